@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vorn::engine {
+
+class Coroutine;
+class Engine;
+class GameObject;
+
+// A behaviour attached to a GameObject. The engine calls the lifecycle hooks on the main
+// thread: Awake and OnEnable when added (if its object is active), Start before its first
+// Update, Update and LateUpdate every frame, OnDisable and OnDestroy at destruction.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Null once the component is destroyed.
+    GameObject* gameObject() const { return gameObject_; }
+    bool IsDestroyed() const { return destroyed_; }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Runs the coroutine's first step now and the rest from the frame loop; stopped when
+    // this component is destroyed. Answers an id for StopCoroutine.
+    int StartCoroutine(Coroutine coroutine);
+    void StopCoroutine(int id);
+    void StopAllCoroutines();
+
+    // Target of Engine::SendMessage(objectName, method, text).
+    void RegisterMessage(const std::string& method, std::function<void(const std::string&)> fn);
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool onEnableCalled_ = false;
+    bool destroyed_ = false;
+    bool pendingDestroy_ = false;
+    std::map<std::string, std::function<void(const std::string&)>> messages_;
+};
+
+// Unity-style liveness: a held pointer stays valid memory but counts as gone once destroyed.
+template <class T>
+bool Alive(const std::shared_ptr<T>& p) {
+    return p && !p->IsDestroyed();
+}
+
+}  // namespace vorn::engine

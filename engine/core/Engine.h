@@ -1,0 +1,186 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::engine {
+
+enum class LoadSceneMode { Single, Additive };
+
+// The frame loop and scene of the stand-in engine. The thread that makes the Engine is its
+// main thread; only that thread runs frames and touches objects. One Engine exists at a time
+// and is reachable as Engine::Current() (the frame-time getters may be read from any thread).
+class Engine {
+public:
+    explicit Engine(std::shared_ptr<Clock> clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    // True on the main thread of the current engine; false without one.
+    static bool IsMainThread();
+    std::thread::id mainThreadId() const { return mainThread_; }
+
+    Clock& clock() const { return *clock_; }
+    std::shared_ptr<Clock> sharedClock() const { return clock_; }
+
+    // --- frames -------------------------------------------------------------------------
+    // One frame: time advances from the clock, posted work runs, then Start, Update,
+    // coroutines, LateUpdate, and the end-of-frame destruction and scene loads.
+    void RunFrame();
+    void RunFrames(int n);
+    // Runs frames until the predicate holds or the real-time timeout passes; true if it held.
+    bool RunUntil(const std::function<bool()>& predicate, double timeoutSeconds);
+    // Real-time loop paced to the target frame rate, until a quit is requested.
+    void Run();
+
+    int frameCount() const { return frameCount_; }
+    // Scaled frame time in seconds since start-up, as read at the start of the frame.
+    double time() const { return time_; }
+    double deltaTime() const { return deltaTime_; }
+    double unscaledTime() const { return unscaledTime_; }
+    // Real time since start-up, read from the clock now.
+    double realtimeSinceStartup() const { return clock_->Now() - startSeconds_; }
+    double timeScale() const { return timeScale_; }
+    void SetTimeScale(double scale) { timeScale_ = scale; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    // Runs on the main thread at the start of the next frame; any thread.
+    void Post(std::function<void()> action);
+
+    // --- application --------------------------------------------------------------------
+    // Asks the loop to quit at the end of the current frame (Application::Quit).
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Quits now: OnApplicationQuit once to every live component, then everything is
+    // destroyed and the preferences are saved. Later calls do nothing.
+    void Quit();
+    bool hasQuit() const { return hasQuit_; }
+    void SetPaused(bool paused);
+    void SetFocused(bool focused);
+    bool isPaused() const { return paused_; }
+    bool isFocused() const { return focused_; }
+
+    // --- objects ------------------------------------------------------------------------
+    std::shared_ptr<GameObject> CreateGameObject(const std::string& name);
+    // Destruction takes effect at the end of the frame (now, outside a frame).
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+    // An active object by name, or null.
+    GameObject* Find(const std::string& name) const;
+    template <class T>
+    std::shared_ptr<T> FindObjectOfType() const {
+        for (auto& o : objects_) {
+            if (o->IsDestroyed() || o->pendingDestroy_) continue;
+            if (auto c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<GameObject>> Objects() const;
+
+    // Calls the method that a component of the named object registered, with the text.
+    // Off the main thread it is delivered at the next frame. A missing object or method is
+    // reported on the console; answers false when it was not delivered (main thread).
+    bool SendMessage(const std::string& objectName, const std::string& method,
+                     const std::string& text);
+
+    // --- scenes -------------------------------------------------------------------------
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // A single load destroys every object not marked persistent, then builds the scene.
+    // Inside a frame the load happens at the end of it. False for an unknown scene.
+    bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    const std::string& activeSceneName() const { return activeScene_; }
+
+    // --- coroutines ---------------------------------------------------------------------
+    // Owner-less coroutine: stopped only by StopCoroutine or engine shutdown.
+    int StartCoroutine(Coroutine coroutine);
+    int StartCoroutine(Component* owner, Coroutine coroutine);
+    void StopCoroutine(int id);
+    void StopCoroutines(Component* owner);
+    int runningCoroutines() const { return static_cast<int>(coroutines_.size()); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct Running {
+        int id;
+        Component* owner;  // null for owner-less ones
+        std::weak_ptr<Component> ownerRef;
+        Coroutine coroutine;
+    };
+
+    void Register(const std::shared_ptr<Component>& c);
+    void Awaken(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void ActivateTree(GameObject& o);
+    void DeactivateTree(GameObject& o);
+    void DestroyNow(GameObject& o);
+    void DestroyComponentNow(Component& c);
+    void EndOfFrame();
+    void StepCoroutines();
+    void DoLoadScene(const std::string& name, LoadSceneMode mode);
+    std::vector<std::shared_ptr<Component>> LiveComponents() const;
+    void RunPosted();
+    // Calls a lifecycle hook, logging a failure as the engine logs an unhandled one.
+    template <class F>
+    void Guard(F&& f);
+
+    std::shared_ptr<Clock> clock_;
+    std::thread::id mainThread_;
+    double startSeconds_ = 0;
+    double lastFrameClock_ = 0;
+    std::atomic<int> frameCount_{0};
+    std::atomic<double> time_{0};
+    std::atomic<double> deltaTime_{0};
+    std::atomic<double> unscaledTime_{0};
+    std::atomic<double> timeScale_{1.0};
+    std::atomic<int> targetFrameRate_{30};
+    std::atomic<bool> quitRequested_{false};
+    bool hasQuit_ = false;
+    bool quitting_ = false;
+    bool inFrame_ = false;
+    bool paused_ = false;
+    bool focused_ = true;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;     // creation order
+    std::vector<std::shared_ptr<Component>> components_;   // registration order
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;
+    };
+    std::vector<PendingLoad> pendingLoads_;
+
+    std::vector<Running> coroutines_;
+    int nextCoroutineId_ = 1;
+
+    std::mutex postedMutex_;  // guards posted_: any thread posts, the main thread drains
+    std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace vorn::engine

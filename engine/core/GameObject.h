@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace vorn::engine {
+
+// Bit values as the engine defines them; 61 is hide-and-don't-save.
+enum HideFlags : int {
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+};
+
+// A named scene object holding components and children. Main thread only.
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    // Creates an object in the current engine's scene.
+    static std::shared_ptr<GameObject> Create(const std::string& name);
+
+    const std::string& name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+    int hideFlags() const { return hideFlags_; }
+    void SetHideFlags(int flags) { hideFlags_ = flags; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    // Re-parents; a null parent makes it a root object.
+    void SetParent(GameObject* parent);
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* root();
+
+    bool IsDestroyed() const { return destroyed_; }
+    // Survives single scene loads (applies to its root, as the engine does).
+    bool IsPersistent() const { return persistent_; }
+
+    template <class T, class... Args>
+    std::shared_ptr<T> AddComponent(Args&&... args) {
+        auto c = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
+        Attach(c);
+        return c;
+    }
+
+    template <class T>
+    std::shared_ptr<T> GetComponent() const {
+        for (auto& c : components_)
+            if (auto t = std::dynamic_pointer_cast<T>(c); t && !t->IsDestroyed()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    explicit GameObject(Engine& engine, std::string name);
+    void Attach(const std::shared_ptr<Component>& c);
+
+    Engine& engine_;
+    std::string name_;
+    int hideFlags_ = HideFlags::None;
+    bool active_ = true;
+    bool destroyed_ = false;
+    bool pendingDestroy_ = false;
+    bool persistent_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+}  // namespace vorn::engine

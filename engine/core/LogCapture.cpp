@@ -1,0 +1,39 @@
+#include "engine/core/LogCapture.h"
+
+namespace vorn::engine {
+
+LogCapture::LogCapture() {
+    id_ = Debug::AddSink([this](const std::string& text, const std::string& stack, LogType type) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({type, text, stack});
+    });
+}
+
+LogCapture::~LogCapture() { Debug::RemoveSink(id_); }
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+int LogCapture::Count(LogType type, const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto& l : lines_)
+        if (l.type == type && l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    for (auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+
+namespace vorn::engine {
+
+// Records console entries while it lives; tests read what was logged.
+class LogCapture {
+public:
+    struct Line {
+        LogType type;
+        std::string text;
+        std::string stack;
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Line> Lines() const;
+    // Number of entries of that kind whose text contains the fragment.
+    int Count(LogType type, const std::string& fragment = {}) const;
+    bool Contains(const std::string& fragment) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Line> lines_;
+    int id_;
+};
+
+}  // namespace vorn::engine

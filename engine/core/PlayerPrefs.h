@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorn::engine {
+
+// Persistent key-value preferences in one SQLite file (WAL) under the persistent data folder.
+// Keys and values are any UTF-8 text. Reads come from memory; writes are durable once Save
+// returns (the engine saves at quit). A store file that cannot be read is reported and moved
+// aside, never overwritten. Any thread (one lock).
+class PlayerPrefs {
+public:
+    // Opens the store file (created if absent), saving and closing any open store.
+    // False when it cannot be opened at all; the store then works in memory.
+    static bool Open(const std::string& path);
+    // A store that is never written to disk (tests).
+    static void OpenInMemory();
+    static void Close();
+    // The file in use, or "" in memory. Without Open, the first use opens
+    // persistentDataPath + "/PlayerPrefs.sqlite".
+    static std::string path();
+    static std::string DefaultPath();
+
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+    static void SetInt(const std::string& key, int32_t value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static void SetFloat(const std::string& key, float value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes every change since the last save in one transaction; false on a write failure
+    // (the changes are kept for the next try).
+    static bool Save();
+};
+
+}  // namespace vorn::engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vorn::engine {
+
+// Fixed-size pool running jobs first in, first out. A failing job is logged and the thread
+// goes on. Shutdown runs what is queued, then joins.
+class ThreadPool {
+public:
+    explicit ThreadPool(size_t threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // False after shutdown (the job is not run).
+    bool Enqueue(std::function<void()> job);
+    void Shutdown();
+    size_t size() const { return threads_.size(); }
+
+    // The process-wide pool (as many threads as cores, at least 2).
+    static ThreadPool& Shared();
+
+private:
+    void Work();
+
+    std::mutex mutex_;  // guards jobs_ and stopping_
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vorn::engine
