@@ -56,15 +56,8 @@ public:
     bool Step(int frame);
 
     // Awaiting a coroutine runs it to its end inside the awaiting one.
-    struct ChildAwaiter {
-        Coroutine child;
-        bool await_ready() { return child.done(); }
-        bool await_suspend(Handle parent);
-        void await_resume() {
-            if (auto f = child.failure()) std::rethrow_exception(f);
-        }
-    };
-    ChildAwaiter operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+    struct ChildAwaiter;
+    ChildAwaiter operator co_await() &&;
 
 private:
     void Reset() {
@@ -73,6 +66,19 @@ private:
     }
     Handle handle_;
 };
+
+struct Coroutine::ChildAwaiter {
+    Coroutine child;
+    bool await_ready() { return child.done(); }
+    bool await_suspend(Handle parent);
+    void await_resume() {
+        if (auto f = child.failure()) std::rethrow_exception(f);
+    }
+};
+
+inline Coroutine::ChildAwaiter Coroutine::operator co_await() && {
+    return ChildAwaiter{std::move(*this)};
+}
 
 namespace detail {
 // Suspends the awaiting coroutine until `ready` answers true on a later frame.

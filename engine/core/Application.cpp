@@ -1,0 +1,143 @@
+#include "engine/core/Application.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+
+namespace vorn::engine {
+namespace {
+
+struct State {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string version = "1.0.0";
+    std::string identifier = "com.qdzvorn.game";
+    std::string productName = "vorn";
+    std::string dataRoot;
+    SystemLanguage language = SystemLanguage::ChineseSimplified;
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::vector<std::string> openedUrls;
+};
+
+std::mutex g_mutex;  // guards State()
+State& TheState() {
+    static State s;
+    return s;
+}
+
+std::string DefaultRoot() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/vorn";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/vorn";
+    return (std::filesystem::temp_directory_path() / "vorn").string();
+}
+
+std::string Folder(const char* leaf) {
+    std::string root;
+    {
+        std::lock_guard lock(g_mutex);
+        auto& s = TheState();
+        if (s.dataRoot.empty()) s.dataRoot = DefaultRoot();
+        root = s.dataRoot + "/" + s.identifier;
+    }
+    std::string path = root + "/" + leaf;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return path;
+}
+
+template <class T>
+T Get(T State::*field) {
+    std::lock_guard lock(g_mutex);
+    return TheState().*field;
+}
+
+template <class T>
+void Set(T State::*field, T value) {
+    std::lock_guard lock(g_mutex);
+    TheState().*field = std::move(value);
+}
+
+}  // namespace
+
+const char* SystemLanguageName(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::Chinese: return "Chinese";
+        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
+        case SystemLanguage::English: return "English";
+        case SystemLanguage::French: return "French";
+        case SystemLanguage::German: return "German";
+        case SystemLanguage::Indonesian: return "Indonesian";
+        case SystemLanguage::Japanese: return "Japanese";
+        case SystemLanguage::Korean: return "Korean";
+        case SystemLanguage::Portuguese: return "Portuguese";
+        case SystemLanguage::Russian: return "Russian";
+        case SystemLanguage::Spanish: return "Spanish";
+        case SystemLanguage::Thai: return "Thai";
+        case SystemLanguage::Vietnamese: return "Vietnamese";
+        case SystemLanguage::Unknown: return "Unknown";
+    }
+    return "Unknown";
+}
+
+RuntimePlatform Application::platform() { return Get(&State::platform); }
+void Application::SetPlatform(RuntimePlatform p) { Set(&State::platform, p); }
+bool Application::isMobilePlatform() {
+    auto p = platform();
+    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer ||
+           p == RuntimePlatform::OpenHarmony;
+}
+
+std::string Application::version() { return Get(&State::version); }
+void Application::SetVersion(const std::string& v) { Set(&State::version, v); }
+std::string Application::identifier() { return Get(&State::identifier); }
+void Application::SetIdentifier(const std::string& id) { Set(&State::identifier, id); }
+std::string Application::productName() { return Get(&State::productName); }
+void Application::SetProductName(const std::string& n) { Set(&State::productName, n); }
+
+std::string Application::dataRoot() {
+    std::lock_guard lock(g_mutex);
+    auto& s = TheState();
+    if (s.dataRoot.empty()) s.dataRoot = DefaultRoot();
+    return s.dataRoot;
+}
+void Application::SetDataRoot(const std::string& root) { Set(&State::dataRoot, root); }
+std::string Application::persistentDataPath() { return Folder("persistent"); }
+std::string Application::dataPath() { return Folder("data"); }
+std::string Application::temporaryCachePath() { return Folder("cache"); }
+std::string Application::streamingAssetsPath() { return Folder("data/StreamingAssets"); }
+
+SystemLanguage Application::systemLanguage() { return Get(&State::language); }
+void Application::SetSystemLanguage(SystemLanguage l) { Set(&State::language, l); }
+NetworkReachability Application::internetReachability() { return Get(&State::reachability); }
+void Application::SetInternetReachability(NetworkReachability r) { Set(&State::reachability, r); }
+
+void Application::OpenURL(const std::string& url) {
+    {
+        std::lock_guard lock(g_mutex);
+        TheState().openedUrls.push_back(url);
+    }
+    Debug::Log("OpenURL: " + url);
+}
+
+std::vector<std::string> Application::openedUrls() { return Get(&State::openedUrls); }
+
+void Application::Quit() {
+    if (auto* e = Engine::Current()) e->RequestQuit();
+}
+
+bool Application::isPlaying() {
+    auto* e = Engine::Current();
+    return e && !e->hasQuit();
+}
+
+void Application::Reset() {
+    std::lock_guard lock(g_mutex);
+    TheState() = State{};
+}
+
+}  // namespace vorn::engine

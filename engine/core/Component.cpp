@@ -1,0 +1,43 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::engine {
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled || destroyed_) return;
+    enabled_ = enabled;
+    auto* engine = Engine::Current();
+    if (!engine || !gameObject_ || !gameObject_->activeInHierarchy()) return;
+    if (enabled) {
+        engine->Awaken(*this);
+        engine->Enable(*this);
+    } else {
+        engine->Disable(*this);
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return !destroyed_ && enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+int Component::StartCoroutine(Coroutine coroutine) {
+    auto* engine = Engine::Current();
+    return engine ? engine->StartCoroutine(this, std::move(coroutine)) : 0;
+}
+
+void Component::StopCoroutine(int id) {
+    if (auto* engine = Engine::Current()) engine->StopCoroutine(id);
+}
+
+void Component::StopAllCoroutines() {
+    if (auto* engine = Engine::Current()) engine->StopCoroutines(this);
+}
+
+void Component::RegisterMessage(const std::string& method,
+                                std::function<void(const std::string&)> fn) {
+    messages_[method] = std::move(fn);
+}
+
+}  // namespace vorn::engine

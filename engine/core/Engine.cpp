@@ -1,0 +1,412 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+
+namespace vorn::engine {
+namespace {
+std::atomic<Engine*> g_current{nullptr};
+}
+
+Engine::Engine(std::shared_ptr<Clock> clock)
+    : clock_(clock ? std::move(clock) : std::make_shared<RealClock>()),
+      mainThread_(std::this_thread::get_id()) {
+    Engine* expected = nullptr;
+    if (!g_current.compare_exchange_strong(expected, this))
+        throw std::logic_error("only one Engine may exist at a time");
+    startSeconds_ = clock_->Now();
+    lastFrameClock_ = startSeconds_;
+}
+
+Engine::~Engine() {
+    coroutines_.clear();
+    // Tear-down without the quit hooks: objects are destroyed as at a scene unload.
+    for (auto& o : std::vector(objects_))
+        if (!o->destroyed_ && !o->parent_) DestroyNow(*o);
+    objects_.clear();
+    components_.clear();
+    g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current.load(); }
+
+bool Engine::IsMainThread() {
+    auto* e = g_current.load();
+    return e && e->mainThread_ == std::this_thread::get_id();
+}
+
+template <class F>
+void Engine::Guard(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Debug::LogException(std::current_exception());
+    }
+}
+
+// --- frames -------------------------------------------------------------------------------
+
+void Engine::RunFrame() {
+    if (hasQuit_) return;
+    inFrame_ = true;
+    double now = clock_->Now();
+    double delta = std::max(0.0, now - lastFrameClock_);
+    lastFrameClock_ = now;
+    deltaTime_ = delta * timeScale_;
+    time_ = time_ + delta * timeScale_;
+    unscaledTime_ = unscaledTime_ + delta;
+    ++frameCount_;
+
+    RunPosted();
+
+    auto live = LiveComponents();
+    for (auto& c : live) {
+        if (!c->started_ && c->isActiveAndEnabled() && !c->pendingDestroy_) {
+            c->started_ = true;
+            Guard([&] { c->Start(); });
+        }
+    }
+    for (auto& c : live)
+        if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->Update(); });
+    StepCoroutines();
+    for (auto& c : live)
+        if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->LateUpdate(); });
+
+    EndOfFrame();
+    inFrame_ = false;
+    if (quitRequested_) Quit();
+}
+
+void Engine::RunFrames(int n) {
+    for (int i = 0; i < n && !hasQuit_; ++i) RunFrame();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(timeoutSeconds));
+    while (!predicate()) {
+        if (hasQuit_ || std::chrono::steady_clock::now() >= deadline) return predicate();
+        RunFrame();
+        if (predicate()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Engine::Run() {
+    using namespace std::chrono;
+    while (!hasQuit_) {
+        auto begin = steady_clock::now();
+        RunFrame();
+        int fps = targetFrameRate_;
+        if (fps > 0) std::this_thread::sleep_until(begin + microseconds(1000000 / fps));
+    }
+}
+
+void Engine::Post(std::function<void()> action) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(action));
+}
+
+void Engine::RunPosted() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(postedMutex_);
+        batch.swap(posted_);
+    }
+    for (auto& a : batch) Guard(a);
+}
+
+std::vector<std::shared_ptr<Component>> Engine::LiveComponents() const {
+    std::vector<std::shared_ptr<Component>> live;
+    live.reserve(components_.size());
+    for (auto& c : components_)
+        if (!c->destroyed_) live.push_back(c);
+    return live;
+}
+
+// --- application --------------------------------------------------------------------------
+
+void Engine::Quit() {
+    if (hasQuit_ || quitting_) return;
+    quitting_ = true;
+    for (auto& c : LiveComponents())
+        if (!c->destroyed_) Guard([&] { c->OnApplicationQuit(); });
+    coroutines_.clear();
+    for (auto& o : std::vector(objects_))
+        if (!o->destroyed_ && !o->parent_) DestroyNow(*o);
+    objects_.clear();
+    components_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    PlayerPrefs::Save();
+    hasQuit_ = true;
+    quitting_ = false;
+}
+
+void Engine::SetPaused(bool paused) {
+    paused_ = paused;
+    for (auto& c : LiveComponents()) Guard([&] { c->OnApplicationPause(paused); });
+}
+
+void Engine::SetFocused(bool focused) {
+    focused_ = focused;
+    for (auto& c : LiveComponents()) Guard([&] { c->OnApplicationFocus(focused); });
+}
+
+// --- objects ------------------------------------------------------------------------------
+
+std::shared_ptr<GameObject> Engine::CreateGameObject(const std::string& name) {
+    auto o = std::shared_ptr<GameObject>(new GameObject(*this, name));
+    objects_.push_back(o);
+    return o;
+}
+
+void Engine::Register(const std::shared_ptr<Component>& c) { components_.push_back(c); }
+
+void Engine::Awaken(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    Guard([&] { c.Awake(); });
+}
+
+void Engine::Enable(Component& c) {
+    if (c.onEnableCalled_ || c.destroyed_) return;
+    c.onEnableCalled_ = true;
+    Guard([&] { c.OnEnable(); });
+}
+
+void Engine::Disable(Component& c) {
+    if (!c.onEnableCalled_) return;
+    c.onEnableCalled_ = false;
+    Guard([&] { c.OnDisable(); });
+}
+
+void Engine::ActivateTree(GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : std::vector(o.components_)) {
+        if (c->destroyed_) continue;
+        Awaken(*c);
+        if (c->enabled_) Enable(*c);
+    }
+    for (auto* child : std::vector(o.children_)) ActivateTree(*child);
+}
+
+void Engine::DeactivateTree(GameObject& o) {
+    for (auto& c : std::vector(o.components_))
+        if (!c->destroyed_) Disable(*c);
+    for (auto* child : std::vector(o.children_)) DeactivateTree(*child);
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->destroyed_ || object->pendingDestroy_) return;
+    if (!inFrame_) {
+        DestroyNow(*object);
+        return;
+    }
+    object->pendingDestroy_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyed_ || component->pendingDestroy_) return;
+    if (!inFrame_) {
+        DestroyComponentNow(*component);
+        return;
+    }
+    component->pendingDestroy_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+    if (object && !object->destroyed_) DestroyNow(*object);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    // Keep the component alive through its own hooks even if its object lets go of it.
+    auto keep = c.shared_from_this();
+    Disable(c);
+    if (c.awoken_) Guard([&] { c.OnDestroy(); });
+    c.destroyed_ = true;
+    StopCoroutines(&c);
+    if (auto* o = c.gameObject_)
+        std::erase_if(o->components_, [&](auto& p) { return p.get() == &c; });
+    c.gameObject_ = nullptr;
+    std::erase_if(components_, [&](auto& p) { return p.get() == &c; });
+}
+
+void Engine::DestroyNow(GameObject& o) {
+    if (o.destroyed_) return;
+    auto keep = o.shared_from_this();
+    for (auto* child : std::vector(o.children_)) DestroyNow(*child);
+    for (auto& c : std::vector(o.components_)) DestroyComponentNow(*c);
+    o.destroyed_ = true;
+    o.SetParent(nullptr);
+    std::erase_if(objects_, [&](auto& p) { return p.get() == &o; });
+}
+
+void Engine::EndOfFrame() {
+    // Destruction may queue more destruction (OnDestroy destroying others): loop until quiet.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::exchange(componentDestroyQueue_, {});
+        for (auto* c : comps) DestroyComponentNow(*c);
+        auto objs = std::exchange(destroyQueue_, {});
+        // Hold them: an object may be freed by destroying its parent first.
+        std::vector<std::shared_ptr<GameObject>> held;
+        for (auto* o : objs) held.push_back(o->shared_from_this());
+        for (auto& o : held) DestroyNow(*o);
+    }
+    auto loads = std::exchange(pendingLoads_, {});
+    for (auto& l : loads) {
+        DoLoadScene(l.name, l.mode);
+        if (l.op) l.op->Complete();
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (object) object->root()->persistent_ = true;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && !o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy())
+            return o.get();
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<GameObject>> Engine::Objects() const { return objects_; }
+
+bool Engine::SendMessage(const std::string& objectName, const std::string& method,
+                         const std::string& text) {
+    if (!IsMainThread() || Current() != this) {
+        Post([this, objectName, method, text] { SendMessage(objectName, method, text); });
+        return true;
+    }
+    auto* o = Find(objectName);
+    if (!o) {
+        Debug::LogWarning("SendMessage " + method + ": no object named " + objectName);
+        return false;
+    }
+    for (auto& c : std::vector(o->components_)) {
+        if (c->destroyed_) continue;
+        auto it = c->messages_.find(method);
+        if (it == c->messages_.end()) continue;
+        auto fn = it->second;
+        Guard([&] { fn(text); });
+        return true;
+    }
+    Debug::LogWarning("SendMessage " + method + " has no receiver!");
+    return false;
+}
+
+// --- scenes -------------------------------------------------------------------------------
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
+
+bool Engine::HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+
+bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
+    if (!HasScene(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
+        return false;
+    }
+    if (inFrame_)
+        pendingLoads_.push_back({name, mode, nullptr});
+    else
+        DoLoadScene(name, mode);
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name,
+                                                       LoadSceneMode mode) {
+    if (!HasScene(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    pendingLoads_.push_back({name, mode, op});
+    return op;
+}
+
+void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
+    if (mode == LoadSceneMode::Single) {
+        for (auto& o : std::vector(objects_))
+            if (!o->destroyed_ && !o->parent_ && !o->persistent_) DestroyNow(*o);
+        activeScene_ = name;
+    } else if (activeScene_.empty()) {
+        activeScene_ = name;
+    }
+    auto builder = scenes_[name];
+    Guard([&] { builder(*this); });
+}
+
+// --- coroutines ---------------------------------------------------------------------------
+
+int Engine::StartCoroutine(Coroutine coroutine) { return StartCoroutine(nullptr, std::move(coroutine)); }
+
+int Engine::StartCoroutine(Component* owner, Coroutine coroutine) {
+    if (!coroutine.valid()) return 0;
+    if (owner && owner->destroyed_) return 0;
+    int id = nextCoroutineId_++;
+    bool finished = false;
+    Guard([&] { finished = coroutine.Begin(); });
+    if (finished || coroutine.done()) {
+        if (auto f = coroutine.failure()) Debug::LogException(f);
+        return id;
+    }
+    Running r{id, owner, {}, std::move(coroutine)};
+    if (owner) r.ownerRef = owner->weak_from_this();
+    coroutines_.push_back(std::move(r));
+    return id;
+}
+
+void Engine::StopCoroutine(int id) {
+    std::erase_if(coroutines_, [id](const Running& r) { return r.id == id; });
+}
+
+void Engine::StopCoroutines(Component* owner) {
+    std::erase_if(coroutines_, [owner](const Running& r) { return r.owner == owner; });
+}
+
+void Engine::StepCoroutines() {
+    int frame = frameCount_;
+    // Steps may start or stop coroutines: walk by id over a snapshot of ids.
+    std::vector<int> ids;
+    for (auto& r : coroutines_) ids.push_back(r.id);
+    for (int id : ids) {
+        auto it = std::find_if(coroutines_.begin(), coroutines_.end(),
+                               [id](const Running& r) { return r.id == id; });
+        if (it == coroutines_.end()) continue;
+        if (it->owner) {
+            auto owner = it->ownerRef.lock();
+            if (!owner || owner->destroyed_) {
+                coroutines_.erase(it);
+                continue;
+            }
+            if (!owner->isActiveAndEnabled()) continue;
+        }
+        // Move it out while it runs, so a step that starts others cannot move it under us.
+        Coroutine co = std::move(it->coroutine);
+        bool finished = false;
+        Guard([&] { finished = co.Step(frame); });
+        it = std::find_if(coroutines_.begin(), coroutines_.end(),
+                          [id](const Running& r) { return r.id == id; });
+        if (it == coroutines_.end()) continue;  // stopped from inside its own step
+        if (finished || co.done()) {
+            if (auto f = co.failure()) Debug::LogException(f);
+            coroutines_.erase(it);
+        } else {
+            it->coroutine = std::move(co);
+        }
+    }
+}
+
+}  // namespace vorn::engine

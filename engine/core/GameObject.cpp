@@ -1,0 +1,57 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+
+namespace vorn::engine {
+
+GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+std::shared_ptr<GameObject> GameObject::Create(const std::string& name) {
+    auto* engine = Engine::Current();
+    if (!engine) throw std::logic_error("GameObject::Create needs a running engine");
+    return engine->CreateGameObject(name);
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (auto* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return !destroyed_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active || destroyed_) return;
+    bool was = activeInHierarchy();
+    active_ = active;
+    bool now = activeInHierarchy();
+    if (!was && now) engine_.ActivateTree(*this);
+    if (was && !now) engine_.DeactivateTree(*this);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+}
+
+GameObject* GameObject::root() {
+    auto* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+void GameObject::Attach(const std::shared_ptr<Component>& c) {
+    if (destroyed_) throw std::logic_error("AddComponent on a destroyed object: " + name_);
+    c->gameObject_ = this;
+    components_.push_back(c);
+    engine_.Register(c);
+    if (activeInHierarchy()) {
+        engine_.Awaken(*c);
+        if (c->enabled_) engine_.Enable(*c);
+    }
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LogCapture.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/ThreadPool.h"
+
+using namespace vorn::engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    void Awake() override { g_events.push_back(tag_ + ".Awake"); }
+    void OnEnable() override { g_events.push_back(tag_ + ".OnEnable"); }
+    void Start() override { g_events.push_back(tag_ + ".Start"); }
+    void Update() override { g_events.push_back(tag_ + ".Update"); }
+    void LateUpdate() override { g_events.push_back(tag_ + ".LateUpdate"); }
+    void OnDisable() override { g_events.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { g_events.push_back(tag_ + ".OnDestroy"); }
+    void OnApplicationQuit() override { g_events.push_back(tag_ + ".Quit"); }
+
+private:
+    std::string tag_;
+};
+
+struct EngineTest : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Engine engine{clock};
+    void SetUp() override {
+        g_events.clear();
+        PlayerPrefs::OpenInMemory();
+    }
+    void Frame(double seconds = 1.0 / 30) {
+        clock->Advance(seconds);
+        engine.RunFrame();
+    }
+};
+
+TEST_F(EngineTest, LifecycleOrderOverFrames) {
+    auto go = GameObject::Create("a");
+    go->AddComponent<Recorder>("a");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    Frame();
+    Frame();
+    engine.RunFrame();  // a frame that destroys
+    g_events.clear();
+    struct Killer : Component {
+        GameObject* victim;
+        explicit Killer(GameObject* v) : victim(v) {}
+        void Update() override {
+            Engine::Current()->Destroy(victim);
+            g_events.push_back("destroy-asked");
+        }
+    };
+    auto k = GameObject::Create("k");
+    k->AddComponent<Killer>(go.get());
+    Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "destroy-asked", "a.LateUpdate",
+                                                  "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_TRUE(go->IsDestroyed());
+    EXPECT_EQ(engine.Find("a"), nullptr);
+}
+
+TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndOnlyOnce) {
+    auto go = GameObject::Create("a");
+    go->AddComponent<Recorder>("a");
+    Frame();
+    Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                  "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(EngineTest, InactiveObjectWakesWhenActivated) {
+    auto go = GameObject::Create("a");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("a");
+    Frame();
+    EXPECT_TRUE(g_events.empty());
+    go->SetActive(true);
+    Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                  "a.LateUpdate"}));
+}
+
+TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
+    engine.RegisterScene("next", [](Engine& e) { e.CreateGameObject("built"); });
+    auto keep = GameObject::Create("keep");
+    auto child = GameObject::Create("child");
+    child->SetParent(keep.get());
+    engine.DontDestroyOnLoad(child.get());  // marks its root, as the engine does
+    auto drop = GameObject::Create("drop");
+    EXPECT_TRUE(engine.LoadScene("next"));
+    EXPECT_FALSE(keep->IsDestroyed());
+    EXPECT_FALSE(child->IsDestroyed());
+    EXPECT_TRUE(drop->IsDestroyed());
+    EXPECT_NE(engine.Find("built"), nullptr);
+    EXPECT_EQ(engine.activeSceneName(), "next");
+    EXPECT_TRUE(engine.LoadScene("next", LoadSceneMode::Additive));
+    int built = 0;
+    for (auto& o : engine.Objects()) built += o->name() == "built";
+    EXPECT_EQ(built, 2);
+
+    LogCapture log;
+    EXPECT_FALSE(engine.LoadScene("missing"));
+    EXPECT_EQ(log.Count(LogType::Error, "missing"), 1);
+}
+
+TEST_F(EngineTest, SceneLoadInsideFrameHappensAtItsEnd) {
+    engine.RegisterScene("s", [](Engine& e) { e.CreateGameObject("built"); });
+    auto op = engine.LoadSceneAsync("s");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone());
+    Frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_NE(engine.Find("built"), nullptr);
+}
+
+Coroutine Steps(std::vector<std::string>& out, std::shared_ptr<AsyncOperation> op, bool& flag) {
+    out.push_back("begin");
+    co_await NextFrame{};
+    out.push_back("next-frame");
+    co_await WaitForSeconds{1.0};
+    out.push_back("after-1s");
+    co_await WaitUntil([&flag] { return flag; });
+    out.push_back("until");
+    co_await op;
+    out.push_back("op-done");
+}
+
+TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
+    std::vector<std::string> out;
+    bool flag = false;
+    auto op = std::make_shared<AsyncOperation>();
+    auto go = GameObject::Create("runner");
+    auto owner = go->AddComponent<Recorder>("r");
+    owner->StartCoroutine(Steps(out, op, flag));
+    EXPECT_EQ(out, (std::vector<std::string>{"begin"}));
+    Frame(0.1);
+    EXPECT_EQ(out.back(), "next-frame");
+    Frame(0.5);
+    EXPECT_EQ(out.back(), "next-frame");
+    Frame(0.49);
+    EXPECT_EQ(out.back(), "next-frame");
+    Frame(0.02);
+    EXPECT_EQ(out.back(), "after-1s");
+    Frame();
+    flag = true;
+    Frame();
+    EXPECT_EQ(out.back(), "until");
+    op->Complete();
+    Frame();
+    EXPECT_EQ(out.back(), "op-done");
+    EXPECT_EQ(engine.runningCoroutines(), 0);
+}
+
+Coroutine Child(std::vector<std::string>& out) {
+    out.push_back("child-begin");
+    co_await WaitForSeconds{0.5};
+    out.push_back("child-end");
+}
+
+Coroutine Parent(std::vector<std::string>& out) {
+    co_await Child(out);
+    out.push_back("parent-after-child");
+    throw std::runtime_error("boom");
+}
+
+TEST_F(EngineTest, AwaitedChildRunsInsideParentAndFailuresAreLogged) {
+    LogCapture log;
+    std::vector<std::string> out;
+    engine.StartCoroutine(Parent(out));
+    EXPECT_EQ(out, (std::vector<std::string>{"child-begin"}));
+    Frame(0.3);
+    EXPECT_EQ(out.size(), 1u);
+    Frame(0.3);
+    EXPECT_EQ(out, (std::vector<std::string>{"child-begin", "child-end", "parent-after-child"}));
+    EXPECT_EQ(log.Count(LogType::Exception, "boom"), 1);
+    EXPECT_EQ(engine.runningCoroutines(), 0);
+}
+
+Coroutine Forever(int& ticks) {
+    for (;;) {
+        ++ticks;
+        co_await NextFrame{};
+    }
+}
+
+TEST_F(EngineTest, CoroutineStopsWithItsOwner) {
+    int ticks = 0;
+    auto go = GameObject::Create("runner");
+    auto owner = go->AddComponent<Recorder>("r");
+    owner->StartCoroutine(Forever(ticks));
+    Frame();
+    Frame();
+    EXPECT_EQ(ticks, 3);
+    engine.Destroy(go.get());  // outside a frame: at once
+    Frame();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(engine.runningCoroutines(), 0);
+}
+
+TEST_F(EngineTest, SendMessageDeliversOrReports) {
+    struct Listener : Component {
+        std::string got;
+        Listener() {
+            RegisterMessage("OnText", [this](const std::string& t) { got = t; });
+        }
+    };
+    auto go = GameObject::Create("AndroidNativeListenner");
+    auto l = go->AddComponent<Listener>();
+    EXPECT_TRUE(engine.SendMessage("AndroidNativeListenner", "OnText", "hi"));
+    EXPECT_EQ(l->got, "hi");
+
+    LogCapture log;
+    EXPECT_FALSE(engine.SendMessage("nobody", "OnText", "x"));
+    EXPECT_FALSE(engine.SendMessage("AndroidNativeListenner", "Missing", "x"));
+    EXPECT_EQ(log.Count(LogType::Warning), 2);
+
+    std::thread([&] { engine.SendMessage("AndroidNativeListenner", "OnText", "from-java"); }).join();
+    EXPECT_EQ(l->got, "hi");
+    Frame();
+    EXPECT_EQ(l->got, "from-java");
+}
+
+TEST_F(EngineTest, QuitReachesEveryLiveComponentOnce) {
+    auto a = GameObject::Create("a");
+    a->AddComponent<Recorder>("a");
+    auto b = GameObject::Create("b");
+    b->SetActive(false);
+    b->AddComponent<Recorder>("b");
+    Frame();
+    g_events.clear();
+    Application::Quit();
+    Frame();
+    EXPECT_TRUE(engine.hasQuit());
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a.Quit"), 1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "b.Quit"), 1);
+    EXPECT_TRUE(a->IsDestroyed());
+    engine.Quit();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a.Quit"), 1);
+}
+
+TEST_F(EngineTest, FailingHookIsLoggedAndOthersStillRun) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("update failed"); }
+    };
+    LogCapture log;
+    GameObject::Create("t")->AddComponent<Thrower>();
+    auto r = GameObject::Create("r");
+    r->AddComponent<Recorder>("r");
+    Frame();
+    EXPECT_EQ(log.Count(LogType::Exception, "update failed"), 1);
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "r.Update"), g_events.end());
+}
+
+struct PrefsFile : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("vorn-prefs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        PlayerPrefs::OpenInMemory();
+        std::filesystem::remove_all(dir);
+    }
+    std::string file() const { return (dir / "prefs.sqlite").string(); }
+};
+
+TEST_F(PrefsFile, ValuesSurviveReopenAndKindsAreKept) {
+    ASSERT_TRUE(PlayerPrefs::Open(file()));
+    PlayerPrefs::SetString("名字 key", "värde ✓");
+    PlayerPrefs::SetInt("n", -7);
+    PlayerPrefs::SetFloat("f", 0.25f);
+    PlayerPrefs::SetString("gone", "x");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::DeleteKey("gone");
+    PlayerPrefs::Close();
+
+    ASSERT_TRUE(PlayerPrefs::Open(file()));
+    EXPECT_EQ(PlayerPrefs::GetString("名字 key"), "värde ✓");
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), -7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f"), 0.25f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    EXPECT_EQ(PlayerPrefs::GetInt("名字 key", 5), 5);  // other kind: the default
+    EXPECT_EQ(PlayerPrefs::GetString("absent", "d"), "d");
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file()));
+    EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+}
+
+TEST_F(PrefsFile, SecondProcessSeesWhatTheFirstSaved) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PlayerPrefs::Open(file());
+        PlayerPrefs::SetString("from", "child");
+        _exit(PlayerPrefs::Save() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(PlayerPrefs::Open(file()));
+    EXPECT_EQ(PlayerPrefs::GetString("from"), "child");
+}
+
+TEST_F(PrefsFile, CorruptStoreIsMovedAsideNotOverwritten) {
+    {
+        std::ofstream f(file(), std::ios::binary);
+        f << std::string(4096, 'x');
+    }
+    LogCapture log;
+    EXPECT_TRUE(PlayerPrefs::Open(file()));
+    EXPECT_GE(log.Count(LogType::Error, "moved aside"), 1);
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find("prefs.sqlite.corrupt-") == 0 &&
+            std::filesystem::file_size(e.path()) == 4096)
+            ++aside;
+    EXPECT_EQ(aside, 1);
+    PlayerPrefs::SetInt("fresh", 1);
+    EXPECT_TRUE(PlayerPrefs::Save());
+}
+
+TEST(ThreadPoolTest, RunsInOrderOnOneThreadAndDrainsAtShutdown) {
+    std::vector<int> seen;
+    {
+        ThreadPool pool(1);
+        for (int i = 0; i < 100; ++i) pool.Enqueue([&seen, i] { seen.push_back(i); });
+        pool.Enqueue([] { throw std::runtime_error("job failed"); });
+        pool.Enqueue([&seen] { seen.push_back(100); });
+    }
+    ASSERT_EQ(seen.size(), 101u);
+    for (int i = 0; i <= 100; ++i) EXPECT_EQ(seen[i], i);
+
+    ThreadPool pool(4);
+    std::atomic<int> n{0};
+    for (int i = 0; i < 1000; ++i) pool.Enqueue([&n] { ++n; });
+    pool.Shutdown();
+    EXPECT_EQ(n.load(), 1000);
+    EXPECT_FALSE(pool.Enqueue([] {}));
+}
+
+}  // namespace
