@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "runtime/encoding/Base64.h"
+#include "runtime/encoding/Regex.h"
+
+using namespace vorn::runtime;
+
+TEST(Base64Test, RoundTripsAndRefusesBadText) {
+    struct Case {
+        std::string plain, encoded;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+                 {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\x10", 3), "AP8Q"}};
+    for (auto& c : cases) {
+        EXPECT_EQ(Base64::Encode(c.plain), c.encoded);
+        EXPECT_EQ(Base64::Decode(c.encoded), c.plain);
+    }
+    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v!A==", "=Zm9"})
+        EXPECT_FALSE(Base64::Decode(bad).has_value()) << bad;
+}
+
+TEST(RegexTest, UnicodeClassesGroupsAndReplace) {
+    EXPECT_TRUE(Regex::IsMatch("中文abc", R"(^[\p{Han}a-z]+$)"));
+    EXPECT_FALSE(Regex::IsMatch("中文 abc", R"(^[\p{Han}a-z]+$)"));
+    EXPECT_TRUE(Regex::IsMatch("ABC", "^abc$", Regex::IgnoreCase));
+    auto m = Regex(R"((\d+)-(\d+)?)").Match("x 12- y");
+    ASSERT_TRUE(m);
+    EXPECT_EQ((*m)[1], "12");
+    EXPECT_EQ((*m)[2], "");
+    EXPECT_EQ(Regex(R"(\d)").Matches("a1b22"), (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(Regex(R"((\w+)@)").Replace("ab@ cd@", "<$1>"), "<ab> <cd>");
+    Regex broken("(");
+    EXPECT_FALSE(broken.valid());
+    EXPECT_FALSE(broken.error().empty());
+    EXPECT_FALSE(broken.IsMatch("("));
+}
