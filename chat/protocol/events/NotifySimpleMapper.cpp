@@ -49,6 +49,19 @@ bool TakeGender(const nlohmann::json& object, int32_t& out, std::string& error) 
     return false;
 }
 
+template <typename R, typename Convert>
+R Member(const nlohmann::json& data, const char* member, Convert convert) {
+    auto it = data.find(member);
+    if (it == data.end() || it->is_null()) {
+        R result;
+        result.error = std::string("member \"") + member + "\" is missing";
+        return result;
+    }
+    R result = convert(*it);
+    if (!result.error.empty()) result.error = std::string("member \"") + member + "\": " + result.error;
+    return result;
+}
+
 }  // namespace
 
 NotifySimpleMapper::Result<zezedu::client::v2::dto::user::model::UserSimple>
@@ -101,19 +114,6 @@ NotifySimpleMapper::ToGroupSimple(const nlohmann::json& group) {
     if (!TakeText(group, "iconUrl", text, e)) return result;
     simple.set_iconurl(text);
     result.value = std::move(simple);
-    return result;
-}
-
-template <typename R, typename Convert>
-static R Member(const nlohmann::json& data, const char* member, Convert convert) {
-    auto it = data.find(member);
-    if (it == data.end() || it->is_null()) {
-        R result;
-        result.error = std::string("member \"") + member + "\" is missing";
-        return result;
-    }
-    R result = convert(*it);
-    if (!result.error.empty()) result.error = std::string("member \"") + member + "\": " + result.error;
     return result;
 }
 
