@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,9 @@ struct GoldenRow {
     const char* hex;
     const char* alsoParses = nullptr;
 };
+
+// Names the row in test output instead of dumping its bytes.
+inline void PrintTo(const GoldenRow& row, std::ostream* os) { *os << row.name; }
 
 // Sets every field of a message (recursively, depth-limited) to a non-default value, one
 // element per list and map, so that every field number of a record is on the wire.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/protocol/tests/SocialSchemaBytes.h"
+#include "chat/protocol/text/ProtoText.h"
 #include "client/v2/dto/relationship/event/relationship_event.pb.h"
 #include "client/v2/dto/search/search.pb.h"
 #include "client/v3beta/dto/relationship/event/relationship_event.pb.h"
@@ -215,6 +216,21 @@ TEST(RelationshipJson, UserFieldKeepsItsCapital) {
     rs3::FriendApplyListResponseItem applicant;
     applicant.mutable_user()->set_uid("u");
     EXPECT_EQ(Json(applicant), R"({"user":{"uid":"u"}})");
+}
+
+// Friend-application tokens accept or refuse an application: trace lines never show them.
+TEST(RelationshipJson, ActTokensAreMaskedInTraceText) {
+    rs3::FriendApplyListResponse list;
+    list.add_list()->set_acttoken("secret-1");
+    v2ev::RSFriendAddApplyEvent event;
+    event.set_acttoken("secret-2");
+    event.mutable_fromuser()->set_uid("a");
+    for (const google::protobuf::Message* m : {static_cast<const google::protobuf::Message*>(&list),
+                                               static_cast<const google::protobuf::Message*>(&event)}) {
+        const std::string text = vorn::chat::ProtoText::ToJson(*m);
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+        EXPECT_NE(text.find("actToken"), std::string::npos) << text;
+    }
 }
 
 // Replies without fields still carry what a later schema adds, and an empty reply body is a
