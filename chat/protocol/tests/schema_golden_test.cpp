@@ -24,6 +24,8 @@
 #include "client/v3beta/dto/socket/socket_dto.pb.h"
 #include "client/v3beta/dto/user/model/user_model.pb.h"
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
@@ -246,6 +248,24 @@ const GoldenRow kRows[] = {
     {"group counts at default", Make<v2::group::model::GroupData>([](auto&) {}), ""},
     {"group extra", Make<v2::group::model::Group>([](auto& m) { (*m.mutable_extra())["a"] = "b"; }),
      "6A 06 0A 01 61 12 01 62"},
+    {"group tags 1 to 14", Make<v2::group::model::Group>([](auto& m) {
+         m.set_groupid("a");
+         m.set_productid("b");
+         m.set_serverid("c");
+         m.set_creator("d");
+         m.set_owner("e");
+         m.set_createtime(1);
+         m.set_type("f");
+         m.set_title("g");
+         m.set_maxnum(2);
+         m.set_floatnum(3);
+         m.set_customid("h");
+         m.set_iconurl("i");
+         (*m.mutable_extra())["j"] = "k";
+         m.set_category(4);
+     }),
+     "0A 01 61 12 01 62 1A 01 63 22 01 64 2A 01 65 30 01 3A 01 66 42 01 67 48 02 50 03 5A 01 68 62 01 69 "
+     "6A 06 0A 01 6A 12 01 6B 70 04"},
     {"negative category", Make<v2::group::model::Group>([](auto& m) { m.set_category(-1); }), kNegCategory.c_str()},
 
     // Product (v2).
@@ -423,6 +443,24 @@ const GoldenRow kRows[] = {
          m.mutable_applyuser();
      }),
      "32 01 74 4A 00"},
+    {"friend request tags", Make<v2::relationship::model::RSFriendApply>([](auto& m) {
+         m.set_applyid("a");
+         m.set_createtime(1);
+         m.set_uid("u");
+         m.set_applyuid("v");
+         m.set_productid("p");
+         m.set_acttoken("t");
+         m.set_status(2);
+         m.set_expiredtime(3);
+         m.mutable_applyuser()->set_isonline(1);
+     }),
+     "0A 01 61 10 01 1A 01 75 22 01 76 2A 01 70 32 01 74 38 02 40 03 4A 02 18 01"},
+    {"apply result order", Make<v2::relationship::model::ApplyResult>([](auto& m) {
+         m.set_acttoken("t");
+         m.set_msg("m");
+         m.set_code(2000);
+     }),
+     "0A 01 74 12 01 6D 18 D0 0F"},
     {"relationship flags at default", Make<v2::relationship::model::UserRSData>([](auto&) {}), ""},
 
     // User model (v3beta).
@@ -583,6 +621,25 @@ TEST(SchemaGolden, WireBytesTable) {
             EXPECT_TRUE(MessageDifferencer::Equals(*fromOurs, *expected));
         }
     }
+}
+
+// The switch-update record belongs to the user request file; the row runs
+// once that file is part of the library.
+TEST(SchemaGolden, SwitchUpdateNoneTravelsOnlyWhenWritten) {
+    const auto* type = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
+        "zezedu.client.v2.dto.user.UserSettingsUpdateModel");
+    if (type == nullptr) {
+        GTEST_SKIP() << "user request file not built";
+    }
+    std::unique_ptr<Message> update(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+    const auto* positioned = type->FindFieldByNumber(1);
+    ASSERT_NE(positioned, nullptr);
+    ASSERT_NE(positioned->enum_type(), nullptr);
+    EXPECT_EQ(positioned->enum_type()->full_name(), "zezedu.client.v2.dto.SwitchUpdateOptions");
+    EXPECT_EQ(update->SerializeAsString(), "");
+    EXPECT_EQ(update->GetReflection()->GetEnumValue(*update, positioned), 0); // SwitchUpdateNo
+    update->GetReflection()->SetEnumValue(update.get(), positioned, 2);       // SwitchUpdateNone
+    EXPECT_EQ(ToHex(update->SerializeAsString()), "08 02");
 }
 
 } // namespace
