@@ -80,4 +80,36 @@ TEST(SchemaFiles, AmbiguousReferencesResolveToTheModelTypes) {
     }
 }
 
+void CountEnvelopes(const google::protobuf::Descriptor* type, int& v2Requests, int& v3Requests) {
+    const auto* base = type->FindFieldByNumber(1);
+    if (base != nullptr && base->name() == "base" && base->message_type() != nullptr) {
+        const std::string& name = base->message_type()->full_name();
+        v2Requests += name == "zezedu.client.v2.dto.APIRequest";
+        v3Requests += name == "zezedu.client.v3beta.dto.shared.APIRequest";
+    }
+    for (int i = 0; i < type->nested_type_count(); ++i) {
+        CountEnvelopes(type->nested_type(i), v2Requests, v3Requests);
+    }
+}
+
+// Every HTTP request of the service carries its generation's envelope as field
+// 1 `base`; counted over the whole schema once all of its files are built.
+TEST(SchemaFiles, EveryRequestCarriesItsGenerationsEnvelope) {
+    constexpr size_t kCompleteSchema = 51;
+    if (std::size(kSchemaFiles) < kCompleteSchema) {
+        GTEST_SKIP() << std::size(kSchemaFiles) << " of " << kCompleteSchema << " schema files built";
+    }
+    int v2Requests = 0;
+    int v3Requests = 0;
+    for (const char* name : kSchemaFiles) {
+        const FileDescriptor* file = DescriptorPool::generated_pool()->FindFileByName(name);
+        ASSERT_NE(file, nullptr) << name;
+        for (int i = 0; i < file->message_type_count(); ++i) {
+            CountEnvelopes(file->message_type(i), v2Requests, v3Requests);
+        }
+    }
+    EXPECT_EQ(v2Requests, 60);
+    EXPECT_EQ(v3Requests, 41);
+}
+
 } // namespace
