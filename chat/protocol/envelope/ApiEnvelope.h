@@ -21,12 +21,14 @@ public:
     // type declares it with the envelope's type, replacing what the caller put
     // there. Types without one (the log upload) and requests of the other
     // generation are left untouched and give false.
-    static bool StampBase(google::protobuf::Message& request, const google::protobuf::Message& envelope);
+    static bool StampBase(google::protobuf::Message& request,
+                          const google::protobuf::Message& envelope);
 
     // Fills `reply` from `data` only when the code is success; an empty `data`
     // gives a reply with every field at its default. False, with `reply` cleared,
     // for any other code and for data that does not parse as the reply type.
-    static bool DecodeData(const zezedu::client::v2::dto::APIResult& result, google::protobuf::Message& reply);
+    static bool DecodeData(const zezedu::client::v2::dto::APIResult& result,
+                           google::protobuf::Message& reply);
 };
 
-} // namespace vorn::chat
+}  // namespace vorn::chat

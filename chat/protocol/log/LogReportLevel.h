@@ -18,4 +18,4 @@ public:
     static logtracer::client::v1::LogLevel FromSdkLevel(int sdkLevel);
 };
 
-} // namespace vorn::chat
+}  // namespace vorn::chat

@@ -24,4 +24,4 @@ public:
     static const google::protobuf::Descriptor* PushBody(int op);
 };
 
-} // namespace vorn::chat
+}  // namespace vorn::chat

@@ -47,4 +47,4 @@ inline std::string ToHex(std::string_view bytes) {
     return hex;
 }
 
-} // namespace vorn::chat::test
+}  // namespace vorn::chat::test

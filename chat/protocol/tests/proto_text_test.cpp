@@ -1,13 +1,12 @@
-#include "chat/protocol/text/ProtoText.h"
+#include <gtest/gtest.h>
 
+#include "api/logtracer/client/v1/tracer.pb.h"
+#include "chat/protocol/text/ProtoText.h"
 #include "client/v2/dto/auth/auth_dto.pb.h"
 #include "client/v2/dto/message/model/message_model.pb.h"
-#include "client/v2/dto/tcp.pb.h"
 #include "client/v2/dto/relationship/model/relationship_model.pb.h"
+#include "client/v2/dto/tcp.pb.h"
 #include "client/v3beta/dto/auth/auth_dto.pb.h"
-#include "api/logtracer/client/v1/tracer.pb.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,8 +60,10 @@ TEST(ProtoText, SecretsAreMaskedAtAnyDepthAndInLists) {
         EXPECT_EQ(json.find("SECRET"), std::string::npos) << json;
         EXPECT_NE(json.find("***"), std::string::npos) << json;
     }
-    EXPECT_NE(ProtoText::ToJson(socketLogin).find("\"option\":{\"0\":\"gzip\"}"), std::string::npos);
-    EXPECT_EQ(ProtoText::ToJson(package), "{\"sessionId\":\"0:u1\",\"list\":[{\"content\":\"hello\"}]}");
+    EXPECT_NE(ProtoText::ToJson(socketLogin).find("\"option\":{\"0\":\"gzip\"}"),
+              std::string::npos);
+    EXPECT_EQ(ProtoText::ToJson(package),
+              "{\"sessionId\":\"0:u1\",\"list\":[{\"content\":\"hello\"}]}");
 }
 
 TEST(ProtoText, DeclaredNamesAndDefaultsLeftOut) {
@@ -73,7 +74,8 @@ TEST(ProtoText, DeclaredNamesAndDefaultsLeftOut) {
     item->set_level(logtracer::client::v1::LEVEL_WARN);
     item->set_log_type("WARNING");
     EXPECT_EQ(ProtoText::ToJson(report),
-              "{\"device_id\":\"d\",\"items\":[{\"timestamp\":\"300\",\"level\":\"LEVEL_WARN\",\"log_type\":\"WARNING\"}]}");
+              "{\"device_id\":\"d\",\"items\":[{\"timestamp\":\"300\",\"level\":\"LEVEL_WARN\","
+              "\"log_type\":\"WARNING\"}]}");
 
     // An empty secret is a default and stays out; an empty sub-record still shows.
     v2::auth::AuthResponse reply;
@@ -90,4 +92,4 @@ TEST(ProtoText, SecretNameTable) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,18 +1,17 @@
+#include <google/protobuf/descriptor.h>
+#include <gtest/gtest.h>
+
+#include "api/logtracer/client/v1/tracer.pb.h"
 #include "chat/protocol/envelope/ApiEnvelope.h"
 #include "chat/protocol/log/LogReportLevel.h"
 #include "chat/protocol/socket/SocketBodies.h"
 #include "chat/protocol/tests/WireHex.h"
-
-#include "api/logtracer/client/v1/tracer.pb.h"
 #include "client/v2/dto/auth/auth_dto.pb.h"
 #include "client/v2/dto/operation.pb.h"
 #include "client/v2/dto/protocol.pb.h"
 #include "client/v2/dto/tcp.pb.h"
 #include "client/v3beta/dto/product/product_dto.pb.h"
 #include "client/v3beta/dto/shared/api.pb.h"
-
-#include <google/protobuf/descriptor.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,9 +29,12 @@ TEST(LogReportLevel, MapsTheLogStoreLevels) {
         int sdk;
         lt::LogLevel level;
     } rows[] = {
-        {LogReportLevel::kInfo, lt::LEVEL_INFO},   {LogReportLevel::kWarning, lt::LEVEL_WARN},
-        {LogReportLevel::kError, lt::LEVEL_ERROR}, {LogReportLevel::kTrack, lt::LEVEL_DEBUG},
-        {LogReportLevel::kAll, lt::LEVEL_INFO},    {5, lt::LEVEL_DEBUG},
+        {LogReportLevel::kInfo, lt::LEVEL_INFO},
+        {LogReportLevel::kWarning, lt::LEVEL_WARN},
+        {LogReportLevel::kError, lt::LEVEL_ERROR},
+        {LogReportLevel::kTrack, lt::LEVEL_DEBUG},
+        {LogReportLevel::kAll, lt::LEVEL_INFO},
+        {5, lt::LEVEL_DEBUG},
         {-1, lt::LEVEL_DEBUG},
     };
     for (const auto& row : rows) {
@@ -105,10 +107,13 @@ TEST(SocketBodies, OpsToTheirMessages) {
         const char* request;
         const char* reply;
     } requests[] = {
-        {Op::OpHeartbeat, "zezedu.client.v2.dto.HeartbeatRequest", "zezedu.client.v2.dto.HeartbeatResponse"},
+        {Op::OpHeartbeat, "zezedu.client.v2.dto.HeartbeatRequest",
+         "zezedu.client.v2.dto.HeartbeatResponse"},
         {Op::OpAuth, "zezedu.client.v2.dto.AuthRequest", "zezedu.client.v2.dto.AuthResponse"},
-        {Op::OpJoinRoom, "zezedu.client.v2.dto.RoomJoinRequest", "zezedu.client.v2.dto.RoomJoinResponse"},
-        {Op::OpQuitRoom, "zezedu.client.v2.dto.RoomQuitRequest", "zezedu.client.v2.dto.RoomQuiteResponse"},
+        {Op::OpJoinRoom, "zezedu.client.v2.dto.RoomJoinRequest",
+         "zezedu.client.v2.dto.RoomJoinResponse"},
+        {Op::OpQuitRoom, "zezedu.client.v2.dto.RoomQuitRequest",
+         "zezedu.client.v2.dto.RoomQuiteResponse"},
     };
     for (const auto& row : requests) {
         ASSERT_NE(SocketBodies::RequestBody(row.op), nullptr) << row.op;
@@ -138,4 +143,4 @@ TEST(SocketBodies, OpsToTheirMessages) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,15 @@
 // What readers must accept beyond the canonical form, fields a reader does not
 // know, and the places where one generation reads the other's bytes.
-#include "chat/protocol/tests/WireHex.h"
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "chat/protocol/tests/WireHex.h"
 #include "client/v2/dto/auth/auth_dto.pb.h"
 #include "client/v2/dto/group/model/group_model.pb.h"
 #include "client/v2/dto/message/model/message_model.pb.h"
@@ -18,15 +26,6 @@
 #include "client/v3beta/dto/socket/packet.pb.h"
 #include "client/v3beta/dto/socket/socket_dto.pb.h"
 #include "client/v3beta/dto/user/model/user_model.pb.h"
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/util/message_differencer.h>
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -88,12 +87,13 @@ TEST(SchemaCompat, UnknownFieldsFollowTheKnownOnes) {
         const char* out;
     } rows[] = {
         // Number 8 is not a field of the notify.
-        {"notify field 8", v2::message::model::Notify::default_instance(), "42 01 78 08 01 4A 06 0A 01 61 12 01 62",
-         "08 01 4A 06 0A 01 61 12 01 62 42 01 78"},
+        {"notify field 8", v2::message::model::Notify::default_instance(),
+         "42 01 78 08 01 4A 06 0A 01 61 12 01 62", "08 01 4A 06 0A 01 61 12 01 62 42 01 78"},
         // Number 1 is not a field of the room counts.
-        {"room counts field 1", v3::group::model::GroupStats::default_instance(), "08 07 10 05 18 02",
-         "10 05 18 02 08 07"},
-        {"group field 15", v2::group::model::Group::default_instance(), "78 01 0A 01 67", "0A 01 67 78 01"},
+        {"room counts field 1", v3::group::model::GroupStats::default_instance(),
+         "08 07 10 05 18 02", "10 05 18 02 08 07"},
+        {"group field 15", v2::group::model::Group::default_instance(), "78 01 0A 01 67",
+         "0A 01 67 78 01"},
         {"empty record", v2::Empty::default_instance(), "0A 01 61", "0A 01 61"},
         {"heartbeat body", v2::HeartbeatRequest::default_instance(), "08 01", "08 01"},
         {"log report reply", v2::RoomQuiteResponse::default_instance(), "12 00", "12 00"},
@@ -122,17 +122,21 @@ TEST(SchemaCompat, ReadersAcceptEveryValidForm) {
     }
     {
         v2::APIRequest request;
-        ASSERT_TRUE(request.ParseFromString(FromHex("4A 06 0A 01 6B 12 01 31 4A 06 0A 01 6B 12 01 32 4A 03 12 01 76")));
+        ASSERT_TRUE(request.ParseFromString(
+            FromHex("4A 06 0A 01 6B 12 01 31 4A 06 0A 01 6B 12 01 32 4A 03 12 01 76")));
         EXPECT_EQ(request.fields().at("k"), "2");
         EXPECT_EQ(request.fields().at(""), "v");
     }
     {
         v2::user::model::UserProfile packed, unpacked;
-        ASSERT_TRUE(packed.ParseFromString(FromHex("1A 10 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40")));
-        ASSERT_TRUE(unpacked.ParseFromString(FromHex("19 00 00 00 00 00 00 F0 3F 19 00 00 00 00 00 00 00 40")));
+        ASSERT_TRUE(packed.ParseFromString(
+            FromHex("1A 10 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 40")));
+        ASSERT_TRUE(unpacked.ParseFromString(
+            FromHex("19 00 00 00 00 00 00 F0 3F 19 00 00 00 00 00 00 00 40")));
         EXPECT_TRUE(MessageDifferencer::Equals(packed, unpacked));
         v2::user::model::UserProfile mixed;
-        ASSERT_TRUE(mixed.ParseFromString(FromHex("19 00 00 00 00 00 00 08 40 1A 08 00 00 00 00 00 00 F0 3F")));
+        ASSERT_TRUE(mixed.ParseFromString(
+            FromHex("19 00 00 00 00 00 00 08 40 1A 08 00 00 00 00 00 00 F0 3F")));
         ASSERT_EQ(mixed.location_size(), 2);
         EXPECT_EQ(mixed.location(0), 3.0);
         EXPECT_EQ(mixed.location(1), 1.0);
@@ -278,10 +282,14 @@ TEST(SchemaCompat, TwinsOfBothGenerationsShareTheirBytes) {
         const Message& a;
         const Message& b;
     } rows[] = {
-        {"reply envelope", v2Result, v3Result},   {"socket login", v2Login, v3Login},
-        {"socket login reply", v2LoginReply, v3LoginReply}, {"heartbeat reply", v2Beat, v3Beat},
-        {"socket packet", v2Packet, v3Packet},    {"short user", v2User, v3User},
-        {"short group", v2Group, v3Group},        {"node", v2Node, v3Node},
+        {"reply envelope", v2Result, v3Result},
+        {"socket login", v2Login, v3Login},
+        {"socket login reply", v2LoginReply, v3LoginReply},
+        {"heartbeat reply", v2Beat, v3Beat},
+        {"socket packet", v2Packet, v3Packet},
+        {"short user", v2User, v3User},
+        {"short group", v2Group, v3Group},
+        {"node", v2Node, v3Node},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,7 +366,7 @@ TEST(SchemaCompat, ConfigRepliesReadEachOtherAsTheOtherType) {
     ASSERT_TRUE(v3Reply.ParseFromString(v2Reply.SerializeAsString()));
     EXPECT_EQ(v3Reply.time(), 5);
     EXPECT_EQ(v3Reply.node().address(), "h:1");
-    EXPECT_EQ(v3Reply.option().compressenabled(), 1); // the channel's session type
+    EXPECT_EQ(v3Reply.option().compressenabled(), 1);  // the channel's session type
 
     v3::product::ProductConfigResponse v3Only;
     v3Only.mutable_option()->set_compressenabled(1);
@@ -387,4 +395,4 @@ TEST(SchemaCompat, LoginRequestsAreNotInterchangeable) {
     EXPECT_TRUE(MessageDifferencer::Equals(back, v2Login));
 }
 
-} // namespace
+}  // namespace

@@ -28,9 +28,11 @@ TEST(SchemaFiles, EveryGeneratedFileLoadsWithItsImports) {
         // The trace log needs reflection and the JSON form.
         EXPECT_NE(file->options().optimize_for(), FileOptions::LITE_RUNTIME);
         const std::string& package = file->package();
-        EXPECT_TRUE(package.rfind("zezedu.client.", 0) == 0 || package == "logtracer.client.v1") << package;
+        EXPECT_TRUE(package.rfind("zezedu.client.", 0) == 0 || package == "logtracer.client.v1")
+            << package;
         for (int i = 0; i < file->dependency_count(); ++i) {
-            EXPECT_TRUE(listed.count(file->dependency(i)->name())) << "imports " << file->dependency(i)->name();
+            EXPECT_TRUE(listed.count(file->dependency(i)->name()))
+                << "imports " << file->dependency(i)->name();
         }
     }
 }
@@ -54,7 +56,8 @@ TEST(SchemaFiles, LikeNamedFilesOfBothGenerationsStayApart) {
         ASSERT_NE(file, nullptr) << row.file;
         EXPECT_EQ(file->package(), row.package) << row.file;
     }
-    EXPECT_EQ(pool->FindFileByName("client/v2/dto/channel/channel_dto.proto")->message_type_count(), 0);
+    EXPECT_EQ(pool->FindFileByName("client/v2/dto/channel/channel_dto.proto")->message_type_count(),
+              0);
 }
 
 // Type references that a bare name would resolve to something else.
@@ -66,9 +69,12 @@ TEST(SchemaFiles, AmbiguousReferencesResolveToTheModelTypes) {
         const char* type;
     } rows[] = {
         {"zezedu.client.v2.dto.auth.AuthResponse", "user", "zezedu.client.v2.dto.user.model.User"},
-        {"zezedu.client.v2.dto.product.ProductMenuResponse", "group", "zezedu.client.v2.dto.group.model.Group"},
-        {"zezedu.client.v3beta.dto.auth.LoginResponse", "user", "zezedu.client.v3beta.dto.user.model.User"},
-        {"zezedu.client.v3beta.dto.message.model.Message", "fromUser", "zezedu.client.v3beta.dto.user.model.UserSimple"},
+        {"zezedu.client.v2.dto.product.ProductMenuResponse", "group",
+         "zezedu.client.v2.dto.group.model.Group"},
+        {"zezedu.client.v3beta.dto.auth.LoginResponse", "user",
+         "zezedu.client.v3beta.dto.user.model.User"},
+        {"zezedu.client.v3beta.dto.message.model.Message", "fromUser",
+         "zezedu.client.v3beta.dto.user.model.UserSimple"},
     };
     for (const auto& row : rows) {
         const auto* message = pool->FindMessageTypeByName(row.message);
@@ -97,7 +103,8 @@ void CountEnvelopes(const google::protobuf::Descriptor* type, int& v2Requests, i
 TEST(SchemaFiles, EveryRequestCarriesItsGenerationsEnvelope) {
     constexpr size_t kCompleteSchema = 51;
     if (std::size(kSchemaFiles) < kCompleteSchema) {
-        GTEST_SKIP() << std::size(kSchemaFiles) << " of " << kCompleteSchema << " schema files built";
+        GTEST_SKIP() << std::size(kSchemaFiles) << " of " << kCompleteSchema
+                     << " schema files built";
     }
     int v2Requests = 0;
     int v3Requests = 0;
@@ -112,4 +119,4 @@ TEST(SchemaFiles, EveryRequestCarriesItsGenerationsEnvelope) {
     EXPECT_EQ(v3Requests, 41);
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,16 @@
 // Byte-exact wire forms of the core and model messages, as the service and
 // the older clients write them.
-#include "chat/protocol/tests/WireHex.h"
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include "api/logtracer/client/v1/error.pb.h"
 #include "api/logtracer/client/v1/tracer.pb.h"
+#include "chat/protocol/tests/WireHex.h"
 #include "client/v2/dto/auth/auth_dto.pb.h"
 #include "client/v2/dto/channel/model/channel_model.pb.h"
 #include "client/v2/dto/events.pb.h"
@@ -23,14 +30,6 @@
 #include "client/v3beta/dto/shared/api.pb.h"
 #include "client/v3beta/dto/socket/socket_dto.pb.h"
 #include "client/v3beta/dto/user/model/user_model.pb.h"
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/util/message_differencer.h>
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -89,7 +88,8 @@ const std::string kNegV3LoginGender = Neg("28");
 
 const GoldenRow kRows[] = {
     // Envelopes (v2).
-    {"stamped base before login", Make<v2::APIRequest>([](auto& m) { m.set_productid("p1"); }), "0A 02 70 31"},
+    {"stamped base before login", Make<v2::APIRequest>([](auto& m) { m.set_productid("p1"); }),
+     "0A 02 70 31"},
     {"stamped base after login", Make<v2::APIRequest>([](auto& m) {
          m.set_productid("p1");
          m.set_serverid("7");
@@ -100,7 +100,8 @@ const GoldenRow kRows[] = {
          m.mutable_base()->set_serverid("7");
      }),
      "0A 07 0A 02 70 31 12 01 37"},
-    {"empty base is still written", Make<v2::product::ProductConfigRequest>([](auto& m) { m.mutable_base(); }), "0A 00"},
+    {"empty base is still written",
+     Make<v2::product::ProductConfigRequest>([](auto& m) { m.mutable_base(); }), "0A 00"},
     {"request without base", Make<v2::product::ProductChannelListRequest>([](auto&) {}), ""},
     {"success reply with version", Make<v2::APIResult>([](auto& m) {
          m.set_code(2000);
@@ -109,7 +110,8 @@ const GoldenRow kRows[] = {
      }),
      "08 D0 0F 12 02 6F 6B 22 04 12 02 76 31"},
     {"present empty meta", Make<v2::APIResult>([](auto& m) { m.mutable_meta(); }), "22 00"},
-    {"negative code takes ten bytes", Make<v2::APIResult>([](auto& m) { m.set_code(-1); }), kNegCode.c_str()},
+    {"negative code takes ten bytes", Make<v2::APIResult>([](auto& m) { m.set_code(-1); }),
+     kNegCode.c_str()},
     {"envelope field with empty value",
      Make<v2::APIRequest>([](auto& m) { (*m.mutable_fields())["k"] = ""; }), "4A 03 0A 01 6B",
      Check::MapDefaultLeftOut},
@@ -122,7 +124,8 @@ const GoldenRow kRows[] = {
     {"page 0 of 20", Make<v2::PageRequest>([](auto& m) { m.set_pagesize(20); }), "10 14"},
 
     // Envelopes (v3beta).
-    {"v3beta stamped base", Make<v3::shared::APIRequest>([](auto& m) { m.set_productid("p1"); }), "0A 02 70 31"},
+    {"v3beta stamped base", Make<v3::shared::APIRequest>([](auto& m) { m.set_productid("p1"); }),
+     "0A 02 70 31"},
     {"v3beta base as field 1", Make<v3::product::ProductConfigRequest>([](auto& m) {
          m.mutable_base()->set_productid("p1");
      }),
@@ -134,11 +137,12 @@ const GoldenRow kRows[] = {
      }),
      "08 D0 0F 12 02 6F 6B 22 04 12 02 76 31"},
     {"v3beta envelope field with empty key",
-     Make<v3::shared::APIRequest>([](auto& m) { (*m.mutable_fields())[""] = "v"; }), "22 03 12 01 76",
-     Check::MapDefaultLeftOut},
+     Make<v3::shared::APIRequest>([](auto& m) { (*m.mutable_fields())[""] = "v"; }),
+     "22 03 12 01 76", Check::MapDefaultLeftOut},
 
     // Custom events and channels.
-    {"channel with title only", Make<v2::channel::model::ChannelSimple>([](auto& m) { m.set_title("t"); }), "12 01 74"},
+    {"channel with title only",
+     Make<v2::channel::model::ChannelSimple>([](auto& m) { m.set_title("t"); }), "12 01 74"},
     {"custom event without content", Make<v2::CustomEvent>([](auto&) {}), ""},
 
     // Realtime socket (v2).
@@ -155,21 +159,23 @@ const GoldenRow kRows[] = {
          m.set_token("tk");
      }),
      "0A 02 70 31 12 01 37 1A 02 74 6B"},
-    {"socket login without server id or token", Make<v2::AuthRequest>([](auto& m) { m.set_productid("p1"); }),
-     "0A 02 70 31"},
+    {"socket login without server id or token",
+     Make<v2::AuthRequest>([](auto& m) { m.set_productid("p1"); }), "0A 02 70 31"},
     {"heartbeat body", Make<v2::HeartbeatRequest>([](auto&) {}), ""},
-    {"heartbeat reply time", Make<v2::HeartbeatResponse>([](auto& m) { m.set_time(1700000000000); }),
+    {"heartbeat reply time",
+     Make<v2::HeartbeatResponse>([](auto& m) { m.set_time(1700000000000); }),
      "08 80 D0 95 FF BC 31"},
     {"heartbeat reply at default", Make<v2::HeartbeatResponse>([](auto&) {}), ""},
-    {"socket login reply negative heartbeat", Make<v2::AuthResponse>([](auto& m) { m.set_heartbeat(-1); }),
-     kNegHeartbeat.c_str()},
+    {"socket login reply negative heartbeat",
+     Make<v2::AuthResponse>([](auto& m) { m.set_heartbeat(-1); }), kNegHeartbeat.c_str()},
     {"room join", Make<v2::RoomJoinRequest>([](auto& m) { m.set_roomid("g1"); }), "0A 02 67 31"},
     {"room quit", Make<v2::RoomQuitRequest>([](auto& m) { m.set_roomid("g1"); }), "0A 02 67 31"},
     {"room join reply", Make<v2::RoomJoinResponse>([](auto&) {}), ""},
     {"room quit reply", Make<v2::RoomQuiteResponse>([](auto&) {}), ""},
 
     // Realtime socket (v3beta).
-    {"v3beta heartbeat reply time", Make<v3::socket::HeartbeatResponse>([](auto& m) { m.set_time(1700000000000); }),
+    {"v3beta heartbeat reply time",
+     Make<v3::socket::HeartbeatResponse>([](auto& m) { m.set_time(1700000000000); }),
      "08 80 D0 95 FF BC 31"},
     {"v3beta compress option", Make<v3::socket::AuthRequest>([](auto& m) {
          (*m.mutable_option())[v3::socket::AuthRequest::Compress] = "gzip";
@@ -178,7 +184,8 @@ const GoldenRow kRows[] = {
     {"v3beta heartbeat body", Make<v3::socket::HeartbeatRequest>([](auto&) {}), ""},
 
     // Log report.
-    {"log report without items", Make<lt::LogReportRequest>([](auto& m) { m.set_device_id("d"); }), "0A 01 64"},
+    {"log report without items", Make<lt::LogReportRequest>([](auto& m) { m.set_device_id("d"); }),
+     "0A 01 64"},
     {"log report items in order", Make<lt::LogReportRequest>([](auto& m) {
          m.set_device_id("d");
          m.add_items()->set_timestamp(1);
@@ -190,10 +197,12 @@ const GoldenRow kRows[] = {
          m.set_level(lt::LEVEL_WARN);
      }),
      "08 AC 02 18 02"},
-    {"log item at info level", Make<lt::LogReportItem>([](auto& m) { m.set_level(lt::LEVEL_INFO); }), ""},
-    {"log level outside the enum", Make<lt::LogReportItem>([](auto& m) { m.set_level(static_cast<lt::LogLevel>(7)); }),
-     "18 07"},
-    {"negative log level", Make<lt::LogReportItem>([](auto& m) { m.set_level(static_cast<lt::LogLevel>(-1)); }),
+    {"log item at info level",
+     Make<lt::LogReportItem>([](auto& m) { m.set_level(lt::LEVEL_INFO); }), ""},
+    {"log level outside the enum",
+     Make<lt::LogReportItem>([](auto& m) { m.set_level(static_cast<lt::LogLevel>(7)); }), "18 07"},
+    {"negative log level",
+     Make<lt::LogReportItem>([](auto& m) { m.set_level(static_cast<lt::LogLevel>(-1)); }),
      kNegLevel.c_str()},
     {"log report reply", Make<lt::LogReportResponse>([](auto&) {}), ""},
     {"tracer error metadata", Make<lt::Error>([](auto& m) { (*m.mutable_metadata())["a"] = "b"; }),
@@ -206,7 +215,8 @@ const GoldenRow kRows[] = {
          m.set_serverid("s");
      }),
      "0A 01 61 28 01 3A 01 73"},
-    {"user with empty base", Make<v2::user::model::User>([](auto& m) { m.mutable_base(); }), "0A 00"},
+    {"user with empty base", Make<v2::user::model::User>([](auto& m) { m.mutable_base(); }),
+     "0A 00"},
     {"user without base", Make<v2::user::model::User>([](auto&) {}), ""},
     {"packed location", Make<v2::user::model::UserProfile>([](auto& m) {
          m.add_location(1.0);
@@ -218,14 +228,16 @@ const GoldenRow kRows[] = {
          m.add_tags("x");
      }),
      "0A 00 0A 01 78"},
-    {"profile extra", Make<v2::user::model::UserProfile>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
+    {"profile extra",
+     Make<v2::user::model::UserProfile>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
      "5A 06 0A 01 6B 12 01 76"},
     {"online state with extra", Make<v2::user::model::UserStatus>([](auto& m) {
          m.set_status(1);
          (*m.mutable_extra())["k"] = "v";
      }),
      "08 01 1A 06 0A 01 6B 12 01 76"},
-    {"negative gender", Make<v2::user::model::UserBase>([](auto& m) { m.set_gender(-1); }), kNegGender.c_str()},
+    {"negative gender", Make<v2::user::model::UserBase>([](auto& m) { m.set_gender(-1); }),
+     kNegGender.c_str()},
     {"switch outside the enum", Make<v2::user::model::UserSettings>([](auto& m) {
          m.set_positioned(v2::SwitchYes);
          m.set_assetsopened(static_cast<v2::SwitchOptions>(2));
@@ -235,10 +247,12 @@ const GoldenRow kRows[] = {
          m.set_positioned(static_cast<v2::SwitchOptions>(7));
      }),
      "08 07"},
-    {"switches off", Make<v2::user::model::UserSettings>([](auto& m) { m.set_positioned(v2::SwitchNo); }), ""},
+    {"switches off",
+     Make<v2::user::model::UserSettings>([](auto& m) { m.set_positioned(v2::SwitchNo); }), ""},
 
     // Group model (v2).
-    {"group with category only", Make<v2::group::model::Group>([](auto& m) { m.set_category(1); }), "70 01"},
+    {"group with category only", Make<v2::group::model::Group>([](auto& m) { m.set_category(1); }),
+     "70 01"},
     {"group counts", Make<v2::group::model::GroupData>([](auto& m) {
          m.set_groupid("g1");
          m.set_usercount(5);
@@ -264,22 +278,25 @@ const GoldenRow kRows[] = {
          (*m.mutable_extra())["j"] = "k";
          m.set_category(4);
      }),
-     "0A 01 61 12 01 62 1A 01 63 22 01 64 2A 01 65 30 01 3A 01 66 42 01 67 48 02 50 03 5A 01 68 62 01 69 "
+     "0A 01 61 12 01 62 1A 01 63 22 01 64 2A 01 65 30 01 3A 01 66 42 01 67 48 02 50 03 5A 01 68 62 "
+     "01 69 "
      "6A 06 0A 01 6A 12 01 6B 70 04"},
-    {"negative category", Make<v2::group::model::Group>([](auto& m) { m.set_category(-1); }), kNegCategory.c_str()},
+    {"negative category", Make<v2::group::model::Group>([](auto& m) { m.set_category(-1); }),
+     kNegCategory.c_str()},
 
     // Product (v2).
-    {"channel with switches all off", Make<v2::product::model::ProductChannel>([](auto& m) { m.mutable_message(); }),
-     "2A 00"},
+    {"channel with switches all off",
+     Make<v2::product::model::ProductChannel>([](auto& m) { m.mutable_message(); }), "2A 00"},
     {"switch tags", Make<v2::product::model::ProductMessageConfig>([](auto& m) {
          m.set_uic(1);
          m.set_msgfreq(5);
          m.set_allowusersend(1);
      }),
      "08 01 48 05 50 01"},
-    {"compression on", Make<v2::product::model::ProductOption>([](auto& m) { m.set_compressenabled(1); }), "08 01"},
-    {"compression 2 is kept", Make<v2::product::model::ProductOption>([](auto& m) { m.set_compressenabled(2); }),
-     "08 02"},
+    {"compression on",
+     Make<v2::product::model::ProductOption>([](auto& m) { m.set_compressenabled(1); }), "08 01"},
+    {"compression 2 is kept",
+     Make<v2::product::model::ProductOption>([](auto& m) { m.set_compressenabled(2); }), "08 02"},
     {"node addresses", Make<v2::product::model::ProductNodeConfig>([](auto& m) {
          m.set_address("h:1");
          m.set_wsaddress("w");
@@ -291,8 +308,8 @@ const GoldenRow kRows[] = {
          m.set_iconurl("i");
      }),
      "12 01 63 1A 01 74 22 01 69"},
-    {"product group and menu varints", Make<v2::product::model::ProductGroup>([](auto& m) { m.set_maxnum(300); }),
-     "20 AC 02"},
+    {"product group and menu varints",
+     Make<v2::product::model::ProductGroup>([](auto& m) { m.set_maxnum(300); }), "20 AC 02"},
     {"menu fixed and sort", Make<v2::product::model::ProductMenu>([](auto& m) {
          m.set_fixed(1);
          m.set_sort(2);
@@ -331,8 +348,8 @@ const GoldenRow kRows[] = {
          m.set_serverid("s1");
      }),
      "12 02 72 31 1A 0A 52 6F 6C 65 49 44 3A 20 72 31 20 01 30 01 4A 02 73 31"},
-    {"negative friendship version", Make<v2::auth::RoleLoginRequest>([](auto& m) { m.set_fsv(-1); }),
-     kNegFsv.c_str()},
+    {"negative friendship version",
+     Make<v2::auth::RoleLoginRequest>([](auto& m) { m.set_fsv(-1); }), kNegFsv.c_str()},
     {"login extra then auth", Make<v2::auth::RoleLoginRequest>([](auto& m) {
          (*m.mutable_extra())["k"] = "v";
          m.mutable_auth();
@@ -386,7 +403,8 @@ const GoldenRow kRows[] = {
      "1A 00 4A 00 7A 00"},
     {"notify type -2", Make<v2::message::model::Notify>([](auto& m) { m.set_notifytype(-2); }),
      "08 FE FF FF FF FF FF FF FF FF 01"},
-    {"notify with empty group", Make<v2::message::model::Notify>([](auto& m) { m.mutable_group(); }), "2A 00"},
+    {"notify with empty group",
+     Make<v2::message::model::Notify>([](auto& m) { m.mutable_group(); }), "2A 00"},
     {"notify maps under 9 and 10", Make<v2::message::model::Notify>([](auto& m) {
          m.set_data("{}");
          (*m.mutable_payload())["a"] = "b";
@@ -410,7 +428,8 @@ const GoldenRow kRows[] = {
          m.set_status(static_cast<v2::message::model::UserSessionSort::Status>(2));
      }),
      "08 02"},
-    {"message remind", Make<v2::message::model::MessageRemind>([](auto& m) { m.set_sessionid("0:u1"); }),
+    {"message remind",
+     Make<v2::message::model::MessageRemind>([](auto& m) { m.set_sessionid("0:u1"); }),
      "0A 04 30 3A 75 31"},
     {"empty message remind", Make<v2::message::model::MessageRemind>([](auto&) {}), ""},
     {"package list in order", Make<v2::message::model::MessagePackage>([](auto& m) {
@@ -427,7 +446,8 @@ const GoldenRow kRows[] = {
          m.set_blocked(1);
      }),
      "0A 00 12 00 18 01 20 01"},
-    {"apply result negative code", Make<v2::relationship::model::ApplyResult>([](auto& m) { m.set_code(-1); }),
+    {"apply result negative code",
+     Make<v2::relationship::model::ApplyResult>([](auto& m) { m.set_code(-1); }),
      kNegApplyCode.c_str()},
     {"relationship flags", Make<v2::relationship::model::UserRSData>([](auto& m) {
          m.set_blocked(1);
@@ -438,7 +458,8 @@ const GoldenRow kRows[] = {
          (*m.mutable_extra())["k"] = "v";
      }),
      "08 01 10 02 18 03 20 04 28 05 32 06 0A 01 6B 12 01 76"},
-    {"friend request with empty applicant", Make<v2::relationship::model::RSFriendApply>([](auto& m) {
+    {"friend request with empty applicant",
+     Make<v2::relationship::model::RSFriendApply>([](auto& m) {
          m.set_acttoken("t");
          m.mutable_applyuser();
      }),
@@ -469,21 +490,26 @@ const GoldenRow kRows[] = {
          m.set_roleid("2");
      }),
      "0A 01 31 12 01 32"},
-    {"user key without server", Make<v3::user::model::UserKey>([](auto& m) { m.set_roleid("2"); }), "12 01 32"},
+    {"user key without server", Make<v3::user::model::UserKey>([](auto& m) { m.set_roleid("2"); }),
+     "12 01 32"},
     {"v3beta user with key and gender", Make<v3::user::model::User>([](auto& m) {
          m.mutable_userkey()->set_serverid("1");
          m.mutable_userkey()->set_roleid("2");
          m.set_gender(v3::user::model::Female);
      }),
      "12 06 0A 01 31 12 01 32 28 02"},
-    {"v3beta user with empty key", Make<v3::user::model::User>([](auto& m) { m.mutable_userkey(); }), "12 00"},
+    {"v3beta user with empty key",
+     Make<v3::user::model::User>([](auto& m) { m.mutable_userkey(); }), "12 00"},
     {"online", Make<v3::user::model::UserStatus>([](auto& m) { m.set_isonline(true); }), "08 01"},
     {"offline", Make<v3::user::model::UserStatus>([](auto& m) { m.set_isonline(false); }), ""},
-    {"v3beta short user extra", Make<v3::user::model::UserSimple>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
+    {"v3beta short user extra",
+     Make<v3::user::model::UserSimple>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
      "42 06 0A 01 6B 12 01 76"},
-    {"v3beta user extra", Make<v3::user::model::User>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
+    {"v3beta user extra",
+     Make<v3::user::model::User>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
      "3A 06 0A 01 6B 12 01 76"},
-    {"v3beta online state extra", Make<v3::user::model::UserStatus>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
+    {"v3beta online state extra",
+     Make<v3::user::model::UserStatus>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
      "1A 06 0A 01 6B 12 01 76"},
     {"gender outside the enum", Make<v3::user::model::User>([](auto& m) {
          m.set_gender(static_cast<v3::user::model::Gender>(3));
@@ -518,7 +544,8 @@ const GoldenRow kRows[] = {
          (*m.mutable_sdkextra())["c"] = "d";
          m.set_status(-1);
      }),
-     "4A 03 0A 01 75 52 06 0A 01 61 12 01 62 5A 06 0A 01 63 12 01 64 60 FF FF FF FF FF FF FF FF FF 01"},
+     "4A 03 0A 01 75 52 06 0A 01 61 12 01 62 5A 06 0A 01 63 12 01 64 60 FF FF FF FF FF FF FF FF FF "
+     "01"},
     {"v3beta message with empty sub-records", Make<v3::message::model::Message>([](auto& m) {
          m.mutable_session();
          m.mutable_fromuser();
@@ -534,7 +561,8 @@ const GoldenRow kRows[] = {
          (*m.mutable_sdkextra())["c"] = "d";
      }),
      "08 01 32 01 65 3A 01 64 4A 06 0A 01 61 12 01 62 52 06 0A 01 63 12 01 64"},
-    {"v3beta command payload", Make<v3::message::model::Command>([](auto& m) { (*m.mutable_payload())["a"] = "b"; }),
+    {"v3beta command payload",
+     Make<v3::message::model::Command>([](auto& m) { (*m.mutable_payload())["a"] = "b"; }),
      "1A 06 0A 01 61 12 01 62"},
     {"v3beta package list", Make<v3::message::model::MessagePackage>([](auto& m) {
          m.add_list();
@@ -549,16 +577,20 @@ const GoldenRow kRows[] = {
          m.set_onlinecount(2);
      }),
      "10 05 18 02"},
-    {"room with empty key", Make<v3::group::model::Group>([](auto& m) { m.mutable_groupkey(); }), "12 00"},
+    {"room with empty key", Make<v3::group::model::Group>([](auto& m) { m.mutable_groupkey(); }),
+     "12 00"},
     {"chat-room category", Make<v3::group::model::Group>([](auto& m) {
          m.set_category(v3::group::model::CategoryChatRoom);
      }),
      ""},
-    {"group category", Make<v3::group::model::Group>([](auto& m) { m.set_category(v3::group::model::CategoryGroup); }),
+    {"group category", Make<v3::group::model::Group>([](auto& m) {
+         m.set_category(v3::group::model::CategoryGroup);
+     }),
      "18 01"},
     {"room extra", Make<v3::group::model::Group>([](auto& m) { (*m.mutable_extra())["a"] = "b"; }),
      "3A 06 0A 01 61 12 01 62"},
-    {"short group extra", Make<v3::group::model::GroupSimple>([](auto& m) { (*m.mutable_extra())["a"] = "b"; }),
+    {"short group extra",
+     Make<v3::group::model::GroupSimple>([](auto& m) { (*m.mutable_extra())["a"] = "b"; }),
      "42 06 0A 01 61 12 01 62"},
     {"friendship", Make<v3::relationship::model::UserFriend>([](auto& m) {
          m.set_uid("u");
@@ -566,7 +598,8 @@ const GoldenRow kRows[] = {
          (*m.mutable_extra())["a"] = "b";
      }),
      "0A 01 75 10 01 1A 06 0A 01 61 12 01 62"},
-    {"negative block time", Make<v3::relationship::model::UserBlocked>([](auto& m) { m.set_blocktime(-1); }),
+    {"negative block time",
+     Make<v3::relationship::model::UserBlocked>([](auto& m) { m.set_blocktime(-1); }),
      kNegBlockTime.c_str()},
     {"v3beta config reply order", Make<v3::product::ProductConfigResponse>([](auto& m) {
          m.set_time(1);
@@ -574,8 +607,8 @@ const GoldenRow kRows[] = {
          m.mutable_option();
      }),
      "08 01 12 00 1A 00"},
-    {"v3beta node and option", Make<v3::product::model::ProductOption>([](auto& m) { m.set_compressenabled(1); }),
-     "08 01"},
+    {"v3beta node and option",
+     Make<v3::product::model::ProductOption>([](auto& m) { m.set_compressenabled(1); }), "08 01"},
     {"v3beta role login order", Make<v3::auth::RoleLoginRequest>([](auto& m) {
          m.mutable_base();
          m.mutable_userkey();
@@ -631,15 +664,16 @@ TEST(SchemaGolden, SwitchUpdateNoneTravelsOnlyWhenWritten) {
     if (type == nullptr) {
         GTEST_SKIP() << "user request file not built";
     }
-    std::unique_ptr<Message> update(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+    std::unique_ptr<Message> update(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
     const auto* positioned = type->FindFieldByNumber(1);
     ASSERT_NE(positioned, nullptr);
     ASSERT_NE(positioned->enum_type(), nullptr);
     EXPECT_EQ(positioned->enum_type()->full_name(), "zezedu.client.v2.dto.SwitchUpdateOptions");
     EXPECT_EQ(update->SerializeAsString(), "");
-    EXPECT_EQ(update->GetReflection()->GetEnumValue(*update, positioned), 0); // SwitchUpdateNo
-    update->GetReflection()->SetEnumValue(update.get(), positioned, 2);       // SwitchUpdateNone
+    EXPECT_EQ(update->GetReflection()->GetEnumValue(*update, positioned), 0);  // SwitchUpdateNo
+    update->GetReflection()->SetEnumValue(update.get(), positioned, 2);        // SwitchUpdateNone
     EXPECT_EQ(ToHex(update->SerializeAsString()), "08 02");
 }
 
-} // namespace
+}  // namespace

@@ -16,11 +16,12 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
-constexpr std::array<std::string_view, 6> kSecretFields = {
-    "token", "authCode", "customToken", "sign", "actToken", "apiToken"};
+constexpr std::array<std::string_view, 6> kSecretFields = {"token", "authCode", "customToken",
+                                                           "sign",  "actToken", "apiToken"};
 
 bool IsSecretString(const FieldDescriptor* field) {
-    return field->cpp_type() == FieldDescriptor::CPPTYPE_STRING && ProtoText::IsSecretField(field->name());
+    return field->cpp_type() == FieldDescriptor::CPPTYPE_STRING &&
+           ProtoText::IsSecretField(field->name());
 }
 
 // Map fields are walked as their entry records, so secrets inside message
@@ -99,7 +100,7 @@ std::string PrintJson(const Message& message) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool ProtoText::IsSecretField(std::string_view fieldName) {
     for (std::string_view secret : kSecretFields) {
@@ -121,4 +122,4 @@ std::string ProtoText::ToJson(const Message& message) {
     return PrintJson(*copy);
 }
 
-} // namespace vorn::chat
+}  // namespace vorn::chat

@@ -24,4 +24,4 @@ public:
     static bool IsSecretField(std::string_view fieldName);
 };
 
-} // namespace vorn::chat
+}  // namespace vorn::chat
