@@ -10,7 +10,8 @@ zezedu::client::v3beta::dto::message::model::SessionKey V3Keys::Session(std::str
     zezedu::client::v3beta::dto::message::model::SessionKey key;
     key.set_serverid(std::string(serverId));
     // Open enum: the generated type holds any int32, so the number is kept as given.
-    key.set_sessiontype(static_cast<zezedu::client::v3beta::dto::message::model::SessionType>(sessionType));
+    key.set_sessiontype(
+        static_cast<zezedu::client::v3beta::dto::message::model::SessionType>(sessionType));
     key.set_targetid(std::string(targetId));
     return key;
 }

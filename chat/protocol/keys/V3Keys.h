@@ -13,9 +13,8 @@ public:
     // A conversation. The conversation type's number goes into sessionType unchanged (single 0,
     // chat room 1, custom 3), numbers outside the protocol enum included; an empty server id
     // (custom conversations) is simply not written.
-    static zezedu::client::v3beta::dto::message::model::SessionKey Session(std::string_view serverId,
-                                                                           int sessionType,
-                                                                           std::string_view targetId);
+    static zezedu::client::v3beta::dto::message::model::SessionKey Session(
+        std::string_view serverId, int sessionType, std::string_view targetId);
 
     // A user by server id and role id.
     static zezedu::client::v3beta::dto::user::model::UserKey User(std::string_view serverId,

@@ -18,7 +18,7 @@ public:
         std::string_view request;  // full protobuf name of the request message
         std::string_view reply;    // full protobuf name of the reply message
         Generation generation;
-        std::string_view path;     // after the generation's base; empty: no path
+        std::string_view path;  // after the generation's base; empty: no path
     };
 
     // Bases after the configured service address.

@@ -2,11 +2,10 @@
 // search (second generation) schema files: golden bytes, the parse rules the readers rely on,
 // unknown-field survival and what crosses between the two generations.
 
-#include <gtest/gtest.h>
-
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -37,9 +36,9 @@ namespace {
 namespace v2 = zezedu::client::v2::dto;
 namespace v3 = zezedu::client::v3beta::dto;
 using google::protobuf::Message;
+using google::protobuf::util::MessageDifferencer;
 using vorn::chat::test::FromHex;
 using vorn::chat::test::ToHex;
-using google::protobuf::util::MessageDifferencer;
 
 // Map entries come out in key order, so byte comparisons hold for any number of entries.
 std::string Serialize(const Message& m) {
@@ -130,14 +129,12 @@ TEST(UsersMessagesSchema, GoldenBytes) {
              (*m.mutable_extra())["l"] = "w";
          }),
          "5A 06 0A 01 6B 12 01 76 5A 06 0A 01 6C 12 01 77"},
-        {"status update extra: field-2 records", Make<v2::user::UserStatusUpdateRequest>([](auto& m) {
-             (*m.mutable_extra())["k"] = "v";
-         }),
+        {"status update extra: field-2 records",
+         Make<v2::user::UserStatusUpdateRequest>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
          "12 06 0A 01 6B 12 01 76"},
         {"extra overwrite: field-2 records",
-         Make<v2::user::UserProfileExtraOverwriteRequest>([](auto& m) {
-             (*m.mutable_extra())["k"] = "v";
-         }),
+         Make<v2::user::UserProfileExtraOverwriteRequest>(
+             [](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
          "12 06 0A 01 6B 12 01 76"},
         {"settings update never writes SwitchUpdateNo",
          Make<v2::user::UserSettingsUpdateModel>([](auto& m) {
@@ -162,9 +159,8 @@ TEST(UsersMessagesSchema, GoldenBytes) {
          }),
          "12 01 61 22 02 75 31 2A 07 56 54 3A 74 65 78 74 32 02 68 69"},
         {"voice message carries the translation in field 8",
-         Make<v2::message::MessageSendRequest>([](auto& m) {
-             (*m.mutable_sdkextra())["translation"] = "t";
-         }),
+         Make<v2::message::MessageSendRequest>(
+             [](auto& m) { (*m.mutable_sdkextra())["translation"] = "t"; }),
          "42 10 0A 0B 74 72 61 6E 73 6C 61 74 69 6F 6E 12 01 74"},
         {"history page of a cache reset has no cursor and no direction",
          Make<v2::message::MessageHistoryRequest>([](auto& m) {
@@ -173,22 +169,21 @@ TEST(UsersMessagesSchema, GoldenBytes) {
              m.set_direction(v2::message::None);
          }),
          "12 04 31 3A 72 39 18 1E"},
-        {"status Failed takes ten bytes", Make<v2::message::event::MessageStatusChangedEvent>([](auto& m) {
-             m.set_status(-1);
-         }),
+        {"status Failed takes ten bytes",
+         Make<v2::message::event::MessageStatusChangedEvent>([](auto& m) { m.set_status(-1); }),
          failed.c_str()},
         {"second generation: status Failed takes ten bytes",
          Make<v3::message::event::MessageStatusChangedEvent>([](auto& m) { m.set_status(-1); }),
          failed.c_str()},
-        {"status Normal is not written", Make<v2::message::event::MessageStatusChangedEvent>([](auto& m) {
+        {"status Normal is not written",
+         Make<v2::message::event::MessageStatusChangedEvent>([](auto& m) {
              m.set_productid("p");
              m.set_status(0);
          }),
          "0A 01 70"},
         {"status event sdkExtra entry in field 6",
-         Make<v2::message::event::MessageStatusChangedEvent>([](auto& m) {
-             (*m.mutable_sdkextra())["a"] = "b";
-         }),
+         Make<v2::message::event::MessageStatusChangedEvent>(
+             [](auto& m) { (*m.mutable_sdkextra())["a"] = "b"; }),
          "32 06 0A 01 61 12 01 62"},
 
         // Sessions and messages, second generation. A session key writes targetId (1) before
@@ -234,19 +229,17 @@ TEST(UsersMessagesSchema, GoldenBytes) {
          "12 08 08 07 12 01 72 3A 01 74"},
 
         // Friends, first generation.
-        {"friend list as sent is field 1 alone", Make<v2::relationship::RSFriendListRequest>([](auto& m) {
+        {"friend list as sent is field 1 alone",
+         Make<v2::relationship::RSFriendListRequest>([](auto& m) {
              m.mutable_base();
              m.set_friendtype(0);
              m.set_containsblocked(false);
          }),
          "0A 00"},
-        {"refresh carries one empty role pair", Make<v2::relationship::RSRefreshRequest>([](auto& m) {
-             m.add_data();
-         }),
-         "12 00"},
-        {"single accept sends one token", Make<v2::relationship::RSFriendApplyAgreeRequest>([](auto& m) {
-             m.add_acttoken("t");
-         }),
+        {"refresh carries one empty role pair",
+         Make<v2::relationship::RSRefreshRequest>([](auto& m) { m.add_data(); }), "12 00"},
+        {"single accept sends one token",
+         Make<v2::relationship::RSFriendApplyAgreeRequest>([](auto& m) { m.add_acttoken("t"); }),
          "12 01 74"},
         {"accept all with nothing pending sends no token",
          Make<v2::relationship::RSFriendApplyDisagreeRequest>([](auto&) {}), ""},
@@ -258,7 +251,8 @@ TEST(UsersMessagesSchema, GoldenBytes) {
          }),
          "0A 06 72 6F 6C 65 49 64"},
         {"search without conditions or paging is its envelope alone",
-         Make<v3::search::SearchUserByConditionRequest>([](auto& m) { m.mutable_base(); }), "0A 00"},
+         Make<v3::search::SearchUserByConditionRequest>([](auto& m) { m.mutable_base(); }),
+         "0A 00"},
         {"conditions sit in field 2", Make<v3::search::SearchUserByConditionRequest>([](auto& m) {
              m.add_conditions()->set_operation(v3::search::CompareContains);
              m.set_pageno(1);
@@ -303,11 +297,13 @@ TEST(UsersMessagesSchema, ReadsOtherWritersForms) {
     const std::string unpacked = "19 " + one + " 19 " + minus;
     const std::string mixed = "1A 08 " + one + " 19 " + minus;
     const ParseCase cases[] = {
-        {"map entry without its key", Extra::default_instance(), "12 03 12 01 76", As<Extra>([](const Extra& m) {
+        {"map entry without its key", Extra::default_instance(), "12 03 12 01 76",
+         As<Extra>([](const Extra& m) {
              ASSERT_EQ(m.extra_size(), 1);
              EXPECT_EQ(m.extra().at(""), "v");
          })},
-        {"map entry without its value", Extra::default_instance(), "12 03 0A 01 6B", As<Extra>([](const Extra& m) {
+        {"map entry without its value", Extra::default_instance(), "12 03 0A 01 6B",
+         As<Extra>([](const Extra& m) {
              ASSERT_EQ(m.extra_size(), 1);
              EXPECT_EQ(m.extra().at("k"), "");
          })},
@@ -320,7 +316,8 @@ TEST(UsersMessagesSchema, ReadsOtherWritersForms) {
              ASSERT_EQ(m.extra_size(), 1);
              EXPECT_EQ(m.extra().at("k"), "b");
          })},
-        {"unpacked location", Model::default_instance(), unpacked.c_str(), As<Model>([](const Model& m) {
+        {"unpacked location", Model::default_instance(), unpacked.c_str(),
+         As<Model>([](const Model& m) {
              ASSERT_EQ(m.location_size(), 2);
              EXPECT_EQ(m.location(0), 1.0);
              EXPECT_EQ(m.location(1), -2.5);
@@ -330,35 +327,39 @@ TEST(UsersMessagesSchema, ReadsOtherWritersForms) {
              ASSERT_EQ(m.location_size(), 2);
              EXPECT_EQ(m.location(1), -2.5);
          })},
-        {"batch delete id twice keeps the later", v2::user::UserAssetBatchDeleteRequest::default_instance(),
-         "12 01 61 12 01 62", As<v2::user::UserAssetBatchDeleteRequest>([](const auto& m) {
-             EXPECT_EQ(m.id(), "b");
-         })},
-        {"switch number outside the enum is kept", v2::user::UserSettingsUpdateModel::default_instance(),
-         "08 07", As<v2::user::UserSettingsUpdateModel>([](const auto& m) {
+        {"batch delete id twice keeps the later",
+         v2::user::UserAssetBatchDeleteRequest::default_instance(), "12 01 61 12 01 62",
+         As<v2::user::UserAssetBatchDeleteRequest>([](const auto& m) { EXPECT_EQ(m.id(), "b"); })},
+        {"switch number outside the enum is kept",
+         v2::user::UserSettingsUpdateModel::default_instance(), "08 07",
+         As<v2::user::UserSettingsUpdateModel>([](const auto& m) {
              EXPECT_EQ(static_cast<int>(m.positioned()), 7);
              EXPECT_EQ(m.assetsopened(), v2::SwitchUpdateNo);
              EXPECT_EQ(ToHex(Serialize(m)), "08 07");
          })},
-        {"more as any non-zero varint", v3::message::MessageNewResponse::default_instance(), "10 80 01",
+        {"more as any non-zero varint", v3::message::MessageNewResponse::default_instance(),
+         "10 80 01",
          As<v3::message::MessageNewResponse>([](const auto& m) { EXPECT_TRUE(m.more()); })},
-        {"first generation's more is a count", v2::message::MessageNewResponse::default_instance(), "10 03",
+        {"first generation's more is a count", v2::message::MessageNewResponse::default_instance(),
+         "10 03",
          As<v2::message::MessageNewResponse>([](const auto& m) { EXPECT_EQ(m.more(), 3); })},
-        {"session list with sessionType -1 in five bytes", v2::message::UserSessionListRequest::default_instance(),
-         "10 FF FF FF FF 0F", As<v2::message::UserSessionListRequest>([](const auto& m) {
-             EXPECT_EQ(m.sessiontype(), -1);
-         })},
+        {"session list with sessionType -1 in five bytes",
+         v2::message::UserSessionListRequest::default_instance(), "10 FF FF FF FF 0F",
+         As<v2::message::UserSessionListRequest>(
+             [](const auto& m) { EXPECT_EQ(m.sessiontype(), -1); })},
         {"pin reply without time", v3::message::SessionSortResponse::default_instance(), "",
          As<v3::message::SessionSortResponse>([](const auto& m) { EXPECT_EQ(m.time(), 0); })},
-        {"check answer keeps the service's word order", v3::sentiment::CheckTextResponse::default_instance(),
-         "08 01 12 01 62 12 01 61", As<v3::sentiment::CheckTextResponse>([](const auto& m) {
+        {"check answer keeps the service's word order",
+         v3::sentiment::CheckTextResponse::default_instance(), "08 01 12 01 62 12 01 61",
+         As<v3::sentiment::CheckTextResponse>([](const auto& m) {
              EXPECT_TRUE(m.passed());
              ASSERT_EQ(m.dirty_words_size(), 2);
              EXPECT_EQ(m.dirty_words(0), "b");
              EXPECT_EQ(m.dirty_words(1), "a");
          })},
-        {"status item without status reads an empty one", v3::user::ListUserStatusResponse::default_instance(),
-         "0A 05 18 05 22 01 78", As<v3::user::ListUserStatusResponse>([](const auto& m) {
+        {"status item without status reads an empty one",
+         v3::user::ListUserStatusResponse::default_instance(), "0A 05 18 05 22 01 78",
+         As<v3::user::ListUserStatusResponse>([](const auto& m) {
              ASSERT_EQ(m.list_size(), 1);
              EXPECT_FALSE(m.list(0).has_status());
              EXPECT_FALSE(m.list(0).status().isonline());
@@ -366,7 +367,8 @@ TEST(UsersMessagesSchema, ReadsOtherWritersForms) {
              EXPECT_EQ(m.list(0).code(), 5);
              EXPECT_EQ(m.list(0).message(), "x");
          })},
-        {"find reply without user reads empty records", v2::user::UserFindResponse::default_instance(), "",
+        {"find reply without user reads empty records",
+         v2::user::UserFindResponse::default_instance(), "",
          As<v2::user::UserFindResponse>([](const auto& m) {
              EXPECT_FALSE(m.has_user());
              EXPECT_EQ(m.user().base().uid(), "");
@@ -527,7 +529,8 @@ TEST(UsersMessagesSchema, SessionKeysKeepTheGivenNumbers) {
     EXPECT_EQ(custom.sessiontype(), v3::message::model::CustomChannel);
     EXPECT_EQ(ToHex(Serialize(custom)), "0A 02 72 32 18 03");
 
-    // A conversation type without a protocol value (system 2, group 4) still goes out as its number.
+    // A conversation type without a protocol value (system 2, group 4) still goes out as its
+    // number.
     const auto group = vorn::chat::V3Keys::Session("s", 4, "g");
     v3::message::model::SessionKey parsed;
     ASSERT_TRUE(parsed.ParseFromString(Serialize(group)));

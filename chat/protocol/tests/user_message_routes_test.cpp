@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <google/protobuf/descriptor.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
@@ -24,7 +23,8 @@ using G = UserMessageRoutes::Generation;
 namespace pb = google::protobuf;
 
 const pb::Message* Prototype(std::string_view fullName) {
-    const pb::Descriptor* d = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(fullName));
+    const pb::Descriptor* d =
+        pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(fullName));
     return d ? pb::MessageFactory::generated_factory()->GetPrototype(d) : nullptr;
 }
 
@@ -42,9 +42,9 @@ TEST(UserMessageRoutes, RequestsAndRepliesMatchTheSchema) {
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(base->name(), "base");
         ASSERT_EQ(base->type(), pb::FieldDescriptor::TYPE_MESSAGE);
-        EXPECT_EQ(base->message_type()->full_name(), route.generation == G::V2
-                                                         ? "zezedu.client.v2.dto.APIRequest"
-                                                         : "zezedu.client.v3beta.dto.shared.APIRequest");
+        EXPECT_EQ(base->message_type()->full_name(),
+                  route.generation == G::V2 ? "zezedu.client.v2.dto.APIRequest"
+                                            : "zezedu.client.v3beta.dto.shared.APIRequest");
         // A reply is never a request: it carries no envelope of its own.
         const pb::FieldDescriptor* replyFirst = reply->GetDescriptor()->FindFieldByNumber(1);
         EXPECT_TRUE(replyFirst == nullptr || replyFirst->name() != "base");
@@ -59,10 +59,14 @@ TEST(UserMessageRoutes, RequestsAndRepliesMatchTheSchema) {
 // without a reply type.
 TEST(UserMessageRoutes, CoversEveryRequestOfItsFiles) {
     const char* files[] = {
-        "client/v2/dto/user/user_dto.proto",           "client/v2/dto/message/message_dto.proto",
-        "client/v2/dto/relationship/relationship_dto.proto", "client/v3beta/dto/user/user_dto.proto",
-        "client/v3beta/dto/message/session_dto.proto", "client/v3beta/dto/message/message_dto.proto",
-        "client/v3beta/dto/sentiment/sentiment_dto.proto", "client/v3beta/dto/search/search.proto",
+        "client/v2/dto/user/user_dto.proto",
+        "client/v2/dto/message/message_dto.proto",
+        "client/v2/dto/relationship/relationship_dto.proto",
+        "client/v3beta/dto/user/user_dto.proto",
+        "client/v3beta/dto/message/session_dto.proto",
+        "client/v3beta/dto/message/message_dto.proto",
+        "client/v3beta/dto/sentiment/sentiment_dto.proto",
+        "client/v3beta/dto/search/search.proto",
     };
     size_t requests = 0;
     for (const char* name : files) {
@@ -111,7 +115,8 @@ TEST(UserMessageRoutes, UrlsJoinAddressBaseAndPath) {
          "http://127.0.0.1:8080/spi/v3beta/user/status/list"},
         {UserMessageRoutes::For<zezedu::client::v3beta::dto::message::SessionSortRequest>(),
          "http://127.0.0.1:8080/spi/v3beta/message/session/sort"},
-        {UserMessageRoutes::For<zezedu::client::v3beta::dto::sentiment::AccuseToVornSentimentRequest>(),
+        {UserMessageRoutes::For<
+             zezedu::client::v3beta::dto::sentiment::AccuseToVornSentimentRequest>(),
          "http://127.0.0.1:8080/spi/v3beta/sentiment/accuse/vorn"},
         // No path in the system: nothing to post to.
         {UserMessageRoutes::For<zezedu::client::v3beta::dto::message::SessionDeleteRequest>(), ""},
@@ -121,7 +126,8 @@ TEST(UserMessageRoutes, UrlsJoinAddressBaseAndPath) {
         ASSERT_NE(c.route, nullptr) << c.url;
         EXPECT_EQ(UserMessageRoutes::Url(address, *c.route), c.url);
     }
-    // The address is taken as given: a trailing slash gives a double slash, as the endpoint tables do.
+    // The address is taken as given: a trailing slash gives a double slash, as the endpoint tables
+    // do.
     EXPECT_EQ(UserMessageRoutes::Url("http://h/", *cases[0].route), "http://h//spi/v2/user/uid");
 
     // The same path text names different requests in the two generations.
