@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace vorn::chat {
+
+// Who a callable is, for removal from handler and watcher lists: the object it is bound to
+// together with the operation it calls. Two delegates built separately for the same object
+// and member function are equal; so are two built for the same free function, or for the
+// same object and operation name. A plain callable without a name is its own identity,
+// shared by its copies.
+struct DelegateIdentity {
+    const void* target = nullptr;
+    const std::type_info* kind = nullptr;  // type of the function pointer, or of the callable
+    std::array<unsigned char, 16> fn{};     // the pointer's bytes, or a unique number
+    std::string operation;                 // the named form's operation
+
+    bool operator==(const DelegateIdentity& o) const {
+        return target == o.target && fn == o.fn && operation == o.operation &&
+               (kind == o.kind || (kind && o.kind && *kind == *o.kind));
+    }
+};
+
+namespace detail {
+
+template <class P>
+void CopyPointerBytes(std::array<unsigned char, 16>& out, const P& p) {
+    static_assert(sizeof(P) <= 16, "function pointer wider than the identity");
+    std::memcpy(out.data(), &p, sizeof(P));
+}
+
+inline uint64_t NextCallableId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace detail
+
+// A comparable callable with no result taking Args (plain value types) by const reference.
+// Used by the event buses and the callback slots.
+template <class... Args>
+class Delegate {
+    static_assert((std::is_same_v<Args, std::decay_t<Args>> && ...),
+                  "handler argument types are plain value types (no references or const)");
+
+public:
+    using Function = std::function<void(const Args&...)>;
+
+    Delegate() = default;
+    Delegate(std::nullptr_t) {}
+
+    // A free function; its address is its identity. A null pointer gives a null delegate.
+    template <class R, class... P>
+        requires std::is_invocable_v<R (*)(P...), const Args&...>
+    Delegate(R (*fn)(P...)) {
+        if (!fn) return;
+        fn_ = [fn](const Args&... a) { fn(a...); };
+        id_.kind = &typeid(fn);
+        detail::CopyPointerBytes(id_.fn, fn);
+    }
+
+    // A member function bound to an object that outlives the delegate's use.
+    template <class T, class M>
+        requires std::is_member_function_pointer_v<M> &&
+                 std::is_invocable_v<M, T*, const Args&...>
+    Delegate(T* target, M method) {
+        if (!target || !method) return;
+        fn_ = [target, method](const Args&... a) { (target->*method)(a...); };
+        id_.target = target;
+        id_.kind = &typeid(M);
+        detail::CopyPointerBytes(id_.fn, method);
+    }
+
+    // Any callable under an explicit identity: the object it acts for and the name of the
+    // operation, so that a callable built again for the same pair removes this one.
+    template <class F>
+        requires std::is_invocable_v<F&, const Args&...>
+    Delegate(const void* target, std::string_view operation, F&& f) : fn_(std::forward<F>(f)) {
+        if (!fn_) return;
+        id_.target = target;
+        id_.operation = std::string(operation);
+    }
+
+    // Any other callable; it equals only its own copies.
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, Delegate> &&
+                 !std::is_pointer_v<std::decay_t<F>> && !std::is_null_pointer_v<std::decay_t<F>> &&
+                 std::is_invocable_v<F&, const Args&...>)
+    Delegate(F&& f) : fn_(std::forward<F>(f)) {
+        if (!fn_) return;
+        id_.kind = &typeid(std::decay_t<F>);
+        uint64_t n = detail::NextCallableId();
+        detail::CopyPointerBytes(id_.fn, n);
+    }
+
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    void operator()(const Args&... args) const { fn_(args...); }
+
+    const DelegateIdentity& identity() const { return id_; }
+    bool operator==(const Delegate& o) const {
+        return static_cast<bool>(fn_) == static_cast<bool>(o.fn_) && id_ == o.id_;
+    }
+    bool operator==(std::nullptr_t) const { return !fn_; }
+
+private:
+    Function fn_;
+    DelegateIdentity id_;
+};
+
+template <class R, class... P>
+Delegate(R (*)(P...)) -> Delegate<std::decay_t<P>...>;
+template <class T, class R, class... P>
+Delegate(T*, R (T::*)(P...)) -> Delegate<std::decay_t<P>...>;
+template <class T, class R, class... P>
+Delegate(T*, R (T::*)(P...) const) -> Delegate<std::decay_t<P>...>;
+
+}  // namespace vorn::chat

@@ -1,0 +1,575 @@
+#include "chat/foundation/json/VJsonText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace vorn::chat {
+
+std::atomic<bool> VJsonText::s_unicodeStr{false};
+
+namespace {
+
+// --- UTF-8 ------------------------------------------------------------------------------
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Decodes one code point at s[pos]; an invalid sequence gives U+FFFD over one byte.
+uint32_t DecodeUtf8(std::string_view s, size_t pos, size_t& len) {
+    auto b = [&](size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+    unsigned char c = b(0);
+    len = 1;
+    if (c < 0x80) return c;
+    size_t need;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        cp = c & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    if (pos + need >= s.size()) return 0xFFFD;
+    for (size_t i = 1; i <= need; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0xFFFD;
+    }
+    len = need + 1;
+    return cp;
+}
+
+bool IsUnicodeWhiteSpace(uint32_t cp) {
+    switch (cp) {
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
+        case 0x205F: case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+// --- reader -----------------------------------------------------------------------------
+
+enum class Token {
+    None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma, String, Number,
+    True, False, Null,
+};
+
+struct ParseFailure {
+    const char* why;
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view s) : s_(s) {}
+
+    VJsonValue ParseValue() { return ParseByToken(NextToken()); }
+
+private:
+    bool AtEnd() const { return pos_ >= s_.size(); }
+
+    // Byte length of the white-space character at pos, or 0.
+    size_t WhiteSpaceLen() const {
+        auto c = static_cast<unsigned char>(s_[pos_]);
+        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+        if (c < 0x80) return 0;
+        size_t len;
+        uint32_t cp = DecodeUtf8(s_, pos_, len);
+        return IsUnicodeWhiteSpace(cp) ? len : 0;
+    }
+
+    bool IsWordBreak() const {
+        switch (s_[pos_]) {
+            case '{': case '}': case '[': case ']': case ',': case ':': case '"':
+                return true;
+            default:
+                return WhiteSpaceLen() != 0;
+        }
+    }
+
+    // Reaching the end here, before any white space, means the text stopped where a token
+    // was due.
+    void EatWhitespace() {
+        if (AtEnd()) throw ParseFailure{"json text ends where a token is expected"};
+        while (size_t n = WhiteSpaceLen()) {
+            pos_ += n;
+            if (AtEnd()) break;
+        }
+    }
+
+    std::string_view NextWord() {
+        size_t start = pos_;
+        while (!AtEnd() && !IsWordBreak()) ++pos_;
+        return s_.substr(start, pos_ - start);
+    }
+
+    Token NextToken() {
+        EatWhitespace();
+        if (AtEnd()) return Token::None;
+        switch (s_[pos_]) {
+            case '{': return Token::CurlyOpen;
+            case '}': ++pos_; return Token::CurlyClose;
+            case '[': return Token::SquaredOpen;
+            case ']': ++pos_; return Token::SquaredClose;
+            case ',': ++pos_; return Token::Comma;
+            case '"': return Token::String;
+            case ':': return Token::Colon;
+            case '-': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9':
+                return Token::Number;
+            default: break;
+        }
+        auto word = NextWord();
+        if (word == "false") return Token::False;
+        if (word == "true") return Token::True;
+        if (word == "null") return Token::Null;
+        return Token::None;
+    }
+
+    VJsonValue ParseByToken(Token token) {
+        switch (token) {
+            case Token::String: return ParseString();
+            case Token::Number: return ParseNumber();
+            case Token::CurlyOpen: return ParseObject();
+            case Token::SquaredOpen: return ParseArray();
+            case Token::True: return true;
+            case Token::False: return false;
+            default: return nullptr;
+        }
+    }
+
+    void Enter() {
+        if (++depth_ > VJsonText::kMaxDepth) throw ParseFailure{"json nesting too deep"};
+    }
+
+    VJsonValue ParseObject() {
+        Enter();
+        ++pos_;  // {
+        VJsonMap map;
+        for (;;) {
+            switch (NextToken()) {
+                case Token::None: return nullptr;
+                case Token::Comma: continue;
+                case Token::CurlyClose: --depth_; return map;
+                default: {
+                    // The key is read as a string whatever starts it.
+                    std::string name = ParseString();
+                    if (NextToken() != Token::Colon) return nullptr;
+                    ++pos_;  // :
+                    map.Set(std::move(name), ParseValue());
+                }
+            }
+        }
+    }
+
+    VJsonValue ParseArray() {
+        Enter();
+        ++pos_;  // [
+        VJsonList list;
+        for (;;) {
+            Token token = NextToken();
+            switch (token) {
+                case Token::None: return nullptr;
+                case Token::Comma: continue;
+                case Token::SquaredClose: --depth_; return list;
+                // A colon is never consumed as a value: taking it as one would read the
+                // same colon forever.
+                case Token::Colon: return nullptr;
+                default: list.push_back(ParseByToken(token));
+            }
+        }
+    }
+
+    int HexDigit(char c) const {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    uint32_t ReadHex4() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (AtEnd()) throw ParseFailure{"json \\u escape cut off"};
+            int d = HexDigit(s_[pos_++]);
+            if (d < 0) throw ParseFailure{"json \\u escape is not hexadecimal"};
+            v = (v << 4) | static_cast<uint32_t>(d);
+        }
+        return v;
+    }
+
+    // The low half of a surrogate pair when a \u escape of one follows.
+    bool TryLowSurrogate(uint32_t& low) {
+        if (pos_ + 6 > s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
+        uint32_t v = 0;
+        for (size_t i = 2; i < 6; ++i) {
+            int d = HexDigit(s_[pos_ + i]);
+            if (d < 0) return false;
+            v = (v << 4) | static_cast<uint32_t>(d);
+        }
+        if (v < 0xDC00 || v > 0xDFFF) return false;
+        pos_ += 6;
+        low = v;
+        return true;
+    }
+
+    std::string ParseString() {
+        if (!AtEnd()) ++pos_;  // the opening mark, whatever it is
+        std::string out;
+        while (!AtEnd()) {
+            // Copy plain runs in one go.
+            size_t run = pos_;
+            while (run < s_.size() && s_[run] != '"' && s_[run] != '\\') ++run;
+            out.append(s_.data() + pos_, run - pos_);
+            pos_ = run;
+            if (AtEnd()) break;
+            char c = s_[pos_++];
+            if (c == '"') break;
+            // A backslash.
+            if (AtEnd()) break;
+            c = s_[pos_++];
+            switch (c) {
+                case '"': case '\\': case '/': out.push_back(c); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    uint32_t cp = ReadHex4();
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        uint32_t low;
+                        cp = TryLowSurrogate(low) ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
+                                                  : 0xFFFD;
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        cp = 0xFFFD;
+                    }
+                    AppendUtf8(out, cp);
+                    break;
+                }
+                default:
+                    // An unknown escape drops the backslash and the whole character.
+                    while (!AtEnd() && (static_cast<unsigned char>(s_[pos_]) & 0xC0) == 0x80) ++pos_;
+                    break;
+            }
+        }
+        return out;
+    }
+
+    VJsonValue ParseNumber() {
+        auto word = NextWord();
+        const char* first = word.data();
+        const char* last = word.data() + word.size();
+        if (word.find('.') == std::string_view::npos) {
+            int32_t i32;
+            auto r = std::from_chars(first, last, i32);
+            if (r.ec == std::errc() && r.ptr == last) return i32;
+            if (r.ec == std::errc::result_out_of_range) {
+                // Millisecond stamps and long ids pass through here whole.
+                int64_t i64;
+                r = std::from_chars(first, last, i64);
+                if (r.ec == std::errc() && r.ptr == last) return i64;
+                uint64_t u64;
+                r = std::from_chars(first, last, u64);
+                if (r.ec == std::errc() && r.ptr == last) return u64;
+            }
+            return int32_t{0};
+        }
+        double d;
+        auto r = std::from_chars(first, last, d);
+        if (r.ec == std::errc() && r.ptr == last && std::isfinite(d)) return d;
+        return 0.0;
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    int depth_ = 0;
+};
+
+// --- writer -----------------------------------------------------------------------------
+
+const char kHex[] = "0123456789abcdef";
+
+void AppendU4(std::string& out, uint32_t unit) {
+    char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+                   kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+    out.append(buf, 6);
+}
+
+bool AppendShortEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '"': out.append("\\\""); return true;
+        case '\\': out.append("\\\\"); return true;
+        case '\b': out.append("\\b"); return true;
+        case '\f': out.append("\\f"); return true;
+        case '\n': out.append("\\n"); return true;
+        case '\r': out.append("\\r"); return true;
+        case '\t': out.append("\\t"); return true;
+        default: return false;
+    }
+}
+
+void WriteString(std::string& out, std::string_view s, bool unicodeStr) {
+    out.push_back('"');
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 32 && c != '"' && c != '\\' && (c < 127 || (!unicodeStr))) {
+            size_t run = i + 1;
+            while (run < s.size()) {
+                auto d = static_cast<unsigned char>(s[run]);
+                if (d < 32 || d == '"' || d == '\\' || (unicodeStr && d >= 127)) break;
+                ++run;
+            }
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
+        if (AppendShortEscape(out, c)) {
+            ++i;
+            continue;
+        }
+        if (c < 128) {
+            AppendU4(out, c);
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp = DecodeUtf8(s, i, len);
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            AppendU4(out, 0xD800 + (cp >> 10));
+            AppendU4(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+            AppendU4(out, cp);
+        }
+    }
+    out.push_back('"');
+}
+
+template <class T>
+void WriteNumber(std::string& out, T n) {
+    if constexpr (std::is_floating_point_v<T>) {
+        // JSON has no form for these; null keeps the text readable.
+        if (!std::isfinite(n)) {
+            out.append("null");
+            return;
+        }
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+void Write(std::string& out, const VJsonValue& v, bool unicodeStr) {
+    using K = VJsonValue::Kind;
+    switch (v.kind()) {
+        case K::Null: out.append("null"); return;
+        case K::Bool: out.append(*v.GetIf<bool>() ? "true" : "false"); return;
+        case K::Int32: WriteNumber(out, *v.GetIf<int32_t>()); return;
+        case K::Int64: WriteNumber(out, *v.GetIf<int64_t>()); return;
+        case K::UInt64: WriteNumber(out, *v.GetIf<uint64_t>()); return;
+        case K::Float: WriteNumber(out, *v.GetIf<float>()); return;
+        case K::Double: WriteNumber(out, *v.GetIf<double>()); return;
+        case K::String: WriteString(out, *v.GetString(), unicodeStr); return;
+        case K::List: {
+            out.push_back('[');
+            bool first = true;
+            for (const auto& item : *v.GetList()) {
+                if (!first) out.push_back(',');
+                first = false;
+                Write(out, item, unicodeStr);
+            }
+            out.push_back(']');
+            return;
+        }
+        case K::Map: {
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, item] : *v.GetMap()) {
+                if (!first) out.push_back(',');
+                first = false;
+                WriteString(out, key, unicodeStr);
+                out.push_back(':');
+                Write(out, item, unicodeStr);
+            }
+            out.push_back('}');
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<VJsonValue> VJsonText::Deserialize(std::string_view json, std::string* error) {
+    if (json.data() == nullptr) return VJsonValue();
+    try {
+        Parser parser(json);
+        return parser.ParseValue();
+    } catch (const ParseFailure& f) {
+        if (error) *error = f.why;
+        return std::nullopt;
+    }
+}
+
+std::string VJsonText::Serialize(const VJsonValue& value) {
+    std::string out;
+    Write(out, value, UnicodeStr());
+    return out;
+}
+
+// --- typed getters ------------------------------------------------------------------------
+
+namespace {
+
+const VJsonValue* Lookup(const VJsonMap* o, std::string_view key) {
+    if (!o || key.empty()) return nullptr;
+    return o->Find(key);
+}
+
+template <class To>
+To ToInteger(const VJsonValue& v) {
+    using K = VJsonValue::Kind;
+    auto fromDouble = [](double d) -> To {
+        double r = std::nearbyint(d);  // the default rounding mode: halves to even
+        if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<To>::min()) ||
+            r >= -static_cast<double>(std::numeric_limits<To>::min())) {
+            throw VJsonException("json number out of range");
+        }
+        return static_cast<To>(r);
+    };
+    auto fromInt = [](auto n) -> To {
+        using N = decltype(n);
+        if constexpr (std::is_signed_v<N>) {
+            if (n < static_cast<int64_t>(std::numeric_limits<To>::min()) ||
+                n > static_cast<int64_t>(std::numeric_limits<To>::max())) {
+                throw VJsonException("json integer out of range");
+            }
+        } else if (n > static_cast<uint64_t>(std::numeric_limits<To>::max())) {
+            throw VJsonException("json integer out of range");
+        }
+        return static_cast<To>(n);
+    };
+    switch (v.kind()) {
+        case K::Null: return 0;
+        case K::Bool: return *v.GetIf<bool>() ? 1 : 0;
+        case K::Int32: return fromInt(*v.GetIf<int32_t>());
+        case K::Int64: return fromInt(*v.GetIf<int64_t>());
+        case K::UInt64: return fromInt(*v.GetIf<uint64_t>());
+        case K::Float: return fromDouble(*v.GetIf<float>());
+        case K::Double: return fromDouble(*v.GetIf<double>());
+        case K::String: {
+            std::string_view s = *v.GetString();
+            auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+            while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+            if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+            To n{};
+            auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+                throw VJsonException("json text is not an integer in range");
+            }
+            return n;
+        }
+        default: throw VJsonException("json value is not convertible to an integer");
+    }
+}
+
+}  // namespace
+
+const VJsonMap* VJsonTextUtil::OptObj(const VJsonMap* o, std::string_view key) {
+    const VJsonValue* v = Lookup(o, key);
+    if (!v || v->IsNull()) return nullptr;
+    if (const VJsonMap* m = v->GetMap()) return m;
+    throw VJsonException("json value of '" + std::string(key) + "' is not an object");
+}
+
+int32_t VJsonTextUtil::OptInt(const VJsonMap* o, std::string_view key, int32_t def) {
+    const VJsonValue* v = Lookup(o, key);
+    return v ? ToInteger<int32_t>(*v) : def;
+}
+
+int16_t VJsonTextUtil::OptInt16(const VJsonMap* o, std::string_view key, int16_t def) {
+    const VJsonValue* v = Lookup(o, key);
+    return v ? ToInteger<int16_t>(*v) : def;
+}
+
+int64_t VJsonTextUtil::OptInt64(const VJsonMap* o, std::string_view key, int64_t def) {
+    const VJsonValue* v = Lookup(o, key);
+    return v ? ToInteger<int64_t>(*v) : def;
+}
+
+std::string VJsonTextUtil::TextOf(const VJsonValue& v) {
+    using K = VJsonValue::Kind;
+    switch (v.kind()) {
+        case K::Null: return {};
+        case K::Bool: return *v.GetIf<bool>() ? "True" : "False";
+        case K::String: return *v.GetString();
+        case K::List:
+        case K::Map: {
+            std::string out;
+            Write(out, v, false);
+            return out;
+        }
+        default: {
+            std::string out;
+            Write(out, v, false);
+            return out;
+        }
+    }
+}
+
+std::string VJsonTextUtil::OptString(const VJsonMap* o, std::string_view key,
+                                     const std::string& def) {
+    const VJsonValue* v = Lookup(o, key);
+    return v ? TextOf(*v) : def;
+}
+
+namespace {
+template <class M>
+std::string OptText(const M* o, std::string_view key, const std::string& def) {
+    if (!o || key.empty()) return def;
+    auto it = o->find(std::string(key));
+    return it == o->end() ? def : it->second;
+}
+}  // namespace
+
+std::string VJsonTextUtil::OptString(const std::map<std::string, std::string>* o,
+                                     std::string_view key, const std::string& def) {
+    return OptText(o, key, def);
+}
+
+std::string VJsonTextUtil::OptString(const std::unordered_map<std::string, std::string>* o,
+                                     std::string_view key, const std::string& def) {
+    return OptText(o, key, def);
+}
+
+}  // namespace vorn::chat
