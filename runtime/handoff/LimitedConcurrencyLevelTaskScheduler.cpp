@@ -1,0 +1,124 @@
+#include "runtime/handoff/LimitedConcurrencyLevelTaskScheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/ThreadPool.h"
+
+namespace vorn::runtime {
+namespace {
+// The scheduler whose drain loop the current thread is running, if any.
+thread_local const void* t_currentThreadIsProcessingItems = nullptr;
+}  // namespace
+
+bool SchedulerTask::IsCompleted() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+std::exception_ptr SchedulerTask::Exception() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+void SchedulerTask::Wait() const {
+    std::unique_lock lock(mutex_);
+    doneCv_.wait(lock, [this] { return done_; });
+}
+
+bool SchedulerTask::TryExecute() {
+    if (started_.exchange(true)) return false;
+    std::exception_ptr failure;
+    try {
+        if (fn_) fn_();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        failure_ = failure;
+    }
+    doneCv_.notify_all();
+    return true;
+}
+
+LimitedConcurrencyLevelTaskScheduler::LimitedConcurrencyLevelTaskScheduler(int maxDegreeOfParallelism)
+    : state_(std::make_shared<State>()), _maxDegreeOfParallelism(maxDegreeOfParallelism) {
+    if (maxDegreeOfParallelism < 1) throw std::out_of_range("maxDegreeOfParallelism");
+}
+
+LimitedConcurrencyLevelTaskScheduler::~LimitedConcurrencyLevelTaskScheduler() = default;
+
+void LimitedConcurrencyLevelTaskScheduler::QueueTask(SchedulerTaskPtr task) {
+    if (!task) return;
+    bool start = false;
+    {
+        std::lock_guard lock(state_->lock);
+        state_->_tasks.push_back(std::move(task));
+        if (state_->_delegatesQueuedOrRunning < _maxDegreeOfParallelism) {
+            ++state_->_delegatesQueuedOrRunning;
+            start = true;
+        }
+    }
+    if (start) NotifyThreadPoolOfPendingWork(state_);
+}
+
+SchedulerTaskPtr LimitedConcurrencyLevelTaskScheduler::StartNew(std::function<void()> work) {
+    auto task = std::make_shared<SchedulerTask>(std::move(work));
+    QueueTask(task);
+    return task;
+}
+
+void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(std::shared_ptr<State> state) {
+    bool queued = engine::ThreadPool::Shared().Enqueue([state] {
+        t_currentThreadIsProcessingItems = state.get();
+        for (;;) {
+            SchedulerTaskPtr item;
+            {
+                std::lock_guard lock(state->lock);
+                if (state->_tasks.empty()) {
+                    --state->_delegatesQueuedOrRunning;
+                    break;
+                }
+                item = std::move(state->_tasks.front());
+                state->_tasks.pop_front();
+            }
+            item->TryExecute();  // keeps the task's own failure; the loop goes on
+        }
+        t_currentThreadIsProcessingItems = nullptr;
+    });
+    if (!queued) {
+        // The pool is shutting down: give the slot back so the count stays true.
+        std::lock_guard lock(state->lock);
+        --state->_delegatesQueuedOrRunning;
+    }
+}
+
+bool LimitedConcurrencyLevelTaskScheduler::TryExecuteTaskInline(const SchedulerTaskPtr& task,
+                                                                bool taskWasPreviouslyQueued) {
+    if (!task || t_currentThreadIsProcessingItems != state_.get()) return false;
+    if (taskWasPreviouslyQueued) TryDequeue(task);
+    return task->TryExecute();
+}
+
+bool LimitedConcurrencyLevelTaskScheduler::TryDequeue(const SchedulerTaskPtr& task) {
+    std::lock_guard lock(state_->lock);
+    auto it = std::find(state_->_tasks.begin(), state_->_tasks.end(), task);
+    if (it == state_->_tasks.end()) return false;
+    state_->_tasks.erase(it);
+    return true;
+}
+
+std::optional<std::vector<SchedulerTaskPtr>> LimitedConcurrencyLevelTaskScheduler::GetScheduledTasks() const {
+    std::unique_lock lock(state_->lock, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
+    return std::vector<SchedulerTaskPtr>(state_->_tasks.begin(), state_->_tasks.end());
+}
+
+int LimitedConcurrencyLevelTaskScheduler::DelegatesQueuedOrRunning() const {
+    std::lock_guard lock(state_->lock);
+    return state_->_delegatesQueuedOrRunning;
+}
+
+}  // namespace vorn::runtime
