@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace vorn::runtime {
+
+// A wait-until or repeat-while step ran past its time-out.
+class VActionTimeoutError : public std::runtime_error {
+public:
+    VActionTimeoutError() : std::runtime_error("The operation has timed out.") {}
+};
+
+// A hand-off refused because the sequence was cancelled first.
+class VActionCanceledError : public std::runtime_error {
+public:
+    VActionCanceledError() : std::runtime_error("A task was canceled.") {}
+};
+
+// A timed sequence of steps described by chained builder calls and run asynchronously:
+//
+//   VAction::Create()->Do(a).Delay(2).DelayFrame(3).Until(ready).Do(b).Execute(true);
+//
+// Plain actions run on the main thread or on pool threads through VornVActionLoom; waits are
+// counted in engine frame time by the loom's delayed queue, so they never block a thread.
+// After a wait a run goes on on the main thread when it was started there, otherwise on a
+// pool thread. Every live sequence sits in VActions until Dispose.
+//
+// Threads: the builders, Cancel and Reset may be called from any thread; the step tables are
+// guarded by one lock, the flags are atomic, and no user callback runs under the lock.
+class VAction : public std::enable_shared_from_this<VAction> {
+public:
+    using Action = std::function<void()>;
+    using Condition = std::function<bool()>;
+    using Task = std::shared_future<std::shared_ptr<VAction>>;
+
+    static std::shared_ptr<VAction> Create();
+    ~VAction();
+    VAction(const VAction&) = delete;
+    VAction& operator=(const VAction&) = delete;
+
+    // Every live sequence (a snapshot).
+    static std::vector<std::shared_ptr<VAction>> VActions();
+
+    // --- builders ---------------------------------------------------------------------------
+    VAction& Do(Action action);
+    VAction& Delay(float time);
+    VAction& DelayFrame(int frame);
+    VAction& Until(Condition condition, float frequency = 0.5f, float timeout = -1);
+    VAction& RepeatWhen(Action action, Condition condition, float frequency = 0.5f, float timeout = -1);
+    VAction& RepeatUntil(Action action, Condition condition, float frequency = 0.5f, float timeout = -1);
+    VAction& Repeat(Action action, int counts, float duration = 0);
+    VAction& Parallel();
+    VAction& OnCancel(Action action);
+
+    // --- running and control ----------------------------------------------------------------
+    // A failure of the run is written to the console.
+    VAction& Execute(bool onMainThread = false);
+    // Completes with the sequence when the run ends, or with the run's failure.
+    Task ExecuteAsync(bool onMainThread = false);
+    // Calls `callback` after a successful end; a failure is written to the console.
+    VAction& ExecuteAsyncParallel(Action callback = nullptr, bool onMainThread = false);
+    VAction& Cancel();
+    VAction& Reset(bool force = true);
+    void Dispose();
+
+    bool executing() const { return _executing.load(); }
+    bool parallel() const { return _parallel.load(); }
+    bool cancelled() const { return _cancel.load(); }
+    int index() const;
+    size_t StepCount() const;
+
+private:
+    struct CancellationSource {
+        std::atomic<bool> cancelled{false};
+    };
+    struct Run;
+    friend struct Run;
+
+    VAction() = default;
+    // Replaces every table and the cancellation source; clears the flags.
+    void ResetState();
+    Task Launch(bool onMainThread, Action callback, bool logFailure);
+
+    std::atomic<bool> _executing{false};
+    std::atomic<bool> _parallel{false};
+    std::atomic<bool> _cancel{false};
+
+    mutable std::mutex mutex_;  // guards everything below
+    int _index = 0;
+    bool disposed_ = false;
+    std::vector<Action> _toDo;  // one entry per step; null for steps that are not plain
+    Action _onCancel;
+    std::map<int, float> _delays;
+    std::map<int, int> _delayFrames;
+    std::map<int, Condition> _waits;
+    std::map<int, float> _frequency;
+    std::map<int, float> _timeout;
+    std::map<int, Action> _whens;
+    std::map<int, Condition> _whenCauses;
+    std::map<int, float> _whenFrequency;
+    std::map<int, float> _whenTimeout;
+    std::shared_ptr<CancellationSource> _cancellationTokenSource;
+};
+
+}  // namespace vorn::runtime
