@@ -10,11 +10,13 @@
 namespace vorn::engine {
 namespace {
 std::atomic<Engine*> g_current{nullptr};
+std::atomic<uint64_t> g_nextRunId{1};
 }
 
 Engine::Engine(std::shared_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_shared<RealClock>()),
-      mainThread_(std::this_thread::get_id()) {
+      mainThread_(std::this_thread::get_id()),
+      runId_(g_nextRunId++) {
     Engine* expected = nullptr;
     if (!g_current.compare_exchange_strong(expected, this))
         throw std::logic_error("only one Engine may exist at a time");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // True on the main thread of the current engine; false without one.
     static bool IsMainThread();
     std::thread::id mainThreadId() const { return mainThread_; }
+    // Distinct for every engine made in this process: state that belongs to one run of the
+    // application (a quit, say) can tell a later engine from the one it was recorded with.
+    uint64_t runId() const { return runId_; }
 
     Clock& clock() const { return *clock_; }
     std::shared_ptr<Clock> sharedClock() const { return clock_; }
@@ -147,6 +151,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::thread::id mainThread_;
+    const uint64_t runId_;
     double startSeconds_ = 0;
     double lastFrameClock_ = 0;
     std::atomic<int> frameCount_{0};
