@@ -1,0 +1,75 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/collections/SwapContainer.h"
+
+namespace vorn::runtime {
+
+// Double-buffered list: many producers Add, one consumer Swaps and runs the waiting side.
+template <class T>
+class SwapList final : public SwapContainer<std::vector<T>> {
+    using Base = SwapContainer<std::vector<T>>;
+
+public:
+    static constexpr size_t kInitialCapacity = 16;
+
+    SwapList() { Init(); }
+
+    void Add(T t) {
+        std::lock_guard lock(this->lockObj);
+        if (auto* w = this->m_workingDataContainer) w->push_back(std::move(t));
+    }
+
+    template <class Range>
+    void AddRange(const Range& ienum) {
+        std::lock_guard lock(this->lockObj);
+        if (auto* w = this->m_workingDataContainer) w->insert(w->end(), std::begin(ienum), std::end(ienum));
+    }
+
+    // Removes the first occurrence from the working side only.
+    bool TryRemove(const T& t) {
+        std::lock_guard lock(this->lockObj);
+        auto* w = this->m_workingDataContainer;
+        if (!w) return false;
+        auto it = std::find(w->begin(), w->end(), t);
+        if (it == w->end()) return false;
+        w->erase(it);
+        return true;
+    }
+
+    void ClearWorkingData() {
+        std::lock_guard lock(this->lockObj);
+        if (auto* w = this->m_workingDataContainer) w->clear();
+    }
+
+    void ClearWaitingData() {
+        std::lock_guard lock(this->lockObj);
+        if (auto* w = this->m_waitingDataContainer) w->clear();
+    }
+
+    void Clear() {
+        std::lock_guard lock(this->lockObj);
+        if (auto* w = this->m_waitingDataContainer) w->clear();
+        if (auto* w = this->m_workingDataContainer) w->clear();
+    }
+
+    int WorkingCount() const override {
+        std::lock_guard lock(this->lockObj);
+        return this->m_workingDataContainer ? static_cast<int>(this->m_workingDataContainer->size()) : 0;
+    }
+
+    int WaitingCount() const override {
+        std::lock_guard lock(this->lockObj);
+        return this->m_waitingDataContainer ? static_cast<int>(this->m_waitingDataContainer->size()) : 0;
+    }
+
+protected:
+    void Init() override {
+        Base::Init();
+        for (auto& side : this->m_lists) side.reserve(kInitialCapacity);
+    }
+};
+
+}  // namespace vorn::runtime
