@@ -1,0 +1,92 @@
+#include "runtime/threading/VSLoom.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "runtime/threading/ThreadActionWorker.h"
+
+namespace vorn::runtime {
+
+using engine::Engine;
+
+std::mutex VSLoom::s_mutex;
+std::shared_ptr<VSLoom> VSLoom::_current;
+std::atomic<bool> VSLoom::_initialized{false};
+std::thread::id VSLoom::_threadId;
+
+void VSLoom::Initialize() {
+    if (_initialized) return;
+    std::lock_guard lock(s_mutex);
+    if (_initialized) return;
+    if (_threadId != std::thread::id() && _threadId != std::this_thread::get_id()) return;
+    auto* engine = Engine::Current();
+    // Scene objects are made on the main thread only; an early call from elsewhere is refused.
+    if (!engine || !Engine::IsMainThread()) return;
+    auto go = engine::GameObject::Create("VSLoom");
+    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    engine->DontDestroyOnLoad(go.get());
+    _current = go->AddComponent<VSLoom>();
+    _threadId = std::this_thread::get_id();
+    _initialized = true;
+}
+
+std::shared_ptr<VSLoom> VSLoom::Current() {
+    if (!_initialized) Initialize();
+    std::lock_guard lock(s_mutex);
+    return _initialized ? _current : nullptr;
+}
+
+std::shared_ptr<VSLoom> VSLoom::Instance() {
+    std::lock_guard lock(s_mutex);
+    return _current;
+}
+
+void VSLoom::QueueOnMainThread(std::function<void()> action, float time) {
+    if (!action) return;
+    auto current = Current();
+    if (!current) {
+        engine::Debug::LogWarning(
+            "VSLoom.QueueOnMainThread: no live hand-off component for this thread; the action is not run");
+        return;
+    }
+    auto* engine = Engine::Current();
+    current->queues_.Queue(std::move(action), time, engine ? engine->time() : 0.0);
+}
+
+void VSLoom::RunAsync(std::function<void()> action, std::source_location where) {
+    ThreadActionWorker::Add(std::move(action), where);
+}
+
+void VSLoom::Dispose() {
+    std::shared_ptr<VSLoom> current;
+    {
+        std::lock_guard lock(s_mutex);
+        current = _current;
+        _initialized = false;
+    }
+    if (!engine::Alive(current) || !gameObject()) return;
+    auto* engine = Engine::Current();
+    if (!engine) return;
+    if (Engine::IsMainThread()) {
+        engine->Destroy(gameObject());
+    } else {
+        auto self = std::static_pointer_cast<VSLoom>(shared_from_this());
+        engine->Post([self] {
+            if (auto* e = Engine::Current(); e && self->gameObject()) e->Destroy(self->gameObject());
+        });
+    }
+}
+
+void VSLoom::Clean() { queues_.Clean(); }
+
+void VSLoom::Update() {
+    auto* engine = Engine::Current();
+    queues_.Drain(engine ? engine->time() : 0.0);
+}
+
+void VSLoom::OnDestroy() {
+    std::lock_guard lock(s_mutex);
+    if (_current.get() == this) _initialized = false;
+}
+
+}  // namespace vorn::runtime
