@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "runtime/singleton/ISingleton.h"
+#include "runtime/singleton/SingletonSlot.h"
+
+namespace vorn::runtime {
+
+// One engine component of type T, found or created on first use; refused for good once the
+// application quits. Main thread only (the engine's objects are), so no lock.
+template <class T>
+class VComponentSingleton : public engine::Component, public ISingleton {
+public:
+    // The live component: an existing one in the loaded scenes is adopted, else a persistent
+    // object named after T is made to carry it. Null after application quit.
+    static std::shared_ptr<T> Instance() {
+        if (mOnApplicationQuit) return nullptr;
+        if (!engine::Alive(mInstance)) mInstance = Create();
+        return mInstance;
+    }
+    static bool IsApplicationQuit() { return mOnApplicationQuit; }
+
+    void OnSingletonInit() override {}
+    // Runs OnSingletonDestroy, then destroys the object (at the end of the frame).
+    virtual void Dispose() {
+        OnSingletonDestroy();
+        if (auto* engine = engine::Engine::Current(); engine && gameObject()) engine->Destroy(gameObject());
+    }
+    virtual void OnSingletonDestroy() {}
+
+protected:
+    VComponentSingleton() = default;
+
+    // Derived classes that override these call the base.
+    void OnDestroy() override {
+        if (mInstance.get() == this) mInstance.reset();
+    }
+    void OnApplicationQuit() override {
+        mOnApplicationQuit = true;
+        if (engine::Alive(mInstance)) {
+            auto* engine = engine::Engine::Current();
+            if (engine && mInstance->gameObject()) engine->Destroy(mInstance->gameObject());
+        }
+        mInstance.reset();
+    }
+
+private:
+    static std::shared_ptr<T> Create() {
+        auto* engine = engine::Engine::Current();
+        if (!engine) return nullptr;
+        auto found = engine->FindObjectOfType<T>();
+        if (!found) {
+            std::string name = SingletonTypeName(typeid(T).name());
+            if (auto sep = name.rfind("::"); sep != std::string::npos) name.erase(0, sep + 2);
+            auto go = engine::GameObject::Create(name);
+            engine->DontDestroyOnLoad(go.get());
+            found = go->template AddComponent<T>();
+        }
+        static_cast<ISingleton&>(*found).OnSingletonInit();
+        return found;
+    }
+
+    static inline std::shared_ptr<T> mInstance;
+    static inline bool mOnApplicationQuit = false;
+};
+
+}  // namespace vorn::runtime

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::runtime {
+
+// The first component of T that wakes becomes the instance; a later one destroys its own
+// object. Both are kept across scene loads. Main thread only.
+template <class T>
+class VPersistentComponentSingleton : public engine::Component {
+public:
+    static std::shared_ptr<T> Instance() { return engine::Alive(s_instance) ? s_instance : nullptr; }
+
+protected:
+    VPersistentComponentSingleton() = default;
+
+    // Derived classes that override Awake call the base first.
+    void Awake() override {
+        auto* engine = engine::Engine::Current();
+        if (!engine || !gameObject()) return;
+        if (!engine::Alive(s_instance))
+            s_instance = std::static_pointer_cast<T>(shared_from_this());
+        else
+            engine->Destroy(gameObject());
+        engine->DontDestroyOnLoad(gameObject());
+    }
+
+private:
+    static inline std::shared_ptr<T> s_instance;
+};
+
+}  // namespace vorn::runtime
