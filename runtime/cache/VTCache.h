@@ -1,0 +1,31 @@
+#pragma once
+
+#include "runtime/cache/BasicLRUCache.h"
+
+namespace vorn::runtime {
+
+// The thread-manager library's twin of VLRUCache: the same recency and eviction rules and
+// lock, a smaller surface, and internal faults written to the console at warning level.
+template <class TKey, class TValue, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
+class VTCache : private BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual> {
+    using Base = BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual>;
+
+public:
+    using Base::Base;
+    using Base::DefaultCapacity;
+    using Base::Set;
+    using Base::SetRange;
+    using Base::TryGet;
+    using Base::ContainsKey;
+    using Base::Count;
+    using Base::Capacity;
+    using Base::Keys;
+    using Base::Values;
+
+    void Clean() {
+        std::unique_lock lock(this->_locker);
+        this->CleanLocked();
+    }
+};
+
+}  // namespace vorn::runtime
