@@ -1,0 +1,31 @@
+#include "chat/foundation/entities/CsdkChatConnInitArgs.h"
+
+namespace vorn::chat {
+
+std::string CsdkChatConnInitArgs::ToString() const {
+    return "productId:" + ProductId + " | productKey:" + kCsdkMaskedSecret + " | httpUrl:" + m_httpUrl +
+           " | serverUrl:" + m_serverUrl;
+}
+
+std::string CsdkChatConnAuthArgs::RoleName() const {
+    return m_roleName.empty() ? "RoleID: " + m_roleId : m_roleName;
+}
+
+void CsdkChatConnAuthArgs::SetRoleName(const std::string& name) {
+    if (!name.empty()) m_roleName = name;
+}
+
+std::string CsdkChatConnAuthArgs::ToString() const {
+    return "roleid:" + m_roleId + " | serverId:" + m_serverId;
+}
+
+std::string CsdkChatConnAuthTokenArgs::ToString() const {
+    return std::string("_authcode:") + kCsdkMaskedSecret + " | serverId:" + m_serverId;
+}
+
+std::string CsdkChatAuthorization::ToString() const {
+    return "productId:" + m_productId + " | serverId:" + m_serverId + " | uid:" + m_uid + " | token:" +
+           kCsdkMaskedSecret;
+}
+
+}  // namespace vorn::chat
