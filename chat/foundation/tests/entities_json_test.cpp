@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chat/foundation/entities/CsdkChatConnEntryUtil.h"
+#include "chat/foundation/entities/CsdkCustomMsgStruct.h"
+#include "chat/foundation/entities/CsdkEventMsgData.h"
+#include "chat/foundation/entities/CsdkMessageNewReq.h"
+#include "chat/foundation/entities/CsdkMsgResp.h"
+#include "chat/foundation/entities/CsdkNotifyMsgResp.h"
+#include "chat/foundation/entities/CsdkUserLoginReq.h"
+#include "chat/foundation/entities/CsdkVoiceMsgStruct.h"
+
+namespace vorn::chat {
+namespace {
+
+using ProfileResp = CsdkChatUserProfileResp;
+
+TEST(RespDataParseObjTest, CasesOfTheEnvelope) {
+    struct Row {
+        const char* text;
+        CsdkChatCode code;
+        bool hasObj;
+        const char* infoPrefix;  // nullptr: the whole text
+    };
+    const Row rows[] = {
+        {R"({"code":2000,"msg":"ok","data":{"uid":"u1","roleId":"r1"}})", CsdkChatCode::CODE_SUCCEED, true, nullptr},
+        {R"({"code":2000,"msg":"ok"})", CsdkChatCode::CODE_SUCCEED, false, nullptr},
+        {R"({"code":2000,"data":null,"extra":[1,2]})", CsdkChatCode::CODE_SUCCEED, false, nullptr},
+        {R"({"code":3002,"msg":"blocked"})", CsdkChatCode::CODE_BLOCKED, false, "parse code not success code 3002  resp: "},
+        {R"({"code":1234})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 1234  resp: "},
+        {R"({"code":0})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 0  resp: "},
+        {R"({"msg":"no code"})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 0  resp: "},
+        {"not json", CsdkChatCode::CODE_ERROR, false, "parse error resp: not json, error "},
+        {"", CsdkChatCode::CODE_ERROR, false, "parse error resp: , error "},
+        {"null", CsdkChatCode::CODE_ERROR, false, "parse error resp: null, error "},
+        {R"({"code":"abc"})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
+        {R"({"code":2000,"data":{"uid":5,"version":"x"}})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
+        {R"({"code":4294969296})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
+        {R"({"code":2000,"data":[1]})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        auto result = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(r.text));
+        EXPECT_EQ(result.code, r.code);
+        EXPECT_EQ(result.obj != nullptr, r.hasObj);
+        if (r.infoPrefix) {
+            EXPECT_EQ(result.info.rfind(r.infoPrefix, 0), 0u) << result.info;
+        } else {
+            EXPECT_EQ(result.info, r.text);
+        }
+    }
+    auto ok = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(
+        std::string_view(R"({"code":2000,"data":{"uid":"u1","roleId":"r1","serverId":"s1"}})"));
+    ASSERT_TRUE(ok.obj);
+    EXPECT_EQ(ok.obj->uid, "u1");
+    EXPECT_EQ(ok.obj->ChatUserMark(), "s1.r1");
+    auto blocked = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(R"({"code":3002})"));
+    EXPECT_EQ(blocked.info, R"(parse code not success code 3002  resp: {"code":3002})");
+}
+
+TEST(RespDataParseObjTest, BytesForm) {
+    auto empty = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::span<const uint8_t>());
+    EXPECT_EQ(empty.code, CsdkChatCode::CODE_ERROR);
+    EXPECT_EQ(empty.info, "resp is null");
+    EXPECT_EQ(empty.obj, nullptr);
+    const std::string text = R"({"code":2000,"data":{"roleName":"名字"}})";
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    auto ok = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::span<const uint8_t>(bytes));
+    EXPECT_EQ(ok.code, CsdkChatCode::CODE_SUCCEED);
+    ASSERT_TRUE(ok.obj);
+    EXPECT_EQ(ok.obj->roleName, "名字");
+}
+
+TEST(CsdkJsonMapperTest, MembersByExactNameWithDefaultsForAbsentOnes) {
+    const auto user = CsdkJsonMapper::FromJson<UserSimpleStruct>(
+        R"({"uid":"u1","roleId":"lower","RoleID":"upper","gender":2,"version":1700000000123,"unknown":{"x":1},
+            "extra":{"k":"v"},"roleName":null})");
+    EXPECT_EQ(user.roleId, "lower");
+    EXPECT_EQ(user.RoleID, "upper");
+    EXPECT_EQ(user.gender, 2);
+    EXPECT_EQ(user.version, 1700000000123);
+    EXPECT_EQ(user.roleName, "");
+    EXPECT_EQ(user.serverId, "");
+    EXPECT_EQ(user.extra.at("k"), "v");
+    // Wrong case is another member, so it is ignored.
+    EXPECT_EQ(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"ROLEID":"x"})").RoleID, "");
+    // Out of range for the 16-bit gender is an error, not a wrapped number.
+    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"gender":70000})"), CsdkJsonError);
+    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"version":1.5})"), CsdkJsonError);
+    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"extra":[1]})"), CsdkJsonError);
+}
+
+TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
+    const auto notify = CsdkJsonMapper::FromJson<CsdkNotifyMsgResp<CsdkEventUserControlStatus>>(
+        R"({"eventType":"VTE:UserControlChanged","data":{"productId":"p","uid":"u","status":{"message":1,"talk":2}}})");
+    ASSERT_TRUE(notify.data && notify.data->status);
+    EXPECT_EQ(notify.data->status->talk, 2);
+
+    CsdkChatSendResult result;
+    result.MsgMark = "m";
+    result.MsgType = CsdkChatMsgType::MESSAGE_GROUP;
+    EXPECT_EQ(CsdkJsonMapper::ToJson(result), R"({"MsgMark":"m","MsgLocalMark":"","MsgType":1,"OpMsg":null})");
+    const auto back = CsdkJsonMapper::FromJson<CsdkChatSendResult>(R"({"MsgType":-99})");
+    EXPECT_EQ(back.MsgType, CsdkChatMsgType::MESSAGE_ERROR);
+}
+
+TEST(CsdkJsonMapperTest, VoiceBodyIsWrittenInMemberOrder) {
+    CsdkVoiceMsgStruct voice;
+    voice.url = "http://127.0.0.1/v.amr";
+    voice.duration = 1.1f;
+    voice.translation = "hi";
+    voice.isTranslation = true;
+    voice.title = "t";
+    const std::string text = CsdkJsonMapper::ToJson(voice);
+    EXPECT_EQ(text, R"({"url":"http://127.0.0.1/v.amr","duration":1.1,"translation":"hi","isTranslation":true,"title":"t"})");
+    const auto back = CsdkJsonMapper::FromJson<CsdkVoiceMsgStruct>(text);
+    EXPECT_FLOAT_EQ(back.duration, 1.1f);
+    EXPECT_TRUE(back.isTranslation);
+}
+
+TEST(CsdkJsonMapperTest, RoundTripOfAMessageList) {
+    CsdkMessageNewResp resp;
+    auto msg = std::make_shared<CsdkMsgStruct>();
+    msg->msgId = "m1";
+    msg->time = 1735200000123;
+    msg->m_messageType = CsdkMsgFromEnum::Local;
+    msg->fromUser = std::make_shared<CsdkCharUserBaseInfo>();
+    msg->fromUser->serverId = "s";
+    msg->fromUser->roleId = "r";
+    msg->payload["b"] = "2";
+    msg->payload["a"] = "1";
+    resp.list.push_back(msg);
+    resp.more = 1;
+    const std::string text = CsdkJsonMapper::ToJson(resp);
+    EXPECT_NE(text.find(R"("payload":{"b":"2","a":"1"})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("ChatUserMark":"s.r")"), std::string::npos) << text;
+    const auto back = CsdkJsonMapper::FromJson<CsdkMessageNewResp>(text);
+    ASSERT_EQ(back.list.size(), 1u);
+    EXPECT_EQ(back.list[0]->time, 1735200000123);
+    EXPECT_EQ(back.list[0]->m_messageType, CsdkMsgFromEnum::Local);
+    EXPECT_EQ(back.list[0]->fromUser->ChatUserMark(), "s.r");
+    EXPECT_EQ(back.list[0]->payload.begin()->first, "b");
+    EXPECT_EQ(CsdkJsonMapper::ToJson(back), text);
+}
+
+TEST(CsdkJsonMapperTest, CustomBodyContentEntry) {
+    struct Body {
+        std::string content;
+        int level = 0;
+        VORN_JSON_FIELDS(Body, content, level)
+    };
+    CsdkCustomMsgStruct<Body> withContent("title");
+    withContent.Content.content = "hello";
+    EXPECT_EQ(withContent.ContentEntry(), "hello");
+    CsdkCustomMsgStruct<CsdkObject> without("title");
+    without.Content = CsdkObject{{"other", 1}};
+    EXPECT_EQ(without.ContentEntry(), "");
+    CsdkCustomMsgStruct<CsdkObject> notObject;
+    notObject.Content = "text";
+    EXPECT_EQ(notObject.ContentEntry(), "");
+}
+
+}  // namespace
+}  // namespace vorn::chat
