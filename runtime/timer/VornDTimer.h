@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/collections/SwapDictionary.h"
+#include "runtime/timer/VornDTask.h"
+#include "runtime/timer/VornDTimeUnit.h"
+
+namespace vorn::engine {
+class Clock;
+}
+
+namespace vorn::runtime {
+
+// Runs callbacks later: time tasks (a delay in milliseconds, repeated count times or
+// forever), frame tasks (every n ticks) and countdown tasks (whole seconds, one call at the
+// end). Its owner ticks it (LifecycleUpdate) once per frame. Flagged callbacks run on the
+// main thread (time tasks inside the tick, frame and countdown tasks at the timer service's
+// next drain); the others on the SDK worker thread.
+//
+// Any thread may use the task API: one lock guards the tables and the ids, and no callback
+// or log runs under it. Due times follow the injected clock's monotonic time (kept in
+// milliseconds since 1970 UTC as read when the timer was made), so stepping the wall clock
+// neither stalls nor bursts tasks.
+class VornDTimer {
+public:
+    using TaskLog = std::function<void(const std::string&)>;
+
+    // A null clock means the current engine's clock, or a real clock without an engine.
+    explicit VornDTimer(std::thread::id mainTreadId = std::this_thread::get_id(),
+                        std::shared_ptr<engine::Clock> clock = nullptr);
+    virtual ~VornDTimer() = default;
+    VornDTimer(const VornDTimer&) = delete;
+    VornDTimer& operator=(const VornDTimer&) = delete;
+
+    // Switch for the wrong-thread warnings of flagged frame and countdown dispatches.
+    static bool DeepDebug() { return s_deepDebug.load(); }
+    static void DeepDebug(bool on) { s_deepDebug = on; }
+
+    int AddTimeTask(std::function<void()> callback, float delayTime,
+                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                    bool runMainThread = false);
+    // The id of a deleted time task stays in use (never handed out again by this timer).
+    bool DeleteTimeTask(int tid);
+    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
+                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                         bool runMainThread = false);
+
+    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1,
+                     bool runMainThread = false);
+    bool DeleteFrameTask(int tid);
+    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count = 1,
+                          bool runMainThread = false);
+
+    // totalTime in whole seconds; the callback gets the remaining seconds and/or its text.
+    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread = false);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
+                         bool runMainThread = false);
+    bool DeleteCountdownTask(int tid);
+    // Only a countdown already past its first tick can be replaced.
+    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
+                              bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
+                              bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
+                              bool runMainThread = false);
+
+    // One tick: time tasks, frame tasks, countdown tasks, then the ids of ended tasks are freed.
+    virtual void LifecycleUpdate();
+
+    void SetLog(TaskLog log);
+    void Log(const std::string& text);
+
+    // "hh:mm:ss" of whole seconds, each part at least two digits (3723 -> "01:02:03").
+    static std::string GetDateTime(int64_t seconds);
+    // Local date and time of a UTC stamp, as log lines show it ("2026-01-01 08:00:00").
+    static std::string LocalDateTimeText(int64_t utcMs);
+
+    // The timer's clock in milliseconds (see the class comment).
+    double GetUTCMilliseconds() const;
+    std::thread::id mainTreadId() const { return _mainTreadId; }
+    int frameCounter() const;
+    // The next id handed out follows this one (tools and tests).
+    void SetLastTid(int tid);
+
+    static constexpr int kMaxTid = 2147483646;
+
+protected:
+    // All below are guarded by mutex_.
+    int GetTidLocked();
+    static double ConvertDelay(float delayTime, VornDTimeUnit unit);
+    void RecycleTid();
+    // Hands a callback to the main thread's queue or the worker; failures go to `onError`.
+    void Dispatch(std::function<void()> action, bool runMainThread, const char* kind, int tid);
+
+    mutable std::mutex mutex_;
+    std::unordered_set<int> tidList;
+    std::vector<int> recTidList;
+
+private:
+    void CheckTimeTask();
+    void CheckFrameTask();
+    void CheckCountdownTask();
+    template <class Cb>
+    int AddCountdown(Cb callback, int totalTime, bool runMainThread, const char* logText);
+    template <class Cb>
+    bool ReplaceCountdown(int tid, Cb callback, int totalTime, bool runMainThread);
+
+    static std::atomic<bool> s_deepDebug;
+
+    const std::thread::id _mainTreadId;
+    std::shared_ptr<engine::Clock> clock_;
+    double originUtcMs_ = 0;      // UTC wall time when the timer was made
+    double originMonotonic_ = 0;  // the clock's monotonic reading then, in seconds
+
+    TaskLog taskLog;
+    SwapDictionary<int, std::shared_ptr<VornDTimeTask>> _taskTime;
+    int frameCounter_ = 0;
+    std::vector<std::shared_ptr<VornDFrameTask>> taskFrameList;
+    std::vector<std::shared_ptr<VornDFrameTask>> tmpFrameList;
+    std::map<int, std::shared_ptr<VornDCountdownTask>> _taskCountdown;
+    std::map<int, std::shared_ptr<VornDCountdownTask>> _tmpTaskCountdown;
+    int tid = 0;
+};
+
+}  // namespace vorn::runtime

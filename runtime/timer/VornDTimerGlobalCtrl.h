@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "runtime/timer/VornDTimerSys.h"
+
+namespace vorn::engine {
+class GameObject;
+}
+
+namespace vorn::runtime {
+
+// The timer service's component: each frame it runs its update handlers (the service's
+// drain) and then ticks its timer.
+class VornDTimerGlobalCtrl final : public engine::Component {
+public:
+    // Makes the timer, bound to the calling thread, if there is none yet.
+    void CheckTimeSys();
+    std::shared_ptr<VornDTimerSys> timerSys();
+
+    // Handlers of the update event; adding and removing is atomic. Answers an id for removal.
+    int AddUpdateAction(std::function<void()> action);
+    void RemoveUpdateAction(int id);
+
+    // False once destroyed or disposed; any thread.
+    bool IsAlive() const { return alive_.load(); }
+    // Stops ticking and draining at once (the destruction follows at the end of the frame).
+    void MarkDisposed() { alive_ = false; }
+
+    int AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit, int count,
+                    bool runMainThread);
+    bool DeleteTimeTask(int tid);
+    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime, VornDTimeUnit unit,
+                         int count, bool runMainThread);
+    int AddFrameTask(std::function<void()> callback, int delayTime, int count, bool runMainThread);
+    bool DeleteFrameTask(int tid);
+    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count, bool runMainThread);
+    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread);
+    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime, bool runMainThread);
+    bool DeleteCountdownTask(int tid);
+    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime, bool runMainThread);
+    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime, bool runMainThread);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
+                              bool runMainThread);
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    friend class engine::GameObject;
+    VornDTimerGlobalCtrl() = default;
+
+    std::mutex sysMutex_;  // guards _timerSys
+    std::shared_ptr<VornDTimerSys> _timerSys;
+    std::mutex eventMutex_;  // guards UpdateEvent and nextHandlerId_
+    std::vector<std::pair<int, std::function<void()>>> UpdateEvent;
+    int nextHandlerId_ = 1;
+    std::atomic<bool> alive_{true};
+};
+
+}  // namespace vorn::runtime

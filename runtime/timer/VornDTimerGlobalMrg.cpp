@@ -1,0 +1,164 @@
+#include "runtime/timer/VornDTimerGlobalMrg.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "runtime/threading/ThreadActionWorker.h"
+#include "runtime/timer/VornDTimerGlobalCtrl.h"
+
+namespace vorn::runtime {
+
+using engine::Engine;
+
+std::atomic<bool> VornDTimerGlobalMrg::s_isDebug{false};
+std::atomic<bool> VornDTimerGlobalMrg::s_isUnitTestMode{false};
+
+VornDTimerGlobalMrg::VornDTimerGlobalMrg() {
+    auto go = engine::GameObject::Create("VornDTimerGlobalCtrl");
+    if (!IsUnitTestMode()) Engine::Current()->DontDestroyOnLoad(go.get());
+    _controller = go->AddComponent<VornDTimerGlobalCtrl>();
+    // The timer exists before the first frame, bound to this (the main) thread.
+    _controller->CheckTimeSys();
+    updateHandlerId_ = _controller->AddUpdateAction([this] { OnUpdateEvent(); });
+}
+
+VornDTimerGlobalMrg::~VornDTimerGlobalMrg() {
+    // A released service that was never disposed leaves its component ticking the old timer;
+    // it must not call back into this object any more.
+    std::lock_guard lock(controllerMutex_);
+    if (_controller) _controller->RemoveUpdateAction(updateHandlerId_);
+}
+
+std::shared_ptr<VornDTimerGlobalCtrl> VornDTimerGlobalMrg::controller() const {
+    std::lock_guard lock(controllerMutex_);
+    return _controller && _controller->IsAlive() ? _controller : nullptr;
+}
+
+bool VornDTimerGlobalMrg::IsDisposed() const { return controller() == nullptr; }
+
+void VornDTimerGlobalMrg::Dispose() {
+    std::shared_ptr<VornDTimerGlobalCtrl> c;
+    {
+        std::lock_guard lock(controllerMutex_);
+        c.swap(_controller);
+    }
+    if (!c || !c->IsAlive()) return;
+    c->RemoveUpdateAction(updateHandlerId_);
+    c->MarkDisposed();
+    if (auto* engine = Engine::Current()) {
+        if (Engine::IsMainThread())
+            engine->Destroy(c.get());
+        else
+            engine->Post([c] {
+                if (auto* e = Engine::Current()) e->Destroy(c.get());
+            });
+    }
+}
+
+void VornDTimerGlobalMrg::RunAsync(std::function<void()> action, std::source_location where) {
+    ThreadActionWorker::Add(std::move(action), where);
+}
+
+void VornDTimerGlobalMrg::RunAsync(std::function<void()> action, std::string methodName) {
+    ThreadActionWorker::Add(std::move(action), std::move(methodName));
+}
+
+void VornDTimerGlobalMrg::QueueOnMainThread(std::function<void()> action, float time) {
+    if (!action) return;
+    auto service = Existing();
+    if (!service) {
+        if (!Engine::IsMainThread()) {
+            engine::Debug::LogWarning(
+                "VornDTimerGlobalMrg.QueueOnMainThread: no timer service yet and not on the main thread; the action is not run");
+            return;
+        }
+        service = Instance();
+    }
+    if (service->IsDisposed()) {
+        engine::Debug::LogWarning("VornDTimerGlobalMrg.QueueOnMainThread: the timer service is disposed; the action is not run");
+        return;
+    }
+    auto* engine = Engine::Current();
+    service->queues_.Queue(std::move(action), time, engine ? engine->time() : 0.0);
+}
+
+void VornDTimerGlobalMrg::OnUpdateEvent() {
+    auto* engine = Engine::Current();
+    queues_.Drain(engine ? engine->time() : 0.0);
+}
+
+int VornDTimerGlobalMrg::AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit,
+                                     int count, bool runMainThread) {
+    auto c = controller();
+    return c ? c->AddTimeTask(std::move(callback), delayTime, unit, count, runMainThread) : -1;
+}
+
+bool VornDTimerGlobalMrg::DeleteTimeTask(int tid) {
+    auto c = controller();
+    return c && c->DeleteTimeTask(tid);
+}
+
+bool VornDTimerGlobalMrg::ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
+                                          VornDTimeUnit unit, int count, bool runMainThread) {
+    auto c = controller();
+    return c && c->ReplaceTimeTask(tid, std::move(callback), delayTime, unit, count, runMainThread);
+}
+
+int VornDTimerGlobalMrg::AddFrameTask(std::function<void()> callback, int delayTime, int count,
+                                      bool runMainThread) {
+    auto c = controller();
+    return c ? c->AddFrameTask(std::move(callback), delayTime, count, runMainThread) : -1;
+}
+
+bool VornDTimerGlobalMrg::DeleteFrameTask(int tid) {
+    auto c = controller();
+    return c && c->DeleteFrameTask(tid);
+}
+
+bool VornDTimerGlobalMrg::ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count,
+                                           bool runMainThread) {
+    auto c = controller();
+    return c && c->ReplaceFrameTask(tid, std::move(callback), delayTime, count, runMainThread);
+}
+
+int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread) {
+    auto c = controller();
+    return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
+}
+
+int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                                          bool runMainThread) {
+    auto c = controller();
+    return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
+}
+
+int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
+                                          bool runMainThread) {
+    auto c = controller();
+    return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
+}
+
+bool VornDTimerGlobalMrg::DeleteCountdownTask(int tid) {
+    auto c = controller();
+    return c && c->DeleteCountdownTask(tid);
+}
+
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
+                                               bool runMainThread) {
+    auto c = controller();
+    return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
+}
+
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
+                                               bool runMainThread) {
+    auto c = controller();
+    return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
+}
+
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+                                               int totalTime, bool runMainThread) {
+    auto c = controller();
+    return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
+}
+
+}  // namespace vorn::runtime

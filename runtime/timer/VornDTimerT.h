@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "runtime/timer/VornDTimer.h"
+#include "runtime/timer/VornDTimerGlobalMrg.h"
+
+namespace vorn::runtime {
+
+// A timer whose time tasks carry a payload handed to their callback. Its tick runs only its
+// own time tasks, inside the tick on the ticking thread (there is no main-thread flag).
+template <class T>
+class VornDTimerT : public VornDTimer {
+public:
+    explicit VornDTimerT(std::thread::id mainThreadId = std::this_thread::get_id(),
+                         std::shared_ptr<engine::Clock> clock = nullptr)
+        : VornDTimer(mainThreadId, std::move(clock)) {
+        if (VornDTimerGlobalMrg::IsDebug()) SetLog([](const std::string& t) { engine::Debug::Log(t); });
+    }
+
+    // Made on first use, bound to the calling thread.
+    static VornDTimerT& Instance() {
+        static VornDTimerT* instance = new VornDTimerT(std::this_thread::get_id());
+        return *instance;
+    }
+
+    using VornDTimer::AddTimeTask;
+    // -1 (and a console error) for a null payload.
+    int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction,
+                    float delayTime, VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1) {
+        if (!dAction) {
+            engine::Debug::LogError("VornDTimer<T>.AddTimeTask: the payload is null");
+            return -1;
+        }
+        double delay = ConvertDelay(delayTime, unit);
+        int id;
+        {
+            std::lock_guard lock(mutex_);
+            id = GetTidLocked();
+            tidList.insert(id);
+            tmpTimeList.push_back(std::make_shared<VornDTimeTaskT<T>>(
+                id, GetUTCMilliseconds() + delay, delay, count, std::move(callback), std::move(dAction)));
+        }
+        Log("AddTimeTask,Tid = " + std::to_string(id));
+        return id;
+    }
+
+    void LifecycleUpdate() override {
+        std::vector<std::shared_ptr<VornDTimeTaskT<T>>> due;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& t : tmpTimeList) taskTimeList.push_back(std::move(t));
+            tmpTimeList.clear();
+            double now = GetUTCMilliseconds();
+            std::vector<std::shared_ptr<VornDTimeTaskT<T>>> keep;
+            keep.reserve(taskTimeList.size());
+            for (auto& task : taskTimeList) {
+                if (now >= task->destTime) {
+                    due.push_back(task);
+                    if (task->count == 1) {
+                        recTidList.push_back(task->tid);
+                        continue;
+                    }
+                    if (task->count > 1) --task->count;
+                    task->destTime += task->delayTime;
+                }
+                keep.push_back(std::move(task));
+            }
+            taskTimeList.swap(keep);
+        }
+        for (auto& task : due) {
+            try {
+                if (task->callback) task->callback();
+                if (task->dActionCb) task->dActionCb(task->dAction);
+            } catch (...) {
+                Log(engine::Debug::Describe(std::current_exception()));
+            }
+        }
+        RecycleTid();
+    }
+
+private:
+    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> taskTimeList;  // guarded by mutex_
+    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> tmpTimeList;   // guarded by mutex_
+};
+
+}  // namespace vorn::runtime
