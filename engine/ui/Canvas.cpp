@@ -1,0 +1,41 @@
+#include "engine/ui/Canvas.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Debug.h"
+
+namespace vorn::engine::ui {
+namespace {
+std::atomic<int> g_forced{0};
+// Main thread only.
+std::vector<std::pair<int, std::function<void()>>> g_willRender;
+int g_nextId = 1;
+}  // namespace
+
+void Canvas::ForceUpdateCanvases() {
+    ++g_forced;
+    auto listeners = g_willRender;
+    for (auto& [id, fn] : listeners) {
+        try {
+            if (fn) fn();
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
+    }
+}
+
+int Canvas::forcedUpdateCount() { return g_forced.load(); }
+
+int Canvas::AddWillRenderCanvases(std::function<void()> listener) {
+    int id = g_nextId++;
+    g_willRender.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Canvas::RemoveWillRenderCanvases(int id) {
+    std::erase_if(g_willRender, [id](auto& l) { return l.first == id; });
+}
+
+}  // namespace vorn::engine::ui
