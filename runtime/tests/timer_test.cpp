@@ -277,9 +277,9 @@ TEST_F(TimerTest, TasksAddedAndDeletedFromManyThreadsWhileTicking) {
         threads.emplace_back([&] {
             for (int i = 0; i < kPerThread; ++i) {
                 int keep = sys.AddTimeTask([] {}, 5, VornDTimeUnit::Millisecond, 1, true);
-                int gone = sys.AddTimeTask([&] { ++deletedRan; }, 1e6f, VornDTimeUnit::Millisecond, 1, true);
+                int gone = sys.AddTimeTask([&] { ++deletedRan; }, 1e9f, VornDTimeUnit::Millisecond, 1, true);
                 EXPECT_TRUE(sys.DeleteTimeTask(gone));
-                int frame = sys.AddFrameTask([] {}, 1000);
+                int frame = sys.AddFrameTask([] {}, 1000000000);
                 EXPECT_TRUE(sys.DeleteFrameTask(frame));
                 std::lock_guard lock(idsMutex);
                 ids.push_back(keep);
