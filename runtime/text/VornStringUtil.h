@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn::runtime {
+
+class VornStringUtil {
+public:
+    // n = a random count from [from, to) (from itself when the range is empty), at least one:
+    // that many random letters A to Y, and a line break when addLine is set.
+    static std::string GetRandomLongText(int from, int to, bool addLine);
+    // source with its first occurrence of match replaced; unchanged when match is empty or
+    // does not occur.
+    static std::string ReplaceFirstMatch(std::string_view source, std::string_view match, std::string_view replacement);
+    // The lowest index at which match occurs in source, or -1 (also for an empty match).
+    static int IndexOf(std::string_view source, std::string_view match);
+};
+
+}  // namespace vorn::runtime
