@@ -1,0 +1,74 @@
+#include "platform/sdk/MainThreadDispatcher.h"
+
+#include <deque>
+#include <mutex>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::platform {
+namespace {
+std::mutex g_mutex;  // guards g_queue
+std::deque<std::function<void()>> g_queue;
+MainThreadDispatcher* g_instance = nullptr;  // main thread only
+}  // namespace
+
+void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
+    if (!action) return;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_queue.size() < kMaxPending) {
+            g_queue.push_back(std::move(action));
+            return;
+        }
+    }
+    engine::Debug::LogError("MainThreadDispatcher: queue full, a platform result was dropped");
+}
+
+MainThreadDispatcher* MainThreadDispatcher::_instance() { return g_instance; }
+
+size_t MainThreadDispatcher::pendingCount() {
+    std::lock_guard lock(g_mutex);
+    return g_queue.size();
+}
+
+void MainThreadDispatcher::ClearPending() {
+    std::deque<std::function<void()>> old;
+    std::lock_guard lock(g_mutex);
+    old.swap(g_queue);
+}
+
+void MainThreadDispatcher::Awake() {
+    if (g_instance && !g_instance->IsDestroyed()) return;
+    g_instance = this;
+    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(gameObject());
+}
+
+void MainThreadDispatcher::OnDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void MainThreadDispatcher::Update() {
+    if (g_instance != this) return;
+    // Batches are taken under the lock and run outside it, so producers never wait for a
+    // callback and a callback may queue more; what it queues runs in this same drain.
+    for (;;) {
+        std::deque<std::function<void()>> batch;
+        {
+            std::lock_guard lock(g_mutex);
+            batch.swap(g_queue);
+        }
+        if (batch.empty()) return;
+        for (auto& action : batch) {
+            try {
+                action();
+            } catch (...) {
+                engine::Debug::LogError("MainThreadDispatcher: a platform result failed: " +
+                                        engine::Debug::Describe(std::current_exception()));
+            }
+        }
+    }
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,203 @@
+#include "platform/sdk/PlatformCallbackDispatch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Debug.h"
+#include "platform/sdk/SDKBase.h"
+#include "platform/sdk/SecretMask.h"
+#include "platform/sdk/UDebug.h"
+#include "platform/sdk/VornUSDKCallback.h"
+
+namespace vorn::platform {
+namespace {
+using Json = nlohmann::json;
+using CB = VornUSDKCallback;
+
+// The text of a member: a string as it is, other values as their JSON literal, "" when absent.
+std::string Member(const Json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
+void End(FunctionType kind, EPcsdkErrorCode code, const std::string& msg) {
+    UDebug::Log(std::string("End:") + FunctionTypeName(kind) + "=======code:" +
+                EPcsdkErrorCodeName(code) + "==============msg:" + msg);
+}
+
+// Kinds whose message is read as JSON (those with success code 0 only for the first three).
+bool ReadsJson(FunctionType kind, int code) {
+    switch (kind) {
+        case FunctionType::Login:
+        case FunctionType::Switch:
+        case FunctionType::Pay: return code == 0;
+        case FunctionType::GetOAID:
+        case FunctionType::Share:
+        case FunctionType::OpenInnerBrowser:
+        case FunctionType::GetAppsflyerOneLinkUrl:
+        case FunctionType::CpKickOffCallBackWith:
+        case FunctionType::Exit: return true;
+        default: return false;
+    }
+}
+
+// Reads a login or switch success into the kept user record, all fields or none.
+bool ReadUser(const Json& j) {
+    std::string first = Member(j, "isFristLogin");
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (first != "true" && first != "false") return false;
+    UserInfo user{Member(j, "token"), Member(j, "userName"), Member(j, "uid"), first == "true"};
+    *SDKBase::userInfo = std::move(user);
+    return true;
+}
+
+void Call(const CB::SdkCallBack& slot, EPcsdkErrorCode code, const std::string& msg) {
+    if (slot) slot(code, msg);
+}
+
+}  // namespace
+
+void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const std::string& msg) {
+    auto code = static_cast<EPcsdkErrorCode>(rawCode);
+    Json j;
+    if (ReadsJson(kind, rawCode)) {
+        j = Json::parse(msg, nullptr, false);
+        if (!j.is_object()) {
+            engine::Debug::LogError(std::string("Platform result ") + FunctionTypeName(kind) +
+                                    " carries a message that is not a JSON object: " +
+                                    MaskSecrets(msg));
+            DispatchFailure(kind, msg);
+            return;
+        }
+    }
+    switch (kind) {
+        case FunctionType::Init: Call(CB::OnInitCallBack, code, msg); break;
+        case FunctionType::Login:
+        case FunctionType::Switch: {
+            bool isSwitch = kind == FunctionType::Switch;
+            if (rawCode == 0) {
+                if (!ReadUser(j)) {
+                    engine::Debug::LogError(std::string("Platform result ") +
+                                            FunctionTypeName(kind) +
+                                            " has an isFristLogin that is neither true nor false");
+                    DispatchFailure(kind, msg);
+                    return;
+                }
+                if (CB::OnLoginStateCallBack)
+                    CB::OnLoginStateCallBack(code, SDKBase::userInfo, msg, isSwitch);
+            } else if (CB::OnLoginStateCallBack) {
+                CB::OnLoginStateCallBack(code, isSwitch ? SDKBase::userInfo : nullptr, msg,
+                                         isSwitch);
+            }
+            break;
+        }
+        case FunctionType::Pay: {
+            std::shared_ptr<VornUPaymentOrder> order;
+            if (rawCode == 0)
+                order = std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Member(j, "orderId")});
+            if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(code, order, msg);
+            break;
+        }
+        case FunctionType::Logout: Call(CB::OnLogoutCallBack, code, msg); break;
+        case FunctionType::ShowUserCenter: Call(CB::OnShowUserCenterCallBack, code, msg); break;
+        case FunctionType::GetGaid: Call(CB::OnGetGaidCallBack, code, msg); break;
+        case FunctionType::GetOAID: Call(CB::OnGetOAIDCallBack, code, Member(j, "oaid")); break;
+        case FunctionType::Share: Call(CB::OnShareCallBack, code, Member(j, "shareType")); break;
+        case FunctionType::OpenInnerBrowser:
+            Call(CB::OpenInnerBrowserCallBack, code, Member(j, "msg"));
+            break;
+        case FunctionType::ShowAdBanner: Call(CB::OnShowAdBannerCallBack, code, msg); break;
+        case FunctionType::ShowAdInterstialBanner:
+            Call(CB::OnShowAdInterstialBannerCallBack, code, msg);
+            break;
+        case FunctionType::ShowAdVideo: Call(CB::OnShowAdVideoSdkCallBack, code, msg); break;
+        case FunctionType::GetGoogleSkuDetails:
+            Call(CB::OnGetGoogleSkuDetailsCallBack, code, msg);
+            break;
+        case FunctionType::GetAppSetId: Call(CB::OnGetAppSetIdCallBack, code, msg); break;
+        case FunctionType::GetAppsflyerOneLinkUrl:
+            Call(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Member(j, "url"));
+            break;
+        case FunctionType::CpKickOffCallBackWith:
+            Call(CB::OnCpKickOffCallBack, code, Member(j, "msg"));
+            break;
+        case FunctionType::AccountCancel: Call(CB::OnAccountCancelCallBack, code, msg); break;
+        case FunctionType::AgreeProtocol: Call(CB::OnProtocolAgreeCallBack, code, msg); break;
+        case FunctionType::AccountUnCanncel:
+            Call(CB::OnAccountUnCanncelCallBack, code, msg);
+            break;
+        case FunctionType::Exit: Call(CB::OnExitCallBack, code, Member(j, "msg")); break;
+        case FunctionType::setProxyAppsFlyerConversionListener: {
+            const char* name = nullptr;
+            switch (rawCode) {
+                case -4: name = "onAttributionFailure"; break;
+                case -3: name = "onAppOpenAttribution"; break;
+                case -2: name = "onConversionDataFail"; break;
+                case -1: name = "onConversionDataSuccess"; break;
+                default: break;
+            }
+            if (name && CB::OnAppsFlyerConversionCallBack)
+                CB::OnAppsFlyerConversionCallBack(rawCode, name, msg);
+            break;
+        }
+        case FunctionType::OpenInnerBrowserNew:
+            Call(CB::OnOpenInnerBrowserNewCallBack, code, msg);
+            break;
+        default: break;  // kinds of other platforms: no slot here
+    }
+    End(kind, code, msg);
+}
+
+void PlatformCallbackDispatch::DispatchFailure(FunctionType kind, const std::string& msg) {
+    const auto failed = EPcsdkErrorCode::Failed;
+    switch (kind) {
+        case FunctionType::Login:
+            if (CB::OnLoginStateCallBack) CB::OnLoginStateCallBack(failed, nullptr, msg, false);
+            break;
+        case FunctionType::Switch:
+            if (CB::OnLoginStateCallBack)
+                CB::OnLoginStateCallBack(failed, SDKBase::userInfo, msg, true);
+            break;
+        case FunctionType::Pay:
+            if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(failed, nullptr, msg);
+            break;
+        case FunctionType::Init: Call(CB::OnInitCallBack, failed, msg); break;
+        case FunctionType::Logout: Call(CB::OnLogoutCallBack, failed, msg); break;
+        case FunctionType::ShowUserCenter: Call(CB::OnShowUserCenterCallBack, failed, msg); break;
+        case FunctionType::GetGaid: Call(CB::OnGetGaidCallBack, failed, msg); break;
+        case FunctionType::GetOAID: Call(CB::OnGetOAIDCallBack, failed, msg); break;
+        case FunctionType::Share: Call(CB::OnShareCallBack, failed, msg); break;
+        case FunctionType::OpenInnerBrowser: Call(CB::OpenInnerBrowserCallBack, failed, msg); break;
+        case FunctionType::ShowAdBanner: Call(CB::OnShowAdBannerCallBack, failed, msg); break;
+        case FunctionType::ShowAdInterstialBanner:
+            Call(CB::OnShowAdInterstialBannerCallBack, failed, msg);
+            break;
+        case FunctionType::ShowAdVideo: Call(CB::OnShowAdVideoSdkCallBack, failed, msg); break;
+        case FunctionType::GetGoogleSkuDetails:
+            Call(CB::OnGetGoogleSkuDetailsCallBack, failed, msg);
+            break;
+        case FunctionType::GetAppSetId: Call(CB::OnGetAppSetIdCallBack, failed, msg); break;
+        case FunctionType::GetAppsflyerOneLinkUrl:
+            Call(CB::OnGetAppsflyerOneLinkUrlCallBack, failed, msg);
+            break;
+        case FunctionType::CpKickOffCallBackWith: Call(CB::OnCpKickOffCallBack, failed, msg); break;
+        case FunctionType::AccountCancel: Call(CB::OnAccountCancelCallBack, failed, msg); break;
+        case FunctionType::AgreeProtocol: Call(CB::OnProtocolAgreeCallBack, failed, msg); break;
+        case FunctionType::AccountUnCanncel:
+            Call(CB::OnAccountUnCanncelCallBack, failed, msg);
+            break;
+        case FunctionType::Exit: Call(CB::OnExitCallBack, failed, msg); break;
+        case FunctionType::OpenInnerBrowserNew:
+            Call(CB::OnOpenInnerBrowserNewCallBack, failed, msg);
+            break;
+        default: break;  // attribution codes -4..-1 name events, so no failure is made up there
+    }
+    End(kind, failed, msg);
+}
+
+}  // namespace vorn::platform

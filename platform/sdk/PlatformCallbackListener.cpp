@@ -1,0 +1,77 @@
+#include "platform/sdk/PlatformCallbackListener.h"
+
+#include <deque>
+#include <mutex>
+
+#include "engine/core/Debug.h"
+#include "engine/core/ThreadPool.h"
+#include "platform/sdk/FunctionType.h"
+#include "platform/sdk/MainThreadDispatcher.h"
+#include "platform/sdk/PlatformCallbackDispatch.h"
+#include "platform/sdk/SecretMask.h"
+#include "platform/sdk/UDebug.h"
+
+namespace vorn::platform {
+namespace {
+using engine::java::JavaArgs;
+using engine::java::JavaType;
+using engine::java::JavaValue;
+
+struct Result {
+    FunctionType kind;
+    int code;
+    std::string msg;
+};
+
+// Results between the listener and the dispatcher queue. Whichever pool job runs moves every
+// waiting result, in arrival order, under this lock, so the hop cannot reorder them.
+std::mutex g_hopMutex;
+std::deque<Result> g_hop;
+
+void MoveToDispatcher() {
+    std::lock_guard lock(g_hopMutex);
+    while (!g_hop.empty()) {
+        Result r = std::move(g_hop.front());
+        g_hop.pop_front();
+        MainThreadDispatcher::RunOnMainThread(
+            [r] { PlatformCallbackDispatch::Dispatch(r.kind, r.code, r.msg); });
+    }
+}
+}  // namespace
+
+JavaValue PlatformCallbackListener::Invoke(const std::string& method, const JavaArgs& args) {
+    if (method != kMethod) NoSuchMethod(method, args);
+    Expect(method, args, {JavaType::String, JavaType::Int, JavaType::String});
+    onCallBack(args[0].AsString(), args[1].AsInt(), args[2].AsString());
+    return {};
+}
+
+void PlatformCallbackListener::onCallBack(const std::string& funtype, int code,
+                                          const std::string& msg) {
+    std::string line = "funtype:" + funtype + "=======code:" + std::to_string(code) +
+                       "==============msg:" + msg;
+    UDebug::Log(line);
+    engine::Debug::Log(MaskSecrets(line));
+    auto kind = ParseFunctionType(funtype);
+    if (!kind)
+        throw engine::java::JavaException(
+            "java.lang.IllegalArgumentException",
+            "Requested value '" + funtype + "' was not found in FunctionType");
+    {
+        std::lock_guard lock(g_hopMutex);
+        g_hop.push_back({*kind, code, msg});
+    }
+    if (!engine::ThreadPool::Shared().Enqueue(&MoveToDispatcher)) MoveToDispatcher();
+}
+
+size_t PlatformCallbackListener::pendingCount() {
+    std::lock_guard lock(g_hopMutex);
+    return g_hop.size();
+}
+
+void PlatformCallbackListener::ClearPending() {
+    std::lock_guard lock(g_hopMutex);
+    g_hop.clear();
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,60 @@
+#include "platform/sdk/SdkRecords.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vorn::platform {
+namespace {
+using Json = nlohmann::ordered_json;
+
+// Bad UTF-8 from a caller is replaced, never thrown.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+}  // namespace
+
+std::string JsonQuote(const std::string& text) { return Dump(Json(text)); }
+
+std::string ToJson(const UserInfo& r) {
+    Json j = Json::object();
+    j["accessToken"] = r.accessToken;
+    j["userName"] = r.userName;
+    j["userId"] = r.userId;
+    j["isFristLogin"] = r.isFristLogin;
+    return Dump(j);
+}
+
+std::string ToJson(const GameRoleInfo& r) {
+    Json j = Json::object();
+    j["serverId"] = r.serverId;
+    j["serverName"] = r.serverName;
+    j["roleId"] = r.roleId;
+    j["roleName"] = r.roleName;
+    j["roleLevel"] = r.roleLevel;
+    return Dump(j);
+}
+
+std::string ToJson(const OrderInfo& r, const char* extraParamsName) {
+    Json j = Json::object();
+    j["goodsId"] = r.goodsId;
+    j[extraParamsName] = r.extraParams;
+    j["cpOrder"] = r.cpOrder;
+    j["callbackUrl"] = r.callbackUrl;
+    return Dump(j);
+}
+
+std::string ToJson(const ShareInfo& r) {
+    Json j = Json::object();
+    j["sharePlatform"] = static_cast<int>(r.sharePlatform);
+    j["shareType"] = static_cast<int>(r.shareType);
+    j["title"] = r.title;
+    j["text"] = r.text;
+    j["url"] = r.url;
+    j["imagePath"] = r.imagePath;
+    return Dump(j);
+}
+
+std::string ToJson(const TextDict& dict) {
+    Json j = Json::object();
+    for (auto& [k, v] : dict) j[k] = v;
+    return Dump(j);
+}
+
+}  // namespace vorn::platform
