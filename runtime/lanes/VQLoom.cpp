@@ -1,0 +1,395 @@
+#include "runtime/lanes/VQLoom.h"
+
+#include <ctime>
+#include <thread>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include <random>
+
+namespace vorn::runtime {
+namespace {
+
+// Main thread only: the component in use and its scene object.
+VQLoom* s_instance = nullptr;
+engine::GameObject* s_singletonObj = nullptr;
+std::mutex s_syncRoot;
+
+std::atomic<int> s_maxMainThreads{8};
+std::atomic<int> s_maxAsyncThreads{10};
+std::atomic<int> s_mainThreadTimeOut{100};
+std::atomic<int> s_asyncThreadTimeOut{100};
+
+LoomBehavior& MainLaneImpl() {
+    static LoomBehavior lane;
+    return lane;
+}
+LoomBehavior& AsyncLaneImpl() {
+    static LoomBehavior lane;
+    return lane;
+}
+
+// 32-bit FNV-1a of a text.
+int32_t TextHash(const std::string& text) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<int32_t>(h);
+}
+
+std::string LocalNowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
+    return buf;
+}
+
+// Random GUID text.
+std::string NewGuidText() {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    char buf[40];
+    uint64_t a = rng(), b = rng();
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xffff), static_cast<unsigned>(a & 0xffff),
+                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xffffffffffffULL));
+    return buf;
+}
+
+}  // namespace
+
+const char* LoomStatusText(LoomStatus status) {
+    switch (status) {
+        case LoomStatus::NOTWORKING: return "NOTWORKING";
+        case LoomStatus::WORKING: return "WORKING";
+        case LoomStatus::END: return "END";
+    }
+    return "END";
+}
+
+// --- jobs -----------------------------------------------------------------------------------
+
+ActionObject::ActionObject(std::shared_ptr<const Callback> callback) : _callback(std::move(callback)) {
+    TimeOut = s_mainThreadTimeOut;
+}
+
+void ActionObject::OnInvoke() {
+    if (!_callback || !*_callback) {
+        Stop();
+        return;
+    }
+    std::weak_ptr<LoomThreadObjectBase> weak = weak_from_this();
+    try {
+        (*_callback)([weak] {
+            if (auto job = weak.lock()) job->Stop();
+        });
+    } catch (...) {
+        // A failing job ends; its chain moves on.
+        engine::Debug::LogException(std::current_exception());
+        Stop();
+    }
+}
+
+ThreadObject::ThreadObject(std::shared_ptr<const Callback> callback) : _callback(std::move(callback)) {
+    TimeOut = s_asyncThreadTimeOut;
+}
+
+void ThreadObject::OnInvoke() {
+    auto self = shared_from_this();
+    auto callback = _callback;
+    try {
+        // The thread is made now, when the job starts, not when it is queued.
+        std::thread([self, callback] {
+            try {
+                if (callback && *callback) (*callback)();
+            } catch (...) {
+                engine::Debug::LogException(std::current_exception());
+            }
+            self->_status = LoomStatus::END;
+        }).detach();
+    } catch (...) {
+        engine::Debug::LogException(std::current_exception());
+        Stop();
+    }
+}
+
+void LoomLinkList::AppendNode(std::shared_ptr<LoomThreadObjectBase> node) {
+    node->Parent = tail;
+    auto* raw = node.get();
+    if (!Head)
+        Head = std::move(node);
+    else
+        tail->Next = std::move(node);
+    tail = raw;
+}
+
+// --- lanes ----------------------------------------------------------------------------------
+
+LoomBehavior::ChainPtr LoomBehavior::Find(const std::vector<Entry>& map, int id) {
+    for (auto& [key, chain] : map)
+        if (key == id) return chain;
+    return nullptr;
+}
+
+void LoomBehavior::Erase(std::vector<Entry>& map, int id) {
+    std::erase_if(map, [id](const Entry& e) { return e.first == id; });
+}
+
+void LoomBehavior::Start(LoomLinkList& chain) {
+    if (chain._status == LoomStatus::NOTWORKING) {
+        chain._status = LoomStatus::WORKING;
+        chain.currentNode = chain.Head;
+    } else if (chain._status == LoomStatus::END && chain.currentNode && chain.currentNode->Next) {
+        chain._status = LoomStatus::WORKING;
+        chain.currentNode = chain.currentNode->Next;
+    }
+}
+
+void LoomBehavior::Queue(int id, std::shared_ptr<LoomThreadObjectBase> job) {
+    std::lock_guard lock(lockObj);
+    if (auto chain = Find(_current, id)) {
+        chain->AppendNode(std::move(job));
+        Start(*chain);
+    } else if (auto waiting = Find(_Actions, id)) {
+        // Joins its waiting chain: one chain per id, nothing lost when it moves in.
+        waiting->AppendNode(std::move(job));
+    } else if (_current.size() < static_cast<size_t>(maxThread.load())) {
+        auto fresh = std::make_shared<LoomLinkList>();
+        fresh->AppendNode(std::move(job));
+        Start(*fresh);
+        _current.emplace_back(id, std::move(fresh));
+    } else {
+        auto fresh = std::make_shared<LoomLinkList>();
+        fresh->AppendNode(std::move(job));
+        _Actions.emplace_back(id, std::move(fresh));
+    }
+    hasAction = true;
+}
+
+void LoomBehavior::Stop(int id) {
+    std::lock_guard lock(lockObj);
+    Erase(_current, id);
+    Erase(_Actions, id);
+}
+
+void LoomBehavior::Stop(int id, const void* callback) {
+    std::lock_guard lock(lockObj);
+    auto chain = Find(_current, id);
+    if (!chain) chain = Find(_Actions, id);
+    if (!chain) return;
+    for (auto* job = chain->Head.get(); job; job = job->Next.get()) {
+        if (job->CallbackIdentity() == callback) {
+            job->Stop();
+            return;
+        }
+    }
+}
+
+std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& chain, float deltaTime) {
+    switch (chain._status) {
+        case LoomStatus::NOTWORKING:
+            chain._status = LoomStatus::WORKING;
+            chain.currentNode = chain.Head;
+            return nullptr;
+        case LoomStatus::END:
+            return nullptr;
+        case LoomStatus::WORKING: break;
+    }
+    auto job = chain.currentNode;
+    if (!job) {
+        chain._status = LoomStatus::END;
+        return nullptr;
+    }
+    switch (job->status()) {
+        case LoomStatus::NOTWORKING:
+            job->_Timer = 0;
+            job->_status = LoomStatus::WORKING;
+            return job;
+        case LoomStatus::WORKING:
+            job->_Timer += deltaTime;
+            if (job->_Timer >= static_cast<float>(job->TimeOut)) job->Stop();
+            return nullptr;
+        case LoomStatus::END:
+            if (!job->Next)
+                chain._status = LoomStatus::END;
+            else
+                chain.currentNode = job->Next;
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void LoomBehavior::Update(float deltaTime) {
+    std::vector<Entry> snapshot;
+    {
+        std::lock_guard lock(lockObj);
+        if (_current.empty() && _Actions.empty()) {
+            hasAction = false;
+            return;
+        }
+        snapshot = _current;
+    }
+    for (auto& [id, chain] : snapshot) {
+        std::shared_ptr<LoomThreadObjectBase> invoke;
+        {
+            std::lock_guard lock(lockObj);
+            if (chain->_status == LoomStatus::END) {
+                if (Find(_current, id) == chain) Erase(_current, id);
+                break;
+            }
+            invoke = UpdateChain(*chain, deltaTime);
+        }
+        if (invoke) invoke->Invoke();
+    }
+    std::lock_guard lock(lockObj);
+    if (snapshot.size() < static_cast<size_t>(maxThread.load()) && !_Actions.empty()) {
+        auto first = std::move(_Actions.front());
+        _Actions.erase(_Actions.begin());
+        _current.push_back(std::move(first));
+    }
+}
+
+void LoomBehavior::OnDispose() {
+    std::lock_guard lock(lockObj);
+    for (auto* map : {&_current, &_Actions}) {
+        for (auto& [id, chain] : *map) {
+            for (auto* job = chain->Head.get(); job; job = job->Next.get()) job->Stop();
+            chain->currentNode = nullptr;
+        }
+        map->clear();
+    }
+}
+
+int LoomBehavior::FreshId() {
+    for (;;) {
+        int id = TextHash(LocalNowText() + NewGuidText());
+        std::lock_guard lock(lockObj);
+        if (!Find(_current, id) && !Find(_Actions, id)) return id;
+    }
+}
+
+size_t LoomBehavior::ActiveCount() const {
+    std::lock_guard lock(lockObj);
+    return _current.size();
+}
+size_t LoomBehavior::WaitingCount() const {
+    std::lock_guard lock(lockObj);
+    return _Actions.size();
+}
+bool LoomBehavior::IsActive(int id) const {
+    std::lock_guard lock(lockObj);
+    return Find(_current, id) != nullptr;
+}
+bool LoomBehavior::IsWaiting(int id) const {
+    std::lock_guard lock(lockObj);
+    return Find(_Actions, id) != nullptr;
+}
+
+// --- VQLoom ---------------------------------------------------------------------------------
+
+LoomBehavior& VQLoom::MainLane() { return MainLaneImpl(); }
+LoomBehavior& VQLoom::AsyncLane() { return AsyncLaneImpl(); }
+const char* VQLoom::FullTypeName() { return "vorn::runtime::VQLoom"; }
+
+VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(int id, MainCallback callback) {
+    return QueueOnMainThread(id, std::make_shared<const MainCallback>(std::move(callback)));
+}
+VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(int id, MainCallbackPtr callback) {
+    MainLane().Queue(id, std::make_shared<ActionObject>(callback));
+    return callback;
+}
+VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(MainCallback callback) {
+    return QueueOnMainThread(MainLane().FreshId(), std::move(callback));
+}
+void VQLoom::StopOnMainThread(int id) { MainLane().Stop(id); }
+void VQLoom::StopOnMainThread(int id, const MainCallbackPtr& callback) { MainLane().Stop(id, callback.get()); }
+
+VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(int id, AsyncCallback callback) {
+    return QueueOnAsyncThread(id, std::make_shared<const AsyncCallback>(std::move(callback)));
+}
+VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(int id, AsyncCallbackPtr callback) {
+    AsyncLane().Queue(id, std::make_shared<ThreadObject>(callback));
+    return callback;
+}
+VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(AsyncCallback callback) {
+    return QueueOnAsyncThread(AsyncLane().FreshId(), std::move(callback));
+}
+void VQLoom::StopOnAsyncThread(int id) { AsyncLane().Stop(id); }
+void VQLoom::StopOnAsyncThread(int id, const AsyncCallbackPtr& callback) { AsyncLane().Stop(id, callback.get()); }
+
+int VQLoom::maxMainThreads() { return s_maxMainThreads; }
+void VQLoom::SetMaxMainThreads(int value) {
+    s_maxMainThreads = value;
+    MainLane().maxThread = value;
+}
+int VQLoom::maxAsyncThreads() { return s_maxAsyncThreads; }
+void VQLoom::SetMaxAsyncThreads(int value) {
+    s_maxAsyncThreads = value;
+    AsyncLane().maxThread = value;
+}
+int VQLoom::mainThreadTimeOut() { return s_mainThreadTimeOut; }
+void VQLoom::SetMainThreadTimeOut(int seconds) { s_mainThreadTimeOut = seconds; }
+int VQLoom::asyncThreadTimeOut() { return s_asyncThreadTimeOut; }
+void VQLoom::SetAsyncThreadTimeOut(int seconds) { s_asyncThreadTimeOut = seconds; }
+
+VQLoom* VQLoom::Instance() {
+    if (s_instance) return s_instance;
+    auto* engine = engine::Engine::Current();
+    if (!engine || !engine::Engine::IsMainThread()) {
+        engine::Debug::LogError("VQLoom.Instance must be used on the main thread");
+        return nullptr;
+    }
+    std::lock_guard lock(s_syncRoot);
+    if (s_instance) return s_instance;
+    for (auto& o : engine->Objects())
+        if (!o->IsDestroyed() && o->GetComponent<VQLoom>()) engine->Destroy(o.get());
+    auto go = engine::GameObject::Create(FullTypeName());
+    s_singletonObj = go.get();
+    auto loom = go->AddComponent<VQLoom>();
+    s_instance = loom.get();
+    engine->DontDestroyOnLoad(go.get());
+    return s_instance;
+}
+
+void VQLoom::Dispose() {
+    if (auto* e = engine::Engine::Current()) e->Destroy(gameObject());
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void VQLoom::Awake() {
+    auto* engine = engine::Engine::Current();
+    if (!s_singletonObj) {
+        s_singletonObj = gameObject();
+        if (engine) engine->DontDestroyOnLoad(s_singletonObj);
+        s_singletonObj->SetName(FullTypeName());
+        s_instance = this;
+    } else if (s_singletonObj != gameObject() && engine) {
+        if (gameObject()->components().size() > 1)
+            engine->Destroy(this);
+        else
+            engine->Destroy(gameObject());
+    }
+}
+
+void VQLoom::Update() {
+    auto* engine = engine::Engine::Current();
+    float dt = engine ? static_cast<float>(engine->deltaTime()) : 0.0f;
+    if (MainLane().hasAction) MainLane().Update(dt);
+    if (AsyncLane().hasAction) AsyncLane().Update(dt);
+}
+
+void VQLoom::OnDestroy() {
+    // A refused newcomer or a replaced old one must not wipe the lanes of the live one.
+    if (s_instance == this || s_instance == nullptr) {
+        AsyncLane().OnDispose();
+        MainLane().OnDispose();
+    }
+    if (s_instance == this) s_instance = nullptr;
+    if (s_singletonObj == gameObject()) s_singletonObj = nullptr;
+}
+
+}  // namespace vorn::runtime
