@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorn::runtime {
+
+// Numbers written the way the game's .NET code writes them, in the invariant culture, so
+// texts built from format strings such as "0.##", "00" or "#,##0.0" read the same here.
+//
+// Custom formats: '0' and '#' digit placeholders, '.', ',' (grouping between placeholders,
+// scaling by 1000 right before the point or the end), '%', "\u2030", "E+0"/"E-0"/"e0",
+// quoted literals, '\' escapes and up to three sections (positive;negative;zero).
+// Standard formats: F, N, P, E, G, R and, for integers, D and X, with an optional precision.
+// An empty format is the default text. Doubles are rounded from 15 significant digits, half
+// away from zero, as the game's runtime does; the default text (and "R") is the shortest one
+// that reads back to the same value.
+class NetNumberFormat {
+public:
+    static std::string Format(double value, std::string_view format);
+    static std::string Format(int64_t value, std::string_view format);
+    static std::string Format(int value, std::string_view format) {
+        return Format(static_cast<int64_t>(value), format);
+    }
+
+    // Default texts: shortest round-trip digits, fixed from 1E-05 up to below 1E+15 (1E+07 for
+    // float), otherwise "d.dddE+XX"; "NaN", "Infinity", "-Infinity".
+    static std::string ToString(double value);
+    static std::string ToString(float value);
+};
+
+}  // namespace vorn::runtime

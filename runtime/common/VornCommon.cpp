@@ -1,0 +1,620 @@
+#include "runtime/common/VornCommon.h"
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <cxxabi.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "runtime/encoding/Base64.h"
+#include "runtime/encoding/Regex.h"
+
+namespace vorn::runtime {
+namespace {
+
+std::atomic<int64_t> sSeqNum{100000};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(sep, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+enum class IntParse { Ok, Format, Overflow };
+
+IntParse ParseInt64(std::string_view text, int64_t lo, int64_t hi, int64_t* out) {
+    text = TrimView(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return IntParse::Format;
+    // Accumulate negatively so the most negative value fits.
+    int64_t v = 0;
+    bool overflow = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return IntParse::Format;
+        int d = c - '0';
+        if (!overflow && (v < (INT64_MIN + d) / 10)) overflow = true;
+        if (!overflow) v = v * 10 - d;
+    }
+    if (overflow) return IntParse::Overflow;
+    if (!negative) {
+        if (v == INT64_MIN) return IntParse::Overflow;
+        v = -v;
+    }
+    if (v < lo || v > hi) return IntParse::Overflow;
+    *out = v;
+    return IntParse::Ok;
+}
+
+// Length of a valid UTF-8 sequence at s[i] and its code point; 0 when malformed.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || (c >= 0xF5) || i + n > s.size()) return 0;
+    char32_t v = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (b(i + k) & 0x3F);
+    }
+    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    *cp = v;
+    return n;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    auto unit = [&](size_t k) -> char16_t {
+        auto a = static_cast<unsigned char>(bytes[k]), b = static_cast<unsigned char>(bytes[k + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
+        char32_t u = unit(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 3 < bytes.size()) {
+            char32_t low = unit(k + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                k += 2;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+int64_t NowUtcMs() {
+    if (auto* e = engine::Engine::Current()) return e->clock().UtcNowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t NowUtcUs() {
+    if (auto* e = engine::Engine::Current()) return e->clock().UtcNowMs() * 1000;
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::string Two(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+}  // namespace
+
+// --- numbers, angles and bits -------------------------------------------------------------------
+
+bool VornCommon::FloatEqual(float a, float b, float tolerance) { return std::fabs(b - a) <= tolerance; }
+
+bool VornCommon::IsClamp(int value, int minValue, int maxValue) {
+    if (minValue > maxValue) std::swap(minValue, maxValue);
+    return value >= minValue && value <= maxValue;
+}
+
+int VornCommon::Clamp(int value, int min, int max) {
+    if (value < min) return min;
+    if (value > max) return max;
+    return value;
+}
+
+float VornCommon::SimplifyDegree_360(float degreeValue) {
+    float d = std::fmod(degreeValue, 360.0f);
+    if (d < 0) d += 360.0f;
+    if (d >= 360.0f) d -= 360.0f;  // a tiny negative remainder rounds up to 360
+    return d;
+}
+
+float VornCommon::SimplifyDegree_90(float degreeValue) {
+    float d = SimplifyDegree_360(degreeValue);
+    if (d > 270) return d - 360;
+    if (d > 90) return 180 - d;
+    return d;
+}
+
+float VornCommon::DegreeTowards(float from, float to, float maxDelta) {
+    from = SimplifyDegree_360(from);
+    to = SimplifyDegree_360(to);
+    float diff = to - from;
+    float a = std::fabs(diff);
+    float s = diff >= 0 ? maxDelta : -maxDelta;
+    if (a <= 180) return a < maxDelta ? to : from + s;
+    return 360 - a < maxDelta ? to : SimplifyDegree_360(from - s);
+}
+
+uint8_t VornCommon::RecyclingShiftLeft(uint8_t v, int bits) {
+    bits &= 7;
+    return static_cast<uint8_t>((v >> (8 - bits)) | (v << bits));
+}
+
+uint8_t VornCommon::RecyclingShiftRight(uint8_t v, int bits) {
+    bits &= 7;
+    return static_cast<uint8_t>((v << (8 - bits)) | (v >> bits));
+}
+
+uint32_t VornCommon::RecyclingShiftLeft(uint32_t v, int bits) { return std::rotl(v, bits & 31); }
+uint32_t VornCommon::RecyclingShiftRight(uint32_t v, int bits) { return std::rotr(v, bits & 31); }
+
+std::array<uint8_t, 4> VornCommon::UInt4Bit(uint32_t v) {
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+uint32_t VornCommon::Bit4UInt(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    return (uint32_t{b0} << 24) | (uint32_t{b1} << 16) | (uint32_t{b2} << 8) | uint32_t{b3};
+}
+
+Color VornCommon::ConverHex2RGBA(uint32_t hex) {
+    auto c = UInt4Bit(hex);
+    return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+}
+
+// --- text ---------------------------------------------------------------------------------------
+
+std::string VornCommon::GetUniqueName(std::string_view prefix) {
+    return std::string(prefix) + "_" + std::to_string(sSeqNum.fetch_add(1));
+}
+
+std::string VornCommon::ShortTypeName(const char* mangled) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string full = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    if (auto lt = full.find('<'); lt != std::string::npos) full.resize(lt);
+    if (auto colon = full.rfind("::"); colon != std::string::npos) full.erase(0, colon + 2);
+    return full;
+}
+
+std::string VornCommon::Concat(const std::vector<std::string>& parts, std::string_view seperator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += seperator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::vector<std::string> VornCommon::Scanf(std::string_view inputStr, std::string_view pattern) {
+    auto m = Regex(pattern).Match(inputStr);
+    if (!m) return {};
+    return std::vector<std::string>(m->begin() + 1, m->end());
+}
+
+std::string VornCommon::StringReplace(std::string_view source, std::string_view pattern, std::string_view rep) {
+    Regex re(pattern);
+    if (!re.valid()) return std::string(source);
+    return re.Replace(source, rep);
+}
+
+bool VornCommon::IsStringIllegal(std::string_view str) {
+    for (size_t i = 0; i < str.size();) {
+        char32_t cp = 0;
+        size_t n = DecodeUtf8(str, i, &cp);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) return true;
+        i += n;
+    }
+    return false;
+}
+
+std::map<std::string, std::string> VornCommon::SplitStringStringMap(std::string_view ssm, char sep, char kvSep,
+                                                                    bool isTrim) {
+    std::map<std::string, std::string> out;
+    for (auto piece : Split(ssm, sep)) {
+        auto kv = Split(piece, kvSep);
+        if (kv.size() < 2) continue;
+        std::string key(isTrim ? TrimView(kv[0]) : kv[0]);
+        std::string value(isTrim ? TrimView(kv[1]) : kv[1]);
+        if (!out.emplace(key, std::move(value)).second)
+            throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
+    }
+    return out;
+}
+
+std::map<int, std::string> VornCommon::SplitIntStringMap(std::string_view ssm, char sep, char kvSep, bool isTrim) {
+    std::map<int, std::string> out;
+    for (auto piece : Split(ssm, sep)) {
+        auto kv = Split(piece, kvSep);
+        if (kv.size() < 2) continue;
+        int64_t key = 0;
+        switch (ParseInt64(isTrim ? TrimView(kv[0]) : kv[0], INT32_MIN, INT32_MAX, &key)) {
+            case IntParse::Format: throw std::invalid_argument("Input string was not in a correct format.");
+            case IntParse::Overflow: throw std::out_of_range("Value was either too large or too small for an Int32.");
+            case IntParse::Ok: break;
+        }
+        std::string value(isTrim ? TrimView(kv[1]) : kv[1]);
+        if (!out.emplace(static_cast<int>(key), std::move(value)).second)
+            throw std::invalid_argument("An item with the same key has already been added. Key: " +
+                                        std::to_string(key));
+    }
+    return out;
+}
+
+std::optional<int32_t> VornCommon::ParseInt32(std::string_view text) {
+    int64_t v = 0;
+    if (ParseInt64(text, INT32_MIN, INT32_MAX, &v) != IntParse::Ok) return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+std::string VornCommon::GetIndentByLeven(int indentLevel, std::string_view indentBase) {
+    std::string out;
+    for (int i = 0; i < indentLevel; ++i) out += indentBase;
+    return out;
+}
+
+Vector3 VornCommon::DecodeVec3Base64(std::string_view arg) {
+    auto bytes = Base64::Decode(arg);
+    if (!bytes || bytes->size() < 12) {
+        engine::Debug::LogError("Exception: " + std::string(arg));
+        return {};
+    }
+    auto f = [&](size_t at) {
+        uint32_t u = 0;
+        for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>((*bytes)[at + static_cast<size_t>(k)]);
+        return std::bit_cast<float>(u);
+    };
+    return {f(0), f(4), f(8)};
+}
+
+// --- XML ----------------------------------------------------------------------------------------
+
+std::string VornCommon::ParseXmlNodeAttribute(const XmlNode& node, std::string_view attName,
+                                              std::string_view defaultValue) {
+    const std::string* v = node.Attribute(attName);
+    return v ? *v : std::string(defaultValue);
+}
+
+void VornCommon::WriteElementAttribute(XmlWriter& xw, std::string_view eName, const std::vector<std::string>& params) {
+    xw.WriteStartElement(eName);
+    for (size_t i = 0; i < params.size(); i += 2)
+        xw.WriteAttributeString(params[i], i + 1 < params.size() ? params[i + 1] : "");
+    xw.WriteEndElement();
+}
+
+// --- files and streams --------------------------------------------------------------------------
+
+bool VornCommon::Write(const std::string& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write("\xEF\xBB\xBF", 3);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return static_cast<bool>(out);
+}
+
+std::optional<std::string> VornCommon::ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    return bytes;
+}
+
+std::unique_ptr<std::istream> VornCommon::String2Stream(std::string_view content) {
+    return std::make_unique<std::istringstream>(std::string(content));
+}
+
+void VornCommon::CopyTo(std::istream* source, std::ostream* destination, int bufferSize) {
+    if (!destination) throw std::invalid_argument("destination");
+    if (!source) throw std::invalid_argument("source");
+    if (bufferSize <= 0) throw std::out_of_range("bufferSize");
+    if (source->fail()) throw std::logic_error("CopyTo() : ObjectDisposed_StreamClosed");
+    if (destination->fail()) throw std::logic_error("destination: CopyTo() : ObjectDisposed_StreamClosed");
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
+    for (;;) {
+        source->read(buffer.data(), bufferSize);
+        std::streamsize n = source->gcount();
+        if (n <= 0) break;
+        destination->write(buffer.data(), n);
+    }
+}
+
+std::vector<std::string> VornCommon::GetSubDirectoryNames(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(path, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- time ---------------------------------------------------------------------------------------
+
+int64_t VornCommon::GetUtcTime() { return NowUtcMs(); }
+
+int64_t VornCommon::GetLocalTimestamp() {
+    int64_t now = NowUtcMs();
+    return now + int64_t{ToLocalDateTime(now).utcOffsetSeconds} * 1000;
+}
+
+double VornCommon::GetTimeStamp() { return static_cast<double>(NowUtcUs()) / 1000.0; }
+double VornCommon::GetTimeStampSecond() { return static_cast<double>(NowUtcUs()) / 1000000.0; }
+
+std::string VornCommon::GetTimeStampStr() {
+    return std::to_string(static_cast<int64_t>(std::nearbyint(GetTimeStamp())));
+}
+
+std::string VornCommon::GetTimeStampStrSecond() {
+    return std::to_string(static_cast<int64_t>(std::nearbyint(GetTimeStampSecond())));
+}
+
+std::string VornCommon::GetFormatUTCTime() {
+    int64_t us = NowUtcUs();
+    std::time_t secs = static_cast<std::time_t>(FloorDiv(us, 1000000));
+    int64_t frac = us - int64_t{secs} * 1000000;
+    std::tm t{};
+    gmtime_r(&secs, &t);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06lld", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<long long>(frac));
+    return buf;
+}
+
+LocalDateTime VornCommon::ToLocalDateTime(int64_t unixMs) {
+    std::time_t secs = static_cast<std::time_t>(FloorDiv(unixMs, 1000));
+    std::tm t{};
+    localtime_r(&secs, &t);
+    LocalDateTime d;
+    d.year = t.tm_year + 1900;
+    d.month = t.tm_mon + 1;
+    d.day = t.tm_mday;
+    d.hour = t.tm_hour;
+    d.minute = t.tm_min;
+    d.second = t.tm_sec;
+    d.millisecond = static_cast<int>(unixMs - int64_t{secs} * 1000);
+    d.utcOffsetSeconds = static_cast<int>(t.tm_gmtoff);
+    return d;
+}
+
+std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTime(std::string_view strTimestamp) {
+    int64_t ms = 0;
+    if (ParseInt64(strTimestamp, INT64_MIN, INT64_MAX, &ms) != IntParse::Ok) return std::nullopt;
+    return ToLocalDateTime(ms);
+}
+
+std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTimeSecond(std::string_view strTimestamp) {
+    int64_t s = 0;
+    if (ParseInt64(strTimestamp, INT64_MIN / 1000, INT64_MAX / 1000, &s) != IntParse::Ok) return std::nullopt;
+    return ToLocalDateTime(s * 1000);
+}
+
+std::string VornCommon::ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp) {
+    auto d = ConvertUnixTimeStampToDateTime(strTimestamp);
+    if (!d) return "";
+    return Two(d->hour) + ":" + Two(d->minute) + ":" + Two(d->second);
+}
+
+// --- scene objects ------------------------------------------------------------------------------
+
+engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string_view path) {
+    if (!root || path.empty()) return nullptr;
+    engine::GameObject* node = root;
+    for (auto segment : Split(path, '/')) {
+        engine::GameObject* next = nullptr;
+        for (auto* child : node->children())
+            if (!child->IsDestroyed() && child->name() == segment) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (auto* hit = FindDirect(root, name)) return hit;
+    for (auto* child : root->children())
+        if (auto* hit = FindTransformInChild(child, name)) return hit;
+    return nullptr;
+}
+
+engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path, bool fuzzy) {
+    if (!root) {
+        engine::Debug::LogError("Null root node");
+        return nullptr;
+    }
+    if (auto* hit = FindDirect(root, path)) return hit;
+    engine::GameObject* node = root;
+    for (auto segment : Split(path, '/')) {
+        node = fuzzy ? FindTransformInChild(node, segment) : FindDirect(node, segment);
+        if (!node) break;
+    }
+    if (node) return node;
+    engine::Debug::LogError("FindChildByPath " + root->name() + " Error path -> " + std::string(path) + "\n");
+    return nullptr;
+}
+
+std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top) {
+    std::vector<const std::string*> names;
+    for (auto* o = obj; o && o != top; o = o->parent()) names.push_back(&o->name());
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!out.empty()) out += "/";
+        out += **it;
+    }
+    return out;
+}
+
+std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) { return GetHierarchyPath(go, nullptr); }
+
+void VornCommon::DestroyChildren(engine::GameObject* go) {
+    auto* engine = engine::Engine::Current();
+    if (!go || !engine) return;
+    for (auto* child : std::vector<engine::GameObject*>(go->children())) engine->Destroy(child);
+}
+
+// --- camera and UI geometry ---------------------------------------------------------------------
+
+bool VornCommon::IsInView(const Vector3& worldPos, const VornCameraView* c) {
+    if (!c) return false;
+    Vector3 vp = c->WorldToViewportPoint(worldPos);
+    if (vp.x < 0 || vp.x > 1 || vp.y < 0 || vp.y > 1) return false;
+    Vector3 p = c->position(), f = c->forward();
+    float dot = f.x * (worldPos.x - p.x) + f.y * (worldPos.y - p.y) + f.z * (worldPos.z - p.z);
+    return dot > 0;
+}
+
+Vector2 VornCommon::ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const VornCameraView& cam) {
+    if (cam.pixelHeight() <= 0) return {};
+    float k = 2.0f * cam.orthographicSize() / static_cast<float>(cam.pixelHeight());
+    return {-pixelVec.x * k, -pixelVec.y * k};
+}
+
+Vector3 VornCommon::ScreenPointToWorldXZPlane(const VornCameraView& camera, const Vector3& screenPosition, float y) {
+    Vector3 o, d;
+    camera.ScreenPointToRay(screenPosition, &o, &d);
+    if (d.y == 0) return {o.x, y, o.z};  // a ray parallel to the plane never meets it
+    float t = (y - o.y) / d.y;
+    return {o.x + t * d.x, y, o.z + t * d.z};
+}
+
+VornCommon::Intersections VornCommon::LineInterCircle(const Vector3& ptStart, const Vector3& ptEnd,
+                                                      const Vector3& ptCenter, double Radius2) {
+    Intersections r;
+    double dx = ptEnd.x - ptStart.x, dz = ptEnd.z - ptStart.z;
+    double D = std::sqrt(dx * dx + dz * dz);
+    if (D == 0) return r;
+    double ux = dx / D, uz = dz / D;
+    double ex = ptCenter.x - ptStart.x, ez = ptCenter.z - ptStart.z;
+    double a = ex * ux + ez * uz;
+    double q = Radius2 * Radius2 - (ex * ex + ez * ez) + a * a;
+    if (q < 0) return r;
+    double f = std::sqrt(q);
+    for (double t : {a - f, a + f}) {
+        if (t > -0.0001 && t - D < 0.0001) {
+            Vector3 p{static_cast<float>(ptStart.x + ux * t), 0, static_cast<float>(ptStart.z + uz * t)};
+            (r.count == 0 ? r.ptInter1 : r.ptInter2) = p;
+            ++r.count;
+        }
+    }
+    return r;
+}
+
+std::vector<std::string> VornCommon::SplitBattleLogText(float width, const std::function<float(char32_t)>& advance,
+                                                        std::string_view value) {
+    std::vector<std::string> lines;
+    int lineWidth = static_cast<int>(width);
+    float sum = 0;
+    size_t start = 0;
+    std::string openTag, carried;
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] == '<') {
+            size_t close = value.find('>', i);
+            if (close != std::string_view::npos) {
+                if (openTag.empty())
+                    openTag = std::string(value.substr(i, close - i + 1));
+                else
+                    openTag.clear();  // the span closes here
+                i = close + 1;
+                continue;
+            }
+        }
+        char32_t cp = static_cast<unsigned char>(value[i]);
+        size_t n = DecodeUtf8(value, i, &cp);
+        if (n == 0) n = 1;
+        float adv = advance ? advance(cp) : 0;
+        sum += adv;
+        if (sum > static_cast<float>(lineWidth)) {
+            std::string line = carried + std::string(value.substr(start, i - start));
+            if (!openTag.empty()) {
+                size_t lt = value.find('<', i);
+                size_t gt = lt == std::string_view::npos ? lt : value.find('>', lt);
+                if (gt != std::string_view::npos) line += std::string(value.substr(lt, gt - lt + 1));
+                carried = openTag;
+            } else {
+                carried.clear();
+            }
+            lines.push_back(std::move(line));
+            sum = adv;
+            start = i;
+        }
+        i += n;
+    }
+    if (start < value.size()) lines.push_back(carried + std::string(value.substr(start)));
+    return lines;
+}
+
+}  // namespace vorn::runtime
