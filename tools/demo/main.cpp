@@ -1,0 +1,169 @@
+// The demo: opens the timer demo scene headless in real time, presses the panel's nine
+// buttons in a sequence that shows every row's add, replace and delete, prints the three row
+// logs as they grow and quits. Exit code 0 when every row showed what it should.
+//
+//   vorn_demo [--verbose]    (--verbose also prints the whole engine console)
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "runtime/demo/VornDTimerDemoScene.h"
+#include "runtime/timer/VornDTimerGlobalMrg.h"
+
+using namespace vorn;
+using engine::Engine;
+
+namespace {
+
+struct Row {
+    const char* tag;
+    const char* label;
+    size_t printed = 0;
+};
+
+// The labels as last printed, for the check after the scene is gone. Main thread only.
+std::map<std::string, std::string> g_lastText;
+
+// Prints each row label's new lines once per frame, after everything else has run.
+class RowPrinter : public engine::Component {
+public:
+    std::vector<Row> rows{{"time     ", "TimerTaskText"}, {"frame    ", "FrameTaskText"},
+                          {"countdown", "CountdownTimerTaskText"}};
+    std::string Text(const char* label) const {
+        auto* go = Engine::Current()->Find(label);
+        auto text = go ? go->GetComponent<engine::ui::Text>() : nullptr;
+        return text ? text->text() : "";
+    }
+
+protected:
+    void LateUpdate() override {
+        for (auto& row : rows) {
+            std::string text = Text(row.label);
+            g_lastText[row.label] = text;
+            while (row.printed < text.size()) {
+                auto end = text.find('\n', row.printed);
+                if (end == std::string::npos) break;
+                std::printf("[%s] %s\n", row.tag, text.substr(row.printed, end - row.printed).c_str());
+                row.printed = end + 1;
+            }
+        }
+        std::fflush(stdout);
+    }
+};
+
+struct Step {
+    double at;  // seconds of frame time after the scene opened
+    const char* button;
+    const char* why;
+};
+
+// Each row: add a task and let it run, add one and replace it, add one and delete it.
+const Step kSteps[] = {
+    {0.5, "ButtonTimerTaskAdd", "time task, 5000 ms once"},
+    {0.5, "ButtonFrameTaskAdd", "frame task, 500 frames once"},
+    {0.5, "ButtonCountdownTimerAdd", "countdown, 50 s"},
+    {1.5, "ButtonCountdownTimerReplace", "countdown replaced by 10 s"},
+    {6.0, "ButtonTimerTaskAdd", "time task, 5000 ms once"},
+    {7.0, "ButtonTimerTaskAddReplace", "time task replaced by 2000 ms three times"},
+    {9.5, "ButtonFrameTaskAdd", "frame task, 500 frames once"},
+    {10.0, "ButtonFrameTaskReplace", "frame task replaced by 1 frame three times"},
+    {10.5, "ButtonFrameTaskAdd", "frame task, 500 frames once"},
+    {11.0, "ButtonFrameTaskDelete", "frame task deleted before it runs"},
+    {12.0, "ButtonTimerTaskAddDelete", "time task deleted after two of its three runs"},
+    {13.0, "ButtonCountdownTimerAdd", "countdown, 50 s"},
+    {13.5, "ButtonCountdownTimerDelete", "countdown deleted"},
+};
+constexpr double kQuitAt = 14.5;
+
+engine::Coroutine Drive(Engine& e) {
+    double start = e.time();
+    for (auto& step : kSteps) {
+        double at = start + step.at;
+        co_await engine::WaitUntil([&e, at] { return e.time() >= at; });
+        std::printf("> %-28s (%s)\n", step.button, step.why);
+        auto* go = e.Find(step.button);
+        auto button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+        if (!button || !button->Press()) std::printf("! %s could not be pressed\n", step.button);
+    }
+    double quitAt = start + kQuitAt;
+    co_await engine::WaitUntil([&e, quitAt] { return e.time() >= quitAt; });
+    engine::Application::Quit();
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
+    engine::Debug::SetStderrSink(verbose);
+    if (!verbose) {
+        // Problems always show; the timer's replace trace is an error-level note, not one.
+        engine::Debug::AddSink([](const std::string& text, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Log) return;
+            if (type == engine::LogType::Error && text.rfind("_taskTime.add:", 0) == 0) return;
+            std::fprintf(stderr, "[console %s] %s\n", engine::LogTypeName(type), text.c_str());
+        });
+    }
+
+    Engine e;  // real clock, headless
+    e.SetTargetFrameRate(60);
+    runtime::RegisterTimerDemoScene(e);
+    std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n", e.targetFrameRate(), kQuitAt);
+    if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
+    auto printerObject = engine::GameObject::Create("DemoRowPrinter");
+    auto printer = printerObject->AddComponent<RowPrinter>();
+    e.StartCoroutine(Drive(e));
+    e.Run();  // until the driver quits
+
+    (void)printer;
+    runtime::VornDTimerGlobalMrg::Release();
+
+    // Ids follow the press order: time 1, frame 2, countdown 3, time 4, frame 5 and 6, countdown 7.
+    struct Expect {
+        const char* label;
+        const char* line;
+        int times;
+    } expects[] = {
+        {"TimerTaskText", "OnClickBtnTimerTaskAdd _idTimeTask ", 2},
+        {"TimerTaskText", "Delay Log _idTimeTask = ", 1},
+        {"TimerTaskText", "OnClickBtnTimerTaskReplace res True", 1},
+        {"TimerTaskText", "Replace Task Done. _idTimeTask = ", 2},
+        {"TimerTaskText", "Delete Task Done. _idTimeTask = 4 res True", 1},
+        {"FrameTaskText", "OnClickBtnFrameTaskAdd _idFrameTask ", 3},
+        {"FrameTaskText", "Delay Log _idFrameTask = ", 1},
+        {"FrameTaskText", "ReplaceFrameTask res True", 1},
+        {"FrameTaskText", "Replace Task Done. _idFrameTask = ", 3},
+        {"FrameTaskText", "Delete Task Done. _idFrameTask = 6 res True", 1},
+        {"CountdownTimerTaskText", "OnClickBtnCountDownTaskAdd _idCountDownTask ", 2},
+        {"CountdownTimerTaskText", "ReplaceCountdownTask res True", 1},
+        {"CountdownTimerTaskText", "totalTime 0 totalTimeStr 00:00:00", 1},
+        {"CountdownTimerTaskText", "Delete Task Done. _idCountDownTask = 7 res True", 1},
+    };
+    int failures = 0;
+    for (auto& x : expects) {
+        int n = Count(g_lastText[x.label], x.line);
+        if (n != x.times) {
+            std::printf("! %s: expected \"%s\" %d time(s), saw %d\n", x.label, x.line, x.times, n);
+            ++failures;
+        }
+    }
+    std::printf(failures ? "vorn demo: %d check(s) failed\n" : "vorn demo: every row showed its add, replace and delete; quit cleanly\n",
+                failures);
+    return failures ? 1 : 0;
+}
