@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "runtime/text/VornSceneObjectUtil.h"
 
 using namespace vorn::runtime;
@@ -55,6 +56,17 @@ TEST_F(SceneObjectUtilTest, HierarchyPaths) {
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(canvas_, nullptr), "Canvas");
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(item_, footer_), "Canvas/Panel/List/Item");  // not an ancestor
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(nullptr, nullptr), "");
+}
+
+TEST_F(SceneObjectUtilTest, ControlPathsEndAtTheNearestCanvas) {
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Canvas/Panel/List/Item");  // no canvas: to the root
+    canvas_->AddComponent<vorn::engine::ui::Canvas>();
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Canvas/Panel/List/Item");
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(canvas_), "Canvas");
+    panel_->AddComponent<vorn::engine::ui::Canvas>();  // a nested canvas ends the path sooner
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Panel/List/Item");
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(footerItem_), "Canvas/Footer/Item");
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(nullptr), "");
 }
 
 TEST_F(SceneObjectUtilTest, FindInChildDirectPathThenDepthFirst) {

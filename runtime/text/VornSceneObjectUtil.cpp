@@ -1,6 +1,7 @@
 #include "runtime/text/VornSceneObjectUtil.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 
 namespace vorn::runtime {
 
@@ -33,6 +34,16 @@ std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const G
     std::string path = obj->name();
     for (const GameObject* node = obj->parent(); node && node != top; node = node->parent())
         path = node->name() + "/" + path;
+    return path;
+}
+
+std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
+    if (!control) return {};
+    std::string path = control->name();
+    for (const GameObject* node = control; !node->GetComponent<engine::ui::Canvas>() && node->parent();) {
+        node = node->parent();
+        path = node->name() + "/" + path;
+    }
     return path;
 }
 
