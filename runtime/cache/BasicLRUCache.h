@@ -23,10 +23,11 @@ namespace vorn::runtime {
 // most recent; nothing else reorders. Only a write of a new key evicts, exactly one entry, the
 // least recent. Map positions index the list so moves and evictions are O(1).
 //
-// Threads: every field is guarded by _locker; faults are logged after it is released. Readers share it; anything that may reorder or
-// write takes it exclusively. TryGet looks up under the shared lock and, only when the hit has
-// to move, takes the exclusive lock afresh and looks again, so a thread never waits for a lock
-// while holding one (no upgrade deadlock).
+// Threads: every field is guarded by _locker; faults are logged after it is released. Pure
+// readers share it. The platform's upgradeable read (look up, then raise to write on a hit)
+// becomes the exclusive lock taken at once by every path that may reorder or write: nothing
+// is ever raised while held, so two would-be upgraders cannot deadlock, and upgradeable
+// holders were one at a time anyway.
 template <class TKey, class TValue, engine::LogType FaultLevel, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
 class BasicLRUCache {
@@ -63,15 +64,8 @@ public:
     // A hit becomes the most recent.
     std::optional<TValue> TryGet(const TKey& key) {
         return detail::Guarded(FaultLevel, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
-            {
-                std::shared_lock lock(_locker);
-                auto it = _dictionary.find(key);
-                if (it == _dictionary.end()) return std::nullopt;
-                if (it->second.node == _linkedList.begin()) return it->second.value;
-            }
             std::unique_lock lock(_locker);
             auto it = _dictionary.find(key);
-            // Removed or evicted between the two locks: the read happens after that.
             if (it == _dictionary.end()) return std::nullopt;
             _linkedList.splice(_linkedList.begin(), _linkedList, it->second.node);
             return it->second.value;

@@ -10,10 +10,28 @@ namespace vorn::runtime {
 
 namespace {
 
+// Appends the hex digits in [from, from + count) of hex, prefixed.
+void Put(std::string& out, const std::string& hex, size_t from, size_t count, const char* prefix = "") {
+    out.append(prefix);
+    out.append(hex, from, count);
+}
+
 std::string Hyphenated(const std::array<uint8_t, 16>& b) {
     const std::string hex = HexText::Encode(b);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    std::string text;
+    text.reserve(36);
+    Put(text, hex, 0, 8);
+    Put(text, hex, 8, 4, "-");
+    Put(text, hex, 12, 4, "-");
+    Put(text, hex, 16, 4, "-");
+    Put(text, hex, 20, 12, "-");
+    return text;
+}
+
+std::string Enclosed(char open, std::string inner, char close) {
+    inner.insert(inner.begin(), open);
+    inner.push_back(close);
+    return inner;
 }
 
 }  // namespace
@@ -32,17 +50,19 @@ std::array<uint8_t, 16> VUuidUtils::NewBytes() {
 
 std::string VUuidUtils::N() { return HexText::Encode(NewBytes()); }
 std::string VUuidUtils::D() { return Hyphenated(NewBytes()); }
-std::string VUuidUtils::B() { return "{" + D() + "}"; }
-std::string VUuidUtils::P() { return "(" + D() + ")"; }
+std::string VUuidUtils::B() { return Enclosed('{', D(), '}'); }
+std::string VUuidUtils::P() { return Enclosed('(', D(), ')'); }
 
 std::string VUuidUtils::X() {
     const std::string hex = HexText::Encode(NewBytes());
-    std::string text = "{0x" + hex.substr(0, 8) + ",0x" + hex.substr(8, 4) + ",0x" + hex.substr(12, 4) + ",{";
-    for (int i = 0; i < 8; ++i) {
-        if (i) text += ',';
-        text += "0x" + hex.substr(16 + 2 * i, 2);
-    }
-    return text + "}}";
+    std::string text;
+    text.reserve(68);
+    Put(text, hex, 0, 8, "{0x");
+    Put(text, hex, 8, 4, ",0x");
+    Put(text, hex, 12, 4, ",0x");
+    for (size_t i = 0; i < 8; ++i) Put(text, hex, 16 + 2 * i, 2, i == 0 ? ",{0x" : ",0x");
+    text.append("}}");
+    return text;
 }
 
 }  // namespace vorn::runtime
