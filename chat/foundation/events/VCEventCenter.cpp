@@ -4,11 +4,6 @@
 
 namespace vorn::chat {
 
-VCEventCenter& VCEventCenter::Instance() {
-    static VCEventCenter* bus = new VCEventCenter();  // lives until the process ends
-    return *bus;
-}
-
 void VCEventCenter::Report(const std::string& text, bool unsafe) const {
     if (!unsafe) throw VCEventCenterException(text);
     if (DebugMode()) engine::Debug::LogWarning(text);

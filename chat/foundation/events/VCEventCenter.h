@@ -11,6 +11,7 @@
 #include "chat/foundation/events/SendArgs.h"
 #include "chat/foundation/events/VCEventCenterException.h"
 #include "chat/foundation/events/VCEventKeys.h"
+#include "runtime/singleton/VLockSingleton.h"
 
 namespace vorn::chat {
 
@@ -24,14 +25,12 @@ namespace vorn::chat {
 // run outside every lock, so they may add, remove and send; a handler that throws is
 // reported on the console and the delivery goes on with the next handler, so a failure
 // never unwinds into the sender (often a socket or HTTP thread).
-class VCEventCenter {
+//
+// One per process through Instance() (created on first use; never disposed).
+class VCEventCenter : public runtime::VLockSingleton<VCEventCenter> {
 public:
-    VCEventCenter() = default;
     VCEventCenter(const VCEventCenter&) = delete;
     VCEventCenter& operator=(const VCEventCenter&) = delete;
-
-    // The process-wide bus, created on first use and never disposed.
-    static VCEventCenter& Instance();
 
     // A null name or handler raises std::invalid_argument in every mode.
     template <class... Args>
@@ -98,6 +97,10 @@ public:
     bool DebugMode() const { return debugMode_.load(std::memory_order_relaxed); }
     bool UnSafeMode() const { return unSafeMode_.load(std::memory_order_relaxed); }
     void UnSafeMode(bool on) { unSafeMode_.store(on, std::memory_order_relaxed); }
+
+protected:
+    friend class runtime::VLockSingleton<VCEventCenter>;
+    VCEventCenter() = default;
 
 private:
     template <class... T>

@@ -1,5 +1,7 @@
 #include "chat/foundation/json/VJsonText.h"
 
+#include "chat/foundation/utils/Utf8Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,60 +12,6 @@ namespace vorn::chat {
 std::atomic<bool> VJsonText::s_unicodeStr{false};
 
 namespace {
-
-// --- UTF-8 ------------------------------------------------------------------------------
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Decodes one code point at s[pos]; an invalid sequence gives U+FFFD over one byte.
-uint32_t DecodeUtf8(std::string_view s, size_t pos, size_t& len) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-    unsigned char c = b(0);
-    len = 1;
-    if (c < 0x80) return c;
-    size_t need;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        cp = c & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    if (pos + need >= s.size()) return 0xFFFD;
-    for (size_t i = 1; i <= need; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0xFFFD;
-    }
-    len = need + 1;
-    return cp;
-}
 
 bool IsUnicodeWhiteSpace(uint32_t cp) {
     switch (cp) {
@@ -101,7 +49,7 @@ private:
         if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
         if (c < 0x80) return 0;
         size_t len;
-        uint32_t cp = DecodeUtf8(s_, pos_, len);
+        uint32_t cp = Utf8Text::Decode(s_, pos_, len);
         return IsUnicodeWhiteSpace(cp) ? len : 0;
     }
 
@@ -271,7 +219,7 @@ private:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         cp = 0xFFFD;
                     }
-                    AppendUtf8(out, cp);
+                    Utf8Text::Append(out, cp);
                     break;
                 }
                 default:
@@ -362,7 +310,7 @@ void WriteString(std::string& out, std::string_view s, bool unicodeStr) {
             continue;
         }
         size_t len;
-        uint32_t cp = DecodeUtf8(s, i, len);
+        uint32_t cp = Utf8Text::Decode(s, i, len);
         i += len;
         if (cp >= 0x10000) {
             cp -= 0x10000;

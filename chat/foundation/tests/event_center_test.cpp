@@ -17,6 +17,9 @@ using Code = CsdkChatCode;
 using engine::LogCapture;
 using engine::LogType;
 
+// A bus of its own per test; the process one is VCEventCenter::Instance().
+struct TestBus : VCEventCenter {};
+
 // Handlers bound to an object, so identity is object plus member function.
 struct Recorder {
     std::vector<std::string> calls;
@@ -189,7 +192,7 @@ class BusTable : public ::testing::TestWithParam<BusCase> {};
 
 TEST_P(BusTable, Runs) {
     const BusCase& c = GetParam();
-    VCEventCenter bus;
+    TestBus bus;
     bus.SetDebugMode(true);
     Recorder r, o;
     LogCapture log;
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BusTable, ::testing::ValuesIn(BusCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VCEventCenterTest, ThrowingHandlerIsLoggedAsError) {
-    VCEventCenter bus;
+    TestBus bus;
     Recorder r;
     LogCapture log;
     bus.AddHandle(E, Delegate(&r, &Recorder::Throw));
@@ -217,7 +220,7 @@ TEST(VCEventCenterTest, ThrowingHandlerIsLoggedAsError) {
 }
 
 TEST(VCEventCenterTest, SafeModeRaisesAndChangesNothing) {
-    VCEventCenter bus;
+    TestBus bus;
     bus.UnSafeMode(false);
     Recorder r;
     try {
@@ -237,7 +240,7 @@ TEST(VCEventCenterTest, SafeModeRaisesAndChangesNothing) {
 
 TEST(VCEventCenterTest, NullNameOrHandlerIsAnArgumentErrorInEveryMode) {
     for (bool unsafe : {true, false}) {
-        VCEventCenter bus;
+        TestBus bus;
         bus.UnSafeMode(unsafe);
         Recorder r;
         EXPECT_THROW(bus.AddHandle(nullptr, Delegate(&r, &Recorder::None)), std::invalid_argument);
@@ -263,7 +266,7 @@ TEST(VCEventCenterTest, DelegateIdentityIsTargetAndFunction) {
 }
 
 TEST(VCEventCenterTest, ConcurrentAddRemoveAndSendStayConsistent) {
-    VCEventCenter bus;
+    TestBus bus;
     std::atomic<int64_t> received{0};
     std::atomic<bool> stop{false};
     struct Counter {

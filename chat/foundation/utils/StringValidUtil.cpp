@@ -9,6 +9,7 @@
 
 #include "chat/foundation/utils/ChatTime.h"
 #include "chat/foundation/utils/DateTextParser.h"
+#include "chat/foundation/utils/Utf8Text.h"
 #include "runtime/encoding/Regex.h"
 
 namespace vorn::chat {
@@ -68,30 +69,6 @@ const Regex& Compiled(std::string_view pattern, unsigned options = Regex::None) 
 bool Match(std::string_view value, std::string_view pattern, unsigned options = Regex::None) {
     if (value.empty()) return false;
     return Compiled(pattern, options).IsMatch(value);
-}
-
-// Decodes UTF-8 to code points; an invalid byte counts as one character of its own.
-std::vector<uint32_t> CodePoints(std::string_view s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + len > s.size()) len = 1;
-        uint32_t cp = len == 1 ? (c < 0x80 ? c : 0xFFFD)
-                               : (c & (0xFF >> (len + 1)));
-        for (size_t k = 1; k < len; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                len = 1;
-                cp = 0xFFFD;
-                break;
-            }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
 }
 
 bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
@@ -236,7 +213,7 @@ bool StringValidUtil::IsPostfix(std::string_view value, const std::vector<std::s
 
 bool StringValidUtil::IsRepeat(std::string_view value) {
     std::set<uint32_t> seen;
-    for (uint32_t cp : CodePoints(value)) {
+    for (uint32_t cp : Utf8Text::CodePoints(value)) {
         if (!seen.insert(cp).second) return true;
     }
     return false;
@@ -298,7 +275,7 @@ bool StringValidUtil::IsMainDomain(std::string_view value) { return Match(value,
 
 int StringValidUtil::WideLength(std::string_view value) {
     int n = 0;
-    for (uint32_t cp : CodePoints(value)) {
+    for (uint32_t cp : Utf8Text::CodePoints(value)) {
         if (cp <= 0xFF) {
             n += 1;
         } else if (cp <= 0xFFFF) {

@@ -1,0 +1,488 @@
+#include "chat/foundation/logging/LogUtil.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "chat/foundation/logging/CsdkChatConnServiceView.h"
+#include "chat/foundation/logging/LogHelperDataAsset.h"
+#include "chat/foundation/utils/ChatTime.h"
+#include "chat/foundation/utils/PeriodicTimer.h"
+#include "chat/foundation/utils/Utf8Text.h"
+#include "chat/foundation/utils/VornMd5Encipher.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SystemInfo.h"
+#include "runtime/threading/ThreadActionWorker.h"
+#include "runtime/threading/VSLoom.h"
+
+namespace vorn::chat {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDeviceIdKey = "DeviceId";
+
+struct Store {
+    std::mutex mutex;  // the file buffer's lock: guards every field below
+    bool initialised = false;
+    bool disposed = false;
+    std::string path;
+    std::map<int, LogFile> logFiles;
+    int nowFileId = 0;
+    bool keepLists = false;
+    std::map<LogEnum, std::vector<LogObject>> logEnumDicts;
+    CallStackLogMode callStackLogMode = CallStackLogMode::None;
+    std::ofstream sw;  // the run's open file (written by one saver at a time, under the lock)
+    std::vector<LogObject> targetTempMoreDatas;
+    std::string deviceId;
+    bool isHasKey = false;  // the role id is appended
+    bool overflowReported = false;
+    LogUtil::ReportSink reportSink;
+};
+
+Store& S() {
+    static Store* s = new Store();  // logging threads may outlive static destruction
+    return *s;
+}
+
+// Touched only by the main thread (Init, Dispose, Reset).
+PeriodicTimer& Timer() {
+    static PeriodicTimer* t = new PeriodicTimer();
+    return *t;
+}
+
+LogFile& RunFile(Store& s) { return s.logFiles[s.nowFileId]; }
+
+std::string FileNameFor(const LocalDateTime& t) {
+    return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) +
+           "-" + std::to_string(t.hour) + "-" + std::to_string(t.minute) + "-" +
+           std::to_string(t.second) + ".log";
+}
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string s = (status == 0 && out) ? out : name;
+    std::free(out);
+    return s;
+}
+
+// "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
+// machinery outward.
+std::string CallStack() {
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    std::vector<Dl_info> infos(static_cast<size_t>(n));
+    std::vector<std::string> names(static_cast<size_t>(n));
+    int first = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!dladdr(frames[i], &infos[i]) || !infos[i].dli_fname) continue;
+        names[i] = infos[i].dli_sname ? Demangle(infos[i].dli_sname) : "?";
+        if (names[i].starts_with("vorn::chat::LogUtil::") ||
+            names[i].starts_with("vorn::chat::LogHelper::")) {
+            first = i + 1;  // the caller of the innermost logging frames
+        }
+    }
+    std::string out;
+    for (int i = first; i < n; ++i) {
+        if (!infos[i].dli_fname) continue;
+        std::string module = fs::path(infos[i].dli_fname).filename().string();
+        auto offset = reinterpret_cast<uintptr_t>(frames[i]) -
+                      reinterpret_cast<uintptr_t>(infos[i].dli_fbase);
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%zx", static_cast<size_t>(offset));
+        out += "\n# " + module + "." + hex + " @" + names[i];
+    }
+    return out;
+}
+
+std::string RootFor(const LogHelperData& data) {
+    switch (data.saveLogPathType) {
+        case LogPathType::dataPath: return engine::Application::dataPath();
+        case LogPathType::streamingAssetsPath: return engine::Application::streamingAssetsPath();
+        case LogPathType::custom: return data.saveCustomPath;
+        default: return engine::Application::persistentDataPath();
+    }
+}
+
+const char* PlatformName(engine::RuntimePlatform p) {
+    using P = engine::RuntimePlatform;
+    switch (p) {
+        case P::Android: return "Android";
+        case P::IPhonePlayer: return "IPhonePlayer";
+        case P::WindowsPlayer: return "WindowsPlayer";
+        case P::WindowsEditor: return "WindowsEditor";
+        case P::LinuxPlayer: return "LinuxPlayer";
+        case P::OSXPlayer: return "OSXPlayer";
+        case P::OpenHarmony: return "OpenHarmony";
+    }
+    return "Unknown";
+}
+
+ReportLogReq MakeReport(const std::string& deviceId, const std::vector<LogObject>& entries) {
+    ReportLogReq req;
+    req.DeviceID = deviceId;
+    int64_t now = ChatTime::UtcNowMs();
+    for (const auto& e : entries) {
+        req.ItemStructs.push_back(LogReportItemStruct{now, LogUtil::kReportAccountId,
+                                                      ReportLevelOf(e.logType), ToString(e.logType),
+                                                      e.content});
+    }
+    return req;
+}
+
+std::string CurrentRoleSuffixLocked(Store& s) {
+    auto service = CsdkChatConnServiceView::Current();
+    if (!service || !service->hasAuthMrg() || s.isHasKey) return {};
+    auto role = service->roleId();
+    if (!role) return {};
+    s.isHasKey = true;
+    std::string suffix = "___" + *role;
+    // An id stored with the role already (an earlier run) does not get it twice.
+    if (s.deviceId.size() >= suffix.size() &&
+        s.deviceId.compare(s.deviceId.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        return {};
+    }
+    return suffix;
+}
+
+void InitDeviceId() {
+    std::string stored = engine::PlayerPrefs::GetString(kDeviceIdKey);
+    std::string id = stored;
+    if (id.empty()) {
+        static std::mt19937 rng{std::random_device{}()};
+        std::uniform_int_distribution<int> dist(0, 9998);
+        std::string seed = std::to_string(ChatTime::UtcNowMs()) + "&" + std::to_string(dist(rng)) + "&";
+        id = VornMd5Encipher::GetMD5Hash(seed) + "_";
+        auto service = CsdkChatConnServiceView::Current();
+        if (!service || !service->hasAuthMrg()) {
+            id += "_____";
+        } else {
+            id += service->roleId().value_or("");
+        }
+    }
+    {
+        auto& s = S();
+        std::lock_guard lock(s.mutex);
+        s.deviceId = id;
+    }
+    if (stored.empty()) engine::PlayerPrefs::SetString(kDeviceIdKey, LogUtil::DeviceId());
+}
+
+}  // namespace
+
+void LogUtil::Init(const LogHelperData& settings) {
+    std::string root = engine::Application::persistentDataPath();
+    std::error_code ec;
+    fs::create_directories(fs::path(root) / "Logs", ec);
+    int fileId = GetFiles(root, "log");
+    std::string file = root + "/Logs/" + FileNameFor(ChatTime::LocalNow());
+    {
+        auto& s = S();
+        std::lock_guard lock(s.mutex);
+        s.initialised = true;
+        s.disposed = false;
+        s.path = root;
+        s.nowFileId = fileId;
+        s.logFiles[fileId].filePath = file;
+        s.keepLists = settings.isEnableGUI;
+        s.callStackLogMode = settings.callStackLogMode;
+        if (s.keepLists) {
+            for (auto level : {LogEnum::INFO, LogEnum::WARNING, LogEnum::ERROR, LogEnum::TRACK}) {
+                s.logEnumDicts[level];
+            }
+        }
+    }
+    Timer().Start(std::chrono::milliseconds(settings.savaLimitTime), [] { SaveLog(); });
+    InitDeviceId();
+}
+
+LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Receiver& receiver) {
+    auto& s = S();
+    CallStackLogMode mode;
+    {
+        std::lock_guard lock(s.mutex);
+        mode = s.callStackLogMode;
+    }
+    std::string stack = (level == LogEnum::ERROR && mode == CallStackLogMode::OnlyError) ? CallStack() : "";
+    std::string now = ChatTime::LocalNow().ToText();
+    LogObject entry;
+    entry.content = "[" + ToString(level) + "] " + now + "=>" + text + "   " + stack + "]";
+    entry.logTime = now;
+    entry.logType = level;
+
+    std::vector<LogObject> batch;
+    std::string deviceId;
+    ReportSink sink;
+    bool overflow = false;
+    {
+        std::lock_guard lock(s.mutex);
+        auto& buffer = RunFile(s).allLogObjects;
+        entry.logId = static_cast<int32_t>(buffer.size());
+        if (s.keepLists) {
+            auto it = s.logEnumDicts.find(level);
+            if (it != s.logEnumDicts.end()) it->second.push_back(entry);
+        }
+        if (buffer.size() >= kMaxBuffered) {
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() / 10));
+            overflow = !s.overflowReported;
+            s.overflowReported = true;
+        }
+        buffer.push_back(entry);
+        s.targetTempMoreDatas.push_back(entry);
+        if (s.targetTempMoreDatas.size() >= kReportBatch) {
+            batch.swap(s.targetTempMoreDatas);
+            deviceId = s.deviceId;
+            sink = s.reportSink;
+        }
+    }
+    if (overflow) {
+        engine::Debug::LogWarning("log buffer full: the oldest unwritten entries were dropped");
+    }
+    if (!batch.empty() && sink) sink(MakeReport(deviceId, batch));
+    if (receiver) {
+        runtime::VSLoom::QueueOnMainThread([receiver, entry] { receiver(entry); });
+    }
+    return entry;
+}
+
+void LogUtil::SaveLog() {
+    bool pending;
+    {
+        auto& s = S();
+        std::lock_guard lock(s.mutex);
+        pending = s.initialised && !RunFile(s).allLogObjects.empty();
+    }
+    if (!pending) return;
+    if (runtime::ThreadActionWorker::Status() == runtime::WorkerStatus::Running) {
+        runtime::ThreadActionWorker::Add([] { SaveLogThread(); }, std::string("LogUtil.SaveLogThread"));
+    } else {
+        // No worker to hand to (not started, released or quit): write here rather than let
+        // the buffer grow.
+        SaveLogThread();
+    }
+}
+
+void LogUtil::SaveLogThread() {
+    auto& s = S();
+    std::string failure;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.initialised) return;
+        auto& file = RunFile(s);
+        if (file.allLogObjects.empty()) return;
+        try {
+            std::error_code ec;
+            fs::create_directories(fs::path(s.path) / "Logs", ec);
+            if (!s.sw.is_open()) {
+                // Appends: a second start within the same second shares the name.
+                s.sw.open(file.filePath, std::ios::out | std::ios::app | std::ios::binary);
+                if (!s.sw.is_open()) throw std::runtime_error("cannot open " + file.filePath);
+            }
+            for (const auto& e : file.allLogObjects) {
+                s.sw.write(e.content.data(), static_cast<std::streamsize>(e.content.size()));
+                s.sw.put('\n');
+            }
+            auto service = CsdkChatConnServiceView::Current();
+            if (service && service->isInit()) s.targetTempMoreDatas.clear();
+            s.sw.flush();
+            if (!s.sw) {
+                s.sw.close();
+                s.sw.clear();
+                throw std::runtime_error("write failed: " + file.filePath);
+            }
+            file.allLogObjects.clear();
+            s.overflowReported = false;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (!failure.empty()) engine::Debug::LogError("LogUtil.SaveLogThread: " + failure);
+}
+
+void LogUtil::CleanLogFile(const LogHelperData& settings) {
+    if (settings.IsRegularlyCleaned) ClearLogFiles();
+}
+
+void LogUtil::ClearLogFiles() {
+    auto data = LogHelperDataAsset::Load();
+    if (!data) return;
+    fs::path folder = fs::path(RootFor(*data)) / "Logs";
+    try {
+        for (const auto& item : fs::directory_iterator(folder)) {
+            if (!item.is_regular_file()) continue;
+            if (item.path().extension() != ".log") continue;
+            engine::Debug::Log(item.path().string());
+            fs::remove(item.path());
+        }
+    } catch (const std::exception&) {
+        // The first error ends the clean-up; files not yet visited stay.
+    }
+}
+
+void LogUtil::Dispose() {
+    {
+        auto& s = S();
+        std::lock_guard lock(s.mutex);
+        if (!s.initialised || s.disposed) return;
+    }
+    Timer().Stop();
+    SaveLogThread();  // synchronously: the worker may be gone by now
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.sw.is_open()) s.sw.close();
+    s.disposed = true;
+}
+
+void LogUtil::ClearAll() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    for (auto& [level, list] : s.logEnumDicts) list.clear();
+    s.targetTempMoreDatas.clear();
+    RunFile(s).allLogObjects.clear();
+}
+
+std::optional<std::vector<LogObject>> LogUtil::GetList(LogEnum level) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.keepLists) return std::nullopt;
+    auto it = s.logEnumDicts.find(level);
+    if (it == s.logEnumDicts.end()) return std::nullopt;
+    return it->second;
+}
+
+int LogUtil::GetListAll() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    size_t n = 0;
+    for (const auto& [level, list] : s.logEnumDicts) n += list.size();
+    return static_cast<int>(n);
+}
+
+void LogUtil::ClearLists() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    for (auto& [level, list] : s.logEnumDicts) list.clear();
+}
+
+int LogUtil::GetFiles(const std::string& folder, std::string_view extension) {
+    std::string ext(extension);
+    if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
+    int n = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ext) ++n;
+    }
+    return n;
+}
+
+void LogUtil::LogSystemInfo(const Receiver& receiver) {
+    const std::string lines[] = {
+        "********************系统日志*********************",
+        "操作系统:  " + engine::SystemInfo::operatingSystem(),
+        "设备模型:  " + engine::SystemInfo::deviceModel(),
+        "********************运行日志*********************",
+    };
+    for (const auto& line : lines) {
+        engine::Debug::Log(line);
+        SetLogCache(line, LogEnum::INFO, receiver);
+    }
+}
+
+std::string LogUtil::DeviceId() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.deviceId += CurrentRoleSuffixLocked(s);
+    return s.deviceId;
+}
+
+void LogUtil::DeviceId(const std::string& id) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.deviceId = id;
+}
+
+std::string LogUtil::ToEncoding(std::string_view bytes, std::string_view) {
+    return Utf8Text::Sanitize(bytes);
+}
+
+void LogUtil::OpenLogDictory() { OpenLogDictory(engine::Application::persistentDataPath() + "/Logs/"); }
+
+void LogUtil::OpenLogDictory(const std::string& folder) { Execute(folder); }
+
+void LogUtil::Execute(const std::string& folder) {
+    auto platform = engine::Application::platform();
+    if (platform != engine::RuntimePlatform::WindowsEditor) {
+        throw std::runtime_error(std::string("Not support open folder on '") + PlatformName(platform) +
+                                 "' platform.");
+    }
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw std::runtime_error("找不到路径:" + folder);
+    // The desktop opens file URLs in its file browser; nothing runs through a shell.
+    engine::Application::OpenURL("file://" + fs::absolute(folder, ec).string());
+}
+
+std::string LogUtil::Path() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.path;
+}
+
+std::string LogUtil::FilePath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto it = s.logFiles.find(s.nowFileId);
+    return it == s.logFiles.end() ? std::string() : it->second.filePath;
+}
+
+int LogUtil::NowFileId() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.nowFileId;
+}
+
+size_t LogUtil::PendingCount() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto it = s.logFiles.find(s.nowFileId);
+    return it == s.logFiles.end() ? 0 : it->second.allLogObjects.size();
+}
+
+void LogUtil::SetReportSink(ReportSink sink) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.reportSink = std::move(sink);
+}
+
+void LogUtil::Reset() {
+    Timer().Stop();
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.sw.is_open()) s.sw.close();
+    s.sw.clear();
+    s.initialised = false;
+    s.disposed = false;
+    s.path.clear();
+    s.logFiles.clear();
+    s.nowFileId = 0;
+    s.keepLists = false;
+    s.logEnumDicts.clear();
+    s.callStackLogMode = CallStackLogMode::None;
+    s.targetTempMoreDatas.clear();
+    s.deviceId.clear();
+    s.isHasKey = false;
+    s.overflowReported = false;
+    s.reportSink = nullptr;
+}
+
+}  // namespace vorn::chat
