@@ -19,7 +19,7 @@ public:
     Crc32(uint32_t polynomial, uint32_t seed);
 
     void Initialize() { hash_ = seed_; }
-    void HashCore(std::span<const uint8_t> bytes) { hash_ = Update(polynomial_, hash_, bytes); }
+    void HashCore(std::span<const uint8_t> bytes);
     // The 4 digest bytes; the object is ready for a new computation afterwards.
     std::vector<uint8_t> HashFinal();
 
@@ -27,16 +27,13 @@ public:
     static uint32_t Compute(uint32_t seed, std::span<const uint8_t> buffer) {
         return Compute(DefaultPolynomial, seed, buffer);
     }
-    static uint32_t Compute(uint32_t polynomial, uint32_t seed, std::span<const uint8_t> buffer) {
-        return ~Update(polynomial, seed, buffer);
-    }
+    // Another polynomial builds its table for this call.
+    static uint32_t Compute(uint32_t polynomial, uint32_t seed, std::span<const uint8_t> buffer);
 
 private:
-    static uint32_t Update(uint32_t polynomial, uint32_t running, std::span<const uint8_t> bytes);
-
-    uint32_t polynomial_;
     uint32_t seed_;
     uint32_t hash_;
+    std::vector<uint32_t> table_;  // another polynomial's table, built once per object
 };
 
 // The second name under which the same digest is offered.

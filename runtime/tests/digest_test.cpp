@@ -68,6 +68,10 @@ TEST(DigestTest, SeedsPolynomialsAndChunkedFeeding) {
     EXPECT_EQ(crc.HashFinal(), (std::vector<uint8_t>{0xCB, 0xF4, 0x39, 0x26}));
     EXPECT_EQ(crc.HashFinal(), (std::vector<uint8_t>{0, 0, 0, 0}));  // ready again after finishing
 
+    Crc32 castagnoli(0x82F63B78u, 0xFFFFFFFFu);
+    for (uint8_t b : data) castagnoli.HashCore({&b, 1});
+    EXPECT_EQ(castagnoli.HashFinal(), (std::vector<uint8_t>{0xE3, 0x06, 0x92, 0x83}));
+
     MD5 md5;
     md5.HashCore(std::span(data).first(5));
     md5.HashCore(std::span(data).subspan(5));
