@@ -25,6 +25,7 @@ public:
 
 private:
     void* ctx_;  // EVP_MD_CTX*
+    bool ready_ = false;  // initialised since the last digest
 };
 
 }  // namespace vorn::runtime
