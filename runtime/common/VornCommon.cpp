@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <cxxabi.h>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/encoding/Regex.h"
+#include "runtime/text/VornDateFormatUtil.h"
+#include "runtime/text/VornSceneObjectUtil.h"
 
 namespace vorn::runtime {
 namespace {
@@ -129,31 +130,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         AppendUtf8(out, u);
     }
     return out;
-}
-
-int64_t NowUtcMs() {
-    if (auto* e = engine::Engine::Current()) return e->clock().UtcNowMs();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t NowUtcUs() {
-    if (auto* e = engine::Engine::Current()) return e->clock().UtcNowMs() * 1000;
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::string Two(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
 }
 
 }  // namespace
@@ -401,68 +377,30 @@ std::vector<std::string> VornCommon::GetSubDirectoryNames(const std::string& pat
 
 // --- time ---------------------------------------------------------------------------------------
 
-int64_t VornCommon::GetUtcTime() { return NowUtcMs(); }
+int64_t VornCommon::GetUtcTime() { return VornDateFormatUtil::TimeStamp(); }
 
 int64_t VornCommon::GetLocalTimestamp() {
-    int64_t now = NowUtcMs();
-    return now + int64_t{ToLocalDateTime(now).utcOffsetSeconds} * 1000;
+    int64_t now = VornDateFormatUtil::TimeStamp();
+    auto offset = TimeZone::Local().OffsetAt(UtcDateTime(std::chrono::milliseconds(now)));
+    return now + std::chrono::duration_cast<std::chrono::milliseconds>(offset).count();
 }
 
-double VornCommon::GetTimeStamp() { return static_cast<double>(NowUtcUs()) / 1000.0; }
-double VornCommon::GetTimeStampSecond() { return static_cast<double>(NowUtcUs()) / 1000000.0; }
-
-std::string VornCommon::GetTimeStampStr() {
-    return std::to_string(static_cast<int64_t>(std::nearbyint(GetTimeStamp())));
-}
-
-std::string VornCommon::GetTimeStampStrSecond() {
-    return std::to_string(static_cast<int64_t>(std::nearbyint(GetTimeStampSecond())));
-}
-
-std::string VornCommon::GetFormatUTCTime() {
-    int64_t us = NowUtcUs();
-    std::time_t secs = static_cast<std::time_t>(FloorDiv(us, 1000000));
-    int64_t frac = us - int64_t{secs} * 1000000;
-    std::tm t{};
-    gmtime_r(&secs, &t);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06lld", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<long long>(frac));
-    return buf;
-}
-
-LocalDateTime VornCommon::ToLocalDateTime(int64_t unixMs) {
-    std::time_t secs = static_cast<std::time_t>(FloorDiv(unixMs, 1000));
-    std::tm t{};
-    localtime_r(&secs, &t);
-    LocalDateTime d;
-    d.year = t.tm_year + 1900;
-    d.month = t.tm_mon + 1;
-    d.day = t.tm_mday;
-    d.hour = t.tm_hour;
-    d.minute = t.tm_min;
-    d.second = t.tm_sec;
-    d.millisecond = static_cast<int>(unixMs - int64_t{secs} * 1000);
-    d.utcOffsetSeconds = static_cast<int>(t.tm_gmtoff);
-    return d;
-}
+double VornCommon::GetTimeStamp() { return VornDateFormatUtil::GetTimeStamp(); }
+double VornCommon::GetTimeStampSecond() { return VornDateFormatUtil::GetTimeStampSecond(); }
+std::string VornCommon::GetTimeStampStr() { return VornDateFormatUtil::GetTimeStampStr(); }
+std::string VornCommon::GetTimeStampStrSecond() { return VornDateFormatUtil::GetTimeStampStrSecond(); }
+std::string VornCommon::GetFormatUTCTime() { return VornDateFormatUtil::GetFormatUTCTime(); }
 
 std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTime(std::string_view strTimestamp) {
-    int64_t ms = 0;
-    if (ParseInt64(strTimestamp, INT64_MIN, INT64_MAX, &ms) != IntParse::Ok) return std::nullopt;
-    return ToLocalDateTime(ms);
+    return VornDateFormatUtil::ConvertUnixTimeStampToDateTime(strTimestamp);
 }
 
 std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTimeSecond(std::string_view strTimestamp) {
-    int64_t s = 0;
-    if (ParseInt64(strTimestamp, INT64_MIN / 1000, INT64_MAX / 1000, &s) != IntParse::Ok) return std::nullopt;
-    return ToLocalDateTime(s * 1000);
+    return VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(strTimestamp);
 }
 
-std::string VornCommon::ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp) {
-    auto d = ConvertUnixTimeStampToDateTime(strTimestamp);
-    if (!d) return "";
-    return Two(d->hour) + ":" + Two(d->minute) + ":" + Two(d->second);
+std::optional<std::string> VornCommon::ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp) {
+    return VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(strTimestamp);
 }
 
 // --- scene objects ------------------------------------------------------------------------------
@@ -484,11 +422,7 @@ engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string
 }
 
 engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (auto* hit = FindDirect(root, name)) return hit;
-    for (auto* child : root->children())
-        if (auto* hit = FindTransformInChild(child, name)) return hit;
-    return nullptr;
+    return VornSceneObjectUtil::FindTransformInChild(root, name);
 }
 
 engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path, bool fuzzy) {
@@ -508,14 +442,7 @@ engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::s
 }
 
 std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top) {
-    std::vector<const std::string*> names;
-    for (auto* o = obj; o && o != top; o = o->parent()) names.push_back(&o->name());
-    std::string out;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!out.empty()) out += "/";
-        out += **it;
-    }
-    return out;
+    return VornSceneObjectUtil::GetHierarchyPath(obj, top);
 }
 
 std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) { return GetHierarchyPath(go, nullptr); }

@@ -23,16 +23,9 @@
 #include "runtime/common/NetNumberFormat.h"
 #include "runtime/common/VornVectors.h"
 #include "runtime/common/VornXml.h"
+#include "runtime/text/TimeZone.h"
 
 namespace vorn::runtime {
-
-// A local calendar date and time.
-struct LocalDateTime {
-    int year = 1970, month = 1, day = 1;
-    int hour = 0, minute = 0, second = 0, millisecond = 0;
-    int utcOffsetSeconds = 0;  // the local offset that applies at this instant
-    bool operator==(const LocalDateTime&) const = default;
-};
 
 // Small stateless helpers for the game code: numbers and angles, text, collections, XML,
 // files and streams, time stamps, scene objects and camera geometry. Only GetUniqueName keeps
@@ -198,7 +191,7 @@ public:
     static void CopyTo(std::istream* source, std::ostream* destination, int bufferSize = 81920);
     static std::vector<std::string> GetSubDirectoryNames(const std::string& path);
 
-    // --- time (from the engine's clock when one runs) -----------------------------------------
+    // --- time (the clock of VornDateFormatUtil) -----------------------------------------------
     static int64_t GetUtcTime();
     static int64_t GetUtcTimestamp() { return GetUtcTime(); }
     // The local clock reading as if it were UTC: UTC plus the local offset now.
@@ -209,16 +202,17 @@ public:
     static std::string GetTimeStampStrSecond();
     // "yyyy-MM-dd HH:mm:ss.ffffff" in UTC.
     static std::string GetFormatUTCTime();
-    // The local date of a millisecond (or second) count, with the offset at that instant.
+    // The local date of a millisecond (or second) count, with the offset at that instant;
+    // nothing for text that is not an integer.
     static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTime(std::string_view strTimestamp);
     static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTimeSecond(std::string_view strTimestamp);
-    // "HH:mm:ss" of the local time of a millisecond count; "" for text that is no number.
-    static std::string ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp);
-    static LocalDateTime ToLocalDateTime(int64_t unixMs);
+    // The local time of day of a millisecond count in the culture's long time form.
+    static std::optional<std::string> ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp);
 
     // --- scene objects -----------------------------------------------------------------------
     // A direct child by name or a "/"-joined path of direct children.
     static engine::GameObject* FindDirect(engine::GameObject* root, std::string_view path);
+    // The same search as VornSceneObjectUtil's.
     static engine::GameObject* FindTransformInChild(engine::GameObject* root, std::string_view name);
     static engine::GameObject* FindObjInChild(engine::GameObject* root, std::string_view name) {
         return FindTransformInChild(root, name);

@@ -1,12 +1,13 @@
 #include "runtime/lanes/VQLoom.h"
 
-#include <ctime>
 #include <thread>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include <random>
+#include "runtime/ids/VUuidUtils.h"
+#include "runtime/text/DateTimeFormat.h"
+#include "runtime/text/VornDateFormatUtil.h"
 
 namespace vorn::runtime {
 namespace {
@@ -40,25 +41,8 @@ int32_t TextHash(const std::string& text) {
     return static_cast<int32_t>(h);
 }
 
-std::string LocalNowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
-    return buf;
-}
-
-// Random GUID text.
-std::string NewGuidText() {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char buf[40];
-    uint64_t a = rng(), b = rng();
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xffff), static_cast<unsigned>(a & 0xffff),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xffffffffffffULL));
-    return buf;
-}
+// The local date and time in its general text form.
+std::string LocalNowText() { return DateTimeFormat::Format(VornDateFormatUtil::Now(), "G"); }
 
 }  // namespace
 
@@ -266,7 +250,7 @@ void LoomBehavior::OnDispose() {
 
 int LoomBehavior::FreshId() {
     for (;;) {
-        int id = TextHash(LocalNowText() + NewGuidText());
+        int id = TextHash(LocalNowText() + VUuidUtils::D());
         std::lock_guard lock(lockObj);
         if (!Find(_current, id) && !Find(_Actions, id)) return id;
     }
