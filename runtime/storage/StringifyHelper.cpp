@@ -1,0 +1,376 @@
+#include "runtime/storage/StringifyHelper.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Debug.h"
+#include "runtime/common/NetNumberFormat.h"
+
+namespace vorn::runtime {
+namespace {
+
+std::atomic<size_t> s_maxTextBytes{16u << 20};
+constexpr int kMaxReadDepth = 512;
+
+using Json = StringifyHelper::Json;
+using JsonException = StringifyHelper::JsonException;
+
+// --- writing ------------------------------------------------------------------------------------
+
+void AppendEscapedUnit(std::string& out, uint32_t unit) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04X", unit);
+    out += buf;
+}
+
+void WriteString(std::string& out, const std::string& s) {
+    out.push_back('"');
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case '"': out += "\\\""; ++i; continue;
+            case '\\': out += "\\\\"; ++i; continue;
+            case '\b': out += "\\b"; ++i; continue;
+            case '\t': out += "\\t"; ++i; continue;
+            case '\n': out += "\\n"; ++i; continue;
+            case '\f': out += "\\f"; ++i; continue;
+            case '\r': out += "\\r"; ++i; continue;
+            default: break;
+        }
+        if (c >= 0x20 && c <= 0x7E) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Decode one UTF-8 sequence; a malformed byte stands for U+FFFD.
+        uint32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else {
+            size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+            if (len && i + len <= s.size()) {
+                uint32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+                bool ok = true;
+                for (size_t k = 1; k < len; ++k) {
+                    auto cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc & 0xC0) != 0x80) {
+                        ok = false;
+                        break;
+                    }
+                    v = (v << 6) | (cc & 0x3F);
+                }
+                if (ok && !((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+                            (v >= 0xD800 && v <= 0xDFFF))) {
+                    cp = v;
+                    n = len;
+                }
+            }
+        }
+        if (cp >= 0x10000) {
+            uint32_t v = cp - 0x10000;
+            AppendEscapedUnit(out, 0xD800 + (v >> 10));
+            AppendEscapedUnit(out, 0xDC00 + (v & 0x3FF));
+        } else {
+            AppendEscapedUnit(out, cp);
+        }
+        i += n;
+    }
+    out.push_back('"');
+}
+
+void WriteValue(std::string& out, const Json& v, int depth) {
+    switch (v.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded: out += "null"; return;
+        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+        case Json::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return;
+        case Json::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return;
+        case Json::value_t::number_float: {
+            double d = v.get<double>();
+            if (!std::isfinite(d)) {
+                out += "null";  // NaN and infinities have no JSON form
+                return;
+            }
+            std::string text = NetNumberFormat::ToString(d);
+            if (text.find('.') == std::string::npos && text.find('E') == std::string::npos) text += ".0";
+            out += text;
+            return;
+        }
+        case Json::value_t::string: WriteString(out, v.get_ref<const std::string&>()); return;
+        case Json::value_t::binary: out += "null"; return;
+        case Json::value_t::array:
+        case Json::value_t::object: break;
+    }
+    if (depth >= StringifyHelper::kMaxDepth)
+        throw JsonException(std::string("Max allowed object depth reached while trying to export from type ") +
+                            v.type_name());
+    if (v.is_array()) {
+        out.push_back('[');
+        bool first = true;
+        for (auto& item : v) {
+            if (!first) out.push_back(',');
+            first = false;
+            WriteValue(out, item, depth + 1);
+        }
+        out.push_back(']');
+        return;
+    }
+    out.push_back('{');
+    bool first = true;
+    for (auto& [key, item] : v.items()) {
+        if (!first) out.push_back(',');
+        first = false;
+        WriteString(out, key);
+        out.push_back(':');
+        WriteValue(out, item, depth + 1);
+    }
+    out.push_back('}');
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    Json Document() {
+        Skip();
+        Json v = Value(0);
+        Skip();
+        if (i_ != s_.size()) Fail("unexpected text after the value");
+        return v;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw JsonException("Invalid JSON: " + what + " at offset " + std::to_string(i_));
+    }
+    void Skip() {
+        for (;;) {
+            while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+            if (s_.substr(i_, 2) == "//") {
+                size_t nl = s_.find('\n', i_);
+                i_ = nl == std::string_view::npos ? s_.size() : nl + 1;
+            } else if (s_.substr(i_, 2) == "/*") {
+                size_t end = s_.find("*/", i_ + 2);
+                if (end == std::string_view::npos) Fail("unterminated comment");
+                i_ = end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+    Json Value(int depth) {
+        if (depth > kMaxReadDepth) Fail("nesting too deep");
+        if (i_ >= s_.size()) Fail("unexpected end");
+        char c = s_[i_];
+        if (c == '{') return Object(depth);
+        if (c == '[') return Array(depth);
+        if (c == '"' || c == '\'') return String();
+        if (c == '-' || (c >= '0' && c <= '9')) return Number();
+        if (s_.substr(i_, 4) == "true") {
+            i_ += 4;
+            return true;
+        }
+        if (s_.substr(i_, 5) == "false") {
+            i_ += 5;
+            return false;
+        }
+        if (s_.substr(i_, 4) == "null") {
+            i_ += 4;
+            return nullptr;
+        }
+        Fail("unexpected character");
+    }
+    Json Object(int depth) {
+        ++i_;
+        Json obj = Json::object();
+        Skip();
+        if (i_ < s_.size() && s_[i_] == '}') {
+            ++i_;
+            return obj;
+        }
+        for (;;) {
+            Skip();
+            if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) Fail("member name expected");
+            std::string key = String();
+            Skip();
+            if (i_ >= s_.size() || s_[i_] != ':') Fail("':' expected");
+            ++i_;
+            Skip();
+            obj[key] = Value(depth + 1);
+            Skip();
+            if (i_ < s_.size() && s_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < s_.size() && s_[i_] == '}') {
+                ++i_;
+                return obj;
+            }
+            Fail("',' or '}' expected");
+        }
+    }
+    Json Array(int depth) {
+        ++i_;
+        Json arr = Json::array();
+        Skip();
+        if (i_ < s_.size() && s_[i_] == ']') {
+            ++i_;
+            return arr;
+        }
+        for (;;) {
+            Skip();
+            arr.push_back(Value(depth + 1));
+            Skip();
+            if (i_ < s_.size() && s_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < s_.size() && s_[i_] == ']') {
+                ++i_;
+                return arr;
+            }
+            Fail("',' or ']' expected");
+        }
+    }
+    uint32_t Hex4() {
+        if (i_ + 4 > s_.size()) Fail("short \\u escape");
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = s_[i_++];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) Fail("bad \\u escape");
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        return v;
+    }
+    std::string String() {
+        char quote = s_[i_++];
+        std::string out;
+        for (;;) {
+            if (i_ >= s_.size()) Fail("unterminated text");
+            char c = s_[i_++];
+            if (c == quote) return out;
+            if (c != '\\') {
+                out.push_back(c);
+                continue;
+            }
+            if (i_ >= s_.size()) Fail("unterminated escape");
+            char e = s_[i_++];
+            switch (e) {
+                case '"': out.push_back('"'); break;
+                case '\'': out.push_back('\''); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    uint32_t u = Hex4();
+                    if (u >= 0xD800 && u <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
+                        size_t save = i_;
+                        i_ += 2;
+                        uint32_t low = Hex4();
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                            break;
+                        }
+                        i_ = save;
+                    }
+                    AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+                    break;
+                }
+                default: Fail("unknown escape");
+            }
+        }
+    }
+    Json Number() {
+        size_t start = i_;
+        if (s_[i_] == '-') ++i_;
+        bool real = false;
+        auto digits = [&] {
+            size_t d = i_;
+            while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+            if (d == i_) Fail("digits expected");
+        };
+        digits();
+        if (i_ < s_.size() && s_[i_] == '.') {
+            real = true;
+            ++i_;
+            digits();
+        }
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            real = true;
+            ++i_;
+            if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+            digits();
+        }
+        std::string_view text = s_.substr(start, i_ - start);
+        const char* b = text.data();
+        const char* e = text.data() + text.size();
+        if (!real) {
+            int64_t i64 = 0;
+            if (auto r = std::from_chars(b, e, i64); r.ec == std::errc() && r.ptr == e) return i64;
+            uint64_t u64 = 0;
+            if (auto r = std::from_chars(b, e, u64); r.ec == std::errc() && r.ptr == e) return u64;
+        }
+        double d = 0;
+        auto r = std::from_chars(b, e, d);
+        if (r.ptr != e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) Fail("bad number");
+        return d;
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> StringifyHelper::JSONSerialization(const Json& value) {
+    try {
+        std::string out;
+        WriteValue(out, value, 0);
+        return out;
+    } catch (const std::ios_base::failure& e) {
+        engine::Debug::LogError(std::string("[StringifyHelper] 错误：") + e.what() + ", ");
+        return std::nullopt;
+    }
+}
+
+StringifyHelper::Json StringifyHelper::Parse(std::string_view text) {
+    if (text.size() > MaxTextBytes()) throw JsonException("Invalid JSON: text larger than the cap");
+    return Reader(text).Document();
+}
+
+void StringifyHelper::SetMaxTextBytes(size_t bytes) { s_maxTextBytes = bytes; }
+size_t StringifyHelper::MaxTextBytes() { return s_maxTextBytes; }
+
+void StringifyHelper::TraceError(std::string_view text) {
+    engine::Debug::LogError("[StringifyHelper] " + std::string(text));
+}
+
+}  // namespace vorn::runtime
