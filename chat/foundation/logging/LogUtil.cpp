@@ -62,7 +62,7 @@ PeriodicTimer& Timer() {
 
 LogFile& RunFile(Store& s) { return s.logFiles[s.nowFileId]; }
 
-std::string FileNameFor(const LocalDateTime& t) {
+std::string FileNameFor(const DateTimeFields& t) {
     return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) +
            "-" + std::to_string(t.hour) + "-" + std::to_string(t.minute) + "-" +
            std::to_string(t.second) + ".log";

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "chat/foundation/utils/ChatTime.h"
 #include "chat/foundation/utils/CsdkChatBubbleDateTools.h"
@@ -12,29 +17,42 @@ namespace {
 using Tools = CsdkChatBubbleDateTools;
 
 int64_t UtcMs(int y, int mo, int d, int h, int mi, int s = 0) {
-    return LocalDateTime{y, mo, d, h, mi, s, 0}.WallMs();
+    auto local = DateTimeFields{y, mo, d, h, mi, s, 0}.ToLocal();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(local.time_since_epoch()).count();
 }
 
-// +01:00, and +02:00 from 31 March to 27 October 2024 (UTC instants), like a European zone.
-class SummerTimeZone final : public TimeZoneInfo {
+// The process's zone for one test (summer time rules come from the system's zone data).
+class ScopedTz {
 public:
-    int64_t OffsetMsAt(int64_t utcMs) const override {
-        bool summer = utcMs >= UtcMs(2024, 3, 31, 1, 0) && utcMs < UtcMs(2024, 10, 27, 1, 0);
-        return (summer ? 2 : 1) * 3600000LL;
+    explicit ScopedTz(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
     }
+    ~ScopedTz() {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
 };
 
 class BubbleTime : public ::testing::Test {
 protected:
     void TearDown() override {
         ChatTime::SetClock(nullptr);
-        ChatTime::SetTimeZone(nullptr);
+        ChatTime::SetTimeZone(std::nullopt);
     }
     // Sets "now" to a local time of a fixed UTC+8 zone.
     void NowLocal8(int y, int mo, int d, int h, int mi) {
         clock_ = std::make_shared<engine::ManualClock>(UtcMs(y, mo, d, h, mi) - 8 * 3600000LL);
         ChatTime::SetClock(clock_);
-        ChatTime::SetTimeZone(TimeZoneInfo::Fixed(8 * 60));
+        ChatTime::SetTimeZone(runtime::TimeZone::FixedOffset(std::chrono::hours(8)));
     }
     static int64_t Local8(int y, int mo, int d, int h, int mi) {
         return UtcMs(y, mo, d, h, mi) - 8 * 3600000LL;
@@ -67,14 +85,17 @@ TEST_F(BubbleTime, BubbleTextTable) {
 }
 
 TEST_F(BubbleTime, LocalDatesUseTheOffsetAtTheirInstant) {
-    auto zone = std::make_shared<SummerTimeZone>();
-    ChatTime::SetTimeZone(zone);
-    // Winter: +1. Summer: +2 (a 1970 offset would say +1 all year).
-    EXPECT_EQ(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 1, 10, 8, 5)).hour, 9);
-    LocalDateTime summer = Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 7, 1, 7, 5));
+    ScopedTz berlin("Europe/Berlin");
+    ChatTime::SetTimeZone(std::nullopt);  // the device's zone
+    // Winter: +1. Summer: +2 (the offset of 1970 would say +1 all year).
+    auto winter = DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 1, 10, 8, 5)));
+    EXPECT_EQ(winter.hour, 9);
+    auto summer = DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 7, 1, 7, 5)));
     EXPECT_EQ(summer.hour, 9);
     EXPECT_EQ(summer.minute, 5);
-    EXPECT_EQ(Tools::ConvertUnixTimeStampToDateTime(UtcMs(2024, 7, 1, 7, 5), *TimeZoneInfo::Utc()).hour, 7);
+    auto utc = DateTimeFields::From(
+        Tools::ConvertUnixTimeStampToDateTime(UtcMs(2024, 7, 1, 7, 5), runtime::TimeZone::Utc()));
+    EXPECT_EQ(utc.hour, 7);
 
     auto clock = std::make_shared<engine::ManualClock>(UtcMs(2024, 7, 1, 8, 0));
     ChatTime::SetClock(clock);

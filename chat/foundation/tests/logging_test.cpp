@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,7 +68,7 @@ protected:
         engine::PlayerPrefs::OpenInMemory();
         clock = std::make_shared<engine::ManualClock>(kStartUtcMs);
         ChatTime::SetClock(clock);
-        ChatTime::SetTimeZone(TimeZoneInfo::Fixed(8 * 60));
+        ChatTime::SetTimeZone(runtime::TimeZone::FixedOffset(std::chrono::hours(8)));
         CsdkChatConnServiceView::Register(nullptr);
     }
     void TearDown() override {
@@ -75,7 +76,7 @@ protected:
         LogHelperDataAsset::SetLoader(nullptr);
         CsdkChatConnServiceView::Register(nullptr);
         ChatTime::SetClock(nullptr);
-        ChatTime::SetTimeZone(nullptr);
+        ChatTime::SetTimeZone(std::nullopt);
         engine::Application::Reset();
         std::error_code ec;
         fs::remove_all(root, ec);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "chat/foundation/utils/DateTimeFields.h"
 #include "chat/foundation/utils/StringValidUtil.h"
 
 namespace vorn::chat {
@@ -121,7 +122,7 @@ TEST(Validators, Table) {
 }
 
 TEST(Validators, DateBounds) {
-    LocalDateTime min{2024, 1, 1, 0, 0, 0, 0};
+    auto min = DateTimeFields{2024, 1, 1, 0, 0, 0, 0}.ToLocal();
     EXPECT_TRUE(S::IsDateTimeMin("2024-01-01 00:00:00", min));
     EXPECT_FALSE(S::IsDateTimeMin("2023-12-31 23:59:59", min));
     EXPECT_TRUE(S::IsDateTimeMax("2023-12-31", min));

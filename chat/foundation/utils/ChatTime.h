@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
-#include "chat/foundation/utils/LocalDateTime.h"
+#include "chat/foundation/utils/DateTimeFields.h"
+#include "runtime/text/TimeZone.h"
 
 namespace vorn::engine {
 class Clock;
@@ -11,36 +13,22 @@ class Clock;
 
 namespace vorn::chat {
 
-// A time zone: the offset from UTC in force at an instant, so that summer time applies to
-// the dates it covers.
-class TimeZoneInfo {
-public:
-    virtual ~TimeZoneInfo() = default;
-    // Local time = UTC + offset, at that instant.
-    virtual int64_t OffsetMsAt(int64_t utcMs) const = 0;
-
-    LocalDateTime ToLocal(int64_t utcMs) const {
-        return LocalDateTime::FromWallMs(utcMs + OffsetMsAt(utcMs));
-    }
-
-    static std::shared_ptr<const TimeZoneInfo> Utc();
-    static std::shared_ptr<const TimeZoneInfo> Fixed(int offsetMinutes);
-    // The device's zone as the operating system reports it for each instant.
-    static std::shared_ptr<const TimeZoneInfo> SystemLocal();
-};
-
-// The clock and the zone the chat foundation reads "now" and local times from: the real
-// clock and the device's zone unless a test or the host sets others. Any thread (one lock).
+// Where the chat foundation reads "now" and its local zone: the runtime's wall clock
+// (VornDateFormatUtil's, the system clock unless set) and the device's zone unless the host
+// or a test sets another. Every local time uses the zone's offset at its own instant.
+// Any thread.
 class ChatTime {
 public:
-    // Null restores the default.
+    // The runtime's wall clock (null: the system clock).
     static void SetClock(std::shared_ptr<const engine::Clock> clock);
-    static void SetTimeZone(std::shared_ptr<const TimeZoneInfo> zone);
+    // Nothing: the device's zone.
+    static void SetTimeZone(std::optional<runtime::TimeZone> zone);
 
     static int64_t UtcNowMs();
-    static std::shared_ptr<const TimeZoneInfo> Zone();
-    static LocalDateTime LocalNow();
-    static LocalDateTime ToLocal(int64_t utcMs);
+    static runtime::TimeZone Zone();
+    static runtime::LocalDateTime ToLocal(int64_t utcMs);
+    static DateTimeFields LocalFields(int64_t utcMs) { return DateTimeFields::From(ToLocal(utcMs)); }
+    static DateTimeFields LocalNow() { return LocalFields(UtcNowMs()); }
 };
 
 }  // namespace vorn::chat

@@ -1,5 +1,6 @@
 #include "chat/foundation/utils/CsdkChatBubbleDateTools.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "chat/foundation/utils/VornUuidUtils.h"
@@ -17,35 +18,46 @@ std::string TwoDigits(int n) {
 
 int64_t CsdkChatBubbleDateTools::TimeStamp() { return ChatTime::UtcNowMs(); }
 
-LocalDateTime CsdkChatBubbleDateTools::ConvertUnixTimeStampToDateTimeLocal(int64_t timestampMs) {
+runtime::LocalDateTime CsdkChatBubbleDateTools::ConvertUnixTimeStampToDateTimeLocal(
+    int64_t timestampMs) {
     return ChatTime::ToLocal(timestampMs);
 }
 
-LocalDateTime CsdkChatBubbleDateTools::ConvertUnixTimeStampToDateTime(int64_t timestampMs,
-                                                                      const TimeZoneInfo& zone) {
-    return zone.ToLocal(timestampMs);
+runtime::LocalDateTime CsdkChatBubbleDateTools::ConvertUnixTimeStampToDateTime(
+    int64_t timestampMs, const runtime::TimeZone& zone) {
+    return zone.ToLocal(runtime::UtcDateTime(std::chrono::milliseconds(timestampMs)));
 }
+
+namespace {
+// Wall-clock milliseconds between two local readings.
+int64_t WallMsBetween(runtime::LocalDateTime later, runtime::LocalDateTime earlier) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(later - earlier).count();
+}
+}  // namespace
 
 std::optional<std::string> CsdkChatBubbleDateTools::ConvertUnixTimeStampToTimeTagLocal(
     int64_t timestampMs, int64_t destTimeStampMs, int distanceMinute) {
-    LocalDateTime t = ChatTime::ToLocal(timestampMs);
-    LocalDateTime dest = ChatTime::ToLocal(destTimeStampMs);
-    if (t.WallMs() - dest.WallMs() > int64_t{distanceMinute} * 60000) {
-        return std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" +
-               std::to_string(t.second);
+    auto t = ChatTime::ToLocal(timestampMs);
+    auto dest = ChatTime::ToLocal(destTimeStampMs);
+    if (WallMsBetween(t, dest) > int64_t{distanceMinute} * 60000) {
+        auto f = DateTimeFields::From(t);
+        return std::to_string(f.hour) + ":" + std::to_string(f.minute) + ":" +
+               std::to_string(f.second);
     }
     return std::nullopt;
 }
 
 int CsdkChatBubbleDateTools::ConverUnixTimeStatpByNow(int64_t timestampSeconds) {
-    LocalDateTime t = ChatTime::ToLocal(timestampSeconds * 1000);
-    LocalDateTime now = ChatTime::LocalNow();
-    return static_cast<int>((now.WallMs() - t.WallMs()) / 1000);
+    auto t = ChatTime::ToLocal(timestampSeconds * 1000);
+    auto now = ChatTime::ToLocal(ChatTime::UtcNowMs());
+    return static_cast<int>(WallMsBetween(now, t) / 1000);
 }
 
 std::string CsdkChatBubbleDateTools::ConvertUnixTimeStampToNow(int64_t timestampMs) {
-    LocalDateTime now = ChatTime::LocalNow();
-    LocalDateTime t = ChatTime::ToLocal(timestampMs);
+    auto nowLocal = ChatTime::ToLocal(ChatTime::UtcNowMs());
+    auto tLocal = ChatTime::ToLocal(timestampMs);
+    auto now = DateTimeFields::From(nowLocal);
+    auto t = DateTimeFields::From(tLocal);
     std::string clock = TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
     if (now.year == t.year && now.month == t.month) {
         if (now.day == t.day) return " " + clock;
@@ -53,7 +65,7 @@ std::string CsdkChatBubbleDateTools::ConvertUnixTimeStampToNow(int64_t timestamp
         if (now.day == t.day + 2) return "前天 " + clock;
     }
     std::string dayPart;
-    if (now.WallMs() - t.WallMs() < int64_t{7} * 86400000) {
+    if (WallMsBetween(nowLocal, tLocal) < int64_t{7} * 86400000) {
         dayPart = weekDaystr(t.DayOfWeek());
     } else {
         dayPart = std::to_string(t.year) + "-" + std::to_string(t.month) + "-" +

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "chat/foundation/utils/ChatTime.h"
-#include "chat/foundation/utils/LocalDateTime.h"
+#include "runtime/text/TimeZone.h"
 
 namespace vorn::chat {
 
@@ -16,9 +16,9 @@ class CsdkChatBubbleDateTools {
 public:
     // The current UTC time in milliseconds.
     static int64_t TimeStamp();
-    static LocalDateTime ConvertUnixTimeStampToDateTimeLocal(int64_t timestampMs);
-    static LocalDateTime ConvertUnixTimeStampToDateTime(int64_t timestampMs,
-                                                        const TimeZoneInfo& zone);
+    static runtime::LocalDateTime ConvertUnixTimeStampToDateTimeLocal(int64_t timestampMs);
+    static runtime::LocalDateTime ConvertUnixTimeStampToDateTime(int64_t timestampMs,
+                                                                 const runtime::TimeZone& zone);
     // "H:M:S" of the first stamp (no leading zeros) when it is more than distanceMinute
     // minutes after the second; otherwise nothing.
     static std::optional<std::string> ConvertUnixTimeStampToTimeTagLocal(int64_t timestampMs,

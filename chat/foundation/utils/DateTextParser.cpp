@@ -37,7 +37,7 @@ void SkipBlanks(std::string_view s, size_t& pos) {
 }
 
 // "H:mm[:ss[.f...]] [AM|PM] [Z|+hh:mm|-hh:mm]" from pos to the end.
-bool ParseTime(std::string_view s, size_t pos, LocalDateTime& t) {
+bool ParseTime(std::string_view s, size_t pos, DateTimeFields& t) {
     if (!ReadNumber(s, pos, 1, 2, t.hour)) return false;
     if (pos >= s.size() || s[pos] != ':') return false;
     ++pos;
@@ -83,11 +83,11 @@ bool ParseTime(std::string_view s, size_t pos, LocalDateTime& t) {
 
 }  // namespace
 
-std::optional<LocalDateTime> DateTextParser::Parse(std::string_view s, const LocalDateTime& today) {
+std::optional<DateTimeFields> DateTextParser::Parse(std::string_view s, const DateTimeFields& today) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     if (s.empty()) return std::nullopt;
-    LocalDateTime t;
+    DateTimeFields t;
     size_t pos = 0;
     int a, b, c;
     if (!ReadNumber(s, pos, 1, 4, a)) return std::nullopt;
@@ -128,9 +128,9 @@ std::optional<LocalDateTime> DateTextParser::Parse(std::string_view s, const Loc
     return t;
 }
 
-std::optional<LocalDateTime> DateTextParser::ParseExact(std::string_view s, std::string_view f) {
+std::optional<DateTimeFields> DateTextParser::ParseExact(std::string_view s, std::string_view f) {
     if (f.empty()) return std::nullopt;
-    LocalDateTime t;
+    DateTimeFields t;
     t.year = 1;  // the platform's default date for parts the format leaves out
     t.month = 1;
     t.day = 1;

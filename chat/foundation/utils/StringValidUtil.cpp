@@ -230,16 +230,16 @@ bool StringValidUtil::IsDate(std::string_view value, std::string_view format) {
     return DateTextParser::ParseExact(value, format).has_value();
 }
 
-bool StringValidUtil::IsDateTimeMin(std::string_view value, const LocalDateTime& min) {
+bool StringValidUtil::IsDateTimeMin(std::string_view value, runtime::LocalDateTime min) {
     if (value.empty()) return false;
     auto t = DateTextParser::Parse(value, ChatTime::LocalNow());
-    return t && !(*t < min);
+    return t && !(t->ToLocal() < min);
 }
 
-bool StringValidUtil::IsDateTimeMax(std::string_view value, const LocalDateTime& max) {
+bool StringValidUtil::IsDateTimeMax(std::string_view value, runtime::LocalDateTime max) {
     if (value.empty()) return false;
     auto t = DateTextParser::Parse(value, ChatTime::LocalNow());
-    return t && !(max < *t);
+    return t && !(max < t->ToLocal());
 }
 
 bool StringValidUtil::IsMac(std::string_view value) {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/foundation/utils/LocalDateTime.h"
+#include "runtime/text/TimeZone.h"
 
 namespace vorn::chat {
 
@@ -28,8 +28,8 @@ public:
     // isRegex: the strict "yyyy-M-d H:m:s" pattern; else any common date and time form.
     static bool IsDate(std::string_view value, bool isRegex);
     static bool IsDate(std::string_view value, std::string_view format);
-    static bool IsDateTimeMin(std::string_view value, const LocalDateTime& min);
-    static bool IsDateTimeMax(std::string_view value, const LocalDateTime& max);
+    static bool IsDateTimeMin(std::string_view value, runtime::LocalDateTime min);
+    static bool IsDateTimeMax(std::string_view value, runtime::LocalDateTime max);
     // Upper-case only: 00-1A-2B-3C-4D-5E or 001A2B3C4D5E.
     static bool IsMac(std::string_view value);
     // Exactly a dotted IPv4 address, each part 0 to 255.
