@@ -5,10 +5,14 @@
 #include <thread>
 #include <vector>
 
+#include "chat/foundation/settings/CsdkChatSettingConnMrg.h"
 #include "chat/foundation/settings/CsdkChatSettingMrg.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "chat/foundation/settings/CsdkUserMappingMrg.h"
+#include "chat/foundation/utils/VornDevicesUtils.h"
+#include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/PlayerPrefs.h"
 
 namespace vorn::chat {
 namespace {
@@ -222,6 +226,95 @@ TEST(CsdkUserMappingMrgTest, ConcurrentWritersAndReaders) {
     }
     for (auto& th : threads) th.join();
     EXPECT_FALSE(wrong);
+}
+
+}  // namespace
+}  // namespace vorn::chat
+
+namespace vorn::chat {
+namespace {
+
+class SettingConnMrgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::PlayerPrefs::OpenInMemory();
+        VornDevicesUtils::ForgetCachedId();
+        engine::PlayerPrefs::SetString(VornDevicesUtils::KeyDevicesID, "abcdef0123456789");
+    }
+    void TearDown() override {
+        VornDevicesUtils::ForgetCachedId();
+        CsdkChatSettingMrg::ResetToDefaults();
+    }
+};
+
+TEST_F(SettingConnMrgTest, ConfigMarkIsBuiltOnce) {
+    CsdkChatSettingConnMrg mrg("http://127.0.0.1:8080", "127.0.0.1", true);
+    const std::string expected = VornMd5Encipher::GetMD5Hash("http://127.0.0.1:8080.a").substr(0, 6) + "-abcdef";
+    EXPECT_EQ(mrg.ConfigMark("a"), expected);
+    EXPECT_EQ(mrg.ConfigMark("b"), expected);
+    EXPECT_EQ(expected.size(), 13u);
+    EXPECT_TRUE(mrg.UseGZip());
+    EXPECT_EQ(mrg.FirstTcpServerDomain(), "127.0.0.1");
+}
+
+TEST_F(SettingConnMrgTest, ConfigurationsAreTakenOnceAndShared) {
+    CsdkChatSettingConnMrg mrg("u", "h", false);
+    auto first = std::make_shared<CsdkChatMessageConfig>();
+    first->history = 1;
+    mrg.InitMessageConfig(first);
+    mrg.InitMessageConfig(std::make_shared<CsdkChatMessageConfig>());
+    EXPECT_EQ(mrg.MessageConfig(), first);
+    EXPECT_EQ(CsdkChatSettingMrg::MessageConfig(), first);
+
+    EXPECT_TRUE(mrg.Groups().empty());
+    EXPECT_EQ(mrg.CsdkChatGroupConfigByKey("world"), nullptr);
+    auto groups = std::make_shared<CsdkChatSettingConnMrg::GroupConfigMap>();
+    auto world = std::make_shared<CsdkChatGroupConfig>();
+    world->iconUrl = "w.png";
+    (*groups)["world"] = world;
+    (*groups)["guild"] = std::make_shared<CsdkChatGroupConfig>();
+    mrg.InitGroupConfig(groups);
+    mrg.InitGroupConfig(std::make_shared<CsdkChatSettingConnMrg::GroupConfigMap>());
+    EXPECT_EQ(mrg.Groups(), (std::vector<std::string>{"world", "guild"}));
+    EXPECT_EQ(mrg.CsdkChatGroupConfigByKey("world"), world);
+    EXPECT_EQ(CsdkChatSettingMrg::GroupIcon("world"), "w.png");
+
+    // A new manager after a new init writes its first configurations into the shared access
+    // points again.
+    CsdkChatSettingConnMrg next("u", "h", false);
+    auto second = std::make_shared<CsdkChatMessageConfig>();
+    next.InitMessageConfig(second);
+    EXPECT_EQ(CsdkChatSettingMrg::MessageConfig(), second);
+}
+
+TEST_F(SettingConnMrgTest, SendTimesPerSession) {
+    CsdkChatSettingConnMrg mrg("u", "h", false);
+    EXPECT_FALSE(mrg.TimeStampMap().has_value());
+    EXPECT_EQ(mrg.SessionFetchSendTimeStamp("0:u1"), 0);
+    EXPECT_FALSE(mrg.SessionMarkSendTimeClean("0:u1"));
+    mrg.InitTimeStapMap();
+    EXPECT_TRUE(mrg.TimeStapMap().has_value());
+    mrg.SessionMarkSendTimeStamp("0:u1", 100);
+    mrg.SessionMarkSendTimeStamp("0:u1", 200);
+    EXPECT_EQ(mrg.SessionFetchSendTimeStamp("0:u1"), 200);
+    EXPECT_EQ(mrg.SessionFetchSendTimeStamp(""), 0);
+    EXPECT_TRUE(mrg.SessionMarkSendTimeClean("0:u1"));
+    EXPECT_FALSE(mrg.SessionMarkSendTimeClean("0:u1"));
+
+    // Sends from reply threads and removals from the data layer at once.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&mrg, t] {
+            for (int i = 0; i < 300; ++i) {
+                const std::string key = "1:r" + std::to_string(t * 1000 + i);
+                mrg.SessionMarkSendTimeStamp(key, i + 1);
+                if (i % 2) mrg.SessionMarkSendTimeClean(key);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(mrg.TimeStampMap()->size(), 600u);
+    EXPECT_EQ(mrg.SessionFetchSendTimeStamp("1:r2000"), 1);
 }
 
 }  // namespace
