@@ -304,8 +304,16 @@ bool DataValidUtil::IsDouble(std::string_view value) { return Match(value, kDoub
 
 bool DataValidUtil::IsDouble(std::string_view value, double minValue, double maxValue, int digit) {
     if (value.empty()) return false;
-    std::string quantifier = digit > 0 ? "{" + std::to_string(digit) + "}" : "{0,10}";
-    if (!Regex(R"re(^\d[.]?\d)re" + quantifier + "$").IsMatch(value)) return false;
+    std::string pattern = R"re(^\d[.]?\d)re";
+    if (digit > 0) {
+        pattern += '{';
+        pattern += std::to_string(digit);
+        pattern += '}';
+    } else {
+        pattern += "{0,10}";
+    }
+    pattern += '$';
+    if (!Regex(pattern).IsMatch(value)) return false;
     double d = 0;
     auto r = std::from_chars(value.data(), value.data() + value.size(), d);
     if (r.ec != std::errc()) return false;
