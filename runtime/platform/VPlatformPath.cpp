@@ -1,0 +1,156 @@
+#include "runtime/platform/VPlatformPath.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/Debug.h"
+#include "runtime/platform/VPlatformPathUtil.h"
+
+namespace vorn::runtime {
+namespace {
+
+using engine::Application;
+using engine::RuntimePlatform;
+
+struct State {
+    std::mutex mutex;  // guards every field
+    bool log_ = false;
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string dataPathRoot;
+    std::string documentFolderPath;
+    std::string cacheFolderPath;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool Logging() {
+    std::lock_guard lock(S().mutex);
+    return S().log_;
+}
+
+// The initialisation check of every reader.
+template <class F>
+auto Read(F&& f) {
+    bool initialised;
+    decltype(f(S())) value;
+    {
+        std::lock_guard lock(S().mutex);
+        initialised = !S().dataPathRoot.empty();
+        value = f(S());
+    }
+    if (!initialised) engine::Debug::LogWarning("ArgumentException: please use VPlatformPath. InitPath()");
+    return value;
+}
+
+bool Refused(std::string_view fileName) {
+    if (fileName.empty()) {
+        engine::Debug::LogWarning("fileName is empty!");
+        return true;
+    }
+    std::string refusal = VPlatformPathUtil::RefusalOf(fileName);
+    if (refusal.empty()) return false;
+    engine::Debug::LogWarning(refusal);
+    return true;
+}
+
+std::string DataRootFor(RuntimePlatform p) {
+    if (VPlatformPathUtil::IsEditor()) return "Assets/StreamingAssets/";
+    std::string data = Application::dataPath();
+    switch (p) {
+        case RuntimePlatform::WindowsPlayer: return VPlatformPathUtil::Combine(data, "StreamingAssets");
+        case RuntimePlatform::IPhonePlayer: return VPlatformPathUtil::Combine(data, "Raw");
+        case RuntimePlatform::Android: return VPlatformPathUtil::Combine(Application::persistentDataPath(), "");
+        case RuntimePlatform::OSXPlayer: return VPlatformPathUtil::Combine(data, "Resources/Data/StreamingAssets");
+        default: return VPlatformPathUtil::Combine(data, "StreamingAssets");
+    }
+}
+
+}  // namespace
+
+void VPlatformPath::SetDebug(bool debug) {
+    std::lock_guard lock(S().mutex);
+    S().log_ = debug;
+}
+
+void VPlatformPath::InitPath() {
+    bool done, log;
+    {
+        std::lock_guard lock(S().mutex);
+        done = !S().dataPathRoot.empty();
+        log = S().log_;
+    }
+    if (done) {
+        if (log) engine::Debug::Log("ArgumentException: has InitPath VPlatformPath, pass init");
+        return;
+    }
+    RuntimePlatform platform = Application::platform();
+    std::string root = DataRootFor(platform);
+    std::string documents = VPlatformPathUtil::GetDocumentFolderPath();
+    std::string cache = VPlatformPathUtil::GetTemporaryCacheFolderPath();
+    std::lock_guard lock(S().mutex);
+    if (!S().dataPathRoot.empty()) return;  // another thread got there first
+    S().platform = platform;
+    S().dataPathRoot = root;
+    S().documentFolderPath = documents;
+    S().cacheFolderPath = cache;
+}
+
+engine::RuntimePlatform VPlatformPath::ApplicationPlatform() {
+    return Read([](State& s) { return s.platform; });
+}
+std::string VPlatformPath::DataPathRoot() {
+    return Read([](State& s) { return s.dataPathRoot; });
+}
+std::string VPlatformPath::DocumentFolderPath() {
+    return Read([](State& s) { return s.documentFolderPath; });
+}
+std::string VPlatformPath::CacheFolderPath() {
+    return Read([](State& s) { return s.cacheFolderPath; });
+}
+
+std::string VPlatformPath::DataPathRootFile(std::string_view fileName) {
+    if (Refused(fileName)) return "";
+    std::string path = VPlatformPathUtil::Combine(DataPathRoot(), fileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        std::ofstream create(path, std::ios::binary | std::ios::app);
+        if (Logging()) engine::Debug::Log(path);
+    }
+    return path;
+}
+
+std::string VPlatformPath::DocumentFolderFile(std::string_view fileName) {
+    if (Refused(fileName)) return "";
+    std::string path = VPlatformPathUtil::Combine(DocumentFolderPath(), fileName);
+    if (Logging()) {
+        std::ostringstream id;
+        id << std::this_thread::get_id();
+        engine::Debug::Log("VPlatformPath DocumentFolderFile " + path + " RunThreadID: " + id.str());
+    }
+    return path;
+}
+
+std::string VPlatformPath::CacheFolderFile(std::string_view fileName) {
+    if (Refused(fileName)) return "";
+    std::string path = VPlatformPathUtil::Combine(CacheFolderPath(), fileName);
+    if (Logging()) engine::Debug::Log("VPlatformPath CacheFolderFile " + path);
+    return path;
+}
+
+void VPlatformPath::Reset() {
+    std::lock_guard lock(S().mutex);
+    S().platform = RuntimePlatform::Android;
+    S().dataPathRoot.clear();
+    S().documentFolderPath.clear();
+    S().cacheFolderPath.clear();
+}
+
+}  // namespace vorn::runtime
