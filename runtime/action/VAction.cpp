@@ -57,6 +57,12 @@ struct VAction::Run : std::enable_shared_from_this<VAction::Run> {
     bool polling = false;  // inside a wait-until or repeat-while step
     float t = 0;
 
+    // A run whose pending step was dropped (its loom went away) ends here: the flag is
+    // cleared and the awaiter sees a broken promise instead of waiting forever.
+    ~Run() {
+        if (!ended) ClearExecuting();
+    }
+
     void Advance();
     void Hop(int ms);
     void Succeed();

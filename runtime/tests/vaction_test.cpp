@@ -221,6 +221,16 @@ TEST_F(VActionTest, RunStartedOnAPoolThreadContinuesThere) {
     EXPECT_TRUE(checkedOffMain);
 }
 
+TEST_F(VActionTest, RunWhoseLoomGoesAwayEndsInsteadOfHanging) {
+    auto v = Make();
+    auto task = v->Delay(1).Do([] {}).ExecuteAsync(true);
+    EXPECT_TRUE(v->executing());
+    engine.Destroy(engine.Find("VornVActionLoom"));
+    ASSERT_TRUE(Ready(task));
+    EXPECT_THROW(task.get(), std::future_error);
+    EXPECT_FALSE(v->executing());
+}
+
 TEST_F(VActionTest, ManagerCancelsEverySequenceWhenDestroyed) {
     auto* mgr = VActionMgr::Instance();
     ASSERT_NE(mgr, nullptr);
