@@ -63,14 +63,16 @@ struct TimerDemoTest : ::testing::Test {
         Frame();
     }
     std::string Label(const std::string& name) { return engine.Find(name)->GetComponent<ui::Text>()->text(); }
-    // Task callbacks run on the worker thread in real time; frames move the manual clock on.
+    // Task callbacks run on the worker thread in real time. The clock moves on only after the
+    // worker has delivered everything that fell due, so a later run can never slip in before
+    // the check sees the earlier one.
     bool FramesUntil(const std::string& label, const std::string& part, double seconds, int times = 1) {
-        return engine.RunUntil(
-            [&] {
-                clock->Advance(0.1);
-                return Occurrences(Label(label), part) >= times;
-            },
-            seconds);
+        for (int step = 0; step * 0.1 < seconds; ++step) {
+            Frame(0.1);
+            DrainWorker();
+            if (Occurrences(Label(label), part) >= times) return true;
+        }
+        return false;
     }
 };
 
