@@ -10,6 +10,7 @@
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatResp.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
+#include "chat/foundation/utils/Utf8Text.h"
 
 namespace vorn::chat {
 
@@ -51,7 +52,8 @@ public:
         return result;
     }
 
-    // The same from the reply bytes, read as UTF-8; no bytes answer CODE_ERROR "resp is null".
+    // The same from the reply bytes, read as UTF-8 (a malformed sequence becomes U+FFFD);
+    // no bytes answer CODE_ERROR "resp is null".
     template <class TResp>
     static CsdkRespParseResult<typename TResp::DataType> RespDataParseObj(std::span<const uint8_t> data) {
         if (data.empty()) {
@@ -60,8 +62,9 @@ public:
             result.info = "resp is null";
             return result;
         }
-        return RespDataParseObj<TResp>(
-            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        const std::string text =
+            Utf8Text::Sanitize(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        return RespDataParseObj<TResp>(std::string_view(text));
     }
 
     static std::string NotSuccessInfo(int64_t code, std::string_view data);

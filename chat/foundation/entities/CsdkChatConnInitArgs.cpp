@@ -1,9 +1,18 @@
 #include "chat/foundation/entities/CsdkChatConnInitArgs.h"
 
+#include "chat/foundation/logging/LogSecretMask.h"
+
 namespace vorn::chat {
 
+namespace {
+
+// The stand-in for a secret in every text form, the same as in the logs.
+const std::string kMasked(LogSecretMask::kMask);
+
+}  // namespace
+
 std::string CsdkChatConnInitArgs::ToString() const {
-    return "productId:" + ProductId + " | productKey:" + kCsdkMaskedSecret + " | httpUrl:" + m_httpUrl +
+    return "productId:" + ProductId + " | productKey:" + kMasked + " | httpUrl:" + m_httpUrl +
            " | serverUrl:" + m_serverUrl;
 }
 
@@ -20,12 +29,12 @@ std::string CsdkChatConnAuthArgs::ToString() const {
 }
 
 std::string CsdkChatConnAuthTokenArgs::ToString() const {
-    return std::string("_authcode:") + kCsdkMaskedSecret + " | serverId:" + m_serverId;
+    return "_authcode:" + kMasked + " | serverId:" + m_serverId;
 }
 
 std::string CsdkChatAuthorization::ToString() const {
     return "productId:" + m_productId + " | serverId:" + m_serverId + " | uid:" + m_uid + " | token:" +
-           kCsdkMaskedSecret;
+           kMasked;
 }
 
 }  // namespace vorn::chat

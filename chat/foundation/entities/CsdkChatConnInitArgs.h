@@ -7,9 +7,6 @@
 
 namespace vorn::chat {
 
-// The text that stands in for a secret in every text form.
-inline constexpr const char* kCsdkMaskedSecret = "******";
-
 // Arguments of the connection service's init.
 class CsdkChatConnInitArgs {
 public:

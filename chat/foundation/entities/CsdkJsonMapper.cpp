@@ -143,8 +143,24 @@ Json Write(float v) {
 }  // namespace jsonmap
 
 CsdkObject CsdkJsonMapper::Parse(std::string_view text) {
+    if (text.size() > MaxTextBytes()) {
+        throw CsdkJsonError("text of " + std::to_string(text.size()) + " bytes is over the limit of " +
+                            std::to_string(MaxTextBytes()));
+    }
+    const int maxDepth = MaxDepth();
+    // Deep nesting is refused while parsing: copying or walking such a value would recurse as
+    // deep as the peer likes.
+    CsdkObject::parser_callback_t limit = [&](int depth, CsdkObject::parse_event_t event, CsdkObject&) {
+        if ((event == CsdkObject::parse_event_t::object_start || event == CsdkObject::parse_event_t::array_start) &&
+            depth >= maxDepth) {
+            throw CsdkJsonError("nesting deeper than " + std::to_string(maxDepth));
+        }
+        return true;
+    };
     try {
-        return CsdkObject::parse(text.begin(), text.end());
+        return CsdkObject::parse(text.begin(), text.end(), limit);
+    } catch (const CsdkJsonError&) {
+        throw;
     } catch (const nlohmann::json::exception& e) {
         throw CsdkJsonError(e.what());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -309,8 +310,21 @@ public:
         jsonmap::Read(json, value);
         return value;
     }
-    // Strict JSON text to a value; CsdkJsonError with the parser's description otherwise.
+    // Strict JSON text to a value; CsdkJsonError with the parser's description otherwise,
+    // and for a text longer than MaxTextBytes or nested deeper than MaxDepth.
     static CsdkObject Parse(std::string_view text);
+
+    // Caps on what a peer can make the mapper hold; generous defaults, any thread.
+    static size_t MaxTextBytes() { return s_maxTextBytes.load(); }
+    static void SetMaxTextBytes(size_t bytes) { s_maxTextBytes.store(bytes); }
+    static int MaxDepth() { return s_maxDepth.load(); }
+    static void SetMaxDepth(int depth) { s_maxDepth.store(depth); }
+    static constexpr size_t kDefaultMaxTextBytes = 32u * 1024u * 1024u;
+    static constexpr int kDefaultMaxDepth = 512;
+
+private:
+    static inline std::atomic<size_t> s_maxTextBytes{kDefaultMaxTextBytes};
+    static inline std::atomic<int> s_maxDepth{kDefaultMaxDepth};
 };
 
 }  // namespace vorn::chat

@@ -72,6 +72,13 @@ TEST(RespDataParseObjTest, BytesForm) {
     EXPECT_EQ(ok.code, CsdkChatCode::CODE_SUCCEED);
     ASSERT_TRUE(ok.obj);
     EXPECT_EQ(ok.obj->roleName, "名字");
+
+    const std::string broken = "{\"code\":2000,\"data\":{\"roleName\":\"a\xFF\"}}";
+    std::vector<uint8_t> brokenBytes(broken.begin(), broken.end());
+    auto read = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::span<const uint8_t>(brokenBytes));
+    EXPECT_EQ(read.code, CsdkChatCode::CODE_SUCCEED);
+    ASSERT_TRUE(read.obj);
+    EXPECT_EQ(read.obj->roleName, "a\xEF\xBF\xBD");
 }
 
 TEST(CsdkJsonMapperTest, MembersByExactNameWithDefaultsForAbsentOnes) {
@@ -91,6 +98,22 @@ TEST(CsdkJsonMapperTest, MembersByExactNameWithDefaultsForAbsentOnes) {
     EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"gender":70000})"), CsdkJsonError);
     EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"version":1.5})"), CsdkJsonError);
     EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"extra":[1]})"), CsdkJsonError);
+}
+
+TEST(CsdkJsonMapperTest, OversizedOrDeepTextIsRefused) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    auto nested = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(
+        std::string_view(R"({"code":2000,"data":{"profile":{"extra":)" + deep + "}}}"));
+    EXPECT_EQ(nested.code, CsdkChatCode::CODE_ERROR);
+    EXPECT_NE(nested.info.find("nesting deeper than 512"), std::string::npos);
+    EXPECT_NO_THROW(CsdkJsonMapper::Parse(std::string(500, '[') + std::string(500, ']')));
+
+    CsdkJsonMapper::SetMaxTextBytes(64);
+    const std::string big = R"({"code":2000,"msg":")" + std::string(100, 'x') + R"("})";
+    auto result = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(big));
+    CsdkJsonMapper::SetMaxTextBytes(CsdkJsonMapper::kDefaultMaxTextBytes);
+    EXPECT_EQ(result.code, CsdkChatCode::CODE_ERROR);
+    EXPECT_NE(result.info.find("over the limit of 64"), std::string::npos);
 }
 
 TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {

@@ -249,7 +249,7 @@ TEST(CsdkChatUserProfileTest, TextFormsCarryNoSecrets) {
     CsdkChatConnAuthTokenArgs code("s1", "AUTH-CODE");
     CsdkChatAuthorization authz("p1", "s1", "u1", "TOKEN-SECRET");
     EXPECT_EQ(auth.ToString(), "roleid:r7 | serverId:s1");
-    EXPECT_EQ(code.ToString(), "_authcode:****** | serverId:s1");
+    EXPECT_EQ(code.ToString(), "_authcode:*** | serverId:s1");
     for (const std::string& text : {p.ToString(), init.ToString(), auth.ToString(), code.ToString(), authz.ToString()}) {
         for (const char* secret : {"ACT-SECRET", "PRODUCT-KEY", "TOKEN-SECRET", "AUTH-CODE"}) {
             EXPECT_EQ(text.find(secret), std::string::npos) << text;
