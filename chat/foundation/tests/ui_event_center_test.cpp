@@ -3,9 +3,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/foundation/events/VCUIEventCenter.h"
+#include "chat/foundation/events/VCUIEventCenterHelper.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 
@@ -66,6 +68,53 @@ TEST_F(UiBusTest, EveryMisuseRaisesAndChangesNothing) {
 TEST_F(UiBusTest, HandlerFailureReachesTheCaller) {
     ui->AddHandle("U", Delegate<std::string>([](const std::string&) { throw std::logic_error("ui"); }));
     EXPECT_THROW(ui->Send("U", "x"), std::logic_error);
+}
+
+struct Gift {
+    int32_t count = 0;
+};
+struct Badge {
+    std::string name;
+};
+
+struct SystemWatcher {
+    std::vector<std::string> calls;
+    std::thread::id thread;
+    void OnGift(CsdkChatCode code, const std::string& msg, CsdkChatNotifyType notify,
+                const CsdkMsgResp<Gift>& resp) {
+        thread = std::this_thread::get_id();
+        calls.push_back(std::to_string(static_cast<int>(code)) + ":" + msg + ":" +
+                        std::to_string(static_cast<int>(notify)) + ":" + std::to_string(resp.extra.count));
+    }
+    void OnBadge(CsdkChatCode, const std::string&, CsdkChatNotifyType, const CsdkMsgResp<Badge>&) {}
+};
+
+TEST_F(UiBusTest, SystemMessagesReachTheMainThreadAfterTheCall) {
+    using H = VCUIEventCenterHelper;
+    runtime::VSLoom::Initialize();  // the chat SDK's init does this on the main thread
+    SystemWatcher w;
+    // Nothing registered at all: removing raises the missing-key failure.
+    EXPECT_THROW(H::MsgSystemHandleRemove<Gift>(H::Handler<Gift>(&w, &SystemWatcher::OnGift)),
+                 std::runtime_error);
+    H::MsgSystemHandleAdd<Gift>(H::Handler<Gift>(&w, &SystemWatcher::OnGift));
+    // Another payload type is another signature: refused, the first handler stays.
+    EXPECT_THROW(H::MsgSystemHandleAdd<Badge>(H::Handler<Badge>(&w, &SystemWatcher::OnBadge)),
+                 std::runtime_error);
+
+    std::thread([] {
+        CsdkMsgResp<Gift> resp;
+        resp.extra.count = 3;
+        H::SendMsgSystem(CsdkChatCode::CODE_SUCCEED, "gift", CsdkChatNotifyType::NOTIFY_SYSTEM_NORMAL,
+                         resp);
+    }).join();
+    EXPECT_TRUE(w.calls.empty());  // queued, not delivered on the sending thread
+    clock->Advance(0.02);
+    engine.RunFrame();
+    ASSERT_EQ(w.calls, std::vector<std::string>{"2000:gift:0:3"});
+    EXPECT_EQ(w.thread, std::this_thread::get_id());
+
+    H::MsgSystemHandleRemove<Gift>(H::Handler<Gift>(&w, &SystemWatcher::OnGift));
+    EXPECT_FALSE(ui->Content(VCEventKeys::VCUI_MsgSystemHandle_CsdkMsgResp));
 }
 
 }  // namespace
