@@ -45,8 +45,10 @@ public:
     int64_t showMembers = 0;
 
     // The channel's own message configuration.
-    const std::shared_ptr<CsdkChatMessageConfig>& MessageConfig() const { return m_messageConfig; }
-    void SetMessageConfig(std::shared_ptr<CsdkChatMessageConfig> config) { m_messageConfig = std::move(config); }
+    const std::shared_ptr<vorn::chat::CsdkChatMessageConfig>& CsdkChatMessageConfig() const { return m_messageConfig; }
+    void SetCsdkChatMessageConfig(std::shared_ptr<vorn::chat::CsdkChatMessageConfig> config) {
+        m_messageConfig = std::move(config);
+    }
 
     static auto JsonFields() {
         using T = CsdkChatGroupConfig;
@@ -55,11 +57,12 @@ public:
                                Field("title", &T::title), Field("iconUrl", &T::iconUrl),
                                Field("maxNum", &T::maxNum), Field("showInfo", &T::showInfo),
                                Field("showMembers", &T::showMembers),
-                               jsonmap::Prop<T>("CsdkChatMessageConfig", &T::MessageConfig, &T::SetMessageConfig));
+                               jsonmap::Prop<T>("CsdkChatMessageConfig", &T::CsdkChatMessageConfig,
+                                                &T::SetCsdkChatMessageConfig));
     }
 
 private:
-    std::shared_ptr<CsdkChatMessageConfig> m_messageConfig;
+    std::shared_ptr<vorn::chat::CsdkChatMessageConfig> m_messageConfig;
 };
 
 }  // namespace vorn::chat

@@ -7,6 +7,7 @@
 #include "chat/foundation/entities/CsdkChatConnEntryUtil.h"
 #include "chat/foundation/entities/CsdkCustomMsgStruct.h"
 #include "chat/foundation/entities/CsdkEventMsgData.h"
+#include "chat/foundation/entities/CsdkChatMessageConfig.h"
 #include "chat/foundation/entities/CsdkMessageNewReq.h"
 #include "chat/foundation/entities/CsdkMsgResp.h"
 #include "chat/foundation/entities/CsdkNotifyMsgResp.h"
@@ -184,6 +185,22 @@ TEST(CsdkJsonMapperTest, CustomBodyContentEntry) {
     CsdkCustomMsgStruct<CsdkObject> notObject;
     notObject.Content = "text";
     EXPECT_EQ(notObject.ContentEntry(), "");
+}
+
+}  // namespace
+}  // namespace vorn::chat
+
+namespace vorn::chat {
+namespace {
+
+TEST(CsdkJsonMapperTest, GroupConfigCarriesItsMessageConfigByPropertyName) {
+    const auto config = CsdkJsonMapper::FromJson<CsdkChatGroupConfig>(
+        R"({"sessionType":1,"type":"world","maxNum":500,"CsdkChatMessageConfig":{"voice":1,"withdrawTime":120}})");
+    EXPECT_EQ(config.sessionType, CsdkChatConversationType::ChatRoom);
+    ASSERT_TRUE(config.CsdkChatMessageConfig());
+    EXPECT_EQ(config.CsdkChatMessageConfig()->withdrawTime, 120);
+    EXPECT_NE(CsdkJsonMapper::ToJson(config).find(R"("CsdkChatMessageConfig":{"history":0)"), std::string::npos);
+    EXPECT_EQ(CsdkChatSendMsgText<CsdkObject>().contentType, "struct");
 }
 
 }  // namespace
