@@ -232,7 +232,12 @@ TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
     auto removed = std::make_shared<SchedulerTask>([] {});
     s.QueueTask(queued);
     s.QueueTask(removed);
+    // The snapshot only tries the lock, so a drain thread holding it makes a try fail.
     auto snapshot = s.GetScheduledTasks();
+    for (int i = 0; i < 1000 && !snapshot; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        snapshot = s.GetScheduledTasks();
+    }
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_NE(std::find(snapshot->begin(), snapshot->end(), removed), snapshot->end());
     EXPECT_TRUE(s.TryDequeue(removed));
