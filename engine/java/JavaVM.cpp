@@ -58,6 +58,7 @@ void JavaVM::RegisterClass(std::shared_ptr<JavaClass> cls) {
         old = std::move(slot);
         slot = std::move(cls);
     }
+    if (old) old->Clear();  // what its methods hold goes with it
 }
 
 void JavaVM::UnregisterClass(const std::string& name) {
@@ -71,6 +72,7 @@ void JavaVM::UnregisterClass(const std::string& name) {
         old = std::move(it->second);
         r.classes.erase(it);
     }
+    old->Clear();
 }
 
 bool JavaVM::HasClass(const std::string& name) {

@@ -19,7 +19,8 @@ public:
     static constexpr const char* kPlayerClass = "com.vorn.engine.VornPlayer";
     static constexpr const char* kCurrentActivity = "currentActivity";
 
-    // Replaces a class of the same name.
+    // Replaces a class of the same name. A replaced or unregistered class loses its fields and
+    // methods (what they hold is released; handles to it then find nothing).
     static void RegisterClass(std::shared_ptr<JavaClass> cls);
     static void UnregisterClass(const std::string& name);
     static bool HasClass(const std::string& name);

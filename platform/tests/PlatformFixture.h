@@ -19,6 +19,7 @@
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackListener.h"
 #include "platform/sdk/VornUSDK.h"
+#include "platform/telemetry/VornNewQDZImpl.h"
 
 namespace vorn::platform::testing {
 
@@ -34,6 +35,7 @@ struct PlatformFixture : ::testing::Test {
     void SetUp() override {
         engine::java::JavaVM::Reset();
         VornUSDK::ResetForTests();
+        VornNewQDZImpl::ResetForTests();
         engine::Resources::Clear();
         engine::Application::Reset();
         static int n = 0;
@@ -51,6 +53,7 @@ struct PlatformFixture : ::testing::Test {
         engine::java::JavaVM::Reset();
         log.reset();
         VornUSDK::ResetForTests();
+        VornNewQDZImpl::ResetForTests();
         engine.reset();
         engine::Resources::Clear();
         engine::Application::Reset();

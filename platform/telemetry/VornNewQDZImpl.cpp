@@ -1,0 +1,222 @@
+#include "platform/telemetry/VornNewQDZImpl.h"
+
+#include <mutex>
+
+#include "engine/core/Debug.h"
+#include "platform/telemetry/NewQDZSDKInitCallback.h"
+#include "platform/telemetry/UserEventType.h"
+#include "platform/telemetry/VornNewQDZConfig.h"
+#include "platform/telemetry/VornNewQDZDynamic.h"
+
+namespace vorn::platform {
+
+using engine::java::AndroidJavaClass;
+using engine::java::AndroidJavaObject;
+using engine::java::JavaProxyPtr;
+using engine::java::JavaVM;
+
+namespace {
+std::mutex g_mutex;  // guards the statics below
+std::shared_ptr<VornNewQDZInitListener> g_listener;
+std::shared_ptr<VornNewQDZDynamicCallback> g_dynamic;
+std::shared_ptr<VornNewQDZLog> g_log;
+std::optional<AndroidJavaClass> g_javaClass;
+}  // namespace
+
+VornNewQDZImpl& VornNewQDZImpl::getInstance() {
+    static VornNewQDZImpl* instance = new VornNewQDZImpl();  // lives for the process
+    return *instance;
+}
+
+std::shared_ptr<VornNewQDZInitListener> VornNewQDZImpl::vornQDZListener() {
+    std::lock_guard lock(g_mutex);
+    return g_listener;
+}
+
+std::shared_ptr<VornNewQDZDynamicCallback> VornNewQDZImpl::mVornNewQDZDynamicCallback() {
+    std::lock_guard lock(g_mutex);
+    return g_dynamic;
+}
+
+void VornNewQDZImpl::ResetForTests() {
+    std::lock_guard lock(g_mutex);
+    g_listener.reset();
+    g_dynamic.reset();
+    g_log.reset();
+    g_javaClass.reset();
+}
+
+void VornNewQDZImpl::mLog(const std::string& text) {
+    std::shared_ptr<VornNewQDZLog> sink;
+    {
+        std::lock_guard lock(g_mutex);
+        sink = g_log;
+    }
+    if (sink) sink->logMessage(text);
+}
+
+void VornNewQDZImpl::setLogCallBack(std::shared_ptr<VornNewQDZLog> log) {
+    std::lock_guard lock(g_mutex);
+    g_log = std::move(log);
+}
+
+AndroidJavaObject VornNewQDZImpl::getActivity() {
+    try {
+        return AndroidJavaClass(JavaVM::kPlayerClass)
+            .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+    } catch (const std::exception& e) {
+        Failed("currentActivity", e);
+        return {};
+    }
+}
+
+AndroidJavaObject VornNewQDZImpl::Singleton() {
+    std::optional<AndroidJavaClass> cls;
+    {
+        std::lock_guard lock(g_mutex);
+        cls = g_javaClass;
+    }
+    if (!cls) {
+        cls.emplace(kJavaClass);  // throws when the library is missing; looked up again later
+        std::lock_guard lock(g_mutex);
+        g_javaClass = cls;
+    }
+    return cls->CallStatic<AndroidJavaObject>("getInstance");
+}
+
+void VornNewQDZImpl::Failed(const char* method, const std::exception& e) {
+    // The arguments stay out of the line: setInitValue carries the access key secret.
+    std::string line = std::string("VornNewQDZ ") + method + " failed: " + e.what();
+    engine::Debug::LogError(line);
+    mLog(line);
+}
+
+template <class... A>
+void VornNewQDZImpl::Java(const char* method, A&&... args) {
+    try {
+        Singleton().Call(method, std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+        Failed(method, e);
+    }
+}
+
+void VornNewQDZImpl::init(std::shared_ptr<VornNewQDZInitListener> listener) {
+    if (!listener) {
+        mLog("当前传入VornNewQDZListener为null，请自检");
+        return;
+    }
+    {
+        std::lock_guard lock(g_mutex);
+        g_listener = std::move(listener);
+    }
+    auto config = VornNewQDZConfig::Load();
+    Java("setSdkType", std::string(kSdkType));
+    Java("setInitValue", config.getAppKey(), config.getEndpoint(), config.getAccesskeyID(),
+         config.getAccessKeySecret(), config.getLogProjectName(), config.getLogStoreName());
+    Java("init", getActivity(), JavaProxyPtr(std::make_shared<NewQDZSDKInitCallback>(this)));
+}
+
+void VornNewQDZImpl::onVornNewQDZSDKInitSuccess() {
+    if (auto l = vornQDZListener()) l->onVornNewQDZSDKInitSuccess();
+}
+
+void VornNewQDZImpl::onVornNewQDZSDKInitFailed(const std::string& msg) {
+    if (auto l = vornQDZListener()) l->onVornNewQDZSDKInitFailed(msg);
+}
+
+void VornNewQDZImpl::setChannelInfo(const std::string& channelId,
+                                    const std::string& appChannelId,
+                                    const std::string& imgChannelId) {
+    Java("setChannelInfo", channelId, appChannelId, imgChannelId);
+}
+
+void VornNewQDZImpl::setDebug() { Java("setDebug"); }
+void VornNewQDZImpl::closeSDK() { Java("closeQDZ"); }
+
+std::string VornNewQDZImpl::getDeviceID() {
+    try {
+        return Singleton().Call<std::string>("getDeviceId");
+    } catch (const std::exception& e) {
+        Failed("getDeviceId", e);
+        return {};
+    }
+}
+
+void VornNewQDZImpl::uploadTrackLog(const std::string& event_name, const QDZObject& properties) {
+    Java("uploadTrackLogValue", event_name, VornQDZJson::Serialize(properties));
+}
+
+void VornNewQDZImpl::uploadUserLog(int userEventType, const QDZObject& properties, int userType) {
+    const char* eventText = UserEventTypeText(userEventType);
+    if (!eventText) {
+        mLog("当前方法<uploadUserLog>调用无效，请传入正确的UserEventType值");
+        return;
+    }
+    const char* typeName = UserTypeName(userType);
+    if (!typeName) {
+        mLog("当前方法<uploadUserLog>调用无效，请传入正确的UserType值");
+        return;
+    }
+    Java("uploadUserLogValue", std::string(eventText), VornQDZJson::Serialize(properties),
+         std::string(typeName));
+}
+
+void VornNewQDZImpl::setPublicAttribute(const QDZObject& properties) {
+    Java("setPublicAttributeValue", VornQDZJson::Serialize(properties));
+}
+
+void VornNewQDZImpl::deletePublicAttribute(const std::optional<std::vector<std::string>>& names) {
+    if (!names) {
+        mLog("当前方法<deletePublicAttribute>调用无效，请传入不为空的HashSet<string>");
+        return;
+    }
+    if (names->empty()) {
+        mLog("当前方法<deletePublicAttribute>调用无效，请传入属性数量不为0的HashSet<string>");
+        return;
+    }
+    for (auto& n : *names) {
+        if (n.find(kSeparator) != std::string::npos) {
+            mLog("当前方法<deletePublicAttribute>调用无效，属性名不能包含分隔符,vornqdzsdk");
+            return;
+        }
+    }
+    std::string text = "{";
+    for (auto& n : *names) text += n + ",vornqdzsdk,";
+    text.pop_back();
+    text += "}";
+    Java("deletePublicAttributeValue", text);
+}
+
+void VornNewQDZImpl::clearPublicAttribute() { Java("clearPublicAttribute"); }
+
+std::optional<QDZObject> VornNewQDZImpl::getPublicAttribute() {
+    std::optional<std::string> text;
+    try {
+        text = Singleton().Call<std::optional<std::string>>("getPublicAttributeValue");
+    } catch (const std::exception& e) {
+        Failed("getPublicAttributeValue", e);
+        return std::nullopt;
+    }
+    if (!text) return std::nullopt;
+    return VornQDZJson::Deserialize(*text);
+}
+
+void VornNewQDZImpl::setDynamicProperties(std::shared_ptr<VornNewQDZDynamicCallback> callback) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_dynamic = std::move(callback);
+    }
+    Java("dynamicPublicAttributeValue", JavaProxyPtr(std::make_shared<VornNewQDZDynamic>()));
+}
+
+void VornNewQDZImpl::setOaid(const std::string& oaid) { Java("setOaid", oaid); }
+void VornNewQDZImpl::setGaid(const std::string& gaid) { Java("setGaid", gaid); }
+void VornNewQDZImpl::setAdsJson(const std::string& adsJson) { Java("setAdsJson", adsJson); }
+
+void VornNewQDZImpl::onLogin(const std::string& account_id, const std::string& role_key) {
+    Java("onLogin", account_id, role_key);
+}
+
+void VornNewQDZImpl::onLogout() { Java("onLogout"); }
+
+}  // namespace vorn::platform
