@@ -18,6 +18,9 @@
 #include "engine/resources/Resources.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackListener.h"
+#include "platform/adapter/SDKInit.h"
+#include "platform/crash/BuglyInit.h"
+#include "platform/crash/CrashReportSettings.h"
 #include "platform/sdk/VornUSDK.h"
 #include "platform/telemetry/VornNewQDZImpl.h"
 
@@ -34,8 +37,7 @@ struct PlatformFixture : ::testing::Test {
 
     void SetUp() override {
         engine::java::JavaVM::Reset();
-        VornUSDK::ResetForTests();
-        VornNewQDZImpl::ResetForTests();
+        ResetPlatform();
         engine::Resources::Clear();
         engine::Application::Reset();
         static int n = 0;
@@ -52,13 +54,20 @@ struct PlatformFixture : ::testing::Test {
     void TearDown() override {
         engine::java::JavaVM::Reset();
         log.reset();
-        VornUSDK::ResetForTests();
-        VornNewQDZImpl::ResetForTests();
+        ResetPlatform();
         engine.reset();
         engine::Resources::Clear();
         engine::Application::Reset();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
+    }
+
+    static void ResetPlatform() {
+        VornUSDK::ResetForTests();
+        VornNewQDZImpl::ResetForTests();
+        SDKInit::ResetForTests();
+        BuglyInit::ResetForTests();
+        CrashReportSettings::Reset();
     }
 
     // Pumps frames until the predicate holds (Java threads and the pool hop are real threads).

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/java/JavaObject.h"
+#include "engine/java/JavaThreads.h"
 
 namespace vorn::engine::java {
 
@@ -80,7 +81,7 @@ void SimulatedJavaClass::SetReturn(const std::string& method, JavaValue value) {
 
 JavaValue SimulatedJavaClass::Run(const std::string& className, const std::string& method,
                                   const JavaArgs& args, const Body& body) {
-    calls_.Add({className, method, args});
+    calls_.Add({className, method, args, JavaThreads::OnJavaThread()});
     std::optional<JavaValue> scripted;
     {
         std::lock_guard lock(mutex_);

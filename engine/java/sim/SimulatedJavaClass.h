@@ -18,6 +18,7 @@ struct JavaCall {
     std::string className;
     std::string method;
     JavaArgs args;
+    bool onJavaThread = false;  // made from one of the Java side's own threads
 };
 
 // What a simulated Java class was asked, in order. Any thread.
