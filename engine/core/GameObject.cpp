@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LayerMask.h"
 
 namespace vorn::engine {
 
@@ -28,6 +30,15 @@ void GameObject::SetActive(bool active) {
     bool now = activeInHierarchy();
     if (!was && now) engine_.ActivateTree(*this);
     if (was && !now) engine_.DeactivateTree(*this);
+}
+
+bool GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer >= LayerMask::kLayerCount) {
+        Debug::LogError("GameObject " + name_ + ": layer " + std::to_string(layer) + " is outside [0, 31]");
+        return false;
+    }
+    layer_ = layer;
+    return true;
 }
 
 void GameObject::SetParent(GameObject* parent) {

@@ -31,6 +31,10 @@ public:
     void SetName(const std::string& name) { name_ = name; }
     int hideFlags() const { return hideFlags_; }
     void SetHideFlags(int flags) { hideFlags_ = flags; }
+    // The rendering layer, 0 to 31 (see LayerMask). A value outside that range is reported on
+    // the console and changes nothing (false).
+    int layer() const { return layer_; }
+    bool SetLayer(int layer);
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
@@ -70,6 +74,7 @@ private:
     Engine& engine_;
     std::string name_;
     int hideFlags_ = HideFlags::None;
+    int layer_ = 0;
     bool active_ = true;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;

@@ -34,6 +34,11 @@ int Canvas::AddWillRenderCanvases(std::function<void()> listener) {
     return id;
 }
 
+std::shared_ptr<Camera> Canvas::worldCamera() const {
+    auto camera = worldCamera_.lock();
+    return Alive(camera) ? camera : nullptr;
+}
+
 void Canvas::RemoveWillRenderCanvases(int id) {
     std::erase_if(g_willRender, [id](auto& l) { return l.first == id; });
 }

@@ -1,0 +1,52 @@
+#include "engine/core/Animator.h"
+
+#include <algorithm>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::engine {
+
+void Animator::AddState(std::string_view name) {
+    if (name.empty() || HasState(name)) return;
+    states_.emplace_back(name);
+    if (current_.empty()) current_ = states_.front();
+}
+
+bool Animator::HasState(std::string_view name) const {
+    return std::find(states_.begin(), states_.end(), name) != states_.end();
+}
+
+void Animator::Play(std::string_view stateName) {
+    if (!HasState(stateName)) {
+        Debug::LogWarning("Animator" +
+                          (gameObject() ? " on " + gameObject()->name() : std::string()) +
+                          ": no state named " + std::string(stateName));
+        return;
+    }
+    current_ = std::string(stateName);
+}
+
+void Animator::AddTransition(std::string_view from, std::string_view trigger, std::string_view to) {
+    transitions_.push_back({std::string(from), std::string(trigger), std::string(to)});
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    triggers_.emplace(name);
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    triggers_.erase(std::string(name));
+}
+
+void Animator::Update() {
+    for (const auto& t : transitions_) {
+        if (!t.from.empty() && t.from != current_) continue;
+        if (!triggers_.contains(t.trigger) || !HasState(t.to)) continue;
+        triggers_.erase(t.trigger);
+        current_ = t.to;
+        return;
+    }
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,67 @@
+#include "engine/core/LayerMask.h"
+
+#include <array>
+#include <mutex>
+
+namespace vorn::engine {
+namespace {
+
+bool IsBuiltIn(int layer) {
+    return layer == 0 || layer == 1 || layer == 2 || layer == 4 || layer == 5;
+}
+
+struct Names {
+    std::mutex mutex;  // guards table
+    std::array<std::string, LayerMask::kLayerCount> table;
+    Names() { Reset(); }
+    void Reset() {
+        table = {};
+        table[0] = "Default";
+        table[1] = "TransparentFX";
+        table[2] = "Ignore Raycast";
+        table[4] = "Water";
+        table[5] = "UI";
+    }
+};
+
+Names& names() {
+    static Names n;
+    return n;
+}
+
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    auto& n = names();
+    std::lock_guard lock(n.mutex);
+    for (int i = 0; i < kLayerCount; ++i)
+        if (n.table[i] == name) return i;
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+    if (layer < 0 || layer >= kLayerCount) return {};
+    auto& n = names();
+    std::lock_guard lock(n.mutex);
+    return n.table[layer];
+}
+
+bool LayerMask::SetLayerName(int layer, std::string_view name) {
+    if (layer < 0 || layer >= kLayerCount || IsBuiltIn(layer)) return false;
+    auto& n = names();
+    std::lock_guard lock(n.mutex);
+    if (!name.empty())
+        for (int i = 0; i < kLayerCount; ++i)
+            if (i != layer && n.table[i] == name) return false;
+    n.table[layer] = std::string(name);
+    return true;
+}
+
+void LayerMask::ResetLayerNames() {
+    auto& n = names();
+    std::lock_guard lock(n.mutex);
+    n.Reset();
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,20 @@
+#include "engine/ui/Font.h"
+
+#include <cmath>
+
+namespace vorn::engine::ui {
+
+void Font::RequestCharactersInTexture(std::u32string_view characters, int size, FontStyle style) {
+    if (size <= 0) return;
+    for (char32_t ch : characters) prepared_.emplace(ch, size, style);
+}
+
+std::optional<CharacterInfo> Font::GetCharacterInfo(char32_t ch, int size, FontStyle style) const {
+    if (!prepared_.contains({ch, size, style})) return std::nullopt;
+    auto it = emAdvance_.find(ch);
+    const float em = it == emAdvance_.end() ? defaultEmAdvance_ : it->second;
+    return CharacterInfo{ch, size, style,
+                         static_cast<int>(std::lround(em * static_cast<float>(size)))};
+}
+
+}  // namespace vorn::engine::ui

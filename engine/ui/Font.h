@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace vorn::engine::ui {
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+struct CharacterInfo {
+    char32_t index = 0;
+    int size = 0;
+    FontStyle style = FontStyle::Normal;
+    int advance = 0;  // pixels the pen moves on
+};
+
+// A dynamic font. Glyphs are measured only once prepared at a size and style
+// (RequestCharactersInTexture), as the engine's font texture holds them. A character's
+// advance is its width per unit of font size times the size, rounded. Main thread only.
+class Font {
+public:
+    explicit Font(std::string name, float defaultEmAdvance = 0.5f)
+        : name_(std::move(name)), defaultEmAdvance_(defaultEmAdvance) {}
+    const std::string& name() const { return name_; }
+    // Width per unit of font size of one character; the others use the default.
+    void SetEmAdvance(char32_t ch, float emAdvance) { emAdvance_[ch] = emAdvance; }
+
+    void RequestCharactersInTexture(std::u32string_view characters, int size,
+                                    FontStyle style = FontStyle::Normal);
+    // Nothing when the character was not prepared at that size and style.
+    std::optional<CharacterInfo> GetCharacterInfo(char32_t ch, int size,
+                                                  FontStyle style = FontStyle::Normal) const;
+
+private:
+    std::string name_;
+    float defaultEmAdvance_;
+    std::map<char32_t, float> emAdvance_;
+    std::set<std::tuple<char32_t, int, FontStyle>> prepared_;
+};
+
+}  // namespace vorn::engine::ui
