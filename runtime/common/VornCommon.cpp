@@ -9,7 +9,15 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/core/Animator.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LayerMask.h"
+#include "engine/core/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/encoding/Regex.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -453,9 +461,83 @@ void VornCommon::DestroyChildren(engine::GameObject* go) {
     for (auto* child : std::vector<engine::GameObject*>(go->children())) engine->Destroy(child);
 }
 
+void VornCommon::TraverseSetLayer(engine::GameObject* obj, int layer) {
+    if (!obj || obj->IsDestroyed()) return;
+    if (!obj->SetLayer(layer)) return;  // reported once; every descendant would refuse it too
+    for (auto* child : obj->children()) TraverseSetLayer(child, layer);
+}
+
+namespace {
+
+void SetActiveDescendantsLayer(engine::GameObject* node, int layer) {
+    for (auto* child : node->children()) {
+        if (child->IsDestroyed() || !child->activeSelf()) continue;  // nothing below is active either
+        child->SetLayer(layer);
+        SetActiveDescendantsLayer(child, layer);
+    }
+}
+
+// Pre-order walk of the descendants of root, root itself left out.
+template <class F>
+void ForEachDescendant(engine::GameObject* root, F&& f) {
+    for (auto* child : root->children()) {
+        if (child->IsDestroyed()) continue;
+        f(*child);
+        ForEachDescendant(child, f);
+    }
+}
+
+std::shared_ptr<engine::Animator> AnimatorInChildren(engine::GameObject* node) {
+    if (node->IsDestroyed() || !node->activeInHierarchy()) return nullptr;
+    if (auto a = node->GetComponent<engine::Animator>()) return a;
+    for (auto* child : node->children())
+        if (auto a = AnimatorInChildren(child)) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive) {
+    if (!obj || obj->IsDestroyed()) return;
+    const int number = engine::LayerMask::NameToLayer(layer);
+    if (number < 0) {
+        engine::Debug::LogError("SetLayer " + obj->name() + ": no layer named " + std::string(layer));
+        return;
+    }
+    obj->SetLayer(number);
+    if (recursive && obj->activeInHierarchy()) SetActiveDescendantsLayer(obj, number);
+}
+
+void VornCommon::ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& org,
+                                 const std::shared_ptr<engine::Material>& newMat) {
+    if (!trans) return;
+    ForEachDescendant(trans, [&](engine::GameObject& node) {
+        auto r = node.GetComponent<engine::Renderer>();
+        if (!r) return;
+        auto shared = r->sharedMaterial();
+        if (shared && shared == org) r->SetMaterial(newMat);
+    });
+}
+
+void VornCommon::ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& newMat) {
+    if (!trans) return;
+    ForEachDescendant(trans, [&](engine::GameObject& node) {
+        auto r = node.GetComponent<engine::Renderer>();
+        if (r && r->sharedMaterial()) r->SetMaterial(newMat);
+    });
+}
+
+bool VornCommon::TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName) {
+    if (!ob) return false;
+    auto animator = AnimatorInChildren(ob);
+    if (!animator) return false;
+    animator->Play(aniName);
+    return true;
+}
+
 // --- camera and UI geometry ---------------------------------------------------------------------
 
-bool VornCommon::IsInView(const Vector3& worldPos, const VornCameraView* c) {
+bool VornCommon::IsInView(const Vector3& worldPos, const engine::Camera* c) {
     if (!c) return false;
     Vector3 vp = c->WorldToViewportPoint(worldPos);
     if (vp.x < 0 || vp.x > 1 || vp.y < 0 || vp.y > 1) return false;
@@ -464,15 +546,15 @@ bool VornCommon::IsInView(const Vector3& worldPos, const VornCameraView* c) {
     return dot > 0;
 }
 
-Vector2 VornCommon::ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const VornCameraView& cam) {
+Vector2 VornCommon::ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const engine::Camera& cam) {
     if (cam.pixelHeight() <= 0) return {};
     float k = 2.0f * cam.orthographicSize() / static_cast<float>(cam.pixelHeight());
     return {-pixelVec.x * k, -pixelVec.y * k};
 }
 
-Vector3 VornCommon::ScreenPointToWorldXZPlane(const VornCameraView& camera, const Vector3& screenPosition, float y) {
-    Vector3 o, d;
-    camera.ScreenPointToRay(screenPosition, &o, &d);
+Vector3 VornCommon::ScreenPointToWorldXZPlane(const engine::Camera& camera, const Vector3& screenPosition, float y) {
+    const engine::Ray ray = camera.ScreenPointToRay(screenPosition);
+    const Vector3 o = ray.origin, d = ray.direction;
     if (d.y == 0) return {o.x, y, o.z};  // a ray parallel to the plane never meets it
     float t = (y - o.y) / d.y;
     return {o.x + t * d.x, y, o.z + t * d.z};
@@ -498,6 +580,51 @@ VornCommon::Intersections VornCommon::LineInterCircle(const Vector3& ptStart, co
         }
     }
     return r;
+}
+
+void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans, const engine::Camera* cm,
+                                                        const Vector2& scaler, const Vector3& pos, float scale) {
+    if (!trans || !cm) return;
+    const Vector3 screen = cm->WorldToScreenPoint(pos);
+    trans->SetAnchoredPosition({screen.x * scaler.x, screen.y * scaler.y});
+    trans->SetLocalScale({scale, scale, scale});
+}
+
+Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas, const Vector3& worldPosition,
+                                       const engine::Camera* camera) {
+    if (!canvas || !camera || !canvas->gameObject()) return {};
+    auto rect = canvas->gameObject()->GetComponent<engine::ui::RectTransform>();
+    if (!rect) return {};
+    const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
+    auto local = engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        *rect, {screen.x, screen.y}, canvas->worldCamera().get());
+    return local.value_or(Vector2{});
+}
+
+std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* text, std::string_view value) {
+    if (!text) return {};
+    float width = 0;
+    if (auto* go = text->gameObject())
+        if (auto rect = go->GetComponent<engine::ui::RectTransform>()) width = rect->rect().width;
+    const auto& font = text->font();
+    if (!font) return SplitBattleLogText(width, nullptr, value);
+    std::u32string glyphs;
+    for (size_t i = 0; i < value.size();) {
+        char32_t cp = static_cast<unsigned char>(value[i]);
+        size_t n = DecodeUtf8(value, i, &cp);
+        glyphs.push_back(cp);
+        i += n == 0 ? 1 : n;
+    }
+    const int size = text->fontSize();
+    const auto style = text->fontStyle();
+    font->RequestCharactersInTexture(glyphs, size, style);
+    return SplitBattleLogText(
+        width,
+        [&](char32_t cp) {
+            auto info = font->GetCharacterInfo(cp, size, style);
+            return info ? static_cast<float>(info->advance) : 0.0f;
+        },
+        value);
 }
 
 std::vector<std::string> VornCommon::SplitBattleLogText(float width, const std::function<float(char32_t)>& advance,

@@ -25,6 +25,17 @@
 #include "runtime/common/VornXml.h"
 #include "runtime/text/TimeZone.h"
 
+namespace vorn::engine {
+class Camera;
+class Material;
+}  // namespace vorn::engine
+
+namespace vorn::engine::ui {
+class Canvas;
+class RectTransform;
+class Text;
+}  // namespace vorn::engine::ui
+
 namespace vorn::runtime {
 
 // Small stateless helpers for the game code: numbers and angles, text, collections, XML,
@@ -233,19 +244,47 @@ public:
     static std::string GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top = nullptr);
     static std::string GetSceneObjectHierarchyPath(engine::GameObject* go);
     static void DestroyChildren(engine::GameObject* go);
+    // obj and every descendant, inactive ones included.
+    static void TraverseSetLayer(engine::GameObject* obj, int layer);
+    // The layer of that name on obj and, when recursive, on every descendant active in the
+    // hierarchy. A name no layer has is reported and changes nothing.
+    static void SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive);
+    // Every descendant of trans (not trans itself), depth first in child order, whose renderer's
+    // shared material is org gets newMat as its own material.
+    static void ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& org,
+                                const std::shared_ptr<engine::Material>& newMat);
+    // The same for every descendant renderer with a shared material.
+    static void ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& newMat);
+    // Plays the state on the first animator of ob or its descendants (depth first, objects
+    // active in the hierarchy only, as the engine's child lookup goes); false without one.
+    static bool TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName);
 
     // --- camera and UI geometry ----------------------------------------------------------------
-    static bool IsInView(const Vector3& worldPos, const VornCameraView* c);
-    static Vector2 ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const VornCameraView& cam);
-    static Vector3 ScreenPointToWorldXZPlane(const VornCameraView& camera, const Vector3& screenPosition, float y);
+    static bool IsInView(const Vector3& worldPos, const engine::Camera* c);
+    static Vector2 ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const engine::Camera& cam);
+    // A ray parallel to the plane gives its origin moved onto the plane.
+    static Vector3 ScreenPointToWorldXZPlane(const engine::Camera& camera, const Vector3& screenPosition, float y);
+    // Anchored position = the screen point of pos times scaler, per axis; local scale = scale
+    // on all three axes. Nothing without a node or a camera.
+    static void RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans, const engine::Camera* cm,
+                                                       const Vector2& scaler, const Vector3& pos, float scale);
+    // The screen point of worldPosition (through camera) in the local units of the canvas's
+    // rectangle, as the canvas's world camera sees it; (0, 0) when there is no canvas, camera or
+    // canvas rectangle, or the point does not meet the canvas's plane.
+    static Vector2 WorldToCanvasPoint(const engine::ui::Canvas* canvas, const Vector3& worldPosition,
+                                      const engine::Camera* camera);
     struct Intersections {
         int count = 0;
         Vector3 ptInter1, ptInter2;
     };
     static Intersections LineInterCircle(const Vector3& ptStart, const Vector3& ptEnd, const Vector3& ptCenter,
                                          double Radius2);
-    // Breaks rich text into lines no wider than `width`, closing a tag open at a break and
-    // reopening it on the next line. `advance` gives a character's width at the label's size.
+    // Breaks rich text into lines that fit the label: its rectangle's width, its font's glyph
+    // advances at its size and style (glyphs are prepared first; a label without a font or a
+    // glyph measures 0). An open tag is closed at a break and reopened on the next line.
+    // No label gives no lines.
+    static std::vector<std::string> SplitBattleLogText(const engine::ui::Text* text, std::string_view value);
+    // The same measured by `advance` (a character's width) against `width`.
     static std::vector<std::string> SplitBattleLogText(float width, const std::function<float(char32_t)>& advance,
                                                        std::string_view value);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
@@ -285,23 +286,25 @@ TEST(VornGeometryTest, LineCircleAndCamera) {
     EXPECT_EQ(through.ptInter1.y, 0.0f);
     EXPECT_EQ(VornCommon::LineInterCircle({0, 0, 5}, {1, 0, 5}, {0, 0, 0}, 1.0).count, 0);
 
-    struct Cam : VornCameraView {
-        Vector3 position() const override { return {0, 10, 0}; }
-        Vector3 forward() const override { return {0, 0, 1}; }
-        Vector3 WorldToViewportPoint(const Vector3& w) const override { return {w.x / 10 + 0.5f, 0.5f, w.z}; }
-        void ScreenPointToRay(const Vector3&, Vector3* o, Vector3* d) const override {
-            *o = {1, 10, 1};
-            *d = {1, -1, 2};
-        }
-        float orthographicSize() const override { return 5; }
-        int pixelHeight() const override { return 1000; }
-    } cam;
-    EXPECT_TRUE(VornCommon::IsInView({0, 0, 5}, &cam));
-    EXPECT_FALSE(VornCommon::IsInView({0, 0, -5}, &cam));
-    EXPECT_FALSE(VornCommon::IsInView({20, 0, 5}, &cam));
-    EXPECT_FALSE(VornCommon::IsInView({0, 0, 5}, nullptr));
+    engine::Engine engine(std::make_shared<engine::ManualClock>());
+    auto go = engine.CreateGameObject("camera");
+    auto& cam = *go->AddComponent<engine::Camera>();
+    cam.SetPosition({0, 10, 0});
+    cam.SetOrthographicSize(5);
+    cam.SetPixelSize(1000, 1000);
+    EXPECT_TRUE(VornCommon::IsInView({0, 10, 5}, &cam));
+    EXPECT_FALSE(VornCommon::IsInView({0, 10, -5}, &cam));  // in the view's square, but behind
+    EXPECT_FALSE(VornCommon::IsInView({20, 10, 5}, &cam));
+    EXPECT_FALSE(VornCommon::IsInView({0, 10, 5}, nullptr));
     EXPECT_EQ(VornCommon::ConvertPixelOffsetToWorldOffset({100, -50}, cam), (Vector2{-1.0f, 0.5f}));
-    EXPECT_EQ(VornCommon::ScreenPointToWorldXZPlane(cam, {}, 0), (Vector3{11, 0, 21}));
+    // Tilted down: the ray through the centre leaves (1, 10, 1) along (1, -1, 2).
+    cam.SetPosition({1, 10, 1});
+    cam.SetNearClipPlane(0);
+    ASSERT_TRUE(cam.SetRotation({1, -1, 2}));
+    Vector3 hit = VornCommon::ScreenPointToWorldXZPlane(cam, {500, 500, 0}, 0);
+    EXPECT_NEAR(hit.x, 11, 1e-4);
+    EXPECT_EQ(hit.y, 0);
+    EXPECT_NEAR(hit.z, 21, 1e-4);
 }
 
 TEST(VornGeometryTest, BattleLogLinesCarryOpenTags) {

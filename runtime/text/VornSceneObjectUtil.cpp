@@ -1,7 +1,12 @@
 #include "runtime/text/VornSceneObjectUtil.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace vorn::runtime {
 
@@ -27,7 +32,38 @@ GameObject* FindByPath(GameObject* root, std::string_view path) {
     return nullptr;
 }
 
+void SetCanvasGroup(GameObject* obj, bool shown) {
+    if (!obj) return;
+    auto group = obj->GetComponent<engine::ui::CanvasGroup>();
+    if (!group) {
+        // Hide reports with Show's text as well.
+        engine::Debug::LogError(obj->name() + ".ShowCanvasGroup() not as CanvasGroup");
+        return;
+    }
+    group->SetAlpha(shown ? 1.0f : 0.0f);
+    group->SetInteractable(shown);
+    group->SetBlocksRaycasts(shown);
+}
+
 }  // namespace
+
+void VornSceneObjectUtil::ShowCanvasGroup(GameObject* obj) { SetCanvasGroup(obj, true); }
+
+void VornSceneObjectUtil::HideCanvasGroup(GameObject* obj) { SetCanvasGroup(obj, false); }
+
+engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const GameObject* root, const GameObject* ui) {
+    if (!root || !ui || !root->GetComponent<engine::ui::Canvas>()) return {};
+    auto canvasRect = root->GetComponent<engine::ui::RectTransform>();
+    auto uiRect = ui->GetComponent<engine::ui::RectTransform>();
+    if (!canvasRect || !uiRect) return {};
+    auto camera = root->GetComponent<engine::Camera>();
+    const engine::Vector3& p = uiRect->position();
+    const engine::Vector2 at = engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                                   *canvasRect, {p.x, p.y}, camera.get())
+                                   .value_or(engine::Vector2{});
+    const engine::Rect r = uiRect->rect();
+    return {at.x - r.width / 2, at.y - r.height / 2, r.width, r.height};
+}
 
 std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const GameObject* top) {
     if (!obj) return {};
