@@ -1,0 +1,304 @@
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/pc/ReVaro.h"
+#include "engine/pc/User32.h"
+#include "platform/pc/SDKHarmony.h"
+#include "platform/pc/SDKPC.h"
+#include "platform/pc/ZipUtil.h"
+#include "platform/sdk/UDebug.h"
+#include "platform/tests/PlatformFixture.h"
+
+using namespace vorn::platform;
+using namespace vorn::platform::testing;
+using vorn::engine::Application;
+using vorn::engine::LogType;
+using vorn::engine::pc::ReVaroSimulator;
+using vorn::engine::pc::User32;
+using CB = VornUSDKCallback;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PcTest : PlatformFixture {
+    std::shared_ptr<ReVaroSimulator> native = std::make_shared<ReVaroSimulator>();
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        vorn::engine::pc::SetReVaro(native);
+        Application::SetProductName("Vorn Game");
+        User32::AddWindow(0x51, "EngineWindowClass", "Vorn Game", 4242);
+    }
+    void TearDown() override {
+        native->WaitIdle();
+        vorn::engine::pc::SetReVaro(nullptr);
+        User32::Reset();
+        PlatformFixture::TearDown();
+    }
+    void Project(const std::string& json) { vorn::engine::Resources::SetText("Configs/VornUProject", json); }
+    std::vector<std::string> Register() {
+        auto calls = native->callsOf("RegisterLifeCycle_PcSdk");
+        return calls.empty() ? std::vector<std::string>{} : calls.back().args;
+    }
+};
+
+}  // namespace
+
+TEST_F(PcTest, ConstructionRegistersTheLifeCycleByTheProjectSettings) {
+    Project(R"({"isDebug":"false","platform":"3","ProjectJson":"{\"p\":1}","isPublishPackage":"True"})");
+    auto sdk = SDKPC::Create();
+    ASSERT_TRUE(sdk);
+    EXPECT_FALSE(sdk->SetEnableLog);
+    EXPECT_TRUE(sdk->isPublishPackage);
+    EXPECT_EQ(sdk->ChannelType, 3);
+    std::string streaming = Application::streamingAssetsPath();
+    EXPECT_EQ(Register(), (std::vector<std::string>{"81", "3", R"({"p":1})",
+                                                    Application::persistentDataPath() + "/GameLog",
+                                                    streaming + "/respath"}));
+    EXPECT_EQ(native->callsOf("SetEnableLog_PcSdk").size(), 0u);
+    EXPECT_EQ(native->callsOf("SetPublishPackage_PcSdk").size(), 1u);
+    EXPECT_FALSE(UDebug::m_Log);
+}
+
+TEST_F(PcTest, DebugBuildsKeepTheirLogsTwoFoldersAboveTheStreamingAssets) {
+    Project(R"({"isDebug":"True","platform":"1"})");
+    auto sdk = SDKPC::Create();
+    ASSERT_TRUE(sdk);
+    auto calls = native->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].function, "SetEnableLog_PcSdk");
+    std::string streaming = Application::streamingAssetsPath();  // <root>/<id>/data/StreamingAssets
+    std::string up2 = fs::path(streaming).parent_path().parent_path().string();
+    EXPECT_EQ(Register()[3], up2 + "/GameLog");
+    EXPECT_TRUE(log->Contains("上两层路径为：" + up2 + "/GameLog"));
+    EXPECT_TRUE(UDebug::m_Log);
+    EXPECT_EQ(UDebug::logTxtPath(), Application::persistentDataPath() + "/logText.txt");
+}
+
+TEST_F(PcTest, APlatformSettingThatIsNoIntegerFailsConstruction) {
+    for (const char* json : {R"({"platform":"pc"})", R"({"isDebug":"true","platform":"1x"})", "{}"}) {
+        Project(json);
+        EXPECT_EQ(SDKPC::Create(), nullptr) << json;
+    }
+    EXPECT_EQ(log->Count(LogType::Error, "\"platform\" is not an integer"), 3);
+}
+
+TEST_F(PcTest, TheEditorUsesTheForegroundWindowOfThisProcessOnly) {
+    Application::SetPlatform(vorn::engine::RuntimePlatform::WindowsEditor);
+    User32::AddWindow(0x77, "Editor", "Editor", static_cast<unsigned long>(::getpid()));
+    User32::SetForegroundWindow(0x77);
+    EXPECT_EQ(SDKPC::GetEngineWindowHandle(), 0x77);
+    User32::SetForegroundWindow(0x51);  // another process's window
+    EXPECT_EQ(SDKPC::GetEngineWindowHandle(), 0);
+}
+
+TEST_F(PcTest, PayRenamesOnlyTheMemberAndSendsTheRoleFirst) {
+    Project(R"({"platform":"1"})");
+    auto sdk = SDKPC::Create();
+    ASSERT_TRUE(sdk);
+    OrderInfo order{"extraParams-goods", "e30=", "cp1", ""};
+    GameRoleInfo role{"s1", "S", "9", "Hero", ""};
+    std::string heard;
+    sdk->pay(order, role, [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o, const std::string& m) {
+        heard = EPcsdkErrorCodeName(c) + (o ? "/order" : "/none") + "/" + m;
+    });
+    auto pay = native->callsOf("Pay_PcSdk").at(0);
+    EXPECT_EQ(pay.args[0], ToJson(role));
+    EXPECT_EQ(pay.args[1], R"({"goodsId":"extraParams-goods","customMsg":"e30=","cpOrder":"cp1","callbackUrl":""})");
+    native->RegisterUpdate_PcSdk(0.1f);  // the library answers during its update call
+    EXPECT_TRUE(heard.empty());          // ... and the answer waits for the main thread's frame
+    engine->RunFrame();
+    EXPECT_EQ(heard, R"(Success/order/{"orderId":"PC-ORDER-1"})");
+}
+
+TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
+    Project(R"({"isDebug":"true","platform":"1"})");
+    auto sdk = SDKPC::Create();
+    ASSERT_TRUE(sdk);
+    native->SetDelivery(ReVaroSimulator::Delivery::NativeThread);
+    auto mainId = std::this_thread::get_id();
+    std::vector<std::string> got;
+    bool onMain = true;
+    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<UserInfo> u, const std::string&, bool sw) {
+        onMain = onMain && std::this_thread::get_id() == mainId;
+        got.push_back(EPcsdkErrorCodeName(c) + ":" + (u ? u->userId + "/" + u->accessToken : "none") +
+                      (sw ? ":switch" : ":login"));
+    };
+    sdk->Login();
+    native->WaitIdle();
+    EXPECT_TRUE(got.empty());
+    engine->RunFrame();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], "Success:20001/pc-access-token-51c2:login");
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(sdk->GetUserId(), "20001");
+
+    native->SetAnswer("SwitchAccount_PcSdk", {-1, "nope"});
+    sdk->switchAccount();
+    native->SetAnswer("Login_PcSdk", {0, "not json"});
+    sdk->Login();
+    native->WaitIdle();
+    engine->RunFrame();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], "Failed:none:switch");
+    EXPECT_EQ(got[2], "Failed:none:login");
+    EXPECT_EQ(SDKBase::userInfo->accessToken, "pc-access-token-51c2");  // untouched by the bad one
+
+    std::ifstream in(UDebug::logTxtPath());
+    std::string file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(file.find("LoginCall========code:Success=================msg:"), std::string::npos);
+    EXPECT_EQ(file.find("pc-access-token"), std::string::npos);
+    for (auto& line : log->Lines()) EXPECT_EQ(line.text.find("pc-access-token"), std::string::npos) << line.text;
+}
+
+TEST_F(PcTest, HandlersReachTheirSlots) {
+    Project(R"({"platform":"1"})");
+    auto sdk = SDKPC::Create();
+    ASSERT_TRUE(sdk);
+    native->SetDelivery(ReVaroSimulator::Delivery::Inline);
+    std::vector<std::string> got;
+    auto rec = [&](std::string tag) {
+        return [&got, tag](EPcsdkErrorCode c, const std::string& m) { got.push_back(tag + ":" + EPcsdkErrorCodeName(c) + ":" + m); };
+    };
+    CB::OnProtocolAgreeCallBack = rec("agree");
+    CB::OnCpKickOffCallBack = rec("kick");
+    CB::OnAccountCancelCallBack = rec("cancel");
+    CB::OnLogoutCallBack = rec("logout");
+    CB::OnShowUserCenterCallBack = rec("center");
+    sdk->Init(rec("init"));
+    sdk->logout();
+    sdk->ShowUserCenter();
+    native->SendKickOff(1, "addicted");
+    native->SendKickOff(2, "closing");
+    native->SendKickOff(3, "other");
+    engine->RunFrame();
+    EXPECT_EQ(got, (std::vector<std::string>{"agree:Success:protocol agreed", "init:Success:init success",
+                                             "logout:Success:logout success", "center:Success:user centre closed",
+                                             "kick:Success:addicted", "cancel:Success:closing"}));
+    EXPECT_FALSE(CB::OnInitCallBack);  // the init handler empties its slot
+    sdk->SetWebBrowserFunc();
+    native->OpenBrowser("https://example.invalid/help");
+    engine->RunFrame();
+    EXPECT_EQ(Application::openedUrls(), (std::vector<std::string>{"https://example.invalid/help"}));
+
+    EXPECT_FALSE(engine->quitRequested());
+    native->SetAnswer("Init_PcSdk.agree", {-1, "declined"});
+    sdk->Init(nullptr);
+    engine->RunFrame();
+    EXPECT_TRUE(engine->quitRequested() || engine->hasQuit());  // refusing the protocol quits
+
+    EXPECT_EQ(sdk->GetChannelId(), 3);
+    EXPECT_EQ(sdk->getCii(), 3);
+    EXPECT_EQ(sdk->GetProjectId(), "pc-product");
+    EXPECT_EQ(sdk->GetDeviceNum(), "pc-device-0001");
+    EXPECT_EQ(sdk->GetChannelName(), "pc-channel");
+    EXPECT_EQ(sdk->GetUserName(), "PcPlayer");
+    sdk->EnterGame({"s", "n", "r", "rn", ""});
+    sdk->CpKickOffCallBackWithResult("ok");
+    sdk->CustomService();
+    sdk->CancelAccount_Mobile();
+    sdk->RegisterUpdate(0.5f);
+    sdk->UnregisterLifeCycle();
+    for (const char* f : {"EnterGame_PcSdk", "CpKickOffCallBackWithResult_PcSdk", "CustomService_PcSdk",
+                          "CancelAccount_PcSdk", "RegisterUpdate_PcSdk", "UnregisterLifeCycle_PcSdk"})
+        EXPECT_EQ(native->callsOf(f).size(), 1u) << f;
+    SDKPC::SetDebug();
+    EXPECT_EQ(native->callsOf("SetEnableLog_PcSdk").size(), 1u);
+}
+
+TEST_F(PcTest, TheHarmonyShellKeepsTheBaseBehaviour) {
+    UDebug::m_Log = true;
+    SDKHarmony harmony;
+    bool called = false;
+    harmony.Init([&](EPcsdkErrorCode, const std::string&) { called = true; });
+    EXPECT_TRUE(static_cast<bool>(CB::OnInitCallBack));
+    EXPECT_TRUE(log->Contains("Init======Base"));
+    EXPECT_EQ(harmony.GetUserName(), "");
+    EXPECT_EQ(harmony.GetChannelId(), 0);
+    EXPECT_FALSE(harmony.IsChannelHasExitDialog_Android());
+    EXPECT_EQ(harmony.marketBundleMap.at(MARKET_EVENT::MARKET_PAY_SUCCESS), "MARKET_PAY_SUCCESS");
+    EXPECT_EQ(harmony.marketBundleMap.size(), 10u);
+    EXPECT_FALSE(called);
+}
+
+namespace {
+
+// Writes a zip with the given entries (a name ending in "/" is a folder).
+void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    fs::create_directories(path.parent_path());
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (auto& [name, data] : entries) {
+        if (!name.empty() && name.back() == '/') {
+            zip_dir_add(z, name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        auto* copy = static_cast<char*>(malloc(data.size() + 1));
+        memcpy(copy, data.data(), data.size());
+        zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST_F(PcTest, ZipExtractionWritesEveryEntryInsideTheFolder) {
+    fs::path zip = root / "a.zip", out = root / "out";
+    MakeZip(zip, {{"top.txt", "top"}, {"dir/", ""}, {"dir/sub/deep.bin", std::string(100000, 'x')}});
+    auto r = ZipUtil::ExtractZip(zip.string(), out.string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.files, 2);
+    EXPECT_EQ(Read(out / "top.txt"), "top");
+    EXPECT_EQ(Read(out / "dir/sub/deep.bin"), std::string(100000, 'x'));
+    auto again = ZipUtil::ExtractZip(zip.string(), out.string());
+    EXPECT_FALSE(again.ok);  // files that exist are not overwritten
+    EXPECT_NE(again.error.find("already exists"), std::string::npos);
+}
+
+TEST_F(PcTest, ZipEntriesThatWouldLandOutsideAreRefusedBeforeAnythingIsWritten) {
+    fs::path out = root / "out", outside = root / "outside";
+    fs::create_directories(out);
+    fs::create_directories(outside);
+    fs::create_symlink(outside, out / "link");
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    Case cases[] = {
+        {"parent", "../evil.txt"},
+        {"nested parent", "ok/../../evil.txt"},
+        {"absolute", "/tmp/vorn-evil.txt"},
+        {"through a link", "link/evil.txt"},
+    };
+    for (auto& c : cases) {
+        fs::path zip = root / "slip.zip";
+        MakeZip(zip, {{"first.txt", "1"}, {c.name, "evil"}});
+        auto r = ZipUtil::ExtractZip(zip.string(), out.string());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.error.empty()) << c.what;
+        EXPECT_FALSE(fs::exists(out / "first.txt")) << c.what;  // nothing at all was written
+        EXPECT_FALSE(fs::exists(root / "evil.txt")) << c.what;
+        EXPECT_FALSE(fs::exists(outside / "evil.txt")) << c.what;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/vorn-evil.txt"));
+
+    auto missing = ZipUtil::ExtractZip((root / "none.zip").string(), out.string());
+    EXPECT_FALSE(missing.ok);
+    std::ofstream(root / "bad.zip") << "not a zip";
+    auto bad = ZipUtil::ExtractZip((root / "bad.zip").string(), out.string());
+    EXPECT_FALSE(bad.ok);
+    fs::path big = root / "big.zip";
+    MakeZip(big, {{"a", std::string(5000, 'a')}});
+    EXPECT_FALSE(ZipUtil::ExtractZip(big.string(), (root / "big").string(), 1000).ok);
+}
