@@ -57,8 +57,9 @@ ReVaroLibrary& ReVaro();
 void SetReVaro(std::shared_ptr<ReVaroLibrary> library);
 
 // Stands in for the native library: records every call and answers the result callbacks
-// with scripted codes and texts, inline, from a native thread of its own, or during the next
-// RegisterUpdate_PcSdk call (as the real one delivers on the main thread). Any thread.
+// with scripted codes and texts, inline, from a native thread of its own (one per call, so
+// answers of different calls may race), or during the next RegisterUpdate_PcSdk call (as the
+// real one delivers on the main thread). Any thread.
 class ReVaroSimulator final : public ReVaroLibrary {
 public:
     enum class Delivery { Inline, NativeThread, OnUpdate };

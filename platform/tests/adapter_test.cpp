@@ -116,6 +116,7 @@ TEST_F(AdapterTest, LoginCodesBecomeLoginStatesAndTheCallbackHearsTheUser) {
         }
     }
     // A switch result reaches the same callback with the switch flag.
+    java.platform->SetAnswers("Login", {});  // only the switch answers this time
     std::string sw;
     Adapter::Login([&](int, const std::string&, const std::string& id, const std::string&,
                        const std::string&, bool s) { sw = id + (s ? "/switch" : "/login"); });

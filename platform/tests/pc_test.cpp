@@ -139,6 +139,7 @@ TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
 
     native->SetAnswer("SwitchAccount_PcSdk", {-1, "nope"});
     sdk->switchAccount();
+    native->WaitIdle();  // each delivery has a thread of its own: keep the two apart
     native->SetAnswer("Login_PcSdk", {0, "not json"});
     sdk->Login();
     native->WaitIdle();

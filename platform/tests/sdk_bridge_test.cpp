@@ -337,8 +337,7 @@ TEST_F(SdkBridgeTest, ResultsTravelFromJavaThreadsToTheMainThread) {
         onMain = onMain && std::this_thread::get_id() == mainId;
         got.push_back(Str(c) + ":" + m);
     };
-    java.platform->Send({"Logout", 0, "a", 5});
-    java.platform->Send({"5", -1, "b", 10});
+    java.platform->Send(std::vector<SimulatedPlatformSdk::Answer>{{"Logout", 0, "a", 5}, {"5", -1, "b", 5}});
     ASSERT_TRUE(Pump([&] { return got.size() == 2; }));
     EXPECT_EQ(got, (std::vector<std::string>{"Success:a", "Failed:b"}));
     EXPECT_TRUE(onMain);

@@ -162,6 +162,7 @@ TEST_F(JavaBridgeTest, ProxyIsCalledOnJavaThreadsAndUnknownMethodsAreRejected) {
                         .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
     activity.Call("setlistener", JavaProxyPtr(listener));
     activity.Call("Init");
+    ASSERT_TRUE(JavaVM::Threads().WaitIdle(5));
     java.platform->SetAnswers("Login", {{"Login", -2, "cancelled", 20}, {"Login", 0, "late", 0}});
     activity.Call("Login");
     ASSERT_TRUE(JavaVM::Threads().WaitIdle(5));
@@ -288,6 +289,7 @@ void PcResult(int code, const char* text) {
 }  // namespace
 
 TEST(ReVaroSimulatorTest, DeliversOnUpdateInlineOrFromItsOwnThread) {
+    g_pcResults.clear();
     pc::ReVaroSimulator sim;
     sim.SetAnswer("Login_PcSdk", {5, "five"});
     sim.Login_PcSdk(&PcResult);
