@@ -27,16 +27,25 @@ JavaValue ToJava(T&& value);
 
 template <class R>
 constexpr JavaType ReturnType() {
-    if constexpr (std::is_void_v<R>) return JavaType::Void;
-    else if constexpr (std::is_same_v<R, std::string> || std::is_same_v<R, std::optional<std::string>>)
+    if constexpr (std::is_void_v<R>)
+        return JavaType::Void;
+    else if constexpr (std::is_same_v<R, std::string> ||
+                       std::is_same_v<R, std::optional<std::string>>)
         return JavaType::String;
-    else if constexpr (std::is_same_v<R, bool>) return JavaType::Bool;
-    else if constexpr (std::is_same_v<R, int32_t>) return JavaType::Int;
-    else if constexpr (std::is_same_v<R, int64_t>) return JavaType::Long;
-    else if constexpr (std::is_same_v<R, float>) return JavaType::Float;
-    else if constexpr (std::is_same_v<R, double>) return JavaType::Double;
-    else if constexpr (std::is_same_v<R, JavaProxyPtr>) return JavaType::Proxy;
-    else return JavaType::Object;  // AndroidJavaObject, JavaObjectPtr
+    else if constexpr (std::is_same_v<R, bool>)
+        return JavaType::Bool;
+    else if constexpr (std::is_same_v<R, int32_t>)
+        return JavaType::Int;
+    else if constexpr (std::is_same_v<R, int64_t>)
+        return JavaType::Long;
+    else if constexpr (std::is_same_v<R, float>)
+        return JavaType::Float;
+    else if constexpr (std::is_same_v<R, double>)
+        return JavaType::Double;
+    else if constexpr (std::is_same_v<R, JavaProxyPtr>)
+        return JavaType::Proxy;
+    else
+        return JavaType::Object;  // AndroidJavaObject, JavaObjectPtr
 }
 
 template <class R>
@@ -59,9 +68,9 @@ public:
     template <class R = void, class... A>
     R Call(const std::string& method, A&&... args) const {
         if (!object_)
-            throw JavaException("java.lang.NullPointerException",
-                                "Attempt to invoke method '" + method +
-                                    "' on a null object reference");
+            throw JavaException(
+                "java.lang.NullPointerException",
+                "Attempt to invoke method '" + method + "' on a null object reference");
         JavaArgs list{detail::ToJava(std::forward<A>(args))...};
         JavaValue result = object_->Call(method, detail::ReturnType<R>(), list);
         if constexpr (!std::is_void_v<R>) return detail::FromJava<R>(result);
@@ -141,18 +150,28 @@ JavaValue ToJava(T&& value) {
 
 template <class R>
 R FromJava(const JavaValue& v) {
-    if constexpr (std::is_same_v<R, std::string>) return v.AsString();
+    if constexpr (std::is_same_v<R, std::string>)
+        return v.AsString();
     else if constexpr (std::is_same_v<R, std::optional<std::string>>)
         return v.isNull() ? std::nullopt : std::optional<std::string>(v.AsString());
-    else if constexpr (std::is_same_v<R, bool>) return v.AsBool();
-    else if constexpr (std::is_same_v<R, int32_t>) return v.AsInt();
-    else if constexpr (std::is_same_v<R, int64_t>) return v.AsLong();
-    else if constexpr (std::is_same_v<R, float>) return v.AsFloat();
-    else if constexpr (std::is_same_v<R, double>) return v.AsDouble();
-    else if constexpr (std::is_same_v<R, JavaProxyPtr>) return v.AsProxy();
-    else if constexpr (std::is_same_v<R, JavaObjectPtr>) return v.AsObject();
-    else if constexpr (std::is_same_v<R, AndroidJavaObject>) return AndroidJavaObject(v.AsObject());
-    else static_assert(sizeof(R) == 0, "no Java type for this result");
+    else if constexpr (std::is_same_v<R, bool>)
+        return v.AsBool();
+    else if constexpr (std::is_same_v<R, int32_t>)
+        return v.AsInt();
+    else if constexpr (std::is_same_v<R, int64_t>)
+        return v.AsLong();
+    else if constexpr (std::is_same_v<R, float>)
+        return v.AsFloat();
+    else if constexpr (std::is_same_v<R, double>)
+        return v.AsDouble();
+    else if constexpr (std::is_same_v<R, JavaProxyPtr>)
+        return v.AsProxy();
+    else if constexpr (std::is_same_v<R, JavaObjectPtr>)
+        return v.AsObject();
+    else if constexpr (std::is_same_v<R, AndroidJavaObject>)
+        return AndroidJavaObject(v.AsObject());
+    else
+        static_assert(sizeof(R) == 0, "no Java type for this result");
 }
 
 }  // namespace detail

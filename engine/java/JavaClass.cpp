@@ -68,8 +68,8 @@ JavaClass& JavaClass::StaticMethod(const std::string& method, JavaType ret,
     return *this;
 }
 
-JavaClass& JavaClass::Method(const std::string& method, JavaType ret,
-                             std::vector<JavaType> params, InstanceFn fn) {
+JavaClass& JavaClass::Method(const std::string& method, JavaType ret, std::vector<JavaType> params,
+                             InstanceFn fn) {
     std::unique_lock lock(mutex_);
     methods_.emplace(method, Entry{false, ret, std::move(params), nullptr, std::move(fn)});
     return *this;
@@ -86,8 +86,8 @@ JavaValue JavaClass::GetStatic(const std::string& field, JavaType expected) cons
     auto it = fields_.find(field);
     if (it == fields_.end() || it->second.type != expected)
         throw JavaException("java.lang.NoSuchFieldError",
-                            "no \"" + std::string(JavaTypeDescriptor(expected)) +
-                                "\" field \"" + field + "\" in class \"" + Descriptor(name_) +
+                            "no \"" + std::string(JavaTypeDescriptor(expected)) + "\" field \"" +
+                                field + "\" in class \"" + Descriptor(name_) +
                                 "\" or its superclasses");
     return it->second.value;
 }
@@ -112,7 +112,8 @@ JavaClass::Entry JavaClass::Find(const std::string& method, bool isStatic, JavaT
     ArgumentsFit({}, args);  // an unconvertible argument is reported as such
     throw JavaException("java.lang.NoSuchMethodError",
                         std::string(isStatic ? "no static method \"" : "no non-static method \"") +
-                            Descriptor(name_) + "." + method + Signature(TypesOf(args), ret) + "\"");
+                            Descriptor(name_) + "." + method + Signature(TypesOf(args), ret) +
+                            "\"");
 }
 
 JavaValue JavaClass::CallStatic(const std::string& method, JavaType ret,

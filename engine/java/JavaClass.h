@@ -64,8 +64,7 @@ private:
         JavaValue value;
     };
 
-    Entry Find(const std::string& method, bool isStatic, JavaType ret,
-               const JavaArgs& args) const;
+    Entry Find(const std::string& method, bool isStatic, JavaType ret, const JavaArgs& args) const;
 
     std::string name_;
     mutable std::shared_mutex mutex_;  // guards fields_, methods_, constructors_

@@ -6,7 +6,9 @@ namespace vorn::engine::java {
 
 JavaObject::JavaObject(std::shared_ptr<JavaClass> cls) : class_(std::move(cls)) {}
 
-const std::string& JavaObject::className() const { return class_->name(); }
+const std::string& JavaObject::className() const {
+    return class_->name();
+}
 
 JavaValue JavaObject::Call(const std::string& method, JavaType ret, const JavaArgs& args) {
     return class_->CallInstance(*this, method, ret, args);

@@ -8,9 +8,13 @@ namespace {
 thread_local std::string t_threadName;
 }
 
-JavaThreads::JavaThreads(int threads) : count_(threads < 1 ? 1 : threads) { Start(); }
+JavaThreads::JavaThreads(int threads) : count_(threads < 1 ? 1 : threads) {
+    Start();
+}
 
-JavaThreads::~JavaThreads() { Shutdown(); }
+JavaThreads::~JavaThreads() {
+    Shutdown();
+}
 
 void JavaThreads::Start() {
     std::lock_guard lock(mutex_);
@@ -38,8 +42,8 @@ bool JavaThreads::Post(std::function<void()> task, int delayMs) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
-        auto due = std::chrono::steady_clock::now() +
-                   std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs);
+        auto due =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs);
         tasks_.emplace(std::make_pair(due, nextSeq_++), std::move(task));
     }
     wake_.notify_one();
@@ -62,8 +66,12 @@ void JavaThreads::ClearUncaught() {
     uncaught_.clear();
 }
 
-bool JavaThreads::OnJavaThread() { return !t_threadName.empty(); }
-std::string JavaThreads::CurrentThreadName() { return t_threadName; }
+bool JavaThreads::OnJavaThread() {
+    return !t_threadName.empty();
+}
+std::string JavaThreads::CurrentThreadName() {
+    return t_threadName;
+}
 
 void JavaThreads::Work(int index) {
     t_threadName = "JavaThread-" + std::to_string(index);

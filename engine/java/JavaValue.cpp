@@ -7,32 +7,52 @@ namespace vorn::engine::java {
 
 const char* JavaTypeName(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "void";
-        case JavaType::String: return "java.lang.String";
-        case JavaType::Int: return "int";
-        case JavaType::Long: return "long";
-        case JavaType::Bool: return "boolean";
-        case JavaType::Float: return "float";
-        case JavaType::Double: return "double";
-        case JavaType::Object: return "java.lang.Object";
-        case JavaType::Proxy: return "java.lang.reflect.Proxy";
-        case JavaType::Unknown: return "?";
+        case JavaType::Void:
+            return "void";
+        case JavaType::String:
+            return "java.lang.String";
+        case JavaType::Int:
+            return "int";
+        case JavaType::Long:
+            return "long";
+        case JavaType::Bool:
+            return "boolean";
+        case JavaType::Float:
+            return "float";
+        case JavaType::Double:
+            return "double";
+        case JavaType::Object:
+            return "java.lang.Object";
+        case JavaType::Proxy:
+            return "java.lang.reflect.Proxy";
+        case JavaType::Unknown:
+            return "?";
     }
     return "?";
 }
 
 const char* JavaTypeDescriptor(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "V";
-        case JavaType::String: return "Ljava/lang/String;";
-        case JavaType::Int: return "I";
-        case JavaType::Long: return "J";
-        case JavaType::Bool: return "Z";
-        case JavaType::Float: return "F";
-        case JavaType::Double: return "D";
-        case JavaType::Object: return "Ljava/lang/Object;";
-        case JavaType::Proxy: return "Ljava/lang/reflect/Proxy;";
-        case JavaType::Unknown: return "?";
+        case JavaType::Void:
+            return "V";
+        case JavaType::String:
+            return "Ljava/lang/String;";
+        case JavaType::Int:
+            return "I";
+        case JavaType::Long:
+            return "J";
+        case JavaType::Bool:
+            return "Z";
+        case JavaType::Float:
+            return "F";
+        case JavaType::Double:
+            return "D";
+        case JavaType::Object:
+            return "Ljava/lang/Object;";
+        case JavaType::Proxy:
+            return "Ljava/lang/reflect/Proxy;";
+        case JavaType::Unknown:
+            return "?";
     }
     return "?";
 }
@@ -62,16 +82,26 @@ JavaValue JavaValue::Unknown(std::string cppType) {
 
 JavaType JavaValue::type() const {
     switch (v_.index()) {
-        case 0: return JavaType::Void;
-        case 1: return JavaType::String;
-        case 2: return JavaType::Int;
-        case 3: return JavaType::Long;
-        case 4: return JavaType::Bool;
-        case 5: return JavaType::Float;
-        case 6: return JavaType::Double;
-        case 7: return JavaType::Object;
-        case 8: return JavaType::Proxy;
-        default: return JavaType::Unknown;
+        case 0:
+            return JavaType::Void;
+        case 1:
+            return JavaType::String;
+        case 2:
+            return JavaType::Int;
+        case 3:
+            return JavaType::Long;
+        case 4:
+            return JavaType::Bool;
+        case 5:
+            return JavaType::Float;
+        case 6:
+            return JavaType::Double;
+        case 7:
+            return JavaType::Object;
+        case 8:
+            return JavaType::Proxy;
+        default:
+            return JavaType::Unknown;
     }
 }
 
@@ -129,16 +159,26 @@ JavaProxyPtr JavaValue::AsProxy() const {
 
 std::string JavaValue::ToString() const {
     switch (type()) {
-        case JavaType::Void: return "null";
-        case JavaType::String: return "\"" + std::get<std::string>(v_) + "\"";
-        case JavaType::Int: return std::to_string(std::get<int32_t>(v_));
-        case JavaType::Long: return std::to_string(std::get<int64_t>(v_)) + "L";
-        case JavaType::Bool: return std::get<bool>(v_) ? "true" : "false";
-        case JavaType::Float: return std::to_string(std::get<float>(v_)) + "f";
-        case JavaType::Double: return std::to_string(std::get<double>(v_));
-        case JavaType::Object: return std::get<JavaObjectPtr>(v_)->className() + "@object";
-        case JavaType::Proxy: return std::get<JavaProxyPtr>(v_)->interfaceName() + "@proxy";
-        case JavaType::Unknown: return "<" + std::get<Unconvertible>(v_).cppType + ">";
+        case JavaType::Void:
+            return "null";
+        case JavaType::String:
+            return "\"" + std::get<std::string>(v_) + "\"";
+        case JavaType::Int:
+            return std::to_string(std::get<int32_t>(v_));
+        case JavaType::Long:
+            return std::to_string(std::get<int64_t>(v_)) + "L";
+        case JavaType::Bool:
+            return std::get<bool>(v_) ? "true" : "false";
+        case JavaType::Float:
+            return std::to_string(std::get<float>(v_)) + "f";
+        case JavaType::Double:
+            return std::to_string(std::get<double>(v_));
+        case JavaType::Object:
+            return std::get<JavaObjectPtr>(v_)->className() + "@object";
+        case JavaType::Proxy:
+            return std::get<JavaProxyPtr>(v_)->interfaceName() + "@proxy";
+        case JavaType::Unknown:
+            return "<" + std::get<Unconvertible>(v_).cppType + ">";
     }
     return "?";
 }

@@ -74,8 +74,8 @@ public:
     std::string ToString() const;
 
 private:
-    std::variant<std::monostate, std::string, int32_t, int64_t, bool, float, double,
-                 JavaObjectPtr, JavaProxyPtr, Unconvertible>
+    std::variant<std::monostate, std::string, int32_t, int64_t, bool, float, double, JavaObjectPtr,
+                 JavaProxyPtr, Unconvertible>
         v_;
 };
 

@@ -5,7 +5,9 @@ namespace {
 std::mutex g_libraryMutex;  // guards g_library
 std::shared_ptr<ReVaroLibrary> g_library;
 
-std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Str(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 }  // namespace
 
 ReVaroLibrary& ReVaro() {
@@ -42,7 +44,9 @@ ReVaroSimulator::ReVaroSimulator() {
     };
 }
 
-ReVaroSimulator::~ReVaroSimulator() { WaitIdle(); }
+ReVaroSimulator::~ReVaroSimulator() {
+    WaitIdle();
+}
 
 void ReVaroSimulator::SetDelivery(Delivery delivery) {
     std::lock_guard lock(mutex_);
@@ -143,13 +147,19 @@ void ReVaroSimulator::WaitIdle() {
         if (t.joinable()) t.join();
 }
 
-void ReVaroSimulator::SetEnableLog_PcSdk() { Record("SetEnableLog_PcSdk"); }
-void ReVaroSimulator::SetPublishPackage_PcSdk() { Record("SetPublishPackage_PcSdk"); }
-void ReVaroSimulator::SetDebugEnv() { Record("SetDebugEnv"); }
+void ReVaroSimulator::SetEnableLog_PcSdk() {
+    Record("SetEnableLog_PcSdk");
+}
+void ReVaroSimulator::SetPublishPackage_PcSdk() {
+    Record("SetPublishPackage_PcSdk");
+}
+void ReVaroSimulator::SetDebugEnv() {
+    Record("SetDebugEnv");
+}
 
-bool ReVaroSimulator::RegisterLifeCycle_PcSdk(WindowHandle window, int channel,
-                                              const char* sdkInfo, PcsdkCallback kickOff,
-                                              const char* savePath, const char* resPath) {
+bool ReVaroSimulator::RegisterLifeCycle_PcSdk(WindowHandle window, int channel, const char* sdkInfo,
+                                              PcsdkCallback kickOff, const char* savePath,
+                                              const char* resPath) {
     Record("RegisterLifeCycle_PcSdk", {std::to_string(window), std::to_string(channel),
                                        Str(sdkInfo), Str(savePath), Str(resPath)});
     std::lock_guard lock(mutex_);
@@ -190,8 +200,12 @@ void ReVaroSimulator::Pay_PcSdk(const char* role, const char* pay, PcsdkCallback
     Record("Pay_PcSdk", {Str(role), Str(pay)});
     Answer_("Pay_PcSdk", cb);
 }
-void ReVaroSimulator::EnterGame_PcSdk(const char* role) { Record("EnterGame_PcSdk", {Str(role)}); }
-void ReVaroSimulator::CreateRole_PcSdk(const char* role) { Record("CreateRole_PcSdk", {Str(role)}); }
+void ReVaroSimulator::EnterGame_PcSdk(const char* role) {
+    Record("EnterGame_PcSdk", {Str(role)});
+}
+void ReVaroSimulator::CreateRole_PcSdk(const char* role) {
+    Record("CreateRole_PcSdk", {Str(role)});
+}
 void ReVaroSimulator::RoleLevelUp_PcSdk(const char* role) {
     Record("RoleLevelUp_PcSdk", {Str(role)});
 }
@@ -213,9 +227,15 @@ void ReVaroSimulator::RegisterUpdate_PcSdk(float interval) {
         if (p.callback) p.callback(p.answer.code, p.answer.text.c_str());
 }
 
-void ReVaroSimulator::UnregisterLifeCycle_PcSdk() { Record("UnregisterLifeCycle_PcSdk"); }
-void ReVaroSimulator::CustomService_PcSdk() { Record("CustomService_PcSdk"); }
-void ReVaroSimulator::CancelAccount_PcSdk() { Record("CancelAccount_PcSdk"); }
+void ReVaroSimulator::UnregisterLifeCycle_PcSdk() {
+    Record("UnregisterLifeCycle_PcSdk");
+}
+void ReVaroSimulator::CustomService_PcSdk() {
+    Record("CustomService_PcSdk");
+}
+void ReVaroSimulator::CancelAccount_PcSdk() {
+    Record("CancelAccount_PcSdk");
+}
 void ReVaroSimulator::CpKickOffCallBackWithResult_PcSdk(const char* result) {
     Record("CpKickOffCallBackWithResult_PcSdk", {Str(result)});
 }
@@ -232,12 +252,26 @@ const char* ReVaroSimulator::Text(const std::string& function) {
     return texts_[function].c_str();
 }
 
-const char* ReVaroSimulator::GetChannelName_PcSdk() { return Text("GetChannelName_PcSdk"); }
-const char* ReVaroSimulator::GetProductId_PcSdk() { return Text("GetProductId_PcSdk"); }
-const char* ReVaroSimulator::GetSdkVersion_PcSdk() { return Text("GetSdkVersion_PcSdk"); }
-const char* ReVaroSimulator::GetUserName_PcSdk() { return Text("GetUserName_PcSdk"); }
-const char* ReVaroSimulator::GetUserId_PcSdk() { return Text("GetUserId_PcSdk"); }
-const char* ReVaroSimulator::GetDeviceNum_PcSdk() { return Text("GetDeviceNum_PcSdk"); }
-const char* ReVaroSimulator::GetPackage_PcSdk() { return Text("GetPackage_PcSdk"); }
+const char* ReVaroSimulator::GetChannelName_PcSdk() {
+    return Text("GetChannelName_PcSdk");
+}
+const char* ReVaroSimulator::GetProductId_PcSdk() {
+    return Text("GetProductId_PcSdk");
+}
+const char* ReVaroSimulator::GetSdkVersion_PcSdk() {
+    return Text("GetSdkVersion_PcSdk");
+}
+const char* ReVaroSimulator::GetUserName_PcSdk() {
+    return Text("GetUserName_PcSdk");
+}
+const char* ReVaroSimulator::GetUserId_PcSdk() {
+    return Text("GetUserId_PcSdk");
+}
+const char* ReVaroSimulator::GetDeviceNum_PcSdk() {
+    return Text("GetDeviceNum_PcSdk");
+}
+const char* ReVaroSimulator::GetPackage_PcSdk() {
+    return Text("GetPackage_PcSdk");
+}
 
 }  // namespace vorn::engine::pc

@@ -41,8 +41,8 @@ unsigned long User32::GetWindowThreadProcessId(WindowHandle window, unsigned lon
     return static_cast<unsigned long>(window);
 }
 
-void User32::AddWindow(WindowHandle window, const std::string& className,
-                       const std::string& title, unsigned long processId) {
+void User32::AddWindow(WindowHandle window, const std::string& className, const std::string& title,
+                       unsigned long processId) {
     std::lock_guard lock(g_mutex);
     g_windows[window] = {className, title, processId};
 }

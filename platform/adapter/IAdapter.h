@@ -7,10 +7,9 @@ namespace vorn::platform {
 
 // The callback shapes of the launcher's platform facade.
 struct AdapterCallBacks {
-    using LoginStateCallBack =
-        std::function<void(int code, const std::string& userName, const std::string& userId,
-                            const std::string& accessToken, const std::string& msg,
-                            bool isSwitchAccount)>;
+    using LoginStateCallBack = std::function<void(
+        int code, const std::string& userName, const std::string& userId,
+        const std::string& accessToken, const std::string& msg, bool isSwitchAccount)>;
     using PayStateCallBack =
         std::function<void(int code, const std::string& orderId, const std::string& msg)>;
     using SdkCallBack = std::function<void(int code, const std::string& msg)>;

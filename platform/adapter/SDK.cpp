@@ -1,7 +1,6 @@
 #include "platform/adapter/SDK.h"
 
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -23,9 +22,15 @@ namespace {
 std::mutex g_promptMutex;  // guards g_prompt
 std::function<bool()> g_prompt;
 
-std::string Name(EPcsdkErrorCode code) { return EPcsdkErrorCodeName(code); }
-VornNewQDZSDK& Telemetry() { return VornNewQDZSDK::getInstance(); }
-VornUSDK& Bridge() { return VornUSDK::getInstance(); }
+std::string Name(EPcsdkErrorCode code) {
+    return EPcsdkErrorCodeName(code);
+}
+VornNewQDZSDK& Telemetry() {
+    return VornNewQDZSDK::getInstance();
+}
+VornUSDK& Bridge() {
+    return VornUSDK::getInstance();
+}
 }  // namespace
 
 std::optional<GameRoleInfo> SDK::_roleInfo;
@@ -111,7 +116,9 @@ void SDK::StartIdentifiers() {
     Log::OpenGame();
 }
 
-void SDK::onVornNewQDZSDKInitFailed(const std::string& errorMsg) { Debug::LogError(errorMsg); }
+void SDK::onVornNewQDZSDKInitFailed(const std::string& errorMsg) {
+    Debug::LogError(errorMsg);
+}
 
 void SDK::PostSplash() {}
 
@@ -162,13 +169,13 @@ void SDK::ReportRole(bool create, const std::string& serverId, const std::string
                std::to_string(nid));
 }
 
-void SDK::CreateRole(const std::string& serverId, const std::string& serverName,
-                     const std::string&, int nid, const std::string& roleName) {
+void SDK::CreateRole(const std::string& serverId, const std::string& serverName, const std::string&,
+                     int nid, const std::string& roleName) {
     ReportRole(true, serverId, serverName, nid, roleName);
 }
 
-void SDK::EnterGame(const std::string& serverId, const std::string& serverName,
-                    const std::string&, int nid, const std::string& roleName) {
+void SDK::EnterGame(const std::string& serverId, const std::string& serverName, const std::string&,
+                    int nid, const std::string& roleName) {
     ReportRole(false, serverId, serverName, nid, roleName);
 }
 
@@ -232,7 +239,9 @@ void SDK::ExitGame(SdkCallBack callback) {
     Bridge().Exit();
 }
 
-void SDK::ShowUserCenter() { Bridge().ShowUserCenter(); }
+void SDK::ShowUserCenter() {
+    Bridge().ShowUserCenter();
+}
 
 void SDK::CloseAccount() {
     Debug::Log("SDK Launcher CloseAccount");

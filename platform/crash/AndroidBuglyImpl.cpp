@@ -85,10 +85,20 @@ void AndroidBuglyImpl::Log(const char* method, const std::string& tag, const std
     Guarded([&] { _buglyLogClass->CallStatic(method, tag, log); });
 }
 
-void AndroidBuglyImpl::LogVerbose(const std::string& tag, const std::string& log) { Log("v", tag, log); }
-void AndroidBuglyImpl::LogDebug(const std::string& tag, const std::string& log) { Log("d", tag, log); }
-void AndroidBuglyImpl::LogInfo(const std::string& tag, const std::string& log) { Log("i", tag, log); }
-void AndroidBuglyImpl::LogWarning(const std::string& tag, const std::string& log) { Log("w", tag, log); }
-void AndroidBuglyImpl::LogError(const std::string& tag, const std::string& log) { Log("e", tag, log); }
+void AndroidBuglyImpl::LogVerbose(const std::string& tag, const std::string& log) {
+    Log("v", tag, log);
+}
+void AndroidBuglyImpl::LogDebug(const std::string& tag, const std::string& log) {
+    Log("d", tag, log);
+}
+void AndroidBuglyImpl::LogInfo(const std::string& tag, const std::string& log) {
+    Log("i", tag, log);
+}
+void AndroidBuglyImpl::LogWarning(const std::string& tag, const std::string& log) {
+    Log("w", tag, log);
+}
+void AndroidBuglyImpl::LogError(const std::string& tag, const std::string& log) {
+    Log("e", tag, log);
+}
 
 }  // namespace vorn::platform

@@ -1,6 +1,5 @@
 #include "platform/crash/BuglyAdapter.h"
 
-
 namespace vorn::platform {
 
 std::mutex BuglyAdapter::mutex_;

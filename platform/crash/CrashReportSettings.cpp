@@ -22,6 +22,8 @@ void CrashReportSettings::SetAppId(const std::string& appId) {
     g_appId = appId;
 }
 
-void CrashReportSettings::Reset() { SetAppId(VORN_CRASH_REPORT_APP_ID); }
+void CrashReportSettings::Reset() {
+    SetAppId(VORN_CRASH_REPORT_APP_ID);
+}
 
 }  // namespace vorn::platform

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -21,8 +20,12 @@ using CB = VornUSDKCallback;
 
 namespace {
 
-std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
-std::string Name(int code) { return EPcsdkErrorCodeName(static_cast<EPcsdkErrorCode>(code)); }
+std::string Str(const char* s) {
+    return s ? std::string(s) : std::string();
+}
+std::string Name(int code) {
+    return EPcsdkErrorCodeName(static_cast<EPcsdkErrorCode>(code));
+}
 
 // Native callbacks may come on the library's own thread; slots and the engine are
 // main-thread only.
@@ -131,7 +134,9 @@ engine::pc::WindowHandle SDKPC::GetEngineWindowHandle() {
     return pid == static_cast<unsigned long>(::getpid()) ? window : 0;
 }
 
-void SDKPC::SetDebug() { ReVaro().SetEnableLog_PcSdk(); }
+void SDKPC::SetDebug() {
+    ReVaro().SetEnableLog_PcSdk();
+}
 
 void SDKPC::Init(SdkCallBack callBack) {
     SDKBase::Init(std::move(callBack));
@@ -182,24 +187,48 @@ void SDKPC::RoleLevelUp(const GameRoleInfo& roleInfo) {
     ReVaro().RoleLevelUp_PcSdk(ToJson(roleInfo).c_str());
 }
 
-std::string SDKPC::GetDeviceNum() { return Str(ReVaro().GetDeviceNum_PcSdk()); }
-std::string SDKPC::GetChannelName() { return Str(ReVaro().GetChannelName_PcSdk()); }
-std::string SDKPC::GetUserName() { return Str(ReVaro().GetUserName_PcSdk()); }
-std::string SDKPC::GetUserId() { return Str(ReVaro().GetUserId_PcSdk()); }
-int SDKPC::GetChannelId() { return ReVaro().GetChannelId_PcSdk(); }
-std::string SDKPC::GetProjectId() { return Str(ReVaro().GetProductId_PcSdk()); }
-void SDKPC::CancelAccount_Mobile() { ReVaro().CancelAccount_PcSdk(); }
+std::string SDKPC::GetDeviceNum() {
+    return Str(ReVaro().GetDeviceNum_PcSdk());
+}
+std::string SDKPC::GetChannelName() {
+    return Str(ReVaro().GetChannelName_PcSdk());
+}
+std::string SDKPC::GetUserName() {
+    return Str(ReVaro().GetUserName_PcSdk());
+}
+std::string SDKPC::GetUserId() {
+    return Str(ReVaro().GetUserId_PcSdk());
+}
+int SDKPC::GetChannelId() {
+    return ReVaro().GetChannelId_PcSdk();
+}
+std::string SDKPC::GetProjectId() {
+    return Str(ReVaro().GetProductId_PcSdk());
+}
+void SDKPC::CancelAccount_Mobile() {
+    ReVaro().CancelAccount_PcSdk();
+}
 
 void SDKPC::CpKickOffCallBackWithResult(const std::string& result) {
     SDKBase::CpKickOffCallBackWithResult(result);
     ReVaro().CpKickOffCallBackWithResult_PcSdk(result.c_str());
 }
 
-void SDKPC::CustomService() { ReVaro().CustomService_PcSdk(); }
-int SDKPC::getCii() { return ReVaro().GetChannelId_PcSdk(); }
-void SDKPC::SetWebBrowserFunc() { ReVaro().SetWebBrowserFunc_PcSdk(&OpenUrlHandler); }
-void SDKPC::UnregisterLifeCycle() { ReVaro().UnregisterLifeCycle_PcSdk(); }
-void SDKPC::RegisterUpdate(float dataTime) { ReVaro().RegisterUpdate_PcSdk(dataTime); }
+void SDKPC::CustomService() {
+    ReVaro().CustomService_PcSdk();
+}
+int SDKPC::getCii() {
+    return ReVaro().GetChannelId_PcSdk();
+}
+void SDKPC::SetWebBrowserFunc() {
+    ReVaro().SetWebBrowserFunc_PcSdk(&OpenUrlHandler);
+}
+void SDKPC::UnregisterLifeCycle() {
+    ReVaro().UnregisterLifeCycle_PcSdk();
+}
+void SDKPC::RegisterUpdate(float dataTime) {
+    ReVaro().RegisterUpdate_PcSdk(dataTime);
+}
 
 // --- native handlers ----------------------------------------------------------------------
 
@@ -264,7 +293,8 @@ void SDKPC::ShowUserCenterHandler(int code, const char* args) {
 void SDKPC::KickOffHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
         if (code == static_cast<int>(EPcsdkErrorCode::CancelAcccount)) {
-            if (CB::OnAccountCancelCallBack) CB::OnAccountCancelCallBack(EPcsdkErrorCode::Success, text);
+            if (CB::OnAccountCancelCallBack)
+                CB::OnAccountCancelCallBack(EPcsdkErrorCode::Success, text);
         } else if (code == static_cast<int>(EPcsdkErrorCode::AntiAddiction)) {
             if (CB::OnCpKickOffCallBack) CB::OnCpKickOffCallBack(EPcsdkErrorCode::Success, text);
         }

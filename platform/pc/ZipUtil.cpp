@@ -71,7 +71,8 @@ ZipUtil::Result ZipUtil::ExtractZip(const std::string& zipFilePath, const std::s
         fs::path target = fs::weakly_canonical(base / fs::path(name), ec);
         if (ec || !Inside(base, target))
             return Fail("entry \"" + name + "\" would be extracted outside " + extractPath);
-        if (!directory && fs::exists(target)) return Fail("file already exists: " + target.string());
+        if (!directory && fs::exists(target))
+            return Fail("file already exists: " + target.string());
         uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         total += size;
         if (total > maxBytes) return Fail("archive inflates past the limit");
@@ -86,7 +87,8 @@ ZipUtil::Result ZipUtil::ExtractZip(const std::string& zipFilePath, const std::s
             continue;
         }
         fs::create_directories(e.target.parent_path(), ec);
-        if (ec) return Fail("cannot create " + e.target.parent_path().string() + ": " + ec.message());
+        if (ec)
+            return Fail("cannot create " + e.target.parent_path().string() + ": " + ec.message());
         zip_file_t* in = zip_fopen_index(archive.get(), e.index, 0);
         if (!in) return Fail(std::string("cannot read entry: ") + zip_strerror(archive.get()));
         std::ofstream out(e.target, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 #include "platform/sdk/MainThreadDispatcher.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "engine/core/Debug.h"
@@ -11,7 +12,7 @@ namespace vorn::platform {
 namespace {
 std::mutex g_mutex;  // guards g_queue
 std::deque<std::function<void()>> g_queue;
-MainThreadDispatcher* g_instance = nullptr;  // main thread only
+std::weak_ptr<engine::Component> g_instance;  // main thread only
 }  // namespace
 
 void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
@@ -26,7 +27,10 @@ void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
     engine::Debug::LogError("MainThreadDispatcher: queue full, a platform result was dropped");
 }
 
-MainThreadDispatcher* MainThreadDispatcher::_instance() { return g_instance; }
+MainThreadDispatcher* MainThreadDispatcher::_instance() {
+    auto live = g_instance.lock();
+    return engine::Alive(live) ? static_cast<MainThreadDispatcher*>(live.get()) : nullptr;
+}
 
 size_t MainThreadDispatcher::pendingCount() {
     std::lock_guard lock(g_mutex);
@@ -40,17 +44,17 @@ void MainThreadDispatcher::ClearPending() {
 }
 
 void MainThreadDispatcher::Awake() {
-    if (g_instance && !g_instance->IsDestroyed()) return;
-    g_instance = this;
+    if (_instance()) return;
+    g_instance = weak_from_this();
     if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(gameObject());
 }
 
 void MainThreadDispatcher::OnDestroy() {
-    if (g_instance == this) g_instance = nullptr;
+    if (_instance() == this) g_instance.reset();
 }
 
 void MainThreadDispatcher::Update() {
-    if (g_instance != this) return;
+    if (_instance() != this) return;
     // Batches are taken under the lock and run outside it, so producers never wait for a
     // callback and a callback may queue more; what it queues runs in this same drain.
     for (;;) {

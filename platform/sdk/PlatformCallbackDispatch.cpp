@@ -1,9 +1,8 @@
 #include "platform/sdk/PlatformCallbackDispatch.h"
 
 #include <algorithm>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Debug.h"
 #include "platform/sdk/SDKBase.h"
@@ -25,8 +24,8 @@ std::string Member(const Json& j, const char* name) {
 }
 
 void End(FunctionType kind, EPcsdkErrorCode code, const std::string& msg) {
-    UDebug::Log(std::string("End:") + FunctionTypeName(kind) + "=======code:" +
-                EPcsdkErrorCodeName(code) + "==============msg:" + msg);
+    UDebug::Log(std::string("End:") + FunctionTypeName(kind) +
+                "=======code:" + EPcsdkErrorCodeName(code) + "==============msg:" + msg);
 }
 
 // Kinds whose message is read as JSON (those with success code 0 only for the first three).
@@ -34,14 +33,17 @@ bool ReadsJson(FunctionType kind, int code) {
     switch (kind) {
         case FunctionType::Login:
         case FunctionType::Switch:
-        case FunctionType::Pay: return code == 0;
+        case FunctionType::Pay:
+            return code == 0;
         case FunctionType::GetOAID:
         case FunctionType::Share:
         case FunctionType::OpenInnerBrowser:
         case FunctionType::GetAppsflyerOneLinkUrl:
         case FunctionType::CpKickOffCallBackWith:
-        case FunctionType::Exit: return true;
-        default: return false;
+        case FunctionType::Exit:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -68,15 +70,17 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
     if (ReadsJson(kind, rawCode)) {
         j = Json::parse(msg, nullptr, false);
         if (!j.is_object()) {
-            engine::Debug::LogError(std::string("Platform result ") + FunctionTypeName(kind) +
-                                    " carries a message that is not a JSON object: " +
-                                    MaskSecrets(msg));
+            engine::Debug::LogError(
+                std::string("Platform result ") + FunctionTypeName(kind) +
+                " carries a message that is not a JSON object: " + MaskSecrets(msg));
             DispatchFailure(kind, msg);
             return;
         }
     }
     switch (kind) {
-        case FunctionType::Init: Call(CB::OnInitCallBack, code, msg); break;
+        case FunctionType::Init:
+            Call(CB::OnInitCallBack, code, msg);
+            break;
         case FunctionType::Login:
         case FunctionType::Switch: {
             bool isSwitch = kind == FunctionType::Switch;
@@ -99,47 +103,79 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
         case FunctionType::Pay: {
             std::shared_ptr<VornUPaymentOrder> order;
             if (rawCode == 0)
-                order = std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Member(j, "orderId")});
+                order =
+                    std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Member(j, "orderId")});
             if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(code, order, msg);
             break;
         }
-        case FunctionType::Logout: Call(CB::OnLogoutCallBack, code, msg); break;
-        case FunctionType::ShowUserCenter: Call(CB::OnShowUserCenterCallBack, code, msg); break;
-        case FunctionType::GetGaid: Call(CB::OnGetGaidCallBack, code, msg); break;
-        case FunctionType::GetOAID: Call(CB::OnGetOAIDCallBack, code, Member(j, "oaid")); break;
-        case FunctionType::Share: Call(CB::OnShareCallBack, code, Member(j, "shareType")); break;
+        case FunctionType::Logout:
+            Call(CB::OnLogoutCallBack, code, msg);
+            break;
+        case FunctionType::ShowUserCenter:
+            Call(CB::OnShowUserCenterCallBack, code, msg);
+            break;
+        case FunctionType::GetGaid:
+            Call(CB::OnGetGaidCallBack, code, msg);
+            break;
+        case FunctionType::GetOAID:
+            Call(CB::OnGetOAIDCallBack, code, Member(j, "oaid"));
+            break;
+        case FunctionType::Share:
+            Call(CB::OnShareCallBack, code, Member(j, "shareType"));
+            break;
         case FunctionType::OpenInnerBrowser:
             Call(CB::OpenInnerBrowserCallBack, code, Member(j, "msg"));
             break;
-        case FunctionType::ShowAdBanner: Call(CB::OnShowAdBannerCallBack, code, msg); break;
+        case FunctionType::ShowAdBanner:
+            Call(CB::OnShowAdBannerCallBack, code, msg);
+            break;
         case FunctionType::ShowAdInterstialBanner:
             Call(CB::OnShowAdInterstialBannerCallBack, code, msg);
             break;
-        case FunctionType::ShowAdVideo: Call(CB::OnShowAdVideoSdkCallBack, code, msg); break;
+        case FunctionType::ShowAdVideo:
+            Call(CB::OnShowAdVideoSdkCallBack, code, msg);
+            break;
         case FunctionType::GetGoogleSkuDetails:
             Call(CB::OnGetGoogleSkuDetailsCallBack, code, msg);
             break;
-        case FunctionType::GetAppSetId: Call(CB::OnGetAppSetIdCallBack, code, msg); break;
+        case FunctionType::GetAppSetId:
+            Call(CB::OnGetAppSetIdCallBack, code, msg);
+            break;
         case FunctionType::GetAppsflyerOneLinkUrl:
             Call(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Member(j, "url"));
             break;
         case FunctionType::CpKickOffCallBackWith:
             Call(CB::OnCpKickOffCallBack, code, Member(j, "msg"));
             break;
-        case FunctionType::AccountCancel: Call(CB::OnAccountCancelCallBack, code, msg); break;
-        case FunctionType::AgreeProtocol: Call(CB::OnProtocolAgreeCallBack, code, msg); break;
+        case FunctionType::AccountCancel:
+            Call(CB::OnAccountCancelCallBack, code, msg);
+            break;
+        case FunctionType::AgreeProtocol:
+            Call(CB::OnProtocolAgreeCallBack, code, msg);
+            break;
         case FunctionType::AccountUnCanncel:
             Call(CB::OnAccountUnCanncelCallBack, code, msg);
             break;
-        case FunctionType::Exit: Call(CB::OnExitCallBack, code, Member(j, "msg")); break;
+        case FunctionType::Exit:
+            Call(CB::OnExitCallBack, code, Member(j, "msg"));
+            break;
         case FunctionType::setProxyAppsFlyerConversionListener: {
             const char* name = nullptr;
             switch (rawCode) {
-                case -4: name = "onAttributionFailure"; break;
-                case -3: name = "onAppOpenAttribution"; break;
-                case -2: name = "onConversionDataFail"; break;
-                case -1: name = "onConversionDataSuccess"; break;
-                default: break;
+                case -4:
+                    name = "onAttributionFailure";
+                    break;
+                case -3:
+                    name = "onAppOpenAttribution";
+                    break;
+                case -2:
+                    name = "onConversionDataFail";
+                    break;
+                case -1:
+                    name = "onConversionDataSuccess";
+                    break;
+                default:
+                    break;
             }
             if (name && CB::OnAppsFlyerConversionCallBack)
                 CB::OnAppsFlyerConversionCallBack(rawCode, name, msg);
@@ -148,7 +184,8 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
         case FunctionType::OpenInnerBrowserNew:
             Call(CB::OnOpenInnerBrowserNewCallBack, code, msg);
             break;
-        default: break;  // kinds of other platforms: no slot here
+        default:
+            break;  // kinds of other platforms: no slot here
     }
     End(kind, code, msg);
 }
@@ -166,36 +203,65 @@ void PlatformCallbackDispatch::DispatchFailure(FunctionType kind, const std::str
         case FunctionType::Pay:
             if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(failed, nullptr, msg);
             break;
-        case FunctionType::Init: Call(CB::OnInitCallBack, failed, msg); break;
-        case FunctionType::Logout: Call(CB::OnLogoutCallBack, failed, msg); break;
-        case FunctionType::ShowUserCenter: Call(CB::OnShowUserCenterCallBack, failed, msg); break;
-        case FunctionType::GetGaid: Call(CB::OnGetGaidCallBack, failed, msg); break;
-        case FunctionType::GetOAID: Call(CB::OnGetOAIDCallBack, failed, msg); break;
-        case FunctionType::Share: Call(CB::OnShareCallBack, failed, msg); break;
-        case FunctionType::OpenInnerBrowser: Call(CB::OpenInnerBrowserCallBack, failed, msg); break;
-        case FunctionType::ShowAdBanner: Call(CB::OnShowAdBannerCallBack, failed, msg); break;
+        case FunctionType::Init:
+            Call(CB::OnInitCallBack, failed, msg);
+            break;
+        case FunctionType::Logout:
+            Call(CB::OnLogoutCallBack, failed, msg);
+            break;
+        case FunctionType::ShowUserCenter:
+            Call(CB::OnShowUserCenterCallBack, failed, msg);
+            break;
+        case FunctionType::GetGaid:
+            Call(CB::OnGetGaidCallBack, failed, msg);
+            break;
+        case FunctionType::GetOAID:
+            Call(CB::OnGetOAIDCallBack, failed, msg);
+            break;
+        case FunctionType::Share:
+            Call(CB::OnShareCallBack, failed, msg);
+            break;
+        case FunctionType::OpenInnerBrowser:
+            Call(CB::OpenInnerBrowserCallBack, failed, msg);
+            break;
+        case FunctionType::ShowAdBanner:
+            Call(CB::OnShowAdBannerCallBack, failed, msg);
+            break;
         case FunctionType::ShowAdInterstialBanner:
             Call(CB::OnShowAdInterstialBannerCallBack, failed, msg);
             break;
-        case FunctionType::ShowAdVideo: Call(CB::OnShowAdVideoSdkCallBack, failed, msg); break;
+        case FunctionType::ShowAdVideo:
+            Call(CB::OnShowAdVideoSdkCallBack, failed, msg);
+            break;
         case FunctionType::GetGoogleSkuDetails:
             Call(CB::OnGetGoogleSkuDetailsCallBack, failed, msg);
             break;
-        case FunctionType::GetAppSetId: Call(CB::OnGetAppSetIdCallBack, failed, msg); break;
+        case FunctionType::GetAppSetId:
+            Call(CB::OnGetAppSetIdCallBack, failed, msg);
+            break;
         case FunctionType::GetAppsflyerOneLinkUrl:
             Call(CB::OnGetAppsflyerOneLinkUrlCallBack, failed, msg);
             break;
-        case FunctionType::CpKickOffCallBackWith: Call(CB::OnCpKickOffCallBack, failed, msg); break;
-        case FunctionType::AccountCancel: Call(CB::OnAccountCancelCallBack, failed, msg); break;
-        case FunctionType::AgreeProtocol: Call(CB::OnProtocolAgreeCallBack, failed, msg); break;
+        case FunctionType::CpKickOffCallBackWith:
+            Call(CB::OnCpKickOffCallBack, failed, msg);
+            break;
+        case FunctionType::AccountCancel:
+            Call(CB::OnAccountCancelCallBack, failed, msg);
+            break;
+        case FunctionType::AgreeProtocol:
+            Call(CB::OnProtocolAgreeCallBack, failed, msg);
+            break;
         case FunctionType::AccountUnCanncel:
             Call(CB::OnAccountUnCanncelCallBack, failed, msg);
             break;
-        case FunctionType::Exit: Call(CB::OnExitCallBack, failed, msg); break;
+        case FunctionType::Exit:
+            Call(CB::OnExitCallBack, failed, msg);
+            break;
         case FunctionType::OpenInnerBrowserNew:
             Call(CB::OnOpenInnerBrowserNewCallBack, failed, msg);
             break;
-        default: break;  // attribution codes -4..-1 name events, so no failure is made up there
+        default:
+            break;  // attribution codes -4..-1 name events, so no failure is made up there
     }
     End(kind, failed, msg);
 }

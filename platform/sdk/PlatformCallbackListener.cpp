@@ -48,8 +48,8 @@ JavaValue PlatformCallbackListener::Invoke(const std::string& method, const Java
 
 void PlatformCallbackListener::onCallBack(const std::string& funtype, int code,
                                           const std::string& msg) {
-    std::string line = "funtype:" + funtype + "=======code:" + std::to_string(code) +
-                       "==============msg:" + msg;
+    std::string line =
+        "funtype:" + funtype + "=======code:" + std::to_string(code) + "==============msg:" + msg;
     UDebug::Log(line);
     engine::Debug::Log(MaskSecrets(line));
     auto kind = ParseFunctionType(funtype);

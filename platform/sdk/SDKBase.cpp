@@ -16,7 +16,9 @@ SDKBase::SDKBase() {
     }
 }
 
-void SDKBase::LogEvent_Mobile(const std::string&, const TextDict&) { UDebug::Log("LogEvent_Mobile"); }
+void SDKBase::LogEvent_Mobile(const std::string&, const TextDict&) {
+    UDebug::Log("LogEvent_Mobile");
+}
 void SDKBase::LogPurchaseWithOrderId_Mobile(const std::string&, double, const std::string&,
                                             const TextDict&) {
     UDebug::Log("LogPurchaseWithOrderId_Mobil");
@@ -28,31 +30,61 @@ void SDKBase::Init(SdkCallBack callBack) {
     UDebug::Log("Init======Base");
     CB::OnInitCallBack = std::move(callBack);
 }
-std::string SDKBase::GetProtocolResult_Mobile() { return {}; }
+std::string SDKBase::GetProtocolResult_Mobile() {
+    return {};
+}
 void SDKBase::SetAgreeProtocol_Mobile() {}
-void SDKBase::Login() { UDebug::Log("login======Base"); }
+void SDKBase::Login() {
+    UDebug::Log("login======Base");
+}
 void SDKBase::pay(const OrderInfo&, const GameRoleInfo&, PayStateCallBack callBack) {
     UDebug::Log("pay======Base");
     CB::OnPayStateCallBack = std::move(callBack);
 }
-void SDKBase::logout() { UDebug::Log("logout======Base"); }
-void SDKBase::Exit_Android() { UDebug::Log("Exit======Base"); }
-void SDKBase::switchAccount() { UDebug::Log("switchAccount======Base"); }
-void SDKBase::ShowUserCenter() { UDebug::Log("ShowUserCenter======Base"); }
-void SDKBase::EnterGame(const GameRoleInfo&) { UDebug::Log("EnterGame======Base"); }
-void SDKBase::CreateRole(const GameRoleInfo&) { UDebug::Log("CreateRole======Base"); }
-void SDKBase::RoleLevelUp(const GameRoleInfo&) { UDebug::Log("RoleLevelUp======Base"); }
+void SDKBase::logout() {
+    UDebug::Log("logout======Base");
+}
+void SDKBase::Exit_Android() {
+    UDebug::Log("Exit======Base");
+}
+void SDKBase::switchAccount() {
+    UDebug::Log("switchAccount======Base");
+}
+void SDKBase::ShowUserCenter() {
+    UDebug::Log("ShowUserCenter======Base");
+}
+void SDKBase::EnterGame(const GameRoleInfo&) {
+    UDebug::Log("EnterGame======Base");
+}
+void SDKBase::CreateRole(const GameRoleInfo&) {
+    UDebug::Log("CreateRole======Base");
+}
+void SDKBase::RoleLevelUp(const GameRoleInfo&) {
+    UDebug::Log("RoleLevelUp======Base");
+}
 void SDKBase::PostSplashScreenEndSuccess_Ios() {}
-std::string SDKBase::GetDeviceNum() { return {}; }
-std::string SDKBase::GetChannelName() { return {}; }
-std::string SDKBase::GetSdkId_Ios() { return {}; }
+std::string SDKBase::GetDeviceNum() {
+    return {};
+}
+std::string SDKBase::GetChannelName() {
+    return {};
+}
+std::string SDKBase::GetSdkId_Ios() {
+    return {};
+}
 void SDKBase::GetGAID_Android(SdkCallBack callBack) {
     UDebug::Log("GetGAID_Android======Base");
     CB::OnGetGaidCallBack = std::move(callBack);
 }
-std::string SDKBase::GetChannelSdkVersionName_Mobile() { return {}; }
-bool SDKBase::IsChannelHasExitDialog_Android() { return false; }
-bool SDKBase::CallExtendApi_Android(int) { return false; }
+std::string SDKBase::GetChannelSdkVersionName_Mobile() {
+    return {};
+}
+bool SDKBase::IsChannelHasExitDialog_Android() {
+    return false;
+}
+bool SDKBase::CallExtendApi_Android(int) {
+    return false;
+}
 void SDKBase::GetOAID_Android(SdkCallBack callBack) {
     UDebug::Log("GetOAID_Android======Base");
     CB::OnGetOAIDCallBack = std::move(callBack);
@@ -80,12 +112,16 @@ void SDKBase::ShowAdVideo_Mobile(const std::string&, SdkCallBack callBack) {
     UDebug::Log("ShowAdVideo_Mobile=====Base");
     CB::OnShowAdVideoSdkCallBack = std::move(callBack);
 }
-void SDKBase::HideAdBanner_Android() { UDebug::Log("HideAdBanner_Android=====Base"); }
+void SDKBase::HideAdBanner_Android() {
+    UDebug::Log("HideAdBanner_Android=====Base");
+}
 void SDKBase::GetGoogleSkuDetailsList_Android(const std::string&, SdkCallBack callBack) {
     UDebug::Log("GetGoogleSkuDetailsList_Android=====Base");
     CB::OnGetGoogleSkuDetailsCallBack = std::move(callBack);
 }
-std::string SDKBase::GetAppsflyerUID_Android() { return {}; }
+std::string SDKBase::GetAppsflyerUID_Android() {
+    return {};
+}
 void SDKBase::ReportAccountInfo_Android(const std::string&, const std::string&, const std::string&,
                                         const std::string&, const std::string&) {
     UDebug::Log("ReportAccountInfo_Android======Base");
@@ -94,10 +130,18 @@ void SDKBase::GetAppSetId_Android(SdkCallBack callBack) {
     UDebug::Log("GetAppSetId_Android======Base");
     CB::OnGetAppSetIdCallBack = std::move(callBack);
 }
-std::string SDKBase::GetUserName() { return {}; }
-std::string SDKBase::GetUserId() { return {}; }
-int SDKBase::GetChannelId() { return 0; }
-std::string SDKBase::GetProjectId() { return {}; }
+std::string SDKBase::GetUserName() {
+    return {};
+}
+std::string SDKBase::GetUserId() {
+    return {};
+}
+int SDKBase::GetChannelId() {
+    return 0;
+}
+std::string SDKBase::GetProjectId() {
+    return {};
+}
 void SDKBase::CancelAccount_Mobile() {}
 void SDKBase::ShowScanViewWithExt_Mobile(const std::string&) {}
 void SDKBase::LogoutAndSowLoginView_Ios() {}
@@ -105,7 +149,9 @@ void SDKBase::GetAppsflyerOneLinkUrl_Android(const TextDict&, SdkCallBack callBa
     UDebug::Log("GetAppsflyerOneLinkUrl_Android=====Base");
     CB::OnGetAppsflyerOneLinkUrlCallBack = std::move(callBack);
 }
-std::string SDKBase::GetAppsflyerOneLinkData_Android() { return {}; }
+std::string SDKBase::GetAppsflyerOneLinkData_Android() {
+    return {};
+}
 void SDKBase::GetIDEA_Ios(GetIDFAAndIDFV callBack) {
     UDebug::Log("GetIDEA_Ios=====Base");
     CB::OnGetIDEACallBack = std::move(callBack);
@@ -117,16 +163,24 @@ void SDKBase::GetIDFV_Ios(GetIDFAAndIDFV callBack) {
 void SDKBase::CpKickOffCallBackWithResult(const std::string&) {
     UDebug::Log("CpKickOffCallBackWithResult=====Base");
 }
-int SDKBase::GetCii_Android() { return 0; }
-void SDKBase::OpenServiceView_Mobile() { UDebug::Log("OpenServiceView_Mobile"); }
-std::string SDKBase::GetChannelMsg_Android() { return {}; }
+int SDKBase::GetCii_Android() {
+    return 0;
+}
+void SDKBase::OpenServiceView_Mobile() {
+    UDebug::Log("OpenServiceView_Mobile");
+}
+std::string SDKBase::GetChannelMsg_Android() {
+    return {};
+}
 void SDKBase::CustomService() {}
 void SDKBase::SetProxyAppsFlyerConversionListener_Android() {}
 void SDKBase::OpenInnerBrowserNew_Mobile(const std::string&, SdkCallBack callBack) {
     UDebug::Log("OnOpenInnerBrowserNewCallBack======Base");
     CB::OnOpenInnerBrowserNewCallBack = std::move(callBack);
 }
-int SDKBase::getCii() { return 0; }
+int SDKBase::getCii() {
+    return 0;
+}
 void SDKBase::SetWebBrowserFunc() {}
 void SDKBase::UnregisterLifeCycle() {}
 void SDKBase::RegisterUpdate(float) {}

@@ -68,9 +68,8 @@ public:
                                                  SdkCallBack callBack);
     virtual std::string GetAppsflyerUID_Android();
     virtual void ReportAccountInfo_Android(const std::string& serverId,
-                                           const std::string& serverName,
-                                           const std::string& roleId, const std::string& roleName,
-                                           const std::string& cpExt);
+                                           const std::string& serverName, const std::string& roleId,
+                                           const std::string& roleName, const std::string& cpExt);
     virtual void GetAppSetId_Android(SdkCallBack callBack);
     virtual std::string GetUserName();
     virtual std::string GetUserId();

@@ -17,8 +17,8 @@ using K = FunctionType;
 
 namespace {
 void Refused(const char* op, const std::string& what, std::optional<FunctionType> answer) {
-    engine::Debug::LogError(std::string("VornUSDK ") + op + ": the Java side refused the call: " +
-                            what);
+    engine::Debug::LogError(std::string("VornUSDK ") + op +
+                            ": the Java side refused the call: " + what);
     if (answer)
         MainThreadDispatcher::RunOnMainThread(
             [kind = *answer, what] { PlatformCallbackDispatch::DispatchFailure(kind, what); });
@@ -158,14 +158,18 @@ void SDKForAndroid::RoleLevelUp(const GameRoleInfo& roleInfo) {
 }
 
 void SDKForAndroid::PostSplashScreenEndSuccess_Ios() {}
-std::string SDKForAndroid::GetDeviceNum() { return {}; }
+std::string SDKForAndroid::GetDeviceNum() {
+    return {};
+}
 
 std::string SDKForAndroid::GetChannelName() {
     return Ask<std::string>("GetChannelName", {},
                             [&] { return ao.Call<std::string>("GetChannelName"); });
 }
 
-std::string SDKForAndroid::GetSdkId_Ios() { return {}; }
+std::string SDKForAndroid::GetSdkId_Ios() {
+    return {};
+}
 
 void SDKForAndroid::GetGAID_Android(SdkCallBack callBack) {
     SDKBase::GetGAID_Android(std::move(callBack));
@@ -267,9 +271,8 @@ void SDKForAndroid::ReportAccountInfo_Android(const std::string& serverId,
                                               const std::string& roleName,
                                               const std::string& cpExt) {
     SDKBase::ReportAccountInfo_Android(serverId, serverName, roleId, roleName, cpExt);
-    Java("ReportAccountInfo", std::nullopt, [&] {
-        ao.Call("ReportAccountInfo", serverId, serverName, roleId, roleName, cpExt);
-    });
+    Java("ReportAccountInfo", std::nullopt,
+         [&] { ao.Call("ReportAccountInfo", serverId, serverName, roleId, roleName, cpExt); });
 }
 
 void SDKForAndroid::GetAppSetId_Android(SdkCallBack callBack) {
@@ -277,8 +280,12 @@ void SDKForAndroid::GetAppSetId_Android(SdkCallBack callBack) {
     Java("GetAppSetId", K::GetAppSetId, [&] { ao.Call("GetAppSetId"); });
 }
 
-std::string SDKForAndroid::GetUserName() { return userInfo->userName; }
-std::string SDKForAndroid::GetUserId() { return userInfo->userId; }
+std::string SDKForAndroid::GetUserName() {
+    return userInfo->userName;
+}
+std::string SDKForAndroid::GetUserId() {
+    return userInfo->userId;
+}
 
 int SDKForAndroid::GetChannelId() {
     return Ask<int>("GetChannelId", 0, [&] { return ao.Call<int>("GetChannelId"); });

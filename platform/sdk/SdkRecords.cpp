@@ -7,10 +7,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Bad UTF-8 from a caller is replaced, never thrown.
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 }  // namespace
 
-std::string JsonQuote(const std::string& text) { return Dump(Json(text)); }
+std::string JsonQuote(const std::string& text) {
+    return Dump(Json(text));
+}
 
 std::string ToJson(const UserInfo& r) {
     Json j = Json::object();

@@ -24,9 +24,15 @@ void Write(Level level, std::string_view value) {
     std::string text = MaskSecrets(value);
     std::string console = time + ":" + UDebug::kTag + ":==>" + text;
     switch (level) {
-        case Level::Info: engine::Debug::Log(console); break;
-        case Level::Warning: engine::Debug::LogWarning(console); break;
-        case Level::Error: engine::Debug::LogError(console); break;
+        case Level::Info:
+            engine::Debug::Log(console);
+            break;
+        case Level::Warning:
+            engine::Debug::LogWarning(console);
+            break;
+        case Level::Error:
+            engine::Debug::LogError(console);
+            break;
     }
     const char* kind = level == Level::Error ? "Error" : level == Level::Warning ? "Warning" : "";
     UDebug::WriteLogTxt(time + kind + ":" + UDebug::kTag + ":==>" + text);
@@ -35,9 +41,15 @@ void Write(Level level, std::string_view value) {
 
 std::atomic<bool> UDebug::m_Log{false};
 
-void UDebug::Log(std::string_view value) { Write(Level::Info, value); }
-void UDebug::LogWarning(std::string_view value) { Write(Level::Warning, value); }
-void UDebug::LogError(std::string_view value) { Write(Level::Error, value); }
+void UDebug::Log(std::string_view value) {
+    Write(Level::Info, value);
+}
+void UDebug::LogWarning(std::string_view value) {
+    Write(Level::Warning, value);
+}
+void UDebug::LogError(std::string_view value) {
+    Write(Level::Error, value);
+}
 
 std::string UDebug::GetCurrTime() {
     auto now = std::chrono::system_clock::now();

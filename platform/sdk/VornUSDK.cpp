@@ -17,7 +17,9 @@ VornUSDK& VornUSDK::getInstance() {
     return *g_instance;
 }
 
-bool VornUSDK::HasInstance() { return g_instance != nullptr; }
+bool VornUSDK::HasInstance() {
+    return g_instance != nullptr;
+}
 
 void VornUSDK::ResetForTests() {
     g_instance.reset();
@@ -28,9 +30,9 @@ void VornUSDK::ResetForTests() {
     UDebug::Reset();
 }
 
-void VornUSDK::ReportAccountInfo_Android(const std::string& serverId,
-                                         const std::string& serverName, const std::string& roleId,
-                                         const std::string& roleName, const std::string& cpExt) {
+void VornUSDK::ReportAccountInfo_Android(const std::string& serverId, const std::string& serverName,
+                                         const std::string& roleId, const std::string& roleName,
+                                         const std::string& cpExt) {
     UDebug::Log("ReportAccountInfo_Android");
     SDK->ReportAccountInfo_Android(serverId, serverName, roleId, roleName, cpExt);
 }

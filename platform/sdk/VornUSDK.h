@@ -72,13 +72,17 @@ public:
     void ReportAccountInfo_Android(const std::string& serverId, const std::string& serverName,
                                    const std::string& roleId, const std::string& roleName,
                                    const std::string& cpExt);
-    void GetAppSetId_Android(SdkCallBack callBack) { SDK->GetAppSetId_Android(std::move(callBack)); }
+    void GetAppSetId_Android(SdkCallBack callBack) {
+        SDK->GetAppSetId_Android(std::move(callBack));
+    }
     std::string GetUserName() { return SDK->GetUserName(); }
     std::string GetUserId() { return SDK->GetUserId(); }
     int GetChannelId() { return SDK->GetChannelId(); }
     std::string GetProjectId() { return SDK->GetProjectId(); }
     void CancelAccount_Mobile() { SDK->CancelAccount_Mobile(); }
-    void ShowScanViewWithExt_Mobile(const std::string& exit) { SDK->ShowScanViewWithExt_Mobile(exit); }
+    void ShowScanViewWithExt_Mobile(const std::string& exit) {
+        SDK->ShowScanViewWithExt_Mobile(exit);
+    }
     void GetAppsflyerOneLinkUrl_Android(const TextDict& bundle, SdkCallBack callBack) {
         SDK->GetAppsflyerOneLinkUrl_Android(bundle, std::move(callBack));
     }

@@ -30,14 +30,26 @@ C::SdkCallBack C::OnOpenInnerBrowserNewCallBack;
 C::SdkCallBack C::OnUnBindHarmonyCallBack;
 
 void VornUSDKCallback::Clear() {
-    for (auto* slot : {&OnProtocolAgreeCallBack, &OnInitCallBack, &OnLogoutCallBack,
-                       &OnShowUserCenterCallBack, &OnGetGaidCallBack, &OnGetOAIDCallBack,
-                       &OnShareCallBack, &OpenInnerBrowserCallBack, &OnShowAdBannerCallBack,
-                       &OnShowAdInterstialBannerCallBack, &OnShowAdVideoSdkCallBack,
-                       &OnGetGoogleSkuDetailsCallBack, &OnGetAppSetIdCallBack,
-                       &OnGetAppsflyerOneLinkUrlCallBack, &OnCpKickOffCallBack, &OnExitCallBack,
-                       &OnAccountCancelCallBack, &OnAccountUnCanncelCallBack,
-                       &OnOpenInnerBrowserNewCallBack, &OnUnBindHarmonyCallBack})
+    for (auto* slot : {&OnProtocolAgreeCallBack,
+                       &OnInitCallBack,
+                       &OnLogoutCallBack,
+                       &OnShowUserCenterCallBack,
+                       &OnGetGaidCallBack,
+                       &OnGetOAIDCallBack,
+                       &OnShareCallBack,
+                       &OpenInnerBrowserCallBack,
+                       &OnShowAdBannerCallBack,
+                       &OnShowAdInterstialBannerCallBack,
+                       &OnShowAdVideoSdkCallBack,
+                       &OnGetGoogleSkuDetailsCallBack,
+                       &OnGetAppSetIdCallBack,
+                       &OnGetAppsflyerOneLinkUrlCallBack,
+                       &OnCpKickOffCallBack,
+                       &OnExitCallBack,
+                       &OnAccountCancelCallBack,
+                       &OnAccountUnCanncelCallBack,
+                       &OnOpenInnerBrowserNewCallBack,
+                       &OnUnBindHarmonyCallBack})
         *slot = nullptr;
     OnLoginStateCallBack = nullptr;
     OnPayStateCallBack = nullptr;

@@ -124,14 +124,17 @@ void VornNewQDZImpl::onVornNewQDZSDKInitFailed(const std::string& msg) {
     if (auto l = vornQDZListener()) l->onVornNewQDZSDKInitFailed(msg);
 }
 
-void VornNewQDZImpl::setChannelInfo(const std::string& channelId,
-                                    const std::string& appChannelId,
+void VornNewQDZImpl::setChannelInfo(const std::string& channelId, const std::string& appChannelId,
                                     const std::string& imgChannelId) {
     Java("setChannelInfo", channelId, appChannelId, imgChannelId);
 }
 
-void VornNewQDZImpl::setDebug() { Java("setDebug"); }
-void VornNewQDZImpl::closeSDK() { Java("closeQDZ"); }
+void VornNewQDZImpl::setDebug() {
+    Java("setDebug");
+}
+void VornNewQDZImpl::closeSDK() {
+    Java("closeQDZ");
+}
 
 std::string VornNewQDZImpl::getDeviceID() {
     try {
@@ -187,7 +190,9 @@ void VornNewQDZImpl::deletePublicAttribute(const std::optional<std::vector<std::
     Java("deletePublicAttributeValue", text);
 }
 
-void VornNewQDZImpl::clearPublicAttribute() { Java("clearPublicAttribute"); }
+void VornNewQDZImpl::clearPublicAttribute() {
+    Java("clearPublicAttribute");
+}
 
 std::optional<QDZObject> VornNewQDZImpl::getPublicAttribute() {
     std::optional<std::string> text;
@@ -209,14 +214,22 @@ void VornNewQDZImpl::setDynamicProperties(std::shared_ptr<VornNewQDZDynamicCallb
     Java("dynamicPublicAttributeValue", JavaProxyPtr(std::make_shared<VornNewQDZDynamic>()));
 }
 
-void VornNewQDZImpl::setOaid(const std::string& oaid) { Java("setOaid", oaid); }
-void VornNewQDZImpl::setGaid(const std::string& gaid) { Java("setGaid", gaid); }
-void VornNewQDZImpl::setAdsJson(const std::string& adsJson) { Java("setAdsJson", adsJson); }
+void VornNewQDZImpl::setOaid(const std::string& oaid) {
+    Java("setOaid", oaid);
+}
+void VornNewQDZImpl::setGaid(const std::string& gaid) {
+    Java("setGaid", gaid);
+}
+void VornNewQDZImpl::setAdsJson(const std::string& adsJson) {
+    Java("setAdsJson", adsJson);
+}
 
 void VornNewQDZImpl::onLogin(const std::string& account_id, const std::string& role_key) {
     Java("onLogin", account_id, role_key);
 }
 
-void VornNewQDZImpl::onLogout() { Java("onLogout"); }
+void VornNewQDZImpl::onLogout() {
+    Java("onLogout");
+}
 
 }  // namespace vorn::platform

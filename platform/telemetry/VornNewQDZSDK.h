@@ -15,7 +15,9 @@ class VornNewQDZSDK {
 public:
     static VornNewQDZSDK& getInstance();
 
-    void qdzInit(std::shared_ptr<VornNewQDZInitListener> listener) { Impl().init(std::move(listener)); }
+    void qdzInit(std::shared_ptr<VornNewQDZInitListener> listener) {
+        Impl().init(std::move(listener));
+    }
     void setChannelInfo(const std::string& channelId, const std::string& appChannelId,
                         const std::string& imgChannelId) {
         Impl().setChannelInfo(channelId, appChannelId, imgChannelId);
@@ -29,7 +31,9 @@ public:
     void qdzUploadUserLog(int userEventType, const QDZObject& properties, int userType) {
         Impl().uploadUserLog(userEventType, properties, userType);
     }
-    void qdzSetPublicAttribute(const QDZObject& properties) { Impl().setPublicAttribute(properties); }
+    void qdzSetPublicAttribute(const QDZObject& properties) {
+        Impl().setPublicAttribute(properties);
+    }
     void qdzDeletePublicAttribute(const std::optional<std::vector<std::string>>& names) {
         Impl().deletePublicAttribute(names);
     }
@@ -45,7 +49,9 @@ public:
         Impl().onLogin(account_id, role_key);
     }
     void qdzOnLogout() { Impl().onLogout(); }
-    void setLogCallBack(std::shared_ptr<VornNewQDZLog> log) { Impl().setLogCallBack(std::move(log)); }
+    void setLogCallBack(std::shared_ptr<VornNewQDZLog> log) {
+        Impl().setLogCallBack(std::move(log));
+    }
     void qdzExit() { Impl(); }
 
 private:

@@ -38,7 +38,9 @@ bool QDZObject::Erase(const std::string& key) {
     return false;
 }
 
-bool QDZObject::operator==(const QDZObject& other) const { return entries_ == other.entries_; }
+bool QDZObject::operator==(const QDZObject& other) const {
+    return entries_ == other.entries_;
+}
 
 namespace {
 
@@ -72,14 +74,29 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
 
 void AppendUnit(std::string& out, char16_t u) {
     switch (u) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\b': out += "\\b"; return;
-        case '\f': out += "\\f"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        default: break;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            break;
     }
     if (u >= 32 && u <= 126) {
         out += static_cast<char>(u);
@@ -201,7 +218,9 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool IsWordBreak(char c) { return IsSpace(c) || std::strchr("{}[],:\"", c) != nullptr; }
+bool IsWordBreak(char c) {
+    return IsSpace(c) || std::strchr("{}[],:\"", c) != nullptr;
+}
 
 bool DaysOk(int y, int m, int d) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -256,8 +275,20 @@ public:
     }
 
 private:
-    enum class Tok { None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma,
-                     String, Number, True, False, Null };
+    enum class Tok {
+        None,
+        CurlyOpen,
+        CurlyClose,
+        SquaredOpen,
+        SquaredClose,
+        Colon,
+        Comma,
+        String,
+        Number,
+        True,
+        False,
+        Null
+    };
 
     bool End() const { return i_ >= s_.size(); }
     char Peek() const { return s_[i_]; }
@@ -272,14 +303,25 @@ private:
         while (!End() && IsSpace(Peek())) ++i_;
         if (End()) return Tok::None;
         switch (Peek()) {
-            case '{': return Tok::CurlyOpen;
-            case '}': ++i_; return Tok::CurlyClose;
-            case '[': return Tok::SquaredOpen;
-            case ']': ++i_; return Tok::SquaredClose;
-            case ',': ++i_; return Tok::Comma;
-            case '"': return Tok::String;
-            case ':': return Tok::Colon;
-            default: break;
+            case '{':
+                return Tok::CurlyOpen;
+            case '}':
+                ++i_;
+                return Tok::CurlyClose;
+            case '[':
+                return Tok::SquaredOpen;
+            case ']':
+                ++i_;
+                return Tok::SquaredClose;
+            case ',':
+                ++i_;
+                return Tok::Comma;
+            case '"':
+                return Tok::String;
+            case ':':
+                return Tok::Colon;
+            default:
+                break;
         }
         char c = Peek();
         if (c == '-' || (c >= '0' && c <= '9')) return Tok::Number;
@@ -296,9 +338,12 @@ private:
         for (;;) {
             if (tooDeep_) return std::nullopt;
             switch (Next()) {
-                case Tok::None: return std::nullopt;
-                case Tok::Comma: continue;
-                case Tok::CurlyClose: return table;
+                case Tok::None:
+                    return std::nullopt;
+                case Tok::Comma:
+                    continue;
+                case Tok::CurlyClose:
+                    return table;
                 case Tok::String: {
                     std::string name = ParseString();
                     if (Next() != Tok::Colon) return std::nullopt;
@@ -306,7 +351,8 @@ private:
                     table.Set(name, ParseValue(depth));
                     break;
                 }
-                default: return std::nullopt;  // a member name must be a string
+                default:
+                    return std::nullopt;  // a member name must be a string
             }
         }
     }
@@ -319,10 +365,15 @@ private:
             if (tooDeep_) return std::nullopt;
             Tok t = Next();
             switch (t) {
-                case Tok::None: return std::nullopt;
-                case Tok::Comma: continue;
-                case Tok::SquaredClose: return list;
-                default: list.push_back(ByToken(t, depth)); break;
+                case Tok::None:
+                    return std::nullopt;
+                case Tok::Comma:
+                    continue;
+                case Tok::SquaredClose:
+                    return list;
+                default:
+                    list.push_back(ByToken(t, depth));
+                    break;
             }
         }
     }
@@ -336,7 +387,8 @@ private:
                 if (auto d = ParseDate(s)) return *d;
                 return s;
             }
-            case Tok::Number: return ParseNumber();
+            case Tok::Number:
+                return ParseNumber();
             case Tok::CurlyOpen: {
                 ++i_;  // {
                 auto o = ParseObject(depth + 1);
@@ -346,9 +398,12 @@ private:
                 auto l = ParseArray(depth + 1);
                 return l ? QDZValue(std::move(*l)) : QDZValue();
             }
-            case Tok::True: return true;
-            case Tok::False: return false;
-            default: return {};
+            case Tok::True:
+                return true;
+            case Tok::False:
+                return false;
+            default:
+                return {};
         }
     }
 
@@ -371,12 +426,32 @@ private:
             if (End()) break;
             char e = s_[i_++];
             switch (e) {
-                case '"': case '\\': case '/': flushHigh(); out += e; break;
-                case 'b': flushHigh(); out += '\b'; break;
-                case 'f': flushHigh(); out += '\f'; break;
-                case 'n': flushHigh(); out += '\n'; break;
-                case 'r': flushHigh(); out += '\r'; break;
-                case 't': flushHigh(); out += '\t'; break;
+                case '"':
+                case '\\':
+                case '/':
+                    flushHigh();
+                    out += e;
+                    break;
+                case 'b':
+                    flushHigh();
+                    out += '\b';
+                    break;
+                case 'f':
+                    flushHigh();
+                    out += '\f';
+                    break;
+                case 'n':
+                    flushHigh();
+                    out += '\n';
+                    break;
+                case 'r':
+                    flushHigh();
+                    out += '\r';
+                    break;
+                case 't':
+                    flushHigh();
+                    out += '\t';
+                    break;
                 case 'u': {
                     unsigned v = 0;
                     bool ok = i_ + 4 <= s_.size();
@@ -408,7 +483,8 @@ private:
                     }
                     break;
                 }
-                default: break;  // other escaped characters are dropped
+                default:
+                    break;  // other escaped characters are dropped
             }
         }
         flushHigh();

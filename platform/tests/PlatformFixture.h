@@ -16,11 +16,11 @@
 #include "engine/java/JavaVM.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/resources/Resources.h"
-#include "platform/sdk/MainThreadDispatcher.h"
-#include "platform/sdk/PlatformCallbackListener.h"
 #include "platform/adapter/SDKInit.h"
 #include "platform/crash/BuglyInit.h"
 #include "platform/crash/CrashReportSettings.h"
+#include "platform/sdk/MainThreadDispatcher.h"
+#include "platform/sdk/PlatformCallbackListener.h"
 #include "platform/sdk/VornUSDK.h"
 #include "platform/telemetry/VornNewQDZImpl.h"
 

@@ -1,8 +1,9 @@
+#include "platform/adapter/Adapter.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "platform/adapter/Adapter.h"
 #include "platform/adapter/Log.h"
 #include "platform/adapter/SDK.h"
 #include "platform/adapter/SDKInit.h"
@@ -20,7 +21,8 @@ namespace {
 std::vector<std::string> Texts(const JavaCall& c) {
     std::vector<std::string> out;
     for (auto& a : c.args)
-        out.push_back(a.type() == vorn::engine::java::JavaType::String ? a.AsString() : a.ToString());
+        out.push_back(a.type() == vorn::engine::java::JavaType::String ? a.AsString()
+                                                                       : a.ToString());
     return out;
 }
 
@@ -39,7 +41,8 @@ struct AdapterTest : PlatformFixture {
     // Start-up up to the "open_game" event.
     void Start() {
         SDKInit::Init();
-        ASSERT_TRUE(Pump([&] { return qdz().Count("setGaid") == 1 && qdz().Count("setOaid") == 1; }));
+        ASSERT_TRUE(
+            Pump([&] { return qdz().Count("setGaid") == 1 && qdz().Count("setOaid") == 1; }));
     }
 };
 
@@ -49,7 +52,8 @@ TEST_F(AdapterTest, StartUpRunsInitChannelInfoTelemetryIdentifiersAndOpenGame) {
     SDKInit::Init();
     SDKInit::Init();
     int adapters = 0;
-    for (auto& o : engine->Objects()) adapters += o->name() == "__SDK_ADAPTER__" && !o->IsDestroyed();
+    for (auto& o : engine->Objects())
+        adapters += o->name() == "__SDK_ADAPTER__" && !o->IsDestroyed();
     EXPECT_EQ(adapters, 1);
     EXPECT_TRUE(engine->Find("__SDK_ADAPTER__")->IsPersistent());
     EXPECT_EQ(log->Count(LogType::Log, "SDK Init"), 1);
@@ -64,7 +68,8 @@ TEST_F(AdapterTest, StartUpRunsInitChannelInfoTelemetryIdentifiersAndOpenGame) {
     EXPECT_LT(at("setChannelInfo"), at("setSdkType"));
     EXPECT_LT(at("setSdkType"), at("setInitValue"));
     EXPECT_LT(at("setInitValue"), at("init"));
-    EXPECT_EQ(Texts(*qdz().Last("setChannelInfo")), (std::vector<std::string>{"1", "sim-project", "7"}));
+    EXPECT_EQ(Texts(*qdz().Last("setChannelInfo")),
+              (std::vector<std::string>{"1", "sim-project", "7"}));
     EXPECT_TRUE(log->Contains("onVornNewQDZSDKInitSuccess"));
     // The identifier requests went out from the main thread, not the library's.
     EXPECT_FALSE(activity().Last("GetOAID_Android")->onJavaThread);
@@ -93,12 +98,12 @@ TEST_F(AdapterTest, LoginCodesBecomeLoginStatesAndTheCallbackHearsTheUser) {
     };
     for (auto& c : cases) {
         qdz().Clear();
-        if (c.code != 0)
-            java.platform->SetAnswers("Login", {{"Login", c.code, "m"}});
+        if (c.code != 0) java.platform->SetAnswers("Login", {{"Login", c.code, "m"}});
         std::string heard;
         Adapter::Login([&](int code, const std::string& name, const std::string& id,
                            const std::string& token, const std::string&, bool sw) {
-            heard = std::to_string(code) + " " + name + " " + id + " " + token + " " + (sw ? "true" : "false");
+            heard = std::to_string(code) + " " + name + " " + id + " " + token + " " +
+                    (sw ? "true" : "false");
         });
         ASSERT_TRUE(Pump([&] { return !heard.empty(); })) << c.code;
         Settle();
@@ -109,7 +114,8 @@ TEST_F(AdapterTest, LoginCodesBecomeLoginStatesAndTheCallbackHearsTheUser) {
                 states.push_back(e.substr(e.find("\"login_state\":") + 14, 1));
         EXPECT_EQ(states, c.states) << c.code;
         if (c.code == 0) {
-            EXPECT_EQ(Texts(*qdz().Last("setAdsJson")), (std::vector<std::string>{R"({"media_source":"sim"})"}));
+            EXPECT_EQ(Texts(*qdz().Last("setAdsJson")),
+                      (std::vector<std::string>{R"({"media_source":"sim"})"}));
             EXPECT_EQ(Texts(*qdz().Last("onLogin")), (std::vector<std::string>{"10001", "0"}));
         } else {
             EXPECT_EQ(qdz().Count("onLogin"), 0);
@@ -131,8 +137,9 @@ TEST_F(AdapterTest, RolesAreReportedByTheirNumericId) {
     Adapter::CreateRole("s7", "Seven", "ignored", 12345, "Hero");
     auto call = activity().Last("CreateRole");
     ASSERT_TRUE(call.has_value());
-    EXPECT_EQ(call->args[0].AsString(),
-              R"({"serverId":"s7","serverName":"Seven","roleId":"12345","roleName":"Hero","roleLevel":""})");
+    EXPECT_EQ(
+        call->args[0].AsString(),
+        R"({"serverId":"s7","serverName":"Seven","roleId":"12345","roleName":"Hero","roleLevel":""})");
     EXPECT_EQ(Texts(*qdz().Last("onLogin")), (std::vector<std::string>{"", "12345"}));
     EXPECT_TRUE(log->Contains("SDK CreateRole s7 12345"));
     Adapter::EnterGame("s8", "Eight", "x", 7, "Hero");
@@ -144,7 +151,8 @@ TEST_F(AdapterTest, RolesAreReportedByTheirNumericId) {
     Log::HeartBeat();
     auto events = Events();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2], R"(guide {"guide_id":"g1","guide_num":"3","role_id":"7"})");
+    EXPECT_EQ(events[events.size() - 2],
+              R"(guide {"guide_id":"g1","guide_num":"3","role_id":"7"})");
     EXPECT_EQ(events.back(), R"(heartbeat {"role_id":"7"})");
 }
 
@@ -188,7 +196,8 @@ struct WaitSwitch : vorn::engine::Component {
     std::vector<std::string>* got;
     explicit WaitSwitch(std::vector<std::string>* g) : got(g) {}
     void Awake() override {
-        RegisterMessage("SystemLogout", [this](const std::string&) { got->push_back("SystemLogout"); });
+        RegisterMessage("SystemLogout",
+                        [this](const std::string&) { got->push_back("SystemLogout"); });
     }
 };
 }  // namespace
@@ -196,7 +205,8 @@ struct WaitSwitch : vorn::engine::Component {
 TEST_F(AdapterTest, LogoutCallsBackOnceAndTellsTheSwitchObject) {
     Start();
     std::vector<std::string> got;
-    Adapter::Logout([&](int code, const std::string& msg) { got.push_back(std::to_string(code) + ":" + msg); });
+    Adapter::Logout(
+        [&](int code, const std::string& msg) { got.push_back(std::to_string(code) + ":" + msg); });
     EXPECT_EQ(qdz().Count("onLogout"), 1);
     ASSERT_TRUE(Pump([&] { return got.size() == 1; }));
     EXPECT_EQ(got[0], "0:logout success");
@@ -225,7 +235,8 @@ TEST_F(AdapterTest, ExitLeavesTheDecisionToTheCallerAndToleratesNone) {
 TEST_F(AdapterTest, ExitWithACallbackDoesNotQuitByItself) {
     Start();
     std::string heard;
-    Adapter::ExitGame([&](int code, const std::string& msg) { heard = std::to_string(code) + ":" + msg; });
+    Adapter::ExitGame(
+        [&](int code, const std::string& msg) { heard = std::to_string(code) + ":" + msg; });
     ASSERT_TRUE(Pump([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, "0:exit confirmed");
     EXPECT_FALSE(engine->quitRequested());

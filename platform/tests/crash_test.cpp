@@ -32,9 +32,12 @@ struct CrashTest : PlatformFixture {
             auto& a = c.args[i];
             if (a.type() == vorn::engine::java::JavaType::Object) {
                 auto o = a.AsObject();
-                s += o == java.platform->activity() ? " ctx" : " " + o->className() + "(" + o->GetField("message").AsString() + ")";
+                s += o == java.platform->activity()
+                         ? " ctx"
+                         : " " + o->className() + "(" + o->GetField("message").AsString() + ")";
             } else {
-                s += " " + (a.type() == vorn::engine::java::JavaType::String ? a.AsString() : a.ToString());
+                s += " " + (a.type() == vorn::engine::java::JavaType::String ? a.AsString()
+                                                                             : a.ToString());
             }
         }
         return s;
@@ -52,9 +55,10 @@ TEST_F(CrashTest, InitSendsTheDeviceFactsThenStartsWithTheBuildsAppId) {
     BuglyInit::Init();
     BuglyInit::Init();
     EXPECT_EQ(log->Count(vorn::engine::LogType::Log, "Bugly Init"), 1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"setDeviceId ctx dev-1", "setDeviceModel ctx Pixel Sim",
-                                                 "setAppVersion ctx 1.2.3", "setAppPackage ctx com.vorn.game",
-                                                 "initCrashReport ctx 7b31d94f02 false"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "setDeviceId ctx dev-1", "setDeviceModel ctx Pixel Sim",
+                           "setAppVersion ctx 1.2.3", "setAppPackage ctx com.vorn.game",
+                           "initCrashReport ctx 7b31d94f02 false"}));
     BuglyAdapter::Create<AndroidBuglyImpl>();  // a second Create keeps the first
     EXPECT_EQ(calls().Count("initCrashReport"), 1);
 }
@@ -84,8 +88,9 @@ TEST_F(CrashTest, GuardsSendNothingForEmptyArgumentsOrBadTags) {
     BuglyAdapter::LogWarning("t", "4");
     BuglyAdapter::LogError("t", "5");
     EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "setUserSceneTag ctx 12", "putUserData ctx k v", "setIsDevelopmentDevice ctx true",
-                           "setUserId ctx u1", "postCatchedException java.lang.Exception(std::runtime_error: boom)",
+                           "setUserSceneTag ctx 12", "putUserData ctx k v",
+                           "setIsDevelopmentDevice ctx true", "setUserId ctx u1",
+                           "postCatchedException java.lang.Exception(std::runtime_error: boom)",
                            "setCache 4096", "v t 1", "d t 2", "i t 3", "w t 4", "e t 5"}));
     // A failing Java call is swallowed.
     java.crash->Refuse("setUserId");

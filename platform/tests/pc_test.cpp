@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/pc/ReVaro.h"
@@ -39,7 +38,9 @@ struct PcTest : PlatformFixture {
         User32::Reset();
         PlatformFixture::TearDown();
     }
-    void Project(const std::string& json) { vorn::engine::Resources::SetText("Configs/VornUProject", json); }
+    void Project(const std::string& json) {
+        vorn::engine::Resources::SetText("Configs/VornUProject", json);
+    }
     std::vector<std::string> Register() {
         auto calls = native->callsOf("RegisterLifeCycle_PcSdk");
         return calls.empty() ? std::vector<std::string>{} : calls.back().args;
@@ -49,7 +50,8 @@ struct PcTest : PlatformFixture {
 }  // namespace
 
 TEST_F(PcTest, ConstructionRegistersTheLifeCycleByTheProjectSettings) {
-    Project(R"({"isDebug":"false","platform":"3","ProjectJson":"{\"p\":1}","isPublishPackage":"True"})");
+    Project(
+        R"({"isDebug":"false","platform":"3","ProjectJson":"{\"p\":1}","isPublishPackage":"True"})");
     auto sdk = SDKPC::Create();
     ASSERT_TRUE(sdk);
     EXPECT_FALSE(sdk->SetEnableLog);
@@ -80,7 +82,8 @@ TEST_F(PcTest, DebugBuildsKeepTheirLogsTwoFoldersAboveTheStreamingAssets) {
 }
 
 TEST_F(PcTest, APlatformSettingThatIsNoIntegerFailsConstruction) {
-    for (const char* json : {R"({"platform":"pc"})", R"({"isDebug":"true","platform":"1x"})", "{}"}) {
+    for (const char* json :
+         {R"({"platform":"pc"})", R"({"isDebug":"true","platform":"1x"})", "{}"}) {
         Project(json);
         EXPECT_EQ(SDKPC::Create(), nullptr) << json;
     }
@@ -103,12 +106,15 @@ TEST_F(PcTest, PayRenamesOnlyTheMemberAndSendsTheRoleFirst) {
     OrderInfo order{"extraParams-goods", "e30=", "cp1", ""};
     GameRoleInfo role{"s1", "S", "9", "Hero", ""};
     std::string heard;
-    sdk->pay(order, role, [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o, const std::string& m) {
-        heard = EPcsdkErrorCodeName(c) + (o ? "/order" : "/none") + "/" + m;
-    });
+    sdk->pay(order, role,
+             [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o, const std::string& m) {
+                 heard = EPcsdkErrorCodeName(c) + (o ? "/order" : "/none") + "/" + m;
+             });
     auto pay = native->callsOf("Pay_PcSdk").at(0);
     EXPECT_EQ(pay.args[0], ToJson(role));
-    EXPECT_EQ(pay.args[1], R"({"goodsId":"extraParams-goods","customMsg":"e30=","cpOrder":"cp1","callbackUrl":""})");
+    EXPECT_EQ(
+        pay.args[1],
+        R"({"goodsId":"extraParams-goods","customMsg":"e30=","cpOrder":"cp1","callbackUrl":""})");
     native->RegisterUpdate_PcSdk(0.1f);  // the library answers during its update call
     EXPECT_TRUE(heard.empty());          // ... and the answer waits for the main thread's frame
     engine->RunFrame();
@@ -123,9 +129,11 @@ TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
     auto mainId = std::this_thread::get_id();
     std::vector<std::string> got;
     bool onMain = true;
-    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<UserInfo> u, const std::string&, bool sw) {
+    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<UserInfo> u,
+                                   const std::string&, bool sw) {
         onMain = onMain && std::this_thread::get_id() == mainId;
-        got.push_back(EPcsdkErrorCodeName(c) + ":" + (u ? u->userId + "/" + u->accessToken : "none") +
+        got.push_back(EPcsdkErrorCodeName(c) + ":" +
+                      (u ? u->userId + "/" + u->accessToken : "none") +
                       (sw ? ":switch" : ":login"));
     };
     sdk->Login();
@@ -153,7 +161,8 @@ TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
     std::string file((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(file.find("LoginCall========code:Success=================msg:"), std::string::npos);
     EXPECT_EQ(file.find("pc-access-token"), std::string::npos);
-    for (auto& line : log->Lines()) EXPECT_EQ(line.text.find("pc-access-token"), std::string::npos) << line.text;
+    for (auto& line : log->Lines())
+        EXPECT_EQ(line.text.find("pc-access-token"), std::string::npos) << line.text;
 }
 
 TEST_F(PcTest, HandlersReachTheirSlots) {
@@ -163,7 +172,9 @@ TEST_F(PcTest, HandlersReachTheirSlots) {
     native->SetDelivery(ReVaroSimulator::Delivery::Inline);
     std::vector<std::string> got;
     auto rec = [&](std::string tag) {
-        return [&got, tag](EPcsdkErrorCode c, const std::string& m) { got.push_back(tag + ":" + EPcsdkErrorCodeName(c) + ":" + m); };
+        return [&got, tag](EPcsdkErrorCode c, const std::string& m) {
+            got.push_back(tag + ":" + EPcsdkErrorCodeName(c) + ":" + m);
+        };
     };
     CB::OnProtocolAgreeCallBack = rec("agree");
     CB::OnCpKickOffCallBack = rec("kick");
@@ -177,14 +188,16 @@ TEST_F(PcTest, HandlersReachTheirSlots) {
     native->SendKickOff(2, "closing");
     native->SendKickOff(3, "other");
     engine->RunFrame();
-    EXPECT_EQ(got, (std::vector<std::string>{"agree:Success:protocol agreed", "init:Success:init success",
-                                             "logout:Success:logout success", "center:Success:user centre closed",
-                                             "kick:Success:addicted", "cancel:Success:closing"}));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "agree:Success:protocol agreed", "init:Success:init success",
+                       "logout:Success:logout success", "center:Success:user centre closed",
+                       "kick:Success:addicted", "cancel:Success:closing"}));
     EXPECT_FALSE(CB::OnInitCallBack);  // the init handler empties its slot
     sdk->SetWebBrowserFunc();
     native->OpenBrowser("https://example.invalid/help");
     engine->RunFrame();
-    EXPECT_EQ(Application::openedUrls(), (std::vector<std::string>{"https://example.invalid/help"}));
+    EXPECT_EQ(Application::openedUrls(),
+              (std::vector<std::string>{"https://example.invalid/help"}));
 
     EXPECT_FALSE(engine->quitRequested());
     native->SetAnswer("Init_PcSdk.agree", {-1, "declined"});
@@ -204,8 +217,9 @@ TEST_F(PcTest, HandlersReachTheirSlots) {
     sdk->CancelAccount_Mobile();
     sdk->RegisterUpdate(0.5f);
     sdk->UnregisterLifeCycle();
-    for (const char* f : {"EnterGame_PcSdk", "CpKickOffCallBackWithResult_PcSdk", "CustomService_PcSdk",
-                          "CancelAccount_PcSdk", "RegisterUpdate_PcSdk", "UnregisterLifeCycle_PcSdk"})
+    for (const char* f :
+         {"EnterGame_PcSdk", "CpKickOffCallBackWithResult_PcSdk", "CustomService_PcSdk",
+          "CancelAccount_PcSdk", "RegisterUpdate_PcSdk", "UnregisterLifeCycle_PcSdk"})
         EXPECT_EQ(native->callsOf(f).size(), 1u) << f;
     SDKPC::SetDebug();
     EXPECT_EQ(native->callsOf("SetEnableLog_PcSdk").size(), 1u);
@@ -229,7 +243,8 @@ TEST_F(PcTest, TheHarmonyShellKeepsTheBaseBehaviour) {
 namespace {
 
 // Writes a zip with the given entries (a name ending in "/" is a folder).
-void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void MakeZip(const fs::path& path,
+             const std::vector<std::pair<std::string, std::string>>& entries) {
     fs::create_directories(path.parent_path());
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -242,7 +257,8 @@ void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std:
         auto* copy = static_cast<char*>(malloc(data.size() + 1));
         memcpy(copy, data.data(), data.size());
         zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0) << name;
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0)
+            << name;
     }
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -256,7 +272,8 @@ std::string Read(const fs::path& p) {
 
 TEST_F(PcTest, ZipExtractionWritesEveryEntryInsideTheFolder) {
     fs::path zip = root / "a.zip", out = root / "out";
-    MakeZip(zip, {{"top.txt", "top"}, {"dir/", ""}, {"dir/sub/deep.bin", std::string(100000, 'x')}});
+    MakeZip(zip,
+            {{"top.txt", "top"}, {"dir/", ""}, {"dir/sub/deep.bin", std::string(100000, 'x')}});
     auto r = ZipUtil::ExtractZip(zip.string(), out.string());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.files, 2);

@@ -21,18 +21,22 @@ using CB = VornUSDKCallback;
 
 namespace {
 
-std::string Str(EPcsdkErrorCode c) { return EPcsdkErrorCodeName(c); }
+std::string Str(EPcsdkErrorCode c) {
+    return EPcsdkErrorCodeName(c);
+}
 
-GameRoleInfo Role() { return {"s1", "S One", "r1", "Hero", ""}; }
+GameRoleInfo Role() {
+    return {"s1", "S One", "r1", "Hero", ""};
+}
 const char* kRoleJson =
     "{\"serverId\":\"s1\",\"serverName\":\"S One\",\"roleId\":\"r1\",\"roleName\":\"Hero\","
     "\"roleLevel\":\"\"}";
 
 std::vector<std::string> Texts(const JavaArgs& args) {
     std::vector<std::string> out;
-    for (auto& a : args) out.push_back(a.type() == vorn::engine::java::JavaType::String
-                                           ? a.AsString()
-                                           : a.ToString());
+    for (auto& a : args)
+        out.push_back(a.type() == vorn::engine::java::JavaType::String ? a.AsString()
+                                                                       : a.ToString());
     return out;
 }
 
@@ -75,7 +79,8 @@ TEST_F(SdkBridgeTest, OperationsCallTheirJavaMethodsWithBaseTextsArgumentsAndSlo
     CB::OnAccountCancelCallBack = Rec("cancel");
 
     OrderInfo order{"g1", "", "cp1", ""};
-    ShareInfo share{SharePlatform::FaceBook, ShareType::VornUSDKShareTypeImage, "t", "", "", "/p.png"};
+    ShareInfo share{
+        SharePlatform::FaceBook, ShareType::VornUSDKShareTypeImage, "t", "", "", "/p.png"};
     struct Row {
         const char* what;
         std::function<void()> call;
@@ -85,76 +90,206 @@ TEST_F(SdkBridgeTest, OperationsCallTheirJavaMethodsWithBaseTextsArgumentsAndSlo
         const char* heard;  // what the result's slot hears, "" for nothing
     };
     std::vector<Row> rows = {
-        {"Init", [&] { sdk->Init(Rec("init")); }, "Init======Base", "Init", {}, "init:Success:init success"},
+        {"Init",
+         [&] { sdk->Init(Rec("init")); },
+         "Init======Base",
+         "Init",
+         {},
+         "init:Success:init success"},
         {"Login", [&] { sdk->Login(); }, "login======Base", "Login", {}, "login:Success:10001"},
         {"pay",
          [&] {
-             sdk->pay(order, Role(), [this](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o,
-                                            const std::string&) {
-                 heard.Add("pay:" + Str(c) + ":" + (o ? o->orderId : "-"));
-             });
+             sdk->pay(order, Role(),
+                      [this](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o,
+                             const std::string&) {
+                          heard.Add("pay:" + Str(c) + ":" + (o ? o->orderId : "-"));
+                      });
          },
-         "pay======Base", "pay",
-         {"{\"goodsId\":\"g1\",\"extraParams\":\"\",\"cpOrder\":\"cp1\",\"callbackUrl\":\"\"}", kRoleJson},
+         "pay======Base",
+         "pay",
+         {"{\"goodsId\":\"g1\",\"extraParams\":\"\",\"cpOrder\":\"cp1\",\"callbackUrl\":\"\"}",
+          kRoleJson},
          "pay:Success:SIM-ORDER-1"},
-        {"logout", [&] { sdk->logout(); }, "logout======Base", "logout", {}, "logout:Success:logout success"},
-        {"switchAccount", [&] { sdk->switchAccount(); }, "switchAccount======Base", "switchAccount", {},
+        {"logout",
+         [&] { sdk->logout(); },
+         "logout======Base",
+         "logout",
+         {},
+         "logout:Success:logout success"},
+        {"switchAccount",
+         [&] { sdk->switchAccount(); },
+         "switchAccount======Base",
+         "switchAccount",
+         {},
          "switch:Success:10001"},
-        {"ShowUserCenter", [&] { sdk->ShowUserCenter(); }, "ShowUserCenter======Base", "ShowUserCenter", {},
+        {"ShowUserCenter",
+         [&] { sdk->ShowUserCenter(); },
+         "ShowUserCenter======Base",
+         "ShowUserCenter",
+         {},
          "center:Success:user centre closed"},
         {"Exit", [&] { sdk->Exit(); }, "Exit======Base", "Exit", {}, "exit:Success:exit confirmed"},
-        {"EnterGame", [&] { sdk->EnterGame(Role()); }, "EnterGame======Base", "EnterGame", {kRoleJson}, ""},
-        {"CreateRole", [&] { sdk->CreateRole(Role()); }, "CreateRole======Base", "CreateRole", {kRoleJson}, ""},
-        {"RoleLevelUp", [&] { sdk->RoleLevelUp(Role()); }, "RoleLevelUp======Base", "RoleLevelUp", {kRoleJson}, ""},
-        {"GetGAID", [&] { sdk->GetGAID_Android(Rec("gaid")); }, "GetGAID_Android======Base", "GetGAID", {},
+        {"EnterGame",
+         [&] { sdk->EnterGame(Role()); },
+         "EnterGame======Base",
+         "EnterGame",
+         {kRoleJson},
+         ""},
+        {"CreateRole",
+         [&] { sdk->CreateRole(Role()); },
+         "CreateRole======Base",
+         "CreateRole",
+         {kRoleJson},
+         ""},
+        {"RoleLevelUp",
+         [&] { sdk->RoleLevelUp(Role()); },
+         "RoleLevelUp======Base",
+         "RoleLevelUp",
+         {kRoleJson},
+         ""},
+        {"GetGAID",
+         [&] { sdk->GetGAID_Android(Rec("gaid")); },
+         "GetGAID_Android======Base",
+         "GetGAID",
+         {},
          "gaid:Success:sim-gaid-0001"},
-        {"GetOAID", [&] { sdk->GetOAID_Android(Rec("oaid")); }, "GetOAID_Android======Base", "GetOAID_Android", {},
+        {"GetOAID",
+         [&] { sdk->GetOAID_Android(Rec("oaid")); },
+         "GetOAID_Android======Base",
+         "GetOAID_Android",
+         {},
          "oaid:Success:sim-oaid-0001"},
-        {"Share", [&] { sdk->Share_Mobile(share, Rec("share")); }, "Share_Mobile======Base", "Share_Mobile",
-         {"{\"sharePlatform\":102,\"shareType\":2,\"title\":\"t\",\"text\":\"\",\"url\":\"\",\"imagePath\":\"/p.png\"}"},
+        {"Share",
+         [&] { sdk->Share_Mobile(share, Rec("share")); },
+         "Share_Mobile======Base",
+         "Share_Mobile",
+         {"{\"sharePlatform\":102,\"shareType\":2,\"title\":\"t\",\"text\":\"\",\"url\":\"\","
+          "\"imagePath\":\"/p.png\"}"},
          "share:Success:2"},
-        {"AddPicToAlbum", [&] { sdk->AddPicToAlbum_Mobile("/a.png", "Album"); }, "AddPicToAlbum_Mobile======Base",
-         "AddPicToAlbum_Mobile", {"/a.png", "Album"}, ""},
-        {"OpenInnerBrowser", [&] { sdk->OpenInnerBrowser_Mobile("id7", Rec("browser")); },
-         "OpenInnerBrowser_Mobile======Base", "OpenInnerBrowser_Mobile", {"id7"}, "browser:Success:browser closed"},
-        {"OpenInnerBrowserNew", [&] { sdk->OpenInnerBrowserNew_Mobile("id8", Rec("browser2")); },
-         "OnOpenInnerBrowserNewCallBack======Base", "OpenInnerBrowserNew_Mobile", {"id8"},
+        {"AddPicToAlbum",
+         [&] { sdk->AddPicToAlbum_Mobile("/a.png", "Album"); },
+         "AddPicToAlbum_Mobile======Base",
+         "AddPicToAlbum_Mobile",
+         {"/a.png", "Album"},
+         ""},
+        {"OpenInnerBrowser",
+         [&] { sdk->OpenInnerBrowser_Mobile("id7", Rec("browser")); },
+         "OpenInnerBrowser_Mobile======Base",
+         "OpenInnerBrowser_Mobile",
+         {"id7"},
+         "browser:Success:browser closed"},
+        {"OpenInnerBrowserNew",
+         [&] { sdk->OpenInnerBrowserNew_Mobile("id8", Rec("browser2")); },
+         "OnOpenInnerBrowserNewCallBack======Base",
+         "OpenInnerBrowserNew_Mobile",
+         {"id8"},
          "browser2:Success:browser closed"},
-        {"ShowAdBanner", [&] { sdk->ShowAdBanner_Android("b1", Rec("banner")); }, "ShowAdBanner_Android======Base",
-         "ShowAdBanner", {"b1"}, "banner:Success:banner shown"},
-        {"ShowAdInterstialBanner", [&] { sdk->ShowAdInterstialBanner_Android("i1", Rec("inter")); },
-         "ShowAdInterstialBanner_Android======Base", "ShowAdInterstialBanner", {"i1"},
+        {"ShowAdBanner",
+         [&] { sdk->ShowAdBanner_Android("b1", Rec("banner")); },
+         "ShowAdBanner_Android======Base",
+         "ShowAdBanner",
+         {"b1"},
+         "banner:Success:banner shown"},
+        {"ShowAdInterstialBanner",
+         [&] { sdk->ShowAdInterstialBanner_Android("i1", Rec("inter")); },
+         "ShowAdInterstialBanner_Android======Base",
+         "ShowAdInterstialBanner",
+         {"i1"},
          "inter:Success:interstitial shown"},
-        {"ShowAdVideo", [&] { sdk->ShowAdVideo_Mobile("v1", Rec("video")); }, "ShowAdVideo_Mobile=====Base",
-         "ShowAdVideo_Mobile", {"v1"}, "video:Success:video rewarded"},
-        {"HideAdBanner", [&] { sdk->HideAdBanner_Android(); }, "HideAdBanner_Android=====Base",
-         "HideAdBanner_Android", {}, ""},
-        {"GetGoogleSkuDetails", [&] { sdk->GetGoogleSkuDetailsList_Android("sku1", Rec("sku")); },
-         "GetGoogleSkuDetailsList_Android=====Base", "GetGoogleSkuDetailsList", {"sku1"}, "sku:Success:[]"},
-        {"ReportAccountInfo", [&] { sdk->ReportAccountInfo_Android("s", "sn", "r", "rn", "x"); },
-         "ReportAccountInfo_Android======Base", "ReportAccountInfo", {"s", "sn", "r", "rn", "x"}, ""},
-        {"GetAppSetId", [&] { sdk->GetAppSetId_Android(Rec("appset")); }, "GetAppSetId_Android======Base",
-         "GetAppSetId", {}, "appset:Success:sim-app-set-id"},
-        {"CancelAccount", [&] { sdk->CancelAccount_Mobile(); }, "", "CancelAccount_Mobile", {},
+        {"ShowAdVideo",
+         [&] { sdk->ShowAdVideo_Mobile("v1", Rec("video")); },
+         "ShowAdVideo_Mobile=====Base",
+         "ShowAdVideo_Mobile",
+         {"v1"},
+         "video:Success:video rewarded"},
+        {"HideAdBanner",
+         [&] { sdk->HideAdBanner_Android(); },
+         "HideAdBanner_Android=====Base",
+         "HideAdBanner_Android",
+         {},
+         ""},
+        {"GetGoogleSkuDetails",
+         [&] { sdk->GetGoogleSkuDetailsList_Android("sku1", Rec("sku")); },
+         "GetGoogleSkuDetailsList_Android=====Base",
+         "GetGoogleSkuDetailsList",
+         {"sku1"},
+         "sku:Success:[]"},
+        {"ReportAccountInfo",
+         [&] { sdk->ReportAccountInfo_Android("s", "sn", "r", "rn", "x"); },
+         "ReportAccountInfo_Android======Base",
+         "ReportAccountInfo",
+         {"s", "sn", "r", "rn", "x"},
+         ""},
+        {"GetAppSetId",
+         [&] { sdk->GetAppSetId_Android(Rec("appset")); },
+         "GetAppSetId_Android======Base",
+         "GetAppSetId",
+         {},
+         "appset:Success:sim-app-set-id"},
+        {"CancelAccount",
+         [&] { sdk->CancelAccount_Mobile(); },
+         "",
+         "CancelAccount_Mobile",
+         {},
          "cancel:Success:account closing"},
-        {"ShowScanView", [&] { sdk->ShowScanViewWithExt_Mobile("ext"); }, "", "ShowScanViewWithExt_Mobile", {"ext"}, ""},
-        {"OneLinkUrl", [&] { sdk->GetAppsflyerOneLinkUrl_Android({{"b", "2"}, {"a", "1"}}, Rec("link")); },
-         "GetAppsflyerOneLinkUrl_Android=====Base", "GetAppsflyerOneLinkUrl_Android", {"{\"b\":\"2\",\"a\":\"1\"}"},
+        {"ShowScanView",
+         [&] { sdk->ShowScanViewWithExt_Mobile("ext"); },
+         "",
+         "ShowScanViewWithExt_Mobile",
+         {"ext"},
+         ""},
+        {"OneLinkUrl",
+         [&] {
+             sdk->GetAppsflyerOneLinkUrl_Android({{"b", "2"}, {"a", "1"}}, Rec("link"));
+         },
+         "GetAppsflyerOneLinkUrl_Android=====Base",
+         "GetAppsflyerOneLinkUrl_Android",
+         {"{\"b\":\"2\",\"a\":\"1\"}"},
          "link:Success:https://link.invalid/sim"},
-        {"CpKickOff", [&] { sdk->CpKickOffCallBackWithResult("ok"); }, "CpKickOffCallBackWithResult=====Base",
-         "CpKickOffCallBackWithResult", {"ok"}, ""},
-        {"OpenServiceView", [&] { sdk->OpenServiceView_Mobile(); }, "", "OpenServiceView_Mobile", {}, ""},
+        {"CpKickOff",
+         [&] { sdk->CpKickOffCallBackWithResult("ok"); },
+         "CpKickOffCallBackWithResult=====Base",
+         "CpKickOffCallBackWithResult",
+         {"ok"},
+         ""},
+        {"OpenServiceView",
+         [&] { sdk->OpenServiceView_Mobile(); },
+         "",
+         "OpenServiceView_Mobile",
+         {},
+         ""},
         {"CustomService", [&] { sdk->CustomService(); }, "", "OpenServiceView_Mobile", {}, ""},
-        {"Attribution listener", [&] { sdk->SetProxyAppsFlyerConversionListener_Android(); }, "",
-         "SetProxyAppsFlyerConversionListener_Android", {}, ""},
-        {"LogEvent", [&] { sdk->LogEvent_Mobile("lvl", {{"k", "v"}}); }, "LogEvent_Mobile", "LogEvent_Mobile",
-         {"lvl", "{\"k\":\"v\"}"}, ""},
-        {"LogPurchase", [&] { sdk->LogPurchaseWithOrderId_Mobile("o1", 6.5, "USD", {{"k", "v"}}); },
-         "LogPurchaseWithOrderId_Mobil", "LogPurchaseWithOrderId_Mobile", {"o1", "6.500000", "USD", "{\"k\":\"v\"}"}, ""},
+        {"Attribution listener",
+         [&] { sdk->SetProxyAppsFlyerConversionListener_Android(); },
+         "",
+         "SetProxyAppsFlyerConversionListener_Android",
+         {},
+         ""},
+        {"LogEvent",
+         [&] {
+             sdk->LogEvent_Mobile("lvl", {{"k", "v"}});
+         },
+         "LogEvent_Mobile",
+         "LogEvent_Mobile",
+         {"lvl", "{\"k\":\"v\"}"},
+         ""},
+        {"LogPurchase",
+         [&] {
+             sdk->LogPurchaseWithOrderId_Mobile("o1", 6.5, "USD", {{"k", "v"}});
+         },
+         "LogPurchaseWithOrderId_Mobil",
+         "LogPurchaseWithOrderId_Mobile",
+         {"o1", "6.500000", "USD", "{\"k\":\"v\"}"},
+         ""},
         {"SetDisableMarketEvent",
-         [&] { sdk->SetDisableMarketEvent_Android({{MARKET_EVENT::MARKET_PAY_SUCCESS, true}, {MARKET_EVENT::MARKET_ALL, false}}); },
-         "SetDisableMarketEvent_Android=====Base", "SetDisableMarketEvent",
-         {"{\"MARKET_PAY_SUCCESS\":\"true\",\"MARKET_ALL\":\"false\"}"}, ""},
+         [&] {
+             sdk->SetDisableMarketEvent_Android(
+                 {{MARKET_EVENT::MARKET_PAY_SUCCESS, true}, {MARKET_EVENT::MARKET_ALL, false}});
+         },
+         "SetDisableMarketEvent_Android=====Base",
+         "SetDisableMarketEvent",
+         {"{\"MARKET_PAY_SUCCESS\":\"true\",\"MARKET_ALL\":\"false\"}"},
+         ""},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -222,11 +357,14 @@ TEST_F(SdkBridgeTest, ShareChecksRefuseWhatThePlatformCannotShare) {
         const char* error;
     };
     Case cases[] = {
-        {P::FaceBook, S::VornUSDKShareTypeText, false, "========> Facebook 不支持文本分享 <========="},
+        {P::FaceBook, S::VornUSDKShareTypeText, false,
+         "========> Facebook 不支持文本分享 <========="},
         {P::FaceBook, S::VornUSDKShareTypeImage, true, ""},
         {P::FaceBook, S::VornUSDKShareTypeLink, true, ""},
-        {P::Tweets, S::VornUSDKShareTypeLink, false, "===========> Twitter 仅支持图片分享 <==========="},
-        {P::Tweets, S::VornUSDKShareTypeText, false, "===========> Twitter 仅支持图片分享 <==========="},
+        {P::Tweets, S::VornUSDKShareTypeLink, false,
+         "===========> Twitter 仅支持图片分享 <==========="},
+        {P::Tweets, S::VornUSDKShareTypeText, false,
+         "===========> Twitter 仅支持图片分享 <==========="},
         {P::Tweets, S::VornUSDKShareTypeImage, true, ""},
         {P::TwitterFriends, S::VornUSDKShareTypeText, true, ""},
         {P::TwitterFriends, S::VornUSDKShareTypeLink, true, ""},
@@ -337,7 +475,8 @@ TEST_F(SdkBridgeTest, ResultsTravelFromJavaThreadsToTheMainThread) {
         onMain = onMain && std::this_thread::get_id() == mainId;
         got.push_back(Str(c) + ":" + m);
     };
-    java.platform->Send(std::vector<SimulatedPlatformSdk::Answer>{{"Logout", 0, "a", 5}, {"5", -1, "b", 5}});
+    java.platform->Send(
+        std::vector<SimulatedPlatformSdk::Answer>{{"Logout", 0, "a", 5}, {"5", -1, "b", 5}});
     ASSERT_TRUE(Pump([&] { return got.size() == 2; }));
     EXPECT_EQ(got, (std::vector<std::string>{"Success:a", "Failed:b"}));
     EXPECT_TRUE(onMain);
@@ -376,9 +515,11 @@ TEST_F(SdkBridgeTest, ABurstFromSeveralJavaThreadsKeepsArrivalOrder) {
                                    bool) { order.push_back("login"); };
     CB::OnLogoutCallBack = [&](EPcsdkErrorCode, const std::string&) { order.push_back("logout"); };
     for (int round = 0; round < 50; ++round) {
-        listener->Invoke("onCallBack", {JavaValue("Login"), JavaValue(int32_t{-1}), JavaValue("x")});
+        listener->Invoke("onCallBack",
+                         {JavaValue("Login"), JavaValue(int32_t{-1}), JavaValue("x")});
         std::thread([listener] {
-            listener->Invoke("onCallBack", {JavaValue("Logout"), JavaValue(int32_t{0}), JavaValue("y")});
+            listener->Invoke("onCallBack",
+                             {JavaValue("Logout"), JavaValue(int32_t{0}), JavaValue("y")});
         }).join();
     }
     ASSERT_TRUE(Pump([&] { return order.size() == 100; }));
@@ -390,7 +531,8 @@ TEST_F(SdkBridgeTest, MalformedResultsAreReportedAndTheSlotHearsAFailure) {
     std::vector<std::string> got;
     CB::OnLoginStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<UserInfo> u,
                                    const std::string&, bool sw) {
-        got.push_back(std::string(sw ? "switch:" : "login:") + Str(c) + ":" + (u ? "user" : "none"));
+        got.push_back(std::string(sw ? "switch:" : "login:") + Str(c) + ":" +
+                      (u ? "user" : "none"));
     };
     CB::OnPayStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o,
                                  const std::string&) {
@@ -449,9 +591,10 @@ TEST_F(SdkBridgeTest, RefusedJavaCallsAnswerTheirSlotOnceWithFailed) {
         got.push_back("login:" + Str(c) + ":" + (u ? "user" : "none") + ":" + m);
     };
     sdk->Login();
-    sdk->pay({}, Role(), [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder>, const std::string&) {
-        got.push_back("pay:" + Str(c));
-    });
+    sdk->pay({}, Role(),
+             [&](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder>, const std::string&) {
+                 got.push_back("pay:" + Str(c));
+             });
     EXPECT_TRUE(got.empty());  // never inline
     Settle();
     EXPECT_EQ(got, (std::vector<std::string>{
@@ -460,7 +603,8 @@ TEST_F(SdkBridgeTest, RefusedJavaCallsAnswerTheirSlotOnceWithFailed) {
     EXPECT_EQ(log->Count(LogType::Error, "refused"), 2);
     EXPECT_EQ(sdk->GetChannelName(), "");
     EXPECT_EQ(sdk->GetCii(), 0);
-    EXPECT_TRUE(log->Contains("========> getCii 获取Cii失败 <=========java.lang.RuntimeException: no cii"));
+    EXPECT_TRUE(
+        log->Contains("========> getCii 获取Cii失败 <=========java.lang.RuntimeException: no cii"));
     Settle();
     EXPECT_EQ(got.size(), 2u);
 }
@@ -490,8 +634,9 @@ TEST_F(SdkBridgeTest, ResultsQueuedBeforeTheDispatcherExistsAreDeliveredWhenItRu
         // Queued from inside the drain: runs in the same drain.
         MainThreadDispatcher::RunOnMainThread([&] { ran.push_back(3); });
         // Another thread can queue while an action runs: the lock is not held.
-        auto f = std::async(std::launch::async,
-                            [&] { MainThreadDispatcher::RunOnMainThread([&] { ran.push_back(4); }); });
+        auto f = std::async(std::launch::async, [&] {
+            MainThreadDispatcher::RunOnMainThread([&] { ran.push_back(4); });
+        });
         EXPECT_EQ(f.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     });
     engine->RunFrame();
@@ -511,8 +656,8 @@ TEST_F(SdkBridgeTest, TheAccessTokenIsMaskedInTheConsoleAndTheDebugLog) {
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(log->Contains("LOG=======:" + path));
     bool done = false;
-    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode, std::shared_ptr<UserInfo> u,
-                                   const std::string&, bool) { done = u && u->accessToken == token; };
+    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode, std::shared_ptr<UserInfo> u, const std::string&,
+                                   bool) { done = u && u->accessToken == token; };
     sdk->Login();
     ASSERT_TRUE(Pump([&] { return done; }));
     std::ifstream in(path);
@@ -520,7 +665,8 @@ TEST_F(SdkBridgeTest, TheAccessTokenIsMaskedInTheConsoleAndTheDebugLog) {
     EXPECT_NE(file.find("funtype:Login"), std::string::npos);
     EXPECT_NE(file.find("\"token\":\"***\""), std::string::npos);
     EXPECT_EQ(file.find(token), std::string::npos);
-    for (auto& line : log->Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
+    for (auto& line : log->Lines())
+        EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 
     struct Case {
         const char* in;
@@ -545,6 +691,6 @@ TEST_F(SdkBridgeTest, TheDebugLogStaysOffWithoutTheProjectSwitch) {
     EXPECT_FALSE(UDebug::m_Log);
     UDebug::Log("quiet");
     EXPECT_FALSE(log->Contains("quiet"));
-    EXPECT_FALSE(std::filesystem::exists(vorn::engine::Application::persistentDataPath() +
-                                         "/logText.txt"));
+    EXPECT_FALSE(
+        std::filesystem::exists(vorn::engine::Application::persistentDataPath() + "/logText.txt"));
 }

@@ -15,7 +15,9 @@ namespace {
 
 std::vector<std::string> Texts(const vorn::engine::java::JavaCall& c) {
     std::vector<std::string> out;
-    for (auto& a : c.args) out.push_back(a.type() == vorn::engine::java::JavaType::String ? a.AsString() : a.ToString());
+    for (auto& a : c.args)
+        out.push_back(a.type() == vorn::engine::java::JavaType::String ? a.AsString()
+                                                                       : a.ToString());
     return out;
 }
 
@@ -105,14 +107,16 @@ TEST(VornQDZJsonTest, DeserializeFollowsTheReadersRules) {
     EXPECT_EQ(*o->Find("w"), QDZValue(int64_t{0}));
     EXPECT_EQ(*o->Find("bad"), QDZValue("2024-13-01 00:00:00.000"));
 
-    const char* none[] = {R"({"a":1)", R"({"a" 1})", R"({"a":1,bogus})", R"({1:2})", "{\"a\":\"open"};
+    const char* none[] = {R"({"a":1)", R"({"a" 1})", R"({"a":1,bogus})", R"({1:2})",
+                          "{\"a\":\"open"};
     for (auto* t : none) EXPECT_FALSE(VornQDZJson::Deserialize(t).has_value()) << t;
     EXPECT_EQ(VornQDZJson::Deserialize(R"({"u":"\u12"})")->Find("u")->as<std::string>(), "12");
     std::string deep = "{\"a\":" + std::string(100000, '[');
     EXPECT_FALSE(VornQDZJson::Deserialize(deep).has_value());  // no stack overflow
 
     // What the writer writes, the reader reads back.
-    QDZObject round{{"s", "line\nq\"\xe4\xb8\xad"}, {"i", int64_t{-5}}, {"d", 2.25}, {"l", QDZList{false}}};
+    QDZObject round{
+        {"s", "line\nq\"\xe4\xb8\xad"}, {"i", int64_t{-5}}, {"d", 2.25}, {"l", QDZList{false}}};
     EXPECT_EQ(VornQDZJson::Deserialize(VornQDZJson::Serialize(round)), round);
 }
 
@@ -123,11 +127,13 @@ TEST_F(TelemetryTest, InitSendsTheThreeCallsAndHearsTheResultOnTheLibrarysThread
         R"("qdz_access_key_secret":"s3cr3t-value","qdz_project_name":"p","qdz_store_name":"st"})");
     auto listener = std::make_shared<Listener>();
     qdz.qdzInit(listener);
-    EXPECT_EQ(calls().Methods(), (std::vector<std::string>{"getInstance", "setSdkType", "getInstance",
-                                                           "setInitValue", "getInstance", "init"}));
+    EXPECT_EQ(calls().Methods(),
+              (std::vector<std::string>{"getInstance", "setSdkType", "getInstance", "setInitValue",
+                                        "getInstance", "init"}));
     EXPECT_EQ(Texts(*calls().Last("setSdkType")), (std::vector<std::string>{"vorn"}));
-    EXPECT_EQ(Texts(*calls().Last("setInitValue")),
-              (std::vector<std::string>{"k", "https://e.invalid", "id", "s3cr3t-value", "p", "st"}));
+    EXPECT_EQ(
+        Texts(*calls().Last("setInitValue")),
+        (std::vector<std::string>{"k", "https://e.invalid", "id", "s3cr3t-value", "p", "st"}));
     auto init = *calls().Last("init");
     EXPECT_EQ(init.args[0].AsObject(), java.platform->activity());
     EXPECT_EQ(init.args[1].AsProxy()->interfaceName(), "com.qdzvorn.data.callback.InitCallBack");
@@ -143,7 +149,8 @@ TEST_F(TelemetryTest, InitSendsTheThreeCallsAndHearsTheResultOnTheLibrarysThread
 
     calls().Clear();
     qdz.qdzInit(nullptr);
-    EXPECT_EQ(sink->lines.All(), (std::vector<std::string>{"当前传入VornNewQDZListener为null，请自检"}));
+    EXPECT_EQ(sink->lines.All(),
+              (std::vector<std::string>{"当前传入VornNewQDZListener为null，请自检"}));
     EXPECT_EQ(calls().All().size(), 0u);
 }
 
@@ -157,16 +164,32 @@ TEST_F(TelemetryTest, OperationsCallTheirJavaMethodsWithTheirForms) {
         {[&] { qdz.setChannelInfo("", "app", "7"); }, "setChannelInfo", {"", "app", "7"}},
         {[&] { qdz.qdzSetDebug(); }, "setDebug", {}},
         {[&] { qdz.qdzCloseSDK(); }, "closeQDZ", {}},
-        {[&] { qdz.qdzUploadTrackLog("update", {{"sub_event", "x"}, {"n", 2}}); }, "uploadTrackLogValue",
+        {[&] {
+             qdz.qdzUploadTrackLog("update", {{"sub_event", "x"}, {"n", 2}});
+         },
+         "uploadTrackLogValue",
          {"update", R"({"sub_event":"x","n":2})"}},
-        {[&] { qdz.qdzUploadUserLog(1, {{"lv", 3}}, 2); }, "uploadUserLogValue",
+        {[&] {
+             qdz.qdzUploadUserLog(1, {{"lv", 3}}, 2);
+         },
+         "uploadUserLogValue",
          {"user_setOnce", R"({"lv":3})", "ROLE"}},
-        {[&] { qdz.qdzUploadUserLog(6, {}, 6); }, "uploadUserLogValue", {"user_uniqAppend", "{}", "ALL"}},
-        {[&] { qdz.qdzSetPublicAttribute({{"vip", true}}); }, "setPublicAttributeValue", {R"({"vip":true})"}},
-        {[&] { qdz.qdzDeletePublicAttribute(std::vector<std::string>{"x"}); }, "deletePublicAttributeValue",
+        {[&] { qdz.qdzUploadUserLog(6, {}, 6); },
+         "uploadUserLogValue",
+         {"user_uniqAppend", "{}", "ALL"}},
+        {[&] {
+             qdz.qdzSetPublicAttribute({{"vip", true}});
+         },
+         "setPublicAttributeValue",
+         {R"({"vip":true})"}},
+        {[&] { qdz.qdzDeletePublicAttribute(std::vector<std::string>{"x"}); },
+         "deletePublicAttributeValue",
          {"{x,vornqdzsdk}"}},
-        {[&] { qdz.qdzDeletePublicAttribute(std::vector<std::string>{"a", "b"}); },
-         "deletePublicAttributeValue", {"{a,vornqdzsdk,b,vornqdzsdk}"}},
+        {[&] {
+             qdz.qdzDeletePublicAttribute(std::vector<std::string>{"a", "b"});
+         },
+         "deletePublicAttributeValue",
+         {"{a,vornqdzsdk,b,vornqdzsdk}"}},
         {[&] { qdz.qdzClearPublicAttribute(); }, "clearPublicAttribute", {}},
         {[&] { qdz.qdzSetOaid("o"); }, "setOaid", {"o"}},
         {[&] { qdz.qdzSetGaid("g"); }, "setGaid", {"g"}},
@@ -192,13 +215,15 @@ TEST_F(TelemetryTest, InvalidArgumentsAreReportedToTheSinkOnly) {
     qdz.qdzDeletePublicAttribute(std::nullopt);
     qdz.qdzDeletePublicAttribute(std::vector<std::string>{});
     qdz.qdzDeletePublicAttribute(std::vector<std::string>{"ok", "x,vornqdzsdk,y"});
-    EXPECT_EQ(calls().Count("uploadUserLogValue") + calls().Count("deletePublicAttributeValue"), sent);
+    EXPECT_EQ(calls().Count("uploadUserLogValue") + calls().Count("deletePublicAttributeValue"),
+              sent);
     auto lines = sink->lines.All();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_NE(lines[0].find("UserEventType"), std::string::npos);
     EXPECT_NE(lines[2].find("UserType"), std::string::npos);
     EXPECT_EQ(lines[3], "当前方法<deletePublicAttribute>调用无效，请传入不为空的HashSet<string>");
-    EXPECT_EQ(lines[4], "当前方法<deletePublicAttribute>调用无效，请传入属性数量不为0的HashSet<string>");
+    EXPECT_EQ(lines[4],
+              "当前方法<deletePublicAttribute>调用无效，请传入属性数量不为0的HashSet<string>");
     EXPECT_NE(lines[5].find(",vornqdzsdk"), std::string::npos);
 }
 

@@ -1,7 +1,6 @@
 #include "engine/java/sim/SimulatedPlatformSdk.h"
 
 #include <exception>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
@@ -98,18 +97,19 @@ void SimulatedPlatformSdk::Register() {
     for (auto& m : ActivityMethods()) {
         std::string name = m.name;
         JavaValue value = m.value;
-        Define(*cls, name, m.ret, m.params,
-               [this, name, value](const JavaArgs& args) {
-                   if (name == "setlistener") {
-                       auto proxy = args[0].type() == JavaType::Proxy ? args[0].AsProxy() : nullptr;
-                       std::lock_guard lock(mutex_);
-                       listener_ = proxy;
-                   } else {
-                       Answer_(name, args);
-                   }
-                   return value;
-               },
-               false);
+        Define(
+            *cls, name, m.ret, m.params,
+            [this, name, value](const JavaArgs& args) {
+                if (name == "setlistener") {
+                    auto proxy = args[0].type() == JavaType::Proxy ? args[0].AsProxy() : nullptr;
+                    std::lock_guard lock(mutex_);
+                    listener_ = proxy;
+                } else {
+                    Answer_(name, args);
+                }
+                return value;
+            },
+            false);
     }
     activity_ = std::make_shared<JavaObject>(cls);
     JavaVM::RegisterClass(cls);
@@ -205,9 +205,9 @@ void SendChain(std::shared_ptr<SimulatedPlatformSdk> sim,
             std::exception_ptr failure;
             try {
                 if (auto listener = sim->listener()) {
-                    listener->Invoke(SimulatedPlatformSdk::kListenerMethod,
-                                     {JavaValue(a.funtype), JavaValue(int32_t{a.code}),
-                                      JavaValue(a.msg)});
+                    listener->Invoke(
+                        SimulatedPlatformSdk::kListenerMethod,
+                        {JavaValue(a.funtype), JavaValue(int32_t{a.code}), JavaValue(a.msg)});
                 } else {
                     Debug::LogWarning("simulated platform SDK: no listener for " + a.funtype);
                 }

@@ -29,17 +29,14 @@ void RegisterEcho() {
     using T = JavaType;
     for (auto t : {T::String, T::Int, T::Long, T::Bool, T::Float, T::Double, T::Object, T::Proxy})
         cls->StaticMethod("echo", t, {t}, [](const JavaArgs& a) { return a[0]; });
-    cls->StaticMethod("concat", T::String, {T::String, T::Int, T::Bool},
-                      [](const JavaArgs& a) {
-                          return JavaValue(a[0].AsString() + std::to_string(a[1].AsInt()) +
-                                           (a[2].AsBool() ? "T" : "F"));
-                      });
-    cls->Constructor({T::String}, [](JavaObject& self, const JavaArgs& a) {
-        self.SetField("name", a[0]);
+    cls->StaticMethod("concat", T::String, {T::String, T::Int, T::Bool}, [](const JavaArgs& a) {
+        return JavaValue(a[0].AsString() + std::to_string(a[1].AsInt()) +
+                         (a[2].AsBool() ? "T" : "F"));
     });
-    cls->Method("name", T::String, {}, [](JavaObject& self, const JavaArgs&) {
-        return self.GetField("name");
-    });
+    cls->Constructor({T::String},
+                     [](JavaObject& self, const JavaArgs& a) { self.SetField("name", a[0]); });
+    cls->Method("name", T::String, {},
+                [](JavaObject& self, const JavaArgs&) { return self.GetField("name"); });
     JavaVM::RegisterClass(cls);
 }
 
@@ -225,7 +222,8 @@ TEST_F(JavaBridgeTest, TelemetryInitAnswersOnAJavaThreadAndKeepsAttributes) {
         failure = a[0].AsString();
         return JavaValue{};
     });
-    auto qdz = AndroidJavaClass(SimulatedTelemetry::kClass).CallStatic<AndroidJavaObject>("getInstance");
+    auto qdz =
+        AndroidJavaClass(SimulatedTelemetry::kClass).CallStatic<AndroidJavaObject>("getInstance");
     qdz.Call("init", AndroidJavaObject(java.platform->activity()), JavaProxyPtr(cb));
     java.telemetry->SetInitOutcome(SimulatedTelemetry::InitOutcome::Fail, "no network", 10);
     qdz.Call("init", AndroidJavaObject(java.platform->activity()), JavaProxyPtr(cb));
@@ -265,8 +263,10 @@ TEST_F(JavaBridgeTest, CrashReporterRecordsStaticCalls) {
 TEST(ResourcesTest, SetTextsWinAndFilesAreReadUnderTheDataFolder) {
     auto root = std::filesystem::temp_directory_path() / ("vorn-res-" + std::to_string(::getpid()));
     Application::SetDataRoot(root.string());
-    std::filesystem::create_directories(std::filesystem::path(Application::dataPath()) / "Resources/Configs");
-    std::ofstream(std::filesystem::path(Application::dataPath()) / "Resources/Configs/A.json") << "{\"f\":1}";
+    std::filesystem::create_directories(std::filesystem::path(Application::dataPath()) /
+                                        "Resources/Configs");
+    std::ofstream(std::filesystem::path(Application::dataPath()) / "Resources/Configs/A.json")
+        << "{\"f\":1}";
     EXPECT_EQ(Resources::LoadText("Configs/A"), "{\"f\":1}");
     Resources::SetText("Configs/A", "{\"f\":2}");
     EXPECT_EQ(Resources::LoadText("Configs/A"), "{\"f\":2}");
