@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -11,18 +12,28 @@
 namespace vorn::runtime {
 
 // One engine component of type T, found or created on first use; refused for good once the
-// application quits. Main thread only (the engine's objects are), so no lock.
+// application quits. Main thread only (the engine's objects are), so no lock. The quit
+// belongs to the engine run that quit: a later engine is a new run of the application (as
+// for ThreadActionWorker), so one quit does not poison every engine after it.
 template <class T>
 class VComponentSingleton : public engine::Component, public ISingleton {
 public:
     // The live component: an existing one in the loaded scenes is adopted, else a persistent
     // object named after T is made to carry it. Null after application quit.
     static std::shared_ptr<T> Instance() {
-        if (mOnApplicationQuit) return nullptr;
+        if (IsApplicationQuit()) return nullptr;
         if (!engine::Alive(mInstance)) mInstance = Create();
         return mInstance;
     }
-    static bool IsApplicationQuit() { return mOnApplicationQuit; }
+    static bool IsApplicationQuit() {
+        if (!mOnApplicationQuit) return false;
+        auto* engine = engine::Engine::Current();
+        if (engine && engine->runId() != mQuitRunId) {
+            mOnApplicationQuit = false;
+            mInstance.reset();  // a component of the run that quit
+        }
+        return mOnApplicationQuit;
+    }
 
     void OnSingletonInit() override {}
     // Runs OnSingletonDestroy, then destroys the object (at the end of the frame).
@@ -41,6 +52,7 @@ protected:
     }
     void OnApplicationQuit() override {
         mOnApplicationQuit = true;
+        if (auto* engine = engine::Engine::Current()) mQuitRunId = engine->runId();
         if (engine::Alive(mInstance)) {
             auto* engine = engine::Engine::Current();
             if (engine && mInstance->gameObject()) engine->Destroy(mInstance->gameObject());
@@ -66,6 +78,7 @@ private:
 
     static inline std::shared_ptr<T> mInstance;
     static inline bool mOnApplicationQuit = false;
+    static inline uint64_t mQuitRunId = 0;  // the engine run that set mOnApplicationQuit
 };
 
 }  // namespace vorn::runtime

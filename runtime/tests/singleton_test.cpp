@@ -53,13 +53,15 @@ public:
 };
 
 std::atomic<int> g_failingInits{0};
+std::atomic<bool> g_failNextInit{false};
 class FailingInit : public VLockSingleton<FailingInit> {
     friend class VLockSingleton<FailingInit>;
     FailingInit() = default;
 
 public:
     void OnSingletonInit() override {
-        if (++g_failingInits == 1) throw std::runtime_error("first init fails");
+        ++g_failingInits;
+        if (g_failNextInit.exchange(false)) throw std::runtime_error("first init fails");
     }
 };
 
@@ -97,18 +99,20 @@ void RaceFrom(int threads, F&& f) {
 }  // namespace
 
 TEST(VLockSingleton, RacingFirstAccessesCreateOnceAndDisposeGivesAFreshInstance) {
+    // Counts are taken relative to the start, so the test also holds when run again.
+    const int inits = g_serviceInits, destroys = g_serviceDestroys;
     constexpr int kThreads = 8;
     std::vector<std::shared_ptr<LockedService>> got(kThreads);
     RaceFrom(kThreads, [&](int i) { got[i] = LockedService::Instance(); });
     for (auto& p : got) EXPECT_EQ(p, got[0]);
-    EXPECT_EQ(g_serviceInits, 1);
+    EXPECT_EQ(g_serviceInits - inits, 1);
     EXPECT_NE(static_cast<void*>(OtherService::Instance().get()), static_cast<void*>(got[0].get()));
 
     got[0]->Dispose();
-    EXPECT_EQ(g_serviceDestroys, 1);
+    EXPECT_EQ(g_serviceDestroys - destroys, 1);
     auto fresh = LockedService::Instance();
     EXPECT_NE(fresh, got[0]);
-    EXPECT_EQ(g_serviceInits, 2);
+    EXPECT_EQ(g_serviceInits - inits, 2);
 
     // The old instance is still valid memory for its holders, and disposing it again does not
     // take the fresh one away.
@@ -145,10 +149,12 @@ TEST(VLockSingleton, InitHookReadingItsOwnInstanceFailsClearly) {
 }
 
 TEST(VLockSingleton, FailingInitLeavesNoInstanceAndTheNextAccessRetries) {
+    const int inits = g_failingInits;
+    g_failNextInit = true;
     EXPECT_THROW(FailingInit::Instance(), std::runtime_error);
     auto second = FailingInit::Instance();
     ASSERT_TRUE(second);
-    EXPECT_EQ(g_failingInits, 2);
+    EXPECT_EQ(g_failingInits - inits, 2);
     EXPECT_EQ(FailingInit::Instance(), second);
     second->Dispose();
 }
@@ -228,6 +234,21 @@ TEST_F(ComponentSingletonTest, RefusesCreationAfterApplicationQuit) {
     size_t before = engine.Objects().size();
     EXPECT_EQ(QuitBus::Instance(), nullptr);
     EXPECT_EQ(engine.Objects().size(), before);
+}
+
+// The quit refuses creation for the rest of its own run only; a later engine is a new run.
+TEST(ComponentSingleton, QuitRefusesOnlyTheRunThatQuit) {
+    {
+        Engine first{std::make_shared<ManualClock>()};
+        ASSERT_TRUE(QuitBus::Instance());
+        first.Quit();
+        EXPECT_EQ(QuitBus::Instance(), nullptr);
+    }
+    Engine second{std::make_shared<ManualClock>()};
+    EXPECT_FALSE(QuitBus::IsApplicationQuit());
+    auto bus = QuitBus::Instance();
+    ASSERT_TRUE(bus);
+    EXPECT_EQ(bus->gameObject()->name(), "QuitBus");
 }
 
 TEST_F(ComponentSingletonTest, SecondPersistentComponentDestroysItsOwnObject) {
