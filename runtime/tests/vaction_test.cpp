@@ -234,6 +234,8 @@ TEST_F(VActionTest, RunWhoseLoomGoesAwayEndsInsteadOfHanging) {
 TEST_F(VActionTest, ManagerCancelsEverySequenceWhenDestroyed) {
     auto* mgr = VActionMgr::Instance();
     ASSERT_NE(mgr, nullptr);
+    // Held so that the freed manager's address cannot be handed to its successor.
+    auto keepOld = mgr->shared_from_this();
     EXPECT_EQ(VActionMgr::Instance(), mgr);
     EXPECT_NE(engine.Find("VActionMgr"), nullptr);
     auto a = Make();
@@ -249,6 +251,7 @@ TEST_F(VActionTest, ManagerCancelsEverySequenceWhenDestroyed) {
     a->Dispose();
     all = VAction::VActions();
     EXPECT_EQ(std::find(all.begin(), all.end(), a), all.end());
+    EXPECT_TRUE(mgr->IsDestroyed());
     EXPECT_NE(VActionMgr::Instance(), mgr);
 }
 
