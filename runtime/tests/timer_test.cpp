@@ -417,6 +417,22 @@ TEST_F(TimerTest, FailingQueuedActionNeitherStopsTheBatchNorSkipsTheTick) {
     EXPECT_EQ(log.Count(LogType::Exception, "drain item failed"), 1);
 }
 
+TEST_F(TimerTest, QueuedActionThatReleasesTheServiceLetsTheDrainFinish) {
+    std::weak_ptr<VornDTimerGlobalMrg> weak = VornDTimerGlobalMrg::Instance();
+    int ran = 0;
+    VornDTimerGlobalMrg::QueueOnMainThread([&] {
+        ++ran;
+        if (auto s = VornDTimerGlobalMrg::Existing()) s->Dispose();
+        VornDTimerGlobalMrg::Release();  // the last reference to the draining service
+    });
+    VornDTimerGlobalMrg::QueueOnMainThread([&] { ++ran; });
+    VornDTimerGlobalMrg::QueueOnMainThread([&] { ++ran; }, 0.5f);  // the drain reads the delayed queue too
+    Frame();
+    EXPECT_EQ(ran, 2);
+    EXPECT_TRUE(weak.expired());
+    Frame(1.0);
+}
+
 TEST_F(TimerTest, UnitTestModeServiceStopsWithTheNextSceneLoad) {
     VornDTimerGlobalMrg::IsUnitTestMode(true);
     engine.RegisterScene("empty", [](Engine&) {});

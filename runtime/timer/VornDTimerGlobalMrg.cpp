@@ -19,7 +19,7 @@ VornDTimerGlobalMrg::VornDTimerGlobalMrg() {
     _controller = go->AddComponent<VornDTimerGlobalCtrl>();
     // The timer exists before the first frame, bound to this (the main) thread.
     _controller->CheckTimeSys();
-    updateHandlerId_ = _controller->AddUpdateAction([this] { OnUpdateEvent(); });
+    updateHandlerId_ = _controller->AddUpdateAction([queues = queues_] { Drain(*queues); });
 }
 
 VornDTimerGlobalMrg::~VornDTimerGlobalMrg() {
@@ -79,13 +79,15 @@ void VornDTimerGlobalMrg::QueueOnMainThread(std::function<void()> action, float 
         return;
     }
     auto* engine = Engine::Current();
-    service->queues_.Queue(std::move(action), time, engine ? engine->time() : 0.0);
+    service->queues_->Queue(std::move(action), time, engine ? engine->time() : 0.0);
 }
 
-void VornDTimerGlobalMrg::OnUpdateEvent() {
+void VornDTimerGlobalMrg::Drain(MainThreadQueue& queues) {
     auto* engine = Engine::Current();
-    queues_.Drain(engine ? engine->time() : 0.0);
+    queues.Drain(engine ? engine->time() : 0.0);
 }
+
+void VornDTimerGlobalMrg::OnUpdateEvent() { Drain(*queues_); }
 
 int VornDTimerGlobalMrg::AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit,
                                      int count, bool runMainThread) {

@@ -74,6 +74,7 @@ public:
 private:
     friend class VornDTimerSingleton<VornDTimerGlobalMrg>;
     VornDTimerGlobalMrg();
+    static void Drain(MainThreadQueue& queues);
 
     static std::atomic<bool> s_isDebug;
     static std::atomic<bool> s_isUnitTestMode;
@@ -82,7 +83,10 @@ private:
     std::shared_ptr<VornDTimerGlobalCtrl> _controller;
     int updateHandlerId_ = 0;
     std::atomic<std::thread::id> _mainThreadID{};
-    MainThreadQueue queues_;  // _actions and _delayed, each with its own lock
+    // _actions and _delayed, each with its own lock. Shared with the component's update
+    // handler, so an action that releases the service while the drain runs it does not pull
+    // the queue out from under that drain.
+    std::shared_ptr<MainThreadQueue> queues_ = std::make_shared<MainThreadQueue>();
 };
 
 }  // namespace vorn::runtime
