@@ -63,28 +63,34 @@ void ThreadActionWorker::AddJob(ThreadJob job) {
             s_enum.compare_exchange_strong(quit, WorkerStatus::Null);
         }
     }
-    auto state = s_enum.load();
-    if (state == WorkerStatus::Null || state == WorkerStatus::Release) {
-        if (Engine::IsMainThread()) {
-            CreateObject();
-        } else if (auto* engine = Engine::Current()) {
-            // Scene objects are made on the main thread only; the job waits for the start.
-            engine->Post([] { CreateObject(); });
-        } else {
-            Debug::LogWarning("ThreadActionWorker: no engine to start the worker on; job " +
-                              job.methodName + " is dropped");
-            return;
-        }
-    }
+    // The state is read in the same locked step as the append, so a release that comes in
+    // between cannot leave the job queued behind a stopped worker that nobody restarts.
+    auto* engine = Engine::Current();
+    bool start = false;
+    const char* refused = nullptr;
     {
         std::lock_guard lock(g_addLock);
-        if (s_enum.load() != WorkerStatus::GameQuit) {
+        auto state = s_enum.load();
+        if (state == WorkerStatus::GameQuit) {
+            refused = " added after application quit is not run";
+        } else if (state == WorkerStatus::Running) {
             m_swaqList.Add(std::move(job));
-            return;
+        } else if (!engine) {
+            refused = " is dropped: no engine to start the worker on";
+        } else {
+            m_swaqList.Add(std::move(job));
+            start = true;
         }
     }
-    Debug::LogWarning("ThreadActionWorker: job " + job.methodName +
-                      " added after application quit is not run");
+    if (refused) {
+        Debug::LogWarning("ThreadActionWorker: job " + job.methodName + refused);
+        return;
+    }
+    if (!start) return;
+    if (Engine::IsMainThread())
+        CreateObject();
+    else  // scene objects are made on the main thread only; the job waits for the start
+        engine->Post([] { CreateObject(); });
 }
 
 bool ThreadActionWorker::IsWorkerThread() {
@@ -117,6 +123,8 @@ void ThreadActionWorker::Create() {
 }
 
 void ThreadActionWorker::Run() {
+    // Before the first job, which may ask IsWorkerThread.
+    s_threadId = std::this_thread::get_id();
     while (s_isrun.load()) {
         if (m_swaqList.WorkingCount() > 0) {
             m_swaqList.Swap();
