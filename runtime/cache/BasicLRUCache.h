@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
+#include "runtime/cache/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -20,8 +19,8 @@ namespace vorn::runtime {
 // VTCache, which differ only in the console level of internal faults and in what they offer.
 //
 // Recency: writing a key (Set, each pair of SetRange) and reading it with TryGet make it the
-// most recent; nothing else reorders. Only a write of a new key evicts, exactly one entry, the
-// least recent. Map positions index the list so moves and evictions are O(1).
+// most recent (the head); nothing else reorders. Only a write of a new key evicts, exactly one
+// entry, the least recent (the tail). Map positions index the list so moves and evictions are O(1).
 //
 // Threads: every field is guarded by _locker; faults are logged after it is released. Pure
 // readers share it. The platform's upgradeable read (look up, then raise to write on a hit)
@@ -65,10 +64,10 @@ public:
     std::optional<TValue> TryGet(const TKey& key) {
         return detail::Guarded(FaultLevel, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
             std::unique_lock lock(_locker);
-            auto it = _dictionary.find(key);
-            if (it == _dictionary.end()) return std::nullopt;
-            _linkedList.splice(_linkedList.begin(), _linkedList, it->second.node);
-            return it->second.value;
+            auto* entry = _entries.Find(key);
+            if (!entry) return std::nullopt;
+            _entries.MoveToFirst(*entry);
+            return entry->payload;
         });
     }
 
@@ -76,13 +75,13 @@ public:
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(FaultLevel, false, [&] {
             std::shared_lock lock(_locker);
-            return _dictionary.find(key) != _dictionary.end();
+            return _entries.Find(key) != nullptr;
         });
     }
 
     int32_t Count() const {
         std::shared_lock lock(_locker);
-        return static_cast<int32_t>(_dictionary.size());
+        return static_cast<int32_t>(_entries.Count());
     }
 
     int32_t Capacity() const {
@@ -97,7 +96,7 @@ public:
             std::unique_lock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
-            while (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictTail();
+            _entries.TrimLast(_capacity);
         });
     }
 
@@ -107,8 +106,8 @@ public:
         return detail::Guarded(FaultLevel, std::vector<TKey>{}, [&] {
             std::shared_lock lock(_locker);
             std::vector<TKey> keys;
-            keys.reserve(_dictionary.size());
-            for (const auto* e : InsertionOrderLocked()) keys.push_back(e->first);
+            keys.reserve(_entries.Count());
+            for (const auto* e : _entries.InsertionOrder()) keys.push_back(e->first);
             return keys;
         });
     }
@@ -117,72 +116,28 @@ public:
         return detail::Guarded(FaultLevel, std::vector<TValue>{}, [&] {
             std::shared_lock lock(_locker);
             std::vector<TValue> values;
-            values.reserve(_dictionary.size());
-            for (const auto* e : InsertionOrderLocked()) values.push_back(e->second.value);
+            values.reserve(_entries.Count());
+            for (const auto* e : _entries.InsertionOrder()) values.push_back(e->second.payload);
             return values;
         });
     }
 
 protected:
-    struct Entry {
-        TValue value;
-        typename std::list<TKey>::iterator node;
-        uint64_t stored;  // insertion number, for the snapshots' order
-    };
-    using Slot = typename std::unordered_map<TKey, Entry, Hash, KeyEqual>::value_type;
-
-    // Caller holds _locker (shared is enough).
-    std::vector<const Slot*> InsertionOrderLocked() const {
-        std::vector<const Slot*> slots;
-        slots.reserve(_dictionary.size());
-        for (const auto& slot : _dictionary) slots.push_back(&slot);
-        std::sort(slots.begin(), slots.end(),
-                  [](const Slot* a, const Slot* b) { return a->second.stored < b->second.stored; });
-        return slots;
-    }
-
-    // Caller holds _locker exclusively. Strong guarantee: a fault leaves map and list as they were.
+    // Caller holds _locker exclusively. Strong guarantee: a fault leaves the entries as they were.
     void SetLocked(const TKey& key, const TValue& value) {
-        auto it = _dictionary.find(key);
-        if (it != _dictionary.end()) {
-            it->second.value = value;
-            _linkedList.splice(_linkedList.begin(), _linkedList, it->second.node);
+        if (auto* entry = _entries.Find(key)) {
+            entry->payload = value;
+            _entries.MoveToFirst(*entry);
             return;
         }
-        _linkedList.push_front(key);
-        try {
-            _dictionary.emplace(key, Entry{value, _linkedList.begin(), _stored++});
-        } catch (...) {
-            _linkedList.pop_front();
-            throw;
-        }
-        if (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictTail();
-    }
-
-    void EvictTail() {
-        _dictionary.erase(_linkedList.back());
-        _linkedList.pop_back();
-    }
-
-    bool RemoveLocked(const TKey& key) {
-        auto it = _dictionary.find(key);
-        if (it == _dictionary.end()) return false;
-        auto node = it->second.node;
-        _dictionary.erase(it);
-        _linkedList.erase(node);
-        return true;
-    }
-
-    void CleanLocked() {
-        _dictionary.clear();
-        _linkedList.clear();
+        _entries.AddFirst(key, value);
+        _entries.TrimLast(_capacity);
     }
 
     mutable std::shared_mutex _locker;
-    std::unordered_map<TKey, Entry, Hash, KeyEqual> _dictionary;
-    std::list<TKey> _linkedList;  // head: most recently set or read
+    // The entries and their recency list (head: most recently set or read).
+    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries;
     int32_t _capacity;
-    uint64_t _stored = 0;
 };
 
 }  // namespace vorn::runtime

@@ -21,25 +21,27 @@ public:
     // True when the key was stored and is now gone.
     bool Remove(const TKey& key) {
         std::unique_lock lock(this->_locker);
-        return this->RemoveLocked(key);
+        return this->_entries.Remove(key);
     }
 
     void Clean() {
         std::unique_lock lock(this->_locker);
-        if (!this->_dictionary.empty()) this->CleanLocked();
+        if (!this->_entries.Empty()) this->_entries.Clear();
     }
 
     // The most recently used key, or the default key when empty; recency unchanged.
     TKey FirstKey() const {
         std::shared_lock lock(this->_locker);
-        return this->_linkedList.empty() ? TKey{} : this->_linkedList.front();
+        const auto& order = this->_entries.Order();
+        return order.empty() ? TKey{} : order.front();
     }
 
     TValue FirstValue() const {
         std::shared_lock lock(this->_locker);
-        if (this->_linkedList.empty()) return TValue{};
-        auto it = this->_dictionary.find(this->_linkedList.front());
-        return it == this->_dictionary.end() ? TValue{} : it->second.value;
+        const auto& order = this->_entries.Order();
+        if (order.empty()) return TValue{};
+        const auto* entry = this->_entries.Find(order.front());
+        return entry ? entry->payload : TValue{};
     }
 
     // A copy of every entry (an empty map when empty); nothing only after an internal fault.
@@ -47,8 +49,8 @@ public:
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&] {
             std::shared_lock lock(this->_locker);
             Map copy;
-            copy.reserve(this->_dictionary.size());
-            for (const auto& [key, entry] : this->_dictionary) copy.emplace(key, entry.value);
+            copy.reserve(this->_entries.Count());
+            for (const auto& [key, entry] : this->_entries.Map()) copy.emplace(key, entry.payload);
             return std::optional<Map>(std::move(copy));
         });
     }
@@ -56,7 +58,7 @@ public:
     // Empties the cache; it is not used afterwards.
     virtual void Dispose() {
         std::unique_lock lock(this->_locker);
-        this->CleanLocked();
+        this->_entries.Clear();
     }
 };
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <list>
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
+#include "runtime/cache/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -31,7 +29,7 @@ public:
     void Set(const TKey& key) {
         detail::Guarded(engine::LogType::Error, [&] {
             std::unique_lock lock(_locker);
-            if (_dictionary.find(key) == _dictionary.end()) AddAtHead(key);
+            if (!_members.Find(key)) AddAtHead(key);
         });
     }
 
@@ -41,11 +39,10 @@ public:
         detail::Guarded(engine::LogType::Error, [&] {
             std::unique_lock lock(_locker);
             for (const auto& key : items) {
-                auto it = _dictionary.find(key);
-                if (it == _dictionary.end())
-                    AddAtHead(key);
+                if (auto* member = _members.Find(key))
+                    _members.MoveToFirst(*member);
                 else
-                    _linkedList.splice(_linkedList.begin(), _linkedList, it->second.node);
+                    AddAtHead(key);
             }
         });
     }
@@ -54,36 +51,30 @@ public:
     // The newest element, or the default when empty.
     TKey FirstKey() const {
         std::shared_lock lock(_locker);
-        return _linkedList.empty() ? TKey{} : _linkedList.front();
+        const auto& order = _members.Order();
+        return order.empty() ? TKey{} : order.front();
     }
 
     bool Remove(const TKey& key) {
         std::unique_lock lock(_locker);
-        auto it = _dictionary.find(key);
-        if (it == _dictionary.end()) return false;
-        auto node = it->second.node;
-        _dictionary.erase(it);
-        _linkedList.erase(node);
-        return true;
+        return _members.Remove(key);
     }
 
     void Clean() {
         std::unique_lock lock(_locker);
-        if (_dictionary.empty()) return;
-        _dictionary.clear();
-        _linkedList.clear();
+        if (!_members.Empty()) _members.Clear();
     }
 
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, false, [&] {
             std::shared_lock lock(_locker);
-            return _dictionary.find(key) != _dictionary.end();
+            return _members.Find(key) != nullptr;
         });
     }
 
     int32_t Count() const {
         std::shared_lock lock(_locker);
-        return static_cast<int32_t>(_dictionary.size());
+        return static_cast<int32_t>(_members.Count());
     }
 
     int32_t Capacity() const {
@@ -98,7 +89,7 @@ public:
             std::unique_lock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
-            while (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictTail();
+            _members.TrimLast(_capacity);
         });
     }
 
@@ -107,46 +98,25 @@ public:
     std::vector<TKey> ToList() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
             std::shared_lock lock(_locker);
-            std::vector<const Slot*> slots;
-            slots.reserve(_dictionary.size());
-            for (const auto& slot : _dictionary) slots.push_back(&slot);
-            std::sort(slots.begin(), slots.end(),
-                      [](const Slot* a, const Slot* b) { return a->second.stored < b->second.stored; });
             std::vector<TKey> items;
-            items.reserve(slots.size());
-            for (const auto* slot : slots) items.push_back(slot->first);
+            items.reserve(_members.Count());
+            for (const auto* slot : _members.InsertionOrder()) items.push_back(slot->first);
             return items;
         });
     }
 
 private:
+    struct NoPayload {};
+
     void AddAtHead(const TKey& key) {
-        _linkedList.push_front(key);
-        try {
-            _dictionary.emplace(key, Member{_linkedList.begin(), _stored++});
-        } catch (...) {
-            _linkedList.pop_front();
-            throw;
-        }
-        if (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictTail();
+        _members.AddFirst(key, NoPayload{});
+        _members.TrimLast(_capacity);
     }
-
-    void EvictTail() {
-        _dictionary.erase(_linkedList.back());
-        _linkedList.pop_back();
-    }
-
-    struct Member {
-        typename std::list<TKey>::iterator node;
-        uint64_t stored;  // insertion number, for ToList's order
-    };
-    using Slot = typename std::unordered_map<TKey, Member, Hash, KeyEqual>::value_type;
 
     mutable std::shared_mutex _locker;
-    std::unordered_map<TKey, Member, Hash, KeyEqual> _dictionary;  // the set
-    std::list<TKey> _linkedList;                                   // head: newest
+    // The set and its list (head: newest).
+    detail::LinkedKeyMap<TKey, NoPayload, Hash, KeyEqual> _members;
     int32_t _capacity;
-    uint64_t _stored = 0;
 };
 
 }  // namespace vorn::runtime

@@ -24,7 +24,7 @@ public:
 
     void Clean() {
         std::unique_lock lock(this->_locker);
-        this->CleanLocked();
+        this->_entries.Clear();
     }
 };
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
+#include "runtime/cache/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -34,8 +34,7 @@ public:
 
     virtual void Dispose() {
         std::unique_lock lock(_locker);
-        _dictionary.clear();
-        _linkedList.clear();
+        _entries.Clear();
     }
 
     // Derived caches may add to it; SetRange keeps to this base rule whatever they do.
@@ -62,58 +61,51 @@ public:
     std::optional<TValue> TryGet(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
             std::shared_lock lock(_locker);
-            auto it = _dictionary.find(key);
-            if (it == _dictionary.end()) return std::nullopt;
-            return it->second.value;
+            const auto* entry = _entries.Find(key);
+            if (!entry) return std::nullopt;
+            return entry->payload;
         });
     }
 
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, false, [&] {
             std::shared_lock lock(_locker);
-            return _dictionary.find(key) != _dictionary.end();
+            return _entries.Find(key) != nullptr;
         });
     }
 
     bool Remove(const TKey& key) {
         std::unique_lock lock(_locker);
-        auto it = _dictionary.find(key);
-        if (it == _dictionary.end()) return false;
-        auto node = it->second.node;
-        _dictionary.erase(it);
-        _linkedList.erase(node);
-        return true;
+        return _entries.Remove(key);
     }
 
     void Clean() {
         std::unique_lock lock(_locker);
-        if (_dictionary.empty()) return;
-        _dictionary.clear();
-        _linkedList.clear();
+        if (!_entries.Empty()) _entries.Clear();
     }
 
     // Oldest inserted; defaults when empty.
     TKey FirstKey() const {
         std::shared_lock lock(_locker);
-        return _linkedList.empty() ? TKey{} : _linkedList.front();
+        return _entries.Empty() ? TKey{} : _entries.Order().front();
     }
     TValue FirstValue() const {
         std::shared_lock lock(_locker);
-        return _linkedList.empty() ? TValue{} : ValueOf(_linkedList.front());
+        return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().front());
     }
     // Newest inserted; defaults when empty.
     TKey LastKey() const {
         std::shared_lock lock(_locker);
-        return _linkedList.empty() ? TKey{} : _linkedList.back();
+        return _entries.Empty() ? TKey{} : _entries.Order().back();
     }
     TValue LastValue() const {
         std::shared_lock lock(_locker);
-        return _linkedList.empty() ? TValue{} : ValueOf(_linkedList.back());
+        return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().back());
     }
 
     int32_t Count() const {
         std::shared_lock lock(_locker);
-        return static_cast<int32_t>(_dictionary.size());
+        return static_cast<int32_t>(_entries.Count());
     }
 
     int32_t Capacity() const {
@@ -128,7 +120,7 @@ public:
             std::unique_lock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
-            while (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictOldest();
+            _entries.TrimFirst(_capacity);
         });
     }
 
@@ -136,7 +128,8 @@ public:
     std::vector<TKey> LinkKeys() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
             std::shared_lock lock(_locker);
-            return std::vector<TKey>(_linkedList.begin(), _linkedList.end());
+            const auto& order = _entries.Order();
+            return std::vector<TKey>(order.begin(), order.end());
         });
     }
 
@@ -147,8 +140,8 @@ public:
         return detail::Guarded(engine::LogType::Error, std::vector<TValue>{}, [&] {
             std::shared_lock lock(_locker);
             std::vector<TValue> values;
-            values.reserve(_dictionary.size());
-            for (const auto& key : _linkedList) values.push_back(_dictionary.find(key)->second.value);
+            values.reserve(_entries.Count());
+            for (const auto& key : _entries.Order()) values.push_back(_entries.Find(key)->payload);
             return values;
         });
     }
@@ -157,51 +150,34 @@ public:
     std::optional<Map> CopyDic() const {
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&]() -> std::optional<Map> {
             std::shared_lock lock(_locker);
-            if (_dictionary.empty()) return std::nullopt;
+            if (_entries.Empty()) return std::nullopt;
             Map copy;
-            copy.reserve(_dictionary.size());
-            for (const auto& [key, entry] : _dictionary) copy.emplace(key, entry.value);
+            copy.reserve(_entries.Count());
+            for (const auto& [key, entry] : _entries.Map()) copy.emplace(key, entry.payload);
             return copy;
         });
     }
 
 private:
-    struct Entry {
-        TValue value;
-        typename std::list<TKey>::iterator node;
-    };
-
     // Caller holds _locker exclusively. Strong guarantee: a fault changes nothing.
     void SetLocked(const TKey& key, const TValue& value) {
-        auto it = _dictionary.find(key);
-        if (it != _dictionary.end()) {
-            it->second.value = value;
+        if (auto* entry = _entries.Find(key)) {
+            entry->payload = value;
             return;
         }
-        _linkedList.push_back(key);
-        try {
-            _dictionary.emplace(key, Entry{value, std::prev(_linkedList.end())});
-        } catch (...) {
-            _linkedList.pop_back();
-            throw;
-        }
         // Evicting after the insert keeps a failed insert from costing the oldest entry.
-        if (static_cast<int64_t>(_linkedList.size()) > _capacity) EvictOldest();
-    }
-
-    void EvictOldest() {
-        _dictionary.erase(_linkedList.front());
-        _linkedList.pop_front();
+        _entries.AddLast(key, value);
+        _entries.TrimFirst(_capacity);
     }
 
     TValue ValueOf(const TKey& key) const {
-        auto it = _dictionary.find(key);
-        return it == _dictionary.end() ? TValue{} : it->second.value;
+        const auto* entry = _entries.Find(key);
+        return entry ? entry->payload : TValue{};
     }
 
     mutable std::shared_mutex _locker;
-    std::unordered_map<TKey, Entry, Hash, KeyEqual> _dictionary;
-    std::list<TKey> _linkedList;  // head: oldest inserted, tail: newest
+    // The entries and their insertion list (head: oldest inserted, tail: newest).
+    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries;
     int32_t _capacity;
 };
 
