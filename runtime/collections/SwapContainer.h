@@ -46,8 +46,26 @@ public:
     }
 
     // Momentary counts; taken under the lock so that a producer's append is never read torn.
-    virtual int WorkingCount() const = 0;
-    virtual int WaitingCount() const = 0;
+    virtual int WorkingCount() const {
+        std::lock_guard lock(lockObj);
+        return m_workingDataContainer ? static_cast<int>(m_workingDataContainer->size()) : 0;
+    }
+    virtual int WaitingCount() const {
+        std::lock_guard lock(lockObj);
+        return m_waitingDataContainer ? static_cast<int>(m_waitingDataContainer->size()) : 0;
+    }
+
+    void ClearWaitingData() {
+        std::lock_guard lock(lockObj);
+        if (m_waitingDataContainer) m_waitingDataContainer->clear();
+    }
+
+    // Empties both sides; the container stays usable.
+    void Clear() {
+        std::lock_guard lock(lockObj);
+        if (m_waitingDataContainer) m_waitingDataContainer->clear();
+        if (m_workingDataContainer) m_workingDataContainer->clear();
+    }
 
     // The container lock, for a consumer that must read a side as one step.
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lockObj); }

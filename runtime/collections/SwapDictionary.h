@@ -43,11 +43,6 @@ public:
         for (auto& [k, v] : *q) AddTo(*w, k, v);
     }
 
-    void ClearWaitingData() {
-        std::lock_guard lock(this->lockObj);
-        if (auto* q = this->m_waitingDataContainer) q->clear();
-    }
-
     bool Remove(const K& key) {
         std::lock_guard lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
@@ -82,22 +77,6 @@ public:
     // Enumeration yields the waiting side (the consumer's, between Swap and its clear).
     auto begin() { return this->m_waitingDataContainer ? this->m_waitingDataContainer->begin() : empty_.begin(); }
     auto end() { return this->m_waitingDataContainer ? this->m_waitingDataContainer->end() : empty_.end(); }
-
-    void Clear() {
-        std::lock_guard lock(this->lockObj);
-        if (auto* q = this->m_waitingDataContainer) q->clear();
-        if (auto* w = this->m_workingDataContainer) w->clear();
-    }
-
-    int WorkingCount() const override {
-        std::lock_guard lock(this->lockObj);
-        return this->m_workingDataContainer ? static_cast<int>(this->m_workingDataContainer->size()) : 0;
-    }
-
-    int WaitingCount() const override {
-        std::lock_guard lock(this->lockObj);
-        return this->m_waitingDataContainer ? static_cast<int>(this->m_waitingDataContainer->size()) : 0;
-    }
 
 private:
     static void AddTo(Map& side, const K& key, V value) {

@@ -44,27 +44,6 @@ public:
         if (auto* w = this->m_workingDataContainer) w->clear();
     }
 
-    void ClearWaitingData() {
-        std::lock_guard lock(this->lockObj);
-        if (auto* w = this->m_waitingDataContainer) w->clear();
-    }
-
-    void Clear() {
-        std::lock_guard lock(this->lockObj);
-        if (auto* w = this->m_waitingDataContainer) w->clear();
-        if (auto* w = this->m_workingDataContainer) w->clear();
-    }
-
-    int WorkingCount() const override {
-        std::lock_guard lock(this->lockObj);
-        return this->m_workingDataContainer ? static_cast<int>(this->m_workingDataContainer->size()) : 0;
-    }
-
-    int WaitingCount() const override {
-        std::lock_guard lock(this->lockObj);
-        return this->m_waitingDataContainer ? static_cast<int>(this->m_waitingDataContainer->size()) : 0;
-    }
-
 protected:
     void Init() override {
         Base::Init();
