@@ -236,21 +236,9 @@ void VornDTimer::CheckFrameTask() {
         for (auto& t : tmpFrameList) taskFrameList.push_back(std::move(t));
         tmpFrameList.clear();
         ++frameCounter_;
-        std::vector<std::shared_ptr<VornDFrameTask>> keep;
-        keep.reserve(taskFrameList.size());
-        for (auto& task : taskFrameList) {
-            if (task->destFrame <= frameCounter_) {
-                due.push_back(task);
-                if (task->count == 1) {
-                    recTidList.push_back(task->tid);
-                    continue;
-                }
-                if (task->count > 1) --task->count;
-                task->destFrame += task->delay;
-            }
-            keep.push_back(std::move(task));
-        }
-        taskFrameList.swap(keep);
+        due = TakeDueLocked(
+            taskFrameList, [this](const VornDFrameTask& t) { return t.destFrame <= frameCounter_; },
+            [](VornDFrameTask& t) { t.destFrame += t.delay; });
     }
     // Frame callbacks are only handed on (queued), never run here, so ending a task before
     // its callback runs changes nothing a callback could see.

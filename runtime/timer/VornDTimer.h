@@ -103,6 +103,31 @@ protected:
     // Hands a callback to the main thread's queue or the worker; failures go to `onError`.
     void Dispatch(std::function<void()> action, bool runMainThread, const char* kind, int tid);
 
+    // Walks `list` in order and answers the tasks that are due, after applying their repeat
+    // count: count 1 ends a task (its id goes to recTidList and it leaves the list), any
+    // other count moves it on to its next due point (`advance`), n > 1 counting down.
+    template <class Task, class IsDue, class Advance>
+    std::vector<std::shared_ptr<Task>> TakeDueLocked(std::vector<std::shared_ptr<Task>>& list, IsDue isDue,
+                                                     Advance advance) {
+        std::vector<std::shared_ptr<Task>> due;
+        std::vector<std::shared_ptr<Task>> keep;
+        keep.reserve(list.size());
+        for (auto& task : list) {
+            if (isDue(*task)) {
+                due.push_back(task);
+                if (task->count == 1) {
+                    recTidList.push_back(task->tid);
+                    continue;
+                }
+                if (task->count > 1) --task->count;  // 0 and negative counts repeat for ever
+                advance(*task);
+            }
+            keep.push_back(std::move(task));
+        }
+        list.swap(keep);
+        return due;
+    }
+
     mutable std::mutex mutex_;
     std::unordered_set<int> tidList;
     std::vector<int> recTidList;

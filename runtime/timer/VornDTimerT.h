@@ -54,21 +54,9 @@ public:
             for (auto& t : tmpTimeList) taskTimeList.push_back(std::move(t));
             tmpTimeList.clear();
             double now = GetUTCMilliseconds();
-            std::vector<std::shared_ptr<VornDTimeTaskT<T>>> keep;
-            keep.reserve(taskTimeList.size());
-            for (auto& task : taskTimeList) {
-                if (now >= task->destTime) {
-                    due.push_back(task);
-                    if (task->count == 1) {
-                        recTidList.push_back(task->tid);
-                        continue;
-                    }
-                    if (task->count > 1) --task->count;
-                    task->destTime += task->delayTime;
-                }
-                keep.push_back(std::move(task));
-            }
-            taskTimeList.swap(keep);
+            due = this->TakeDueLocked(
+                taskTimeList, [now](const VornDTimeTaskT<T>& t) { return now >= t.destTime; },
+                [](VornDTimeTaskT<T>& t) { t.destTime += t.delayTime; });
         }
         for (auto& task : due) {
             try {
