@@ -1,4 +1,5 @@
 #include "runtime/common/VornCommon.h"
+#include "runtime/encoding/Utf8.h"
 
 #include <bit>
 #include <chrono>
@@ -79,45 +80,6 @@ IntParse ParseInt64(std::string_view text, int64_t lo, int64_t hi, int64_t* out)
     return IntParse::Ok;
 }
 
-// Length of a valid UTF-8 sequence at s[i] and its code point; 0 when malformed.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) {
-        *cp = c;
-        return 1;
-    }
-    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || (c >= 0xF5) || i + n > s.size()) return 0;
-    char32_t v = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (b(i + k) & 0x3F);
-    }
-    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    *cp = v;
-    return n;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     auto unit = [&](size_t k) -> char16_t {
@@ -129,13 +91,13 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && k + 3 < bytes.size()) {
             char32_t low = unit(k + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                Utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 k += 2;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendUtf8(out, u);
+        Utf8::Append(out, u);
     }
     return out;
 }
@@ -248,7 +210,7 @@ std::string VornCommon::StringReplace(std::string_view source, std::string_view 
 bool VornCommon::IsStringIllegal(std::string_view str) {
     for (size_t i = 0; i < str.size();) {
         char32_t cp = 0;
-        size_t n = DecodeUtf8(str, i, &cp);
+        size_t n = Utf8::Decode(str, i, cp);
         if (n == 0) {
             ++i;
             continue;
@@ -611,7 +573,7 @@ std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* 
     std::u32string glyphs;
     for (size_t i = 0; i < value.size();) {
         char32_t cp = static_cast<unsigned char>(value[i]);
-        size_t n = DecodeUtf8(value, i, &cp);
+        size_t n = Utf8::Decode(value, i, cp);
         glyphs.push_back(cp);
         i += n == 0 ? 1 : n;
     }
@@ -647,7 +609,7 @@ std::vector<std::string> VornCommon::SplitBattleLogText(float width, const std::
             }
         }
         char32_t cp = static_cast<unsigned char>(value[i]);
-        size_t n = DecodeUtf8(value, i, &cp);
+        size_t n = Utf8::Decode(value, i, cp);
         if (n == 0) n = 1;
         float adv = advance ? advance(cp) : 0;
         sum += adv;

@@ -1,4 +1,5 @@
 #include "runtime/common/VornXml.h"
+#include "runtime/encoding/Utf8.h"
 
 #include <cstdint>
 
@@ -6,24 +7,6 @@ namespace vorn::runtime {
 namespace {
 
 constexpr int kMaxDepth = 256;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 class Parser {
 public:
@@ -113,7 +96,7 @@ private:
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
                 }
                 if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Fail("bad character reference");
-                AppendUtf8(out, cp);
+                Utf8::Append(out, cp);
             } else {
                 return Fail("unknown entity");
             }

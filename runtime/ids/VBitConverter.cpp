@@ -1,4 +1,5 @@
 #include "runtime/ids/VBitConverter.h"
+#include "runtime/encoding/Utf8.h"
 
 #include <bit>
 #include <stdexcept>
@@ -26,24 +27,6 @@ U ReadBigEndian(std::span<const uint8_t> bytes, const char* what) {
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | cp >> 6));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | cp >> 12));
-        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | cp >> 18));
-        out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Calls emit for every code point; each maximal invalid subsequence gives one U+FFFD.
 template <class Emit>
@@ -129,7 +112,7 @@ std::vector<uint8_t> VBitConverter::GetUTF8StrBytes(std::string_view text) {
 std::string VBitConverter::ToUTF8String(std::span<const uint8_t> bytes) {
     std::string text;
     text.reserve(bytes.size());
-    DecodeUtf8(bytes, [&](char32_t cp) { AppendUtf8(text, cp); });
+    DecodeUtf8(bytes, [&](char32_t cp) { Utf8::Append(text, cp); });
     return text;
 }
 
@@ -160,15 +143,15 @@ std::string VBitConverter::ToUnicodeString(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < units; ++i) {
         const uint16_t u = at(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && at(i + 1) >= 0xDC00 && at(i + 1) <= 0xDFFF) {
-            AppendUtf8(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (at(i + 1) - 0xDC00));
+            Utf8::Append(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (at(i + 1) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            AppendUtf8(text, kReplacement);
+            Utf8::Append(text, kReplacement);
         } else {
-            AppendUtf8(text, u);
+            Utf8::Append(text, u);
         }
     }
-    if (bytes.size() % 2 != 0) AppendUtf8(text, kReplacement);
+    if (bytes.size() % 2 != 0) Utf8::Append(text, kReplacement);
     return text;
 }
 

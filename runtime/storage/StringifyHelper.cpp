@@ -1,4 +1,5 @@
 #include "runtime/storage/StringifyHelper.h"
+#include "runtime/encoding/Utf8.h"
 
 #include <atomic>
 #include <charconv>
@@ -131,24 +132,6 @@ void WriteValue(std::string& out, const Json& v, int depth) {
 }
 
 // --- reading ------------------------------------------------------------------------------------
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 class Reader {
 public:
@@ -296,12 +279,12 @@ private:
                         i_ += 2;
                         uint32_t low = Hex4();
                         if (low >= 0xDC00 && low <= 0xDFFF) {
-                            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                            Utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                             break;
                         }
                         i_ = save;
                     }
-                    AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+                    Utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
                     break;
                 }
                 default: Fail("unknown escape");

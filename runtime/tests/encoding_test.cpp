@@ -33,3 +33,38 @@ TEST(RegexTest, UnicodeClassesGroupsAndReplace) {
     EXPECT_FALSE(broken.error().empty());
     EXPECT_FALSE(broken.IsMatch("("));
 }
+
+#include "runtime/encoding/Utf8.h"
+
+TEST(Utf8Test, DecodesValidSequencesAndRefusesMalformedOnes) {
+    struct Case {
+        std::string bytes;
+        size_t length;
+        char32_t cp;
+    } cases[] = {
+        {"A", 1, U'A'},
+        {"\xC3\xA9", 2, U'é'},
+        {"\xE4\xB8\xAD", 3, U'中'},
+        {"\xF0\x9F\x98\x80", 4, U'😀'},
+        {"\xC0\xAF", 0, 0},          // overlong
+        {"\xE0\x80\xAF", 0, 0},      // overlong
+        {"\xED\xA0\x80", 0, 0},      // surrogate
+        {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+        {"\xE4\xB8", 0, 0},          // truncated
+        {"\x80", 0, 0},              // lone continuation
+    };
+    for (auto& c : cases) {
+        char32_t cp = 0;
+        EXPECT_EQ(Utf8::Decode(c.bytes, 0, cp), c.length) << c.bytes;
+        if (c.length) {
+            EXPECT_EQ(cp, c.cp);
+            std::string back;
+            Utf8::Append(back, cp);
+            EXPECT_EQ(back, c.bytes);
+        }
+    }
+    std::string out;
+    Utf8::Append(out, 0xD800);
+    Utf8::Append(out, 0x110000);
+    EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
