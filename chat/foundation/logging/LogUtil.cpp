@@ -140,11 +140,21 @@ ReportLogReq MakeReport(const std::string& deviceId, const std::vector<LogObject
     return req;
 }
 
-std::string CurrentRoleSuffixLocked(Store& s) {
+// The connection service's role id, when it has an authentication manager. Read without
+// the store's lock: the service is code of the layer above and may log while it answers.
+std::optional<std::string> CurrentRole() {
     auto service = CsdkChatConnServiceView::Current();
-    if (!service || !service->hasAuthMrg() || s.isHasKey) return {};
-    auto role = service->roleId();
-    if (!role) return {};
+    if (!service || !service->hasAuthMrg()) return std::nullopt;
+    return service->roleId();
+}
+
+bool ServiceIsInit() {
+    auto service = CsdkChatConnServiceView::Current();
+    return service && service->isInit();
+}
+
+std::string RoleSuffixLocked(Store& s, const std::optional<std::string>& role) {
+    if (!role || s.isHasKey) return {};
     s.isHasKey = true;
     std::string suffix = "___" + *role;
     // An id stored with the role already (an earlier run) does not get it twice.
@@ -275,6 +285,7 @@ void LogUtil::SaveLog() {
 void LogUtil::SaveLogThread() {
     auto& s = S();
     std::string failure;
+    const bool serviceInit = ServiceIsInit();
     {
         std::lock_guard lock(s.mutex);
         if (!s.initialised) return;
@@ -292,8 +303,7 @@ void LogUtil::SaveLogThread() {
                 s.sw.write(e.content.data(), static_cast<std::streamsize>(e.content.size()));
                 s.sw.put('\n');
             }
-            auto service = CsdkChatConnServiceView::Current();
-            if (service && service->isInit()) s.targetTempMoreDatas.clear();
+            if (serviceInit) s.targetTempMoreDatas.clear();
             s.sw.flush();
             if (!s.sw) {
                 s.sw.close();
@@ -400,9 +410,10 @@ void LogUtil::LogSystemInfo(const Receiver& receiver) {
 }
 
 std::string LogUtil::DeviceId() {
+    auto role = CurrentRole();
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.deviceId += CurrentRoleSuffixLocked(s);
+    s.deviceId += RoleSuffixLocked(s, role);
     return s.deviceId;
 }
 

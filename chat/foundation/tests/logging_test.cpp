@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
@@ -38,6 +41,24 @@ struct FakeConnService : CsdkChatConnServiceView {
     bool isInit() const override { return init; }
     bool hasAuthMrg() const override { return authMrg; }
     std::optional<std::string> roleId() const override { return role; }
+};
+
+// Answers like FakeConnService and notes whether the log store's lock was held while it was
+// asked: the connection service may log (and so take that lock) while it answers.
+struct LockProbeConnService : FakeConnService {
+    mutable std::atomic<int> askedUnderLock{0};
+    void Probe() const {
+        auto done = std::make_shared<std::promise<void>>();
+        auto free = done->get_future();
+        std::thread([done] {
+            LogUtil::PendingCount();  // takes the store's lock
+            done->set_value();
+        }).detach();
+        if (free.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++askedUnderLock;
+    }
+    bool isInit() const override { Probe(); return init; }
+    bool hasAuthMrg() const override { Probe(); return authMrg; }
+    std::optional<std::string> roleId() const override { Probe(); return role; }
 };
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -264,6 +285,20 @@ TEST_F(LoggingTest, DeviceIdIsMadeOnceAndTakesTheRoleOnce) {
     service->authMrg = false;
     LogHelper::SetDebug(true);
     EXPECT_EQ(LogUtil::DeviceId(), "stored-id");
+}
+
+TEST_F(LoggingTest, TheConnectionServiceIsAskedOutsideTheStoreLock) {
+    auto service = std::make_shared<LockProbeConnService>();
+    service->init = true;
+    service->authMrg = true;
+    service->role = "r7";
+    CsdkChatConnServiceView::Register(service);
+    LogHelper::SetDebug(true);
+    LogHelper::Log([] { return "entry"; });
+    LogUtil::SaveLog();  // no worker: the save asks whether the service is initialised
+    EXPECT_NE(LogUtil::DeviceId().find("___r7"), std::string::npos);
+    EXPECT_NE(ReadAll(LogUtil::FilePath()).find("entry"), std::string::npos);
+    EXPECT_EQ(service->askedUnderLock.load(), 0);
 }
 
 TEST_F(LoggingTest, DisposeFlushesInPlaceAndLaterEntriesWait) {
