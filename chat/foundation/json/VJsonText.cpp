@@ -113,19 +113,33 @@ private:
         }
     }
 
-    void Enter() {
-        if (++depth_ > VJsonText::kMaxDepth) throw ParseFailure{"json nesting too deep"};
-    }
+    // One level of nesting for as long as it lives, however the object or array ends
+    // (a malformed one reads as null and its parent goes on).
+    class Nesting {
+    public:
+        explicit Nesting(int& depth) : level_(depth) {
+            if (++level_ > VJsonText::kMaxDepth) {
+                --level_;
+                throw ParseFailure{"json nesting too deep"};
+            }
+        }
+        ~Nesting() { --level_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& level_;
+    };
 
     VJsonValue ParseObject() {
-        Enter();
+        Nesting nesting(depth_);
         ++pos_;  // {
         VJsonMap map;
         for (;;) {
             switch (NextToken()) {
                 case Token::None: return nullptr;
                 case Token::Comma: continue;
-                case Token::CurlyClose: --depth_; return map;
+                case Token::CurlyClose: return map;
                 default: {
                     // The key is read as a string whatever starts it.
                     std::string name = ParseString();
@@ -138,7 +152,7 @@ private:
     }
 
     VJsonValue ParseArray() {
-        Enter();
+        Nesting nesting(depth_);
         ++pos_;  // [
         VJsonList list;
         for (;;) {
@@ -146,7 +160,7 @@ private:
             switch (token) {
                 case Token::None: return nullptr;
                 case Token::Comma: continue;
-                case Token::SquaredClose: --depth_; return list;
+                case Token::SquaredClose: return list;
                 // A colon is never consumed as a value: taking it as one would read the
                 // same colon forever.
                 case Token::Colon: return nullptr;

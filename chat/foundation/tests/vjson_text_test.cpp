@@ -116,6 +116,14 @@ TEST(VJsonTextTest, FailuresAreValues) {
     EXPECT_TRUE(VJsonText::Deserialize(std::string_view())->IsNull());
     std::string deep(100000, '[');
     EXPECT_FALSE(VJsonText::Deserialize(deep).has_value());
+
+    // Malformed objects side by side are nulls, not nesting: each one gives its level back.
+    std::string flat = "[";
+    for (int i = 0; i < VJsonText::kMaxDepth + 100; ++i) flat += "{\"a\" 1},";
+    flat += "]";
+    auto read = VJsonText::Deserialize(flat);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->IsNull() || read->GetList());
 }
 
 TEST(VJsonTextTest, WriterForms) {
