@@ -83,14 +83,7 @@ public:
 
     // Queues the call of the slot's callback to the main thread, from any thread.
     void Fire(Args... args) {
-        Callback callback;
-        uint64_t epoch;
-        {
-            std::lock_guard lock(mutex_);
-            callback = current_;
-            epoch = epoch_;
-            if (emptyAfterFiring_) current_ = nullptr;
-        }
+        auto [callback, epoch] = TakeCurrent();
         Deliver(std::move(callback), epoch, std::move(args)...);
     }
     // Queues the call of the request's own callback. On a slot emptied after firing, a
@@ -103,14 +96,7 @@ public:
     // Public slots: the call happens at once on the main thread and through the main-thread
     // queue from any other thread, so game code never runs on a reply thread.
     void Invoke(Args... args) {
-        Callback callback;
-        uint64_t epoch;
-        {
-            std::lock_guard lock(mutex_);
-            callback = current_;
-            epoch = epoch_;
-            if (emptyAfterFiring_) current_ = nullptr;
-        }
+        auto [callback, epoch] = TakeCurrent();
         Call(std::move(callback), epoch, std::move(args)...);
     }
     void Invoke(const Ticket& ticket, Args... args) {
@@ -119,6 +105,14 @@ public:
     }
 
 private:
+    // What the slot holds now and its clean count; a slot emptied after firing lets it go.
+    std::pair<Callback, uint64_t> TakeCurrent() {
+        std::lock_guard lock(mutex_);
+        std::pair<Callback, uint64_t> taken{current_, epoch_};
+        if (emptyAfterFiring_) current_ = nullptr;
+        return taken;
+    }
+
     Ticket TicketLocked() const {
         Ticket t;
         t.callback_ = current_;
