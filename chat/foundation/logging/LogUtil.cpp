@@ -288,7 +288,8 @@ void LogUtil::SaveLogThread() {
     const bool serviceInit = ServiceIsInit();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.initialised) return;
+        // A save still queued on the worker when the store was disposed writes nothing.
+        if (!s.initialised || s.disposed) return;
         auto& file = RunFile(s);
         if (file.allLogObjects.empty()) return;
         try {

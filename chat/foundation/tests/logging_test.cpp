@@ -360,6 +360,27 @@ TEST_F(LoggingTest, FolderOpenerRunsNoShell) {
     EXPECT_EQ(engine::Application::openedUrls().back(), "file://" + root.string());
 }
 
+TEST_F(LoggingTest, ASaveQueuedBeforeDisposeWritesNothingAfterIt) {
+    engine::Engine engine(std::make_shared<engine::ManualClock>());
+    runtime::ThreadActionWorker::Init();
+    LogHelper::SetDebug(true);
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    runtime::ThreadActionWorker::Add([gate] { gate.wait(); }, std::string("gate"));
+    LogHelper::Log([] { return "before dispose"; });
+    LogUtil::SaveLog();  // queued behind the gate
+    LogUtil::Dispose();  // writes in place
+    LogHelper::Log([] { return "after dispose"; });
+    std::atomic<bool> drained{false};
+    runtime::ThreadActionWorker::Add([&] { drained = true; }, std::string("drained"));
+    release.set_value();
+    ASSERT_TRUE(engine.RunUntil([&] { return drained.load(); }, 10));
+    std::string text = ReadAll(LogUtil::FilePath());
+    EXPECT_NE(text.find("before dispose"), std::string::npos);
+    EXPECT_EQ(text.find("after dispose"), std::string::npos);
+    EXPECT_EQ(LogUtil::PendingCount(), 1u);
+}
+
 TEST_F(LoggingTest, PeriodicSaveGoesThroughTheWorker) {
     engine::Engine engine(std::make_shared<engine::ManualClock>());
     runtime::ThreadActionWorker::Init();
