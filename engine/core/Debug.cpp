@@ -45,13 +45,6 @@ void RemoveFrom(std::vector<Entry>& list, int id) {
     std::erase_if(list, [id](const Entry& e) { return e.id == id; });
 }
 
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                               std::free);
-    return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
-
 }  // namespace
 
 const char* LogTypeName(LogType type) {
@@ -63,6 +56,13 @@ const char* LogTypeName(LogType type) {
         case LogType::Exception: return "Exception";
     }
     return "Log";
+}
+
+std::string Debug::Demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                               std::free);
+    return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
 void Debug::Log(std::string_view text) { Write(LogType::Log, text); }

@@ -36,6 +36,8 @@ public:
 
     // "Kind: message" of any exception, for logs and reports.
     static std::string Describe(std::exception_ptr e);
+    // The readable C++ name of a mangled type name (as typeid().name() gives it).
+    static std::string Demangle(const char* mangled);
 };
 
 }  // namespace vorn::engine

@@ -1,11 +1,11 @@
 #include "runtime/common/VornCommon.h"
+#include "engine/core/Debug.h"
 #include "runtime/encoding/Utf8.h"
 
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <cxxabi.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -177,10 +177,7 @@ std::string VornCommon::GetUniqueName(std::string_view prefix) {
 }
 
 std::string VornCommon::ShortTypeName(const char* mangled) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string full = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
+    std::string full = engine::Debug::Demangle(mangled);
     if (auto lt = full.find('<'); lt != std::string::npos) full.resize(lt);
     if (auto colon = full.rfind("::"); colon != std::string::npos) full.erase(0, colon + 2);
     return full;

@@ -1,20 +1,12 @@
 #include "chat/foundation/events/HandlerSignature.h"
+#include "engine/core/Debug.h"
 
-#include <cxxabi.h>
 
 #include <cctype>
 #include <cstdlib>
 
 namespace vorn::chat {
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string s = (status == 0 && out) ? std::string(out) : std::string(name);
-    std::free(out);
-    return s;
-}
 
 // Drops every "name::" qualifier, also inside template arguments.
 std::string StripNamespaces(const std::string& s) {
@@ -54,7 +46,7 @@ std::string ShortTypeName(const std::type_info& t) {
     if (t == typeid(uint64_t) || t == typeid(unsigned long long)) return "UInt64";
     if (t == typeid(float)) return "Single";
     if (t == typeid(double)) return "Double";
-    return StripNamespaces(Demangle(t.name()));
+    return StripNamespaces(engine::Debug::Demangle(t.name()));
 }
 
 bool HandlerSignature::operator==(const HandlerSignature& o) const {

@@ -1,6 +1,5 @@
 #include "chat/foundation/logging/LogUtil.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -68,14 +67,6 @@ std::string FileNameFor(const DateTimeFields& t) {
            std::to_string(t.second) + ".log";
 }
 
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string s = (status == 0 && out) ? out : name;
-    std::free(out);
-    return s;
-}
-
 // "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
 // machinery outward.
 std::string CallStack() {
@@ -86,7 +77,7 @@ std::string CallStack() {
     int first = 0;
     for (int i = 0; i < n; ++i) {
         if (!dladdr(frames[i], &infos[i]) || !infos[i].dli_fname) continue;
-        names[i] = infos[i].dli_sname ? Demangle(infos[i].dli_sname) : "?";
+        names[i] = infos[i].dli_sname ? engine::Debug::Demangle(infos[i].dli_sname) : "?";
         if (names[i].starts_with("vorn::chat::LogUtil::") ||
             names[i].starts_with("vorn::chat::LogHelper::")) {
             first = i + 1;  // the caller of the innermost logging frames

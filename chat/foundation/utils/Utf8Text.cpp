@@ -1,58 +1,20 @@
 #include "chat/foundation/utils/Utf8Text.h"
 
+#include "runtime/encoding/Utf8.h"
+
 namespace vorn::chat {
 
 uint32_t Utf8Text::Decode(std::string_view s, size_t pos, size_t& len) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-    unsigned char c = b(0);
-    len = 1;
-    if (c < 0x80) return c;
-    size_t need;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        cp = c & 0x07;
-    } else {
+    char32_t cp = 0;
+    len = runtime::Utf8::Decode(s, pos, cp);
+    if (len == 0) {
+        len = 1;
         return kReplacement;
     }
-    if (pos + need >= s.size()) return kReplacement;
-    for (size_t i = 1; i <= need; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return kReplacement;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return kReplacement;
-    }
-    len = need + 1;
     return cp;
 }
 
-void Utf8Text::Append(std::string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
+void Utf8Text::Append(std::string& out, uint32_t cp) { runtime::Utf8::Append(out, cp); }
 
 std::vector<uint32_t> Utf8Text::CodePoints(std::string_view s) {
     std::vector<uint32_t> out;
