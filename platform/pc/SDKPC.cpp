@@ -58,17 +58,16 @@ bool ReadUser(const std::string& text) {
 void LoginResult(int code, const std::string& text, bool isSwitch) {
     auto c = static_cast<EPcsdkErrorCode>(code);
     if (code != 0) {
-        if (CB::OnLoginStateCallBack) CB::OnLoginStateCallBack(c, nullptr, text, isSwitch);
+        CB::Invoke(CB::OnLoginStateCallBack, c, nullptr, text, isSwitch);
         return;
     }
     if (!ReadUser(text)) {
         Debug::LogError(std::string("SDKPC ") + (isSwitch ? "switch" : "login") +
                         " result is not a JSON object");
-        if (CB::OnLoginStateCallBack)
-            CB::OnLoginStateCallBack(EPcsdkErrorCode::Failed, nullptr, text, isSwitch);
+        CB::Invoke(CB::OnLoginStateCallBack, EPcsdkErrorCode::Failed, nullptr, text, isSwitch);
         return;
     }
-    if (CB::OnLoginStateCallBack) CB::OnLoginStateCallBack(c, SDKBase::userInfo, text, isSwitch);
+    CB::Invoke(CB::OnLoginStateCallBack, c, SDKBase::userInfo, text, isSwitch);
 }
 
 }  // namespace
@@ -244,8 +243,7 @@ void SDKPC::InitHandler(int code, const char* args) {
 
 void SDKPC::ProtocolAgreeHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
-        if (CB::OnProtocolAgreeCallBack)
-            CB::OnProtocolAgreeCallBack(static_cast<EPcsdkErrorCode>(code), text);
+        CB::Invoke(CB::OnProtocolAgreeCallBack, static_cast<EPcsdkErrorCode>(code), text);
         if (code != 0) engine::Application::Quit();
         UDebug::Log("PcsdkAgreeProtoCallbackInitCallBack========code:" + Name(0) +
                     "================");
@@ -269,23 +267,21 @@ void SDKPC::SwitchAccountHandler(int code, const char* args) {
 void SDKPC::PayHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
         LogLine("PayCall========code:", code, text);
-        if (CB::OnPayStateCallBack)
-            CB::OnPayStateCallBack(static_cast<EPcsdkErrorCode>(code),
-                                   std::make_shared<VornUPaymentOrder>(), text);
+        CB::Invoke(CB::OnPayStateCallBack, static_cast<EPcsdkErrorCode>(code),
+                   std::make_shared<VornUPaymentOrder>(), text);
     });
 }
 
 void SDKPC::LogoutHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
-        if (CB::OnLogoutCallBack) CB::OnLogoutCallBack(static_cast<EPcsdkErrorCode>(code), text);
+        CB::Invoke(CB::OnLogoutCallBack, static_cast<EPcsdkErrorCode>(code), text);
         LogLine("LogoutCall========code:", code, text);
     });
 }
 
 void SDKPC::ShowUserCenterHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
-        if (CB::OnShowUserCenterCallBack)
-            CB::OnShowUserCenterCallBack(static_cast<EPcsdkErrorCode>(code), text);
+        CB::Invoke(CB::OnShowUserCenterCallBack, static_cast<EPcsdkErrorCode>(code), text);
         LogLine("ShowUserCenterCall========code:", code, text);
     });
 }
@@ -293,10 +289,9 @@ void SDKPC::ShowUserCenterHandler(int code, const char* args) {
 void SDKPC::KickOffHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
         if (code == static_cast<int>(EPcsdkErrorCode::CancelAcccount)) {
-            if (CB::OnAccountCancelCallBack)
-                CB::OnAccountCancelCallBack(EPcsdkErrorCode::Success, text);
+            CB::Invoke(CB::OnAccountCancelCallBack, EPcsdkErrorCode::Success, text);
         } else if (code == static_cast<int>(EPcsdkErrorCode::AntiAddiction)) {
-            if (CB::OnCpKickOffCallBack) CB::OnCpKickOffCallBack(EPcsdkErrorCode::Success, text);
+            CB::Invoke(CB::OnCpKickOffCallBack, EPcsdkErrorCode::Success, text);
         }
     });
 }

@@ -58,10 +58,6 @@ bool ReadUser(const Json& j) {
     return true;
 }
 
-void Call(const CB::SdkCallBack& slot, EPcsdkErrorCode code, const std::string& msg) {
-    if (slot) slot(code, msg);
-}
-
 }  // namespace
 
 void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const std::string& msg) {
@@ -79,7 +75,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
     }
     switch (kind) {
         case FunctionType::Init:
-            Call(CB::OnInitCallBack, code, msg);
+            CB::Invoke(CB::OnInitCallBack, code, msg);
             break;
         case FunctionType::Login:
         case FunctionType::Switch: {
@@ -92,11 +88,10 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
                     DispatchFailure(kind, msg);
                     return;
                 }
-                if (CB::OnLoginStateCallBack)
-                    CB::OnLoginStateCallBack(code, SDKBase::userInfo, msg, isSwitch);
-            } else if (CB::OnLoginStateCallBack) {
-                CB::OnLoginStateCallBack(code, isSwitch ? SDKBase::userInfo : nullptr, msg,
-                                         isSwitch);
+                CB::Invoke(CB::OnLoginStateCallBack, code, SDKBase::userInfo, msg, isSwitch);
+            } else {
+                CB::Invoke(CB::OnLoginStateCallBack, code, isSwitch ? SDKBase::userInfo : nullptr,
+                           msg, isSwitch);
             }
             break;
         }
@@ -105,59 +100,59 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             if (rawCode == 0)
                 order =
                     std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Member(j, "orderId")});
-            if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(code, order, msg);
+            CB::Invoke(CB::OnPayStateCallBack, code, order, msg);
             break;
         }
         case FunctionType::Logout:
-            Call(CB::OnLogoutCallBack, code, msg);
+            CB::Invoke(CB::OnLogoutCallBack, code, msg);
             break;
         case FunctionType::ShowUserCenter:
-            Call(CB::OnShowUserCenterCallBack, code, msg);
+            CB::Invoke(CB::OnShowUserCenterCallBack, code, msg);
             break;
         case FunctionType::GetGaid:
-            Call(CB::OnGetGaidCallBack, code, msg);
+            CB::Invoke(CB::OnGetGaidCallBack, code, msg);
             break;
         case FunctionType::GetOAID:
-            Call(CB::OnGetOAIDCallBack, code, Member(j, "oaid"));
+            CB::Invoke(CB::OnGetOAIDCallBack, code, Member(j, "oaid"));
             break;
         case FunctionType::Share:
-            Call(CB::OnShareCallBack, code, Member(j, "shareType"));
+            CB::Invoke(CB::OnShareCallBack, code, Member(j, "shareType"));
             break;
         case FunctionType::OpenInnerBrowser:
-            Call(CB::OpenInnerBrowserCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OpenInnerBrowserCallBack, code, Member(j, "msg"));
             break;
         case FunctionType::ShowAdBanner:
-            Call(CB::OnShowAdBannerCallBack, code, msg);
+            CB::Invoke(CB::OnShowAdBannerCallBack, code, msg);
             break;
         case FunctionType::ShowAdInterstialBanner:
-            Call(CB::OnShowAdInterstialBannerCallBack, code, msg);
+            CB::Invoke(CB::OnShowAdInterstialBannerCallBack, code, msg);
             break;
         case FunctionType::ShowAdVideo:
-            Call(CB::OnShowAdVideoSdkCallBack, code, msg);
+            CB::Invoke(CB::OnShowAdVideoSdkCallBack, code, msg);
             break;
         case FunctionType::GetGoogleSkuDetails:
-            Call(CB::OnGetGoogleSkuDetailsCallBack, code, msg);
+            CB::Invoke(CB::OnGetGoogleSkuDetailsCallBack, code, msg);
             break;
         case FunctionType::GetAppSetId:
-            Call(CB::OnGetAppSetIdCallBack, code, msg);
+            CB::Invoke(CB::OnGetAppSetIdCallBack, code, msg);
             break;
         case FunctionType::GetAppsflyerOneLinkUrl:
-            Call(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Member(j, "url"));
+            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Member(j, "url"));
             break;
         case FunctionType::CpKickOffCallBackWith:
-            Call(CB::OnCpKickOffCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OnCpKickOffCallBack, code, Member(j, "msg"));
             break;
         case FunctionType::AccountCancel:
-            Call(CB::OnAccountCancelCallBack, code, msg);
+            CB::Invoke(CB::OnAccountCancelCallBack, code, msg);
             break;
         case FunctionType::AgreeProtocol:
-            Call(CB::OnProtocolAgreeCallBack, code, msg);
+            CB::Invoke(CB::OnProtocolAgreeCallBack, code, msg);
             break;
         case FunctionType::AccountUnCanncel:
-            Call(CB::OnAccountUnCanncelCallBack, code, msg);
+            CB::Invoke(CB::OnAccountUnCanncelCallBack, code, msg);
             break;
         case FunctionType::Exit:
-            Call(CB::OnExitCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OnExitCallBack, code, Member(j, "msg"));
             break;
         case FunctionType::setProxyAppsFlyerConversionListener: {
             const char* name = nullptr;
@@ -177,12 +172,11 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
                 default:
                     break;
             }
-            if (name && CB::OnAppsFlyerConversionCallBack)
-                CB::OnAppsFlyerConversionCallBack(rawCode, name, msg);
+            if (name) CB::Invoke(CB::OnAppsFlyerConversionCallBack, rawCode, name, msg);
             break;
         }
         case FunctionType::OpenInnerBrowserNew:
-            Call(CB::OnOpenInnerBrowserNewCallBack, code, msg);
+            CB::Invoke(CB::OnOpenInnerBrowserNewCallBack, code, msg);
             break;
         default:
             break;  // kinds of other platforms: no slot here
@@ -194,71 +188,70 @@ void PlatformCallbackDispatch::DispatchFailure(FunctionType kind, const std::str
     const auto failed = EPcsdkErrorCode::Failed;
     switch (kind) {
         case FunctionType::Login:
-            if (CB::OnLoginStateCallBack) CB::OnLoginStateCallBack(failed, nullptr, msg, false);
+            CB::Invoke(CB::OnLoginStateCallBack, failed, nullptr, msg, false);
             break;
         case FunctionType::Switch:
-            if (CB::OnLoginStateCallBack)
-                CB::OnLoginStateCallBack(failed, SDKBase::userInfo, msg, true);
+            CB::Invoke(CB::OnLoginStateCallBack, failed, SDKBase::userInfo, msg, true);
             break;
         case FunctionType::Pay:
-            if (CB::OnPayStateCallBack) CB::OnPayStateCallBack(failed, nullptr, msg);
+            CB::Invoke(CB::OnPayStateCallBack, failed, nullptr, msg);
             break;
         case FunctionType::Init:
-            Call(CB::OnInitCallBack, failed, msg);
+            CB::Invoke(CB::OnInitCallBack, failed, msg);
             break;
         case FunctionType::Logout:
-            Call(CB::OnLogoutCallBack, failed, msg);
+            CB::Invoke(CB::OnLogoutCallBack, failed, msg);
             break;
         case FunctionType::ShowUserCenter:
-            Call(CB::OnShowUserCenterCallBack, failed, msg);
+            CB::Invoke(CB::OnShowUserCenterCallBack, failed, msg);
             break;
         case FunctionType::GetGaid:
-            Call(CB::OnGetGaidCallBack, failed, msg);
+            CB::Invoke(CB::OnGetGaidCallBack, failed, msg);
             break;
         case FunctionType::GetOAID:
-            Call(CB::OnGetOAIDCallBack, failed, msg);
+            CB::Invoke(CB::OnGetOAIDCallBack, failed, msg);
             break;
         case FunctionType::Share:
-            Call(CB::OnShareCallBack, failed, msg);
+            CB::Invoke(CB::OnShareCallBack, failed, msg);
             break;
         case FunctionType::OpenInnerBrowser:
-            Call(CB::OpenInnerBrowserCallBack, failed, msg);
+            CB::Invoke(CB::OpenInnerBrowserCallBack, failed, msg);
             break;
         case FunctionType::ShowAdBanner:
-            Call(CB::OnShowAdBannerCallBack, failed, msg);
+            CB::Invoke(CB::OnShowAdBannerCallBack, failed, msg);
             break;
         case FunctionType::ShowAdInterstialBanner:
-            Call(CB::OnShowAdInterstialBannerCallBack, failed, msg);
+            CB::Invoke(CB::OnShowAdInterstialBannerCallBack, failed, msg);
             break;
         case FunctionType::ShowAdVideo:
-            Call(CB::OnShowAdVideoSdkCallBack, failed, msg);
+            CB::Invoke(CB::OnShowAdVideoSdkCallBack, failed, msg);
             break;
         case FunctionType::GetGoogleSkuDetails:
-            Call(CB::OnGetGoogleSkuDetailsCallBack, failed, msg);
+            CB::Invoke(CB::OnGetGoogleSkuDetailsCallBack, failed, msg);
             break;
         case FunctionType::GetAppSetId:
-            Call(CB::OnGetAppSetIdCallBack, failed, msg);
+            CB::Invoke(CB::OnGetAppSetIdCallBack, failed, msg);
             break;
         case FunctionType::GetAppsflyerOneLinkUrl:
-            Call(CB::OnGetAppsflyerOneLinkUrlCallBack, failed, msg);
+            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, failed, msg);
             break;
         case FunctionType::CpKickOffCallBackWith:
-            Call(CB::OnCpKickOffCallBack, failed, msg);
+            CB::Invoke(CB::OnCpKickOffCallBack, failed, msg);
             break;
         case FunctionType::AccountCancel:
-            Call(CB::OnAccountCancelCallBack, failed, msg);
+            CB::Invoke(CB::OnAccountCancelCallBack, failed, msg);
             break;
         case FunctionType::AgreeProtocol:
-            Call(CB::OnProtocolAgreeCallBack, failed, msg);
+            CB::Invoke(CB::OnProtocolAgreeCallBack, failed, msg);
             break;
         case FunctionType::AccountUnCanncel:
-            Call(CB::OnAccountUnCanncelCallBack, failed, msg);
+            CB::Invoke(CB::OnAccountUnCanncelCallBack, failed, msg);
             break;
         case FunctionType::Exit:
-            Call(CB::OnExitCallBack, failed, msg);
+            CB::Invoke(CB::OnExitCallBack, failed, msg);
             break;
         case FunctionType::OpenInnerBrowserNew:
-            Call(CB::OnOpenInnerBrowserNewCallBack, failed, msg);
+            CB::Invoke(CB::OnOpenInnerBrowserNewCallBack, failed, msg);
             break;
         default:
             break;  // attribution codes -4..-1 name events, so no failure is made up there

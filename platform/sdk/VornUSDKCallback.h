@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/sdk/SdkEnums.h"
 #include "platform/sdk/SdkRecords.h"
@@ -50,6 +51,15 @@ public:
     static AppsFlyerConversionCallBacck OnAppsFlyerConversionCallBack;
     static SdkCallBack OnOpenInnerBrowserNewCallBack;
     static SdkCallBack OnUnBindHarmonyCallBack;
+
+    // Calls the slot, when set, through a copy: a callback may replace its own slot while it
+    // runs (a failed login retried from inside its callback sets a new handler).
+    template <class Slot, class... A>
+    static void Invoke(const Slot& slot, A&&... args) {
+        if (!slot) return;
+        Slot running = slot;
+        running(std::forward<A>(args)...);
+    }
 
     // Empties every slot (tests, and a process that starts the bridge afresh).
     static void Clear();

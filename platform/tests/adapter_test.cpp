@@ -287,3 +287,43 @@ TEST_F(AdapterTest, AKickOffShowsThePromptAndAnswersThePlatform) {
     Settle();
     EXPECT_EQ(shown, 1);
 }
+
+TEST_F(AdapterTest, ACallbackMayStartTheSameOperationAgainFromInsideItself) {
+    // A failed login or payment is retried from its own callback; the new call replaces the
+    // slot whose handler is still running.
+    Start();
+    java.platform->SetAnswers("Login", {{"Login", -1, "busy"}});
+    std::vector<std::string> heard;
+    std::string first = "first attempt";
+    Adapter::Login([&heard, first, this](int code, const std::string&, const std::string&,
+                                         const std::string&, const std::string&, bool) {
+        if (heard.empty()) {
+            java.platform->ResetAnswers("Login");
+            Adapter::Login([&heard](int c, const std::string&, const std::string& id,
+                                    const std::string&, const std::string&, bool) {
+                heard.push_back("retry " + std::to_string(c) + " " + id);
+            });
+        }
+        heard.push_back(first + " " + std::to_string(code));
+    });
+    ASSERT_TRUE(Pump([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first attempt -1", "retry 0 10001"}));
+
+    Adapter::EnterGame("s1", "S", "r", 3, "Hero");
+    java.platform->SetAnswers("pay", {{"Pay", -2, "cancelled"}});
+    std::vector<std::string> paid;
+    std::string tag = "first payment";
+    Adapter::Pay("g1", "cp-1",
+                 [&paid, tag, this](int code, const std::string&, const std::string&) {
+                     if (paid.empty()) {
+                         java.platform->ResetAnswers("pay");
+                         Adapter::Pay("g1", "cp-2",
+                                      [&paid](int c, const std::string& id, const std::string&) {
+                                          paid.push_back("again " + std::to_string(c) + " " + id);
+                                      });
+                     }
+                     paid.push_back(tag + " " + std::to_string(code));
+                 });
+    ASSERT_TRUE(Pump([&] { return paid.size() == 2; }));
+    EXPECT_EQ(paid, (std::vector<std::string>{"first payment -2", "again 0 SIM-ORDER-1"}));
+}
