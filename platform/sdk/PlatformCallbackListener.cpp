@@ -17,24 +17,17 @@ using engine::java::JavaArgs;
 using engine::java::JavaType;
 using engine::java::JavaValue;
 
-struct Result {
-    FunctionType kind;
-    int code;
-    std::string msg;
-};
-
-// Results between the listener and the dispatcher queue. Whichever pool job runs moves every
-// waiting result, in arrival order, under this lock, so the hop cannot reorder them.
+// Results between the listener and the dispatcher queue, as their dispatch actions. Whichever
+// pool job runs moves every waiting action, in arrival order, under this lock, so the hop
+// cannot reorder them.
 std::mutex g_hopMutex;
-std::deque<Result> g_hop;
+std::deque<std::function<void()>> g_hop;
 
 void MoveToDispatcher() {
     std::lock_guard lock(g_hopMutex);
     while (!g_hop.empty()) {
-        Result r = std::move(g_hop.front());
+        MainThreadDispatcher::RunOnMainThread(std::move(g_hop.front()));
         g_hop.pop_front();
-        MainThreadDispatcher::RunOnMainThread(
-            [r] { PlatformCallbackDispatch::Dispatch(r.kind, r.code, r.msg); });
     }
 }
 }  // namespace
@@ -57,9 +50,13 @@ void PlatformCallbackListener::onCallBack(const std::string& funtype, int code,
         throw engine::java::JavaException(
             "java.lang.IllegalArgumentException",
             "Requested value '" + funtype + "' was not found in FunctionType");
+    Hop([kind = *kind, code, msg] { PlatformCallbackDispatch::Dispatch(kind, code, msg); });
+}
+
+void PlatformCallbackListener::Hop(std::function<void()> action) {
     {
         std::lock_guard lock(g_hopMutex);
-        g_hop.push_back({*kind, code, msg});
+        g_hop.push_back(std::move(action));
     }
     if (!engine::ThreadPool::Shared().Enqueue(&MoveToDispatcher)) MoveToDispatcher();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/java/JavaProxy.h"
@@ -23,6 +24,10 @@ public:
     // The listener method. A kind that is no member is thrown back to the Java thread
     // (java.lang.IllegalArgumentException) and nothing is queued.
     void onCallBack(const std::string& funtype, int code, const std::string& msg);
+
+    // Queues an action for the main thread behind every result received so far, through the
+    // same hop (a refused call's failure must not overtake an earlier result). Any thread.
+    static void Hop(std::function<void()> action);
 
     // Results still in the hop, and dropping them (tests, and a bridge started afresh).
     static size_t pendingCount();

@@ -20,7 +20,7 @@ void Refused(const char* op, const std::string& what, std::optional<FunctionType
     engine::Debug::LogError(std::string("VornUSDK ") + op +
                             ": the Java side refused the call: " + what);
     if (answer)
-        MainThreadDispatcher::RunOnMainThread(
+        PlatformCallbackListener::Hop(
             [kind = *answer, what] { PlatformCallbackDispatch::DispatchFailure(kind, what); });
 }
 }  // namespace

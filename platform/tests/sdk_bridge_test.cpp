@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/core/ThreadPool.h"
 #include "engine/java/AndroidJava.h"
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
@@ -693,4 +694,34 @@ TEST_F(SdkBridgeTest, TheDebugLogStaysOffWithoutTheProjectSwitch) {
     EXPECT_FALSE(log->Contains("quiet"));
     EXPECT_FALSE(
         std::filesystem::exists(vorn::engine::Application::persistentDataPath() + "/logText.txt"));
+}
+
+TEST_F(SdkBridgeTest, ARefusedCallsFailureDoesNotOvertakeAnEarlierResult) {
+    // The pool is held busy so the login result waits in the hop while the game's next call
+    // is refused on the main thread.
+    auto& pool = vorn::engine::ThreadPool::Shared();
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<size_t> blocked{0};
+    for (size_t i = 0; i < pool.size(); ++i)
+        pool.Enqueue([gate, &blocked] {
+            ++blocked;
+            gate.wait();
+        });
+    while (blocked < pool.size()) std::this_thread::yield();
+
+    std::vector<std::string> order;
+    CB::OnLoginStateCallBack = [&](EPcsdkErrorCode c, std::shared_ptr<UserInfo>, const std::string&,
+                                   bool) { order.push_back("login:" + Str(c)); };
+    CB::OnLogoutCallBack = [&](EPcsdkErrorCode c, const std::string&) {
+        order.push_back("logout:" + Str(c));
+    };
+    java.platform->listener()->Invoke(
+        "onCallBack", {JavaValue("Login"), JavaValue(int32_t{-2}), JavaValue("cancelled")});
+    java.platform->Refuse("logout");
+    sdk->logout();
+    engine->RunFrame();
+    release.set_value();
+    ASSERT_TRUE(Pump([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"login:Cancel", "logout:Failed"}));
 }
