@@ -25,13 +25,16 @@ void JavaThreads::Start() {
 
 void JavaThreads::Shutdown() {
     std::vector<std::thread> threads;
+    decltype(tasks_) dropped;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
-        tasks_.clear();
+        dropped.swap(tasks_);
         threads.swap(threads_);
     }
+    // Released outside the lock: what a dropped task holds may post or wait as it goes.
+    dropped.clear();
     wake_.notify_all();
     for (auto& t : threads)
         if (t.joinable()) t.join();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -141,6 +142,27 @@ TEST_F(JavaBridgeTest, JavaThreadsRunByDueTimeAndSurviveFailures) {
     ASSERT_EQ(uncaught.size(), 1u);
     EXPECT_NE(uncaught[0].find("java.lang.IllegalStateException: boom"), std::string::npos);
     EXPECT_NE(uncaught[0].find("Exception in thread \"JavaThread-"), std::string::npos);
+}
+
+TEST_F(JavaBridgeTest, TasksDroppedAtShutdownAreReleasedOutsideTheThreadsLock) {
+    // A dropped task's captures may reach the threads again as they go (here: a last Post).
+    JavaThreads threads(1);
+    std::atomic<int> posted{-1};
+    struct Farewell {
+        JavaThreads* threads = nullptr;
+        std::atomic<int>* posted = nullptr;
+        ~Farewell() {
+            if (threads) *posted = threads->Post([] {}) ? 1 : 0;
+        }
+    };
+    auto farewell = std::make_shared<Farewell>();
+    farewell->threads = &threads;
+    farewell->posted = &posted;
+    threads.Post([farewell] {}, 60000);
+    farewell.reset();
+    auto done = std::async(std::launch::async, [&] { threads.Shutdown(); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(posted, 0);  // refused: the threads were stopping
 }
 
 TEST_F(JavaBridgeTest, ProxyIsCalledOnJavaThreadsAndUnknownMethodsAreRejected) {
