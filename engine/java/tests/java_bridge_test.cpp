@@ -119,7 +119,9 @@ TEST_F(JavaBridgeTest, StaticFieldsByTypeAndTheBuildVersion) {
 }
 
 TEST_F(JavaBridgeTest, JavaThreadsRunByDueTimeAndSurviveFailures) {
-    auto& threads = JavaVM::Threads();
+    // One thread: with several, tasks due 30 ms apart could still finish out of order on a
+    // loaded machine.
+    JavaThreads threads(1);
     std::mutex m;
     std::vector<int> order;
     std::atomic<bool> onJava{true};
