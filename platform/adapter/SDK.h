@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,7 +15,8 @@ namespace vorn::platform {
 
 // The one implementation of both adapters: wires the bridge's callback slots, starts the
 // bridge, starts telemetry once the bridge reports its init result, and forwards logins,
-// payments and events. Main thread; the telemetry init result arrives on the library's
+// payments and events. Main thread, but for events (Adapter::Log may be called from any
+// thread: they read only the role id); the telemetry init result arrives on the library's
 // thread and is handed to the main thread before it touches the bridge.
 class SDK : public engine::Component,
             public IAdapter,
@@ -73,7 +75,7 @@ private:
 
     std::string _serverId;
     std::string _accountId;
-    int _nid = 0;
+    std::atomic<int> _nid{0};  // read by events logged from any thread
     SdkCallBack _logoutCallback;
     static std::optional<GameRoleInfo> _roleInfo;
     std::string _oaid;

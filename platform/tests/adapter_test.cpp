@@ -1,6 +1,7 @@
 #include "platform/adapter/Adapter.h"
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -326,4 +327,17 @@ TEST_F(AdapterTest, ACallbackMayStartTheSameOperationAgainFromInsideItself) {
                  });
     ASSERT_TRUE(Pump([&] { return paid.size() == 2; }));
     EXPECT_EQ(paid, (std::vector<std::string>{"first payment -2", "again 0 SIM-ORDER-1"}));
+}
+
+TEST_F(AdapterTest, EventsMayBeLoggedFromAnotherThreadWhileARoleIsReported) {
+    Start();
+    std::thread logger([] {
+        for (int i = 0; i < 200; ++i) Log::HeartBeat();
+    });
+    for (int nid = 1; nid <= 200; ++nid) Adapter::EnterGame("s", "S", "r", nid, "Hero");
+    logger.join();
+    auto events = Events();
+    ASSERT_GE(events.size(), 200u);
+    Log::HeartBeat();
+    EXPECT_EQ(Events().back(), R"(heartbeat {"role_id":"200"})");
 }
