@@ -61,6 +61,7 @@ private:
     bool onEnableCalled_ = false;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
+    bool destroying_ = false;  // its destruction hooks are running
     std::map<std::string, std::function<void(const std::string&)>> messages_;
 };
 

@@ -206,31 +206,35 @@ void Engine::DeactivateTree(GameObject& o) {
 }
 
 void Engine::Destroy(GameObject* object) {
-    if (!object || object->destroyed_ || object->pendingDestroy_) return;
+    if (!object || object->destroyed_ || object->pendingDestroy_ || object->destroying_) return;
     if (!inFrame_) {
         DestroyNow(*object);
         return;
     }
     object->pendingDestroy_ = true;
-    destroyQueue_.push_back(object);
+    destroyQueue_.push_back(object->shared_from_this());
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyed_ || component->pendingDestroy_) return;
+    if (!component || component->destroyed_ || component->pendingDestroy_ ||
+        component->destroying_)
+        return;
     if (!inFrame_) {
         DestroyComponentNow(*component);
         return;
     }
     component->pendingDestroy_ = true;
-    componentDestroyQueue_.push_back(component);
+    componentDestroyQueue_.push_back(component->shared_from_this());
 }
 
 void Engine::DestroyImmediate(GameObject* object) {
-    if (object && !object->destroyed_) DestroyNow(*object);
+    if (object && !object->destroyed_ && !object->destroying_) DestroyNow(*object);
 }
 
 void Engine::DestroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
+    // Hooks run during the destruction may ask for it again: it happens once.
+    if (c.destroyed_ || c.destroying_) return;
+    c.destroying_ = true;
     // Keep the component alive through its own hooks even if its object lets go of it.
     auto keep = c.shared_from_this();
     Disable(c);
@@ -244,7 +248,8 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyNow(GameObject& o) {
-    if (o.destroyed_) return;
+    if (o.destroyed_ || o.destroying_) return;
+    o.destroying_ = true;
     auto keep = o.shared_from_this();
     for (auto* child : std::vector(o.children_)) DestroyNow(*child);
     for (auto& c : std::vector(o.components_)) DestroyComponentNow(*c);
@@ -257,12 +262,9 @@ void Engine::EndOfFrame() {
     // Destruction may queue more destruction (OnDestroy destroying others): loop until quiet.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::exchange(componentDestroyQueue_, {});
-        for (auto* c : comps) DestroyComponentNow(*c);
+        for (auto& c : comps) DestroyComponentNow(*c);
         auto objs = std::exchange(destroyQueue_, {});
-        // Hold them: an object may be freed by destroying its parent first.
-        std::vector<std::shared_ptr<GameObject>> held;
-        for (auto* o : objs) held.push_back(o->shared_from_this());
-        for (auto& o : held) DestroyNow(*o);
+        for (auto& o : objs) DestroyNow(*o);
     }
     auto loads = std::exchange(pendingLoads_, {});
     for (auto& l : loads) {

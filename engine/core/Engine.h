@@ -169,8 +169,9 @@ private:
 
     std::vector<std::shared_ptr<GameObject>> objects_;     // creation order
     std::vector<std::shared_ptr<Component>> components_;   // registration order
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Held: an object queued here may lose its last other owner before the end of the frame.
+    std::vector<std::shared_ptr<GameObject>> destroyQueue_;
+    std::vector<std::shared_ptr<Component>> componentDestroyQueue_;
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string activeScene_;

@@ -55,7 +55,9 @@ GameObject* GameObject::root() {
 }
 
 void GameObject::Attach(const std::shared_ptr<Component>& c) {
-    if (destroyed_) throw std::logic_error("AddComponent on a destroyed object: " + name_);
+    // A component added while the object is being destroyed would outlive it, pointing at it.
+    if (destroyed_ || destroying_)
+        throw std::logic_error("AddComponent on a destroyed object: " + name_);
     c->gameObject_ = this;
     components_.push_back(c);
     engine_.Register(c);

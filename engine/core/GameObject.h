@@ -78,6 +78,7 @@ private:
     bool active_ = true;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
+    bool destroying_ = false;  // its destruction hooks are running
     bool persistent_ = false;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

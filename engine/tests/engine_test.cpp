@@ -356,3 +356,84 @@ TEST(ThreadPoolTest, RunsInOrderOnOneThreadAndDrainsAtShutdown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hooks that destroy themselves or their object while being destroyed or woken.
+struct SelfDestroyer : Component {
+    enum class How { DestroySelf, DestroyOwnObjectNow };
+    How how;
+    int* destroyed;
+    SelfDestroyer(How h, int* count) : how(h), destroyed(count) {}
+    void OnDestroy() override {
+        ++*destroyed;
+        auto* e = Engine::Current();
+        if (how == How::DestroySelf)
+            e->Destroy(this);
+        else if (gameObject())
+            e->DestroyImmediate(gameObject());
+    }
+};
+
+TEST_F(EngineTest, DestroyFromInsideOnDestroyRunsItOnce) {
+    for (auto how : {SelfDestroyer::How::DestroySelf, SelfDestroyer::How::DestroyOwnObjectNow}) {
+        int count = 0;
+        // Outside a frame destruction is immediate; inside one it is queued.
+        auto go = GameObject::Create("d");
+        go->AddComponent<SelfDestroyer>(how, &count);
+        engine.Destroy(go.get());
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(go->IsDestroyed());
+
+        count = 0;
+        struct Spawner : Component {
+            SelfDestroyer::How how;
+            int* count;
+            Spawner(SelfDestroyer::How h, int* c) : how(h), count(c) {}
+            void Update() override {
+                if (!count) return;
+                auto o = GameObject::Create("spawned");
+                o->AddComponent<SelfDestroyer>(how, count);
+                Engine::Current()->Destroy(o.get());
+                count = nullptr;
+            }
+        };
+        auto s = GameObject::Create("s");
+        s->AddComponent<Spawner>(how, &count);
+        Frame();
+        Frame();
+        EXPECT_EQ(count, 1);
+        engine.DestroyImmediate(s.get());
+    }
+}
+
+TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
+    // Nothing outside the engine holds these objects: the queued child is gone by the end
+    // of the frame, destroyed with its parent.
+    struct Spawner : Component {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            auto* e = Engine::Current();
+            auto parent = GameObject::Create("parent");
+            auto child = GameObject::Create("child");
+            child->AddComponent<Recorder>("child");
+            child->SetParent(parent.get());
+            GameObject* p = parent.get();
+            GameObject* c = child.get();
+            parent.reset();
+            child.reset();
+            e->Destroy(c);
+            e->Destroy(c->components().front().get());
+            e->DestroyImmediate(p);
+        }
+    };
+    GameObject::Create("s")->AddComponent<Spawner>();
+    Frame();
+    Frame();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child.OnDestroy"), 1);
+    EXPECT_EQ(engine.Find("child"), nullptr);
+}
+
+}  // namespace
