@@ -42,7 +42,19 @@ bool GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetParent(GameObject* parent) {
-    if (parent == parent_ || parent == this) return;
+    if (parent == parent_ || parent == this || (parent && destroyed_)) return;
+    if (parent && (parent->destroyed_ || parent->destroying_)) {
+        Debug::LogError("GameObject " + name_ + ": cannot be parented under the destroyed " +
+                        parent->name_);
+        return;
+    }
+    for (auto* above = parent; above; above = above->parent_) {
+        if (above == this) {
+            Debug::LogError("GameObject " + name_ + ": cannot be parented under its own child " +
+                            parent->name_);
+            return;
+        }
+    }
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);

@@ -437,3 +437,27 @@ TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ParentingThatWouldMakeALoopIsRefused) {
+    LogCapture log;
+    auto a = GameObject::Create("a");
+    auto b = GameObject::Create("b");
+    auto c = GameObject::Create("c");
+    b->SetParent(a.get());
+    c->SetParent(b.get());
+    a->SetParent(c.get());  // c is a's grandchild
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(c->root(), a.get());
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_GE(log.Count(LogType::Error, "a"), 1);
+
+    auto gone = GameObject::Create("gone");
+    engine.DestroyImmediate(gone.get());
+    c->SetParent(gone.get());  // a destroyed parent would be freed under its child
+    EXPECT_EQ(c->parent(), b.get());
+    EXPECT_TRUE(gone->children().empty());
+}
+
+}  // namespace
