@@ -178,7 +178,8 @@ void Engine::Awaken(Component& c) {
 }
 
 void Engine::Enable(Component& c) {
-    if (c.onEnableCalled_ || c.destroyed_) return;
+    // Awake may have disabled it or deactivated its object.
+    if (c.onEnableCalled_ || !c.isActiveAndEnabled()) return;
     c.onEnableCalled_ = true;
     Guard([&] { c.OnEnable(); });
 }
@@ -189,20 +190,32 @@ void Engine::Disable(Component& c) {
     Guard([&] { c.OnDisable(); });
 }
 
+// Hooks may destroy objects now: walk over owners, not over raw child links.
+static std::vector<std::shared_ptr<GameObject>> HeldChildren(const GameObject& o) {
+    std::vector<std::shared_ptr<GameObject>> held;
+    held.reserve(o.children().size());
+    for (auto* child : o.children()) held.push_back(child->shared_from_this());
+    return held;
+}
+
+// A hook may flip the object back (SetActive inside OnEnable or OnDisable): the walk stops
+// where the object's state no longer asks for it.
 void Engine::ActivateTree(GameObject& o) {
-    if (!o.activeInHierarchy()) return;
     for (auto& c : std::vector(o.components_)) {
+        if (!o.activeInHierarchy()) return;
         if (c->destroyed_) continue;
         Awaken(*c);
         if (c->enabled_) Enable(*c);
     }
-    for (auto* child : std::vector(o.children_)) ActivateTree(*child);
+    for (auto& child : HeldChildren(o)) ActivateTree(*child);
 }
 
 void Engine::DeactivateTree(GameObject& o) {
-    for (auto& c : std::vector(o.components_))
+    for (auto& c : std::vector(o.components_)) {
+        if (o.activeInHierarchy()) return;
         if (!c->destroyed_) Disable(*c);
-    for (auto* child : std::vector(o.children_)) DeactivateTree(*child);
+    }
+    for (auto& child : HeldChildren(o)) DeactivateTree(*child);
 }
 
 void Engine::Destroy(GameObject* object) {
@@ -251,7 +264,7 @@ void Engine::DestroyNow(GameObject& o) {
     if (o.destroyed_ || o.destroying_) return;
     o.destroying_ = true;
     auto keep = o.shared_from_this();
-    for (auto* child : std::vector(o.children_)) DestroyNow(*child);
+    for (auto& child : HeldChildren(o)) DestroyNow(*child);
     for (auto& c : std::vector(o.components_)) DestroyComponentNow(*c);
     o.destroyed_ = true;
     o.SetParent(nullptr);

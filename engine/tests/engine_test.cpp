@@ -461,3 +461,56 @@ TEST_F(EngineTest, ParentingThatWouldMakeALoopIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, OnDestroyDestroyingASiblingNow) {
+    struct SiblingKiller : Component {
+        GameObject* sibling;
+        explicit SiblingKiller(GameObject* s) : sibling(s) {}
+        void OnDestroy() override { Engine::Current()->DestroyImmediate(sibling); }
+    };
+    auto parent = GameObject::Create("parent");
+    auto first = GameObject::Create("first");
+    auto second = GameObject::Create("second");
+    first->SetParent(parent.get());
+    second->SetParent(parent.get());
+    second->AddComponent<Recorder>("second");
+    first->AddComponent<SiblingKiller>(second.get());
+    second.reset();  // only the engine holds it now
+    engine.DestroyImmediate(parent.get());
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "second.OnDestroy"), 1);
+    EXPECT_TRUE(parent->children().empty());
+}
+
+TEST_F(EngineTest, DeactivatingFromInsideActivationStopsIt) {
+    struct Deactivator : Component {
+        bool inAwake;
+        explicit Deactivator(bool awake) : inAwake(awake) {}
+        void Awake() override {
+            if (inAwake) gameObject()->SetActive(false);
+        }
+        void OnEnable() override {
+            if (!inAwake) gameObject()->SetActive(false);
+        }
+    };
+    // Deactivated by the first component's OnEnable: the second is not woken.
+    auto go = GameObject::Create("a");
+    go->SetActive(false);
+    go->AddComponent<Deactivator>(false);
+    go->AddComponent<Recorder>("r");
+    go->SetActive(true);
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_TRUE(g_events.empty()) << g_events.front();
+
+    // Deactivated by a component's own Awake when added: it is not enabled.
+    auto other = GameObject::Create("b");
+    auto d = other->AddComponent<Deactivator>(true);
+    EXPECT_FALSE(other->activeSelf());
+    other->AddComponent<Recorder>("b");
+    other->SetActive(true);  // woken now; the Deactivator is enabled only now
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+    EXPECT_TRUE(d->isActiveAndEnabled());
+}
+
+}  // namespace
