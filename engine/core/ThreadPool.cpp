@@ -5,6 +5,10 @@
 #include "engine/core/Debug.h"
 
 namespace vorn::engine {
+namespace {
+// The pool whose worker runs on this thread, if any.
+thread_local const ThreadPool* t_pool = nullptr;
+}  // namespace
 
 ThreadPool::ThreadPool(size_t threads) {
     threads = std::max<size_t>(1, threads);
@@ -26,16 +30,18 @@ bool ThreadPool::Enqueue(std::function<void()> job) {
 void ThreadPool::Shutdown() {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ && threads_.empty()) return;
         stopping_ = true;
     }
     wake_.notify_all();
+    if (t_pool == this) return;
+    std::lock_guard join(joinMutex_);
     for (auto& t : threads_)
-        if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+        if (t.joinable()) t.join();
     threads_.clear();
 }
 
 void ThreadPool::Work() {
+    t_pool = this;
     for (;;) {
         std::function<void()> job;
         {

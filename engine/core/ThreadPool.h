@@ -11,7 +11,9 @@
 namespace vorn::engine {
 
 // Fixed-size pool running jobs first in, first out. A failing job is logged and the thread
-// goes on. Shutdown runs what is queued, then joins.
+// goes on. Shutdown runs what is queued, then joins; called from one of the pool's own jobs it
+// only stops the intake (a thread cannot join itself) and the joining is left to a later call
+// from outside, the destructor at the latest. A job must not destroy its own pool.
 class ThreadPool {
 public:
     explicit ThreadPool(size_t threads);
@@ -30,7 +32,8 @@ public:
 private:
     void Work();
 
-    std::mutex mutex_;  // guards jobs_ and stopping_
+    std::mutex mutex_;      // guards jobs_ and stopping_
+    std::mutex joinMutex_;  // guards threads_ after construction: one Shutdown joins at a time
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;

@@ -514,3 +514,27 @@ TEST_F(EngineTest, DeactivatingFromInsideActivationStopsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThreadPoolTest, ShutdownFromOwnJobAndFromSeveralThreads) {
+    std::atomic<int> ran{0};
+    {
+        ThreadPool pool(2);
+        std::atomic<bool> go{false};
+        pool.Enqueue([&] {
+            while (!go) std::this_thread::yield();
+            pool.Shutdown();  // from inside: must not try to join its own thread
+            ++ran;
+        });
+        for (int i = 0; i < 50; ++i) pool.Enqueue([&ran] { ++ran; });
+        go = true;
+        std::vector<std::thread> closers;
+        for (int i = 0; i < 3; ++i) closers.emplace_back([&pool] { pool.Shutdown(); });
+        for (auto& t : closers) t.join();
+        EXPECT_FALSE(pool.Enqueue([] {}));
+    }
+    EXPECT_EQ(ran.load(), 51);
+}
+
+}  // namespace
