@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -12,18 +14,21 @@
 namespace vorn::engine {
 namespace {
 
-struct Entry {
+struct Slot {
     int id;
     Debug::Handler handler;
+    bool removed = false;  // guarded by the console mutex
+    int calling = 0;       // calls in progress; guarded by the console mutex
 };
 
 // Guarded by mutex; copied out before calling so a handler may log or unsubscribe.
 struct Console {
     std::mutex mutex;
+    std::condition_variable idle;  // a call of some handler ended
     int nextId = 1;
     bool stderrSink = true;
-    std::vector<Entry> sinks;
-    std::vector<Entry> listeners;
+    std::vector<std::shared_ptr<Slot>> sinks;
+    std::vector<std::shared_ptr<Slot>> listeners;
 };
 
 Console& TheConsole() {
@@ -31,18 +36,50 @@ Console& TheConsole() {
     return *console;
 }
 
-int AddTo(std::vector<Entry>& list, Debug::Handler handler) {
+// The handlers this thread is inside, so that one may remove itself without waiting on itself.
+thread_local std::vector<const Slot*> t_calling;
+
+int AddTo(std::vector<std::shared_ptr<Slot>>& list, Debug::Handler handler) {
     auto& c = TheConsole();
     std::lock_guard lock(c.mutex);
     int id = c.nextId++;
-    list.push_back({id, std::move(handler)});
+    list.push_back(std::make_shared<Slot>(Slot{id, std::move(handler)}));
     return id;
 }
 
-void RemoveFrom(std::vector<Entry>& list, int id) {
+// Once this returns the handler is not running and will not run again, so whatever it
+// captured may go: a removal waits for calls in progress on other threads.
+void RemoveFrom(std::vector<std::shared_ptr<Slot>>& list, int id) {
     auto& c = TheConsole();
-    std::lock_guard lock(c.mutex);
-    std::erase_if(list, [id](const Entry& e) { return e.id == id; });
+    std::unique_lock lock(c.mutex);
+    auto it = std::find_if(list.begin(), list.end(), [id](auto& s) { return s->id == id; });
+    if (it == list.end()) return;
+    auto slot = *it;
+    list.erase(it);
+    slot->removed = true;
+    if (std::find(t_calling.begin(), t_calling.end(), slot.get()) != t_calling.end()) return;
+    c.idle.wait(lock, [&] { return slot->calling == 0; });
+}
+
+void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text,
+          const std::string& stack, LogType type) {
+    {
+        std::lock_guard lock(c.mutex);
+        if (slot->removed) return;
+        ++slot->calling;
+    }
+    t_calling.push_back(slot.get());
+    // A failing handler must not take the logging thread down with it.
+    try {
+        slot->handler(text, stack, type);
+    } catch (...) {
+    }
+    t_calling.pop_back();
+    {
+        std::lock_guard lock(c.mutex);
+        --slot->calling;
+    }
+    c.idle.notify_all();
 }
 
 }  // namespace
@@ -89,7 +126,7 @@ std::string Debug::Describe(std::exception_ptr e) {
 
 void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
     auto& c = TheConsole();
-    std::vector<Entry> sinks, listeners;
+    std::vector<std::shared_ptr<Slot>> sinks, listeners;
     bool toStderr;
     {
         std::lock_guard lock(c.mutex);
@@ -102,13 +139,8 @@ void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
         std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), t.c_str());
         if (!s.empty()) std::fprintf(stderr, "%s\n", s.c_str());
     }
-    // A failing handler must not take the logging thread down with it.
-    for (auto& e : sinks) {
-        try { e.handler(t, s, type); } catch (...) {}
-    }
-    for (auto& e : listeners) {
-        try { e.handler(t, s, type); } catch (...) {}
-    }
+    for (auto& slot : sinks) Call(c, slot, t, s, type);
+    for (auto& slot : listeners) Call(c, slot, t, s, type);
 }
 
 int Debug::AddSink(Handler sink) { return AddTo(TheConsole().sinks, std::move(sink)); }

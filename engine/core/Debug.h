@@ -27,7 +27,9 @@ public:
     static void Write(LogType type, std::string_view text, std::string_view stack = {});
 
     // Sinks write entries somewhere (stderr by default); listeners are the message-received
-    // event that later code subscribes to. Both answer an id for removal.
+    // event that later code subscribes to. Both answer an id for removal. Once a removal
+    // returns, the handler is not running on any thread (other than inside itself) and is
+    // never called again.
     static int AddSink(Handler sink);
     static void RemoveSink(int id);
     static void SetStderrSink(bool enabled);

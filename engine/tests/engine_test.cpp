@@ -538,3 +538,48 @@ TEST(ThreadPoolTest, ShutdownFromOwnJobAndFromSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool inFirst = false, removed = false;
+    std::atomic<int> lateCalls{0};
+    int first = Debug::AddSink([&](const std::string& text, const std::string&, LogType) {
+        if (text != "probe") return;
+        std::unique_lock lock(m);
+        inFirst = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return removed; });
+    });
+    std::atomic<bool> gone{false};
+    int second = Debug::AddSink([&](const std::string& text, const std::string&, LogType) {
+        if (text == "probe" && gone) ++lateCalls;
+    });
+    std::thread logger([] { Debug::Log("probe"); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return inFirst; });
+    }
+    Debug::RemoveSink(second);  // what the sink captured may be freed from here on
+    gone = true;
+    {
+        std::lock_guard lock(m);
+        removed = true;
+    }
+    cv.notify_all();
+    logger.join();
+    Debug::RemoveSink(first);
+    EXPECT_EQ(lateCalls.load(), 0);
+
+    // A handler may remove itself from inside its own call.
+    int self = 0;
+    self = Debug::AddSink([&](const std::string&, const std::string&, LogType) {
+        Debug::RemoveSink(self);
+    });
+    Debug::Log("once");
+    Debug::Log("twice");
+}
+
+}  // namespace
