@@ -45,7 +45,9 @@ bool TakeGender(const nlohmann::json& object, int32_t& out, std::string& error) 
             return true;
         }
     }
-    error = "member \"gender\" is not a 16-bit integer: " + it->dump();
+    // Only a number is quoted: anything else may be nested without bound (dump recurses) or huge.
+    error = "member \"gender\" is not a 16-bit integer: " +
+            (it->is_number() ? it->dump() : std::string(it->type_name()));
     return false;
 }
 

@@ -186,3 +186,18 @@ TEST(SearchConditionMapper, ConditionsKeepTheCallersOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NotifySimpleMapper, DeeplyNestedMemberIsAnErrorNotACrash) {
+    // The data of a push is outside input: a gender nested a hundred thousand lists deep
+    // must give an error text of bounded size, not a stack overflow while describing it.
+    const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    auto built = RelationshipEventBuilder::FriendAdded(
+        R"({"fromUser":{"gender":)" + nested + R"(},"distUser":{}})");
+    EXPECT_FALSE(built.complete);
+    EXPECT_NE(built.error.find("gender"), std::string::npos);
+    EXPECT_LT(built.error.size(), 200u);
+}
+
+}  // namespace
