@@ -153,12 +153,15 @@ void Engine::Quit() {
 
 void Engine::SetPaused(bool paused) {
     paused_ = paused;
-    for (auto& c : LiveComponents()) Guard([&] { c->OnApplicationPause(paused); });
+    // A hook may destroy others now: those hear no more.
+    for (auto& c : LiveComponents())
+        if (!c->destroyed_) Guard([&] { c->OnApplicationPause(paused); });
 }
 
 void Engine::SetFocused(bool focused) {
     focused_ = focused;
-    for (auto& c : LiveComponents()) Guard([&] { c->OnApplicationFocus(focused); });
+    for (auto& c : LiveComponents())
+        if (!c->destroyed_) Guard([&] { c->OnApplicationFocus(focused); });
 }
 
 // --- objects ------------------------------------------------------------------------------

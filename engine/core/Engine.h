@@ -161,11 +161,12 @@ private:
     std::atomic<double> timeScale_{1.0};
     std::atomic<int> targetFrameRate_{30};
     std::atomic<bool> quitRequested_{false};
-    bool hasQuit_ = false;
+    // Atomic: Application::isPlaying and the pause and focus state are read off the main thread.
+    std::atomic<bool> hasQuit_{false};
     bool quitting_ = false;
     bool inFrame_ = false;
-    bool paused_ = false;
-    bool focused_ = true;
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> focused_{true};
 
     std::vector<std::shared_ptr<GameObject>> objects_;     // creation order
     std::vector<std::shared_ptr<Component>> components_;   // registration order

@@ -583,3 +583,42 @@ TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> playing{0};
+    std::thread reader([&] {
+        while (!stop) playing += Application::isPlaying() ? 1 : 0;
+    });
+    GameObject::Create("a")->AddComponent<Recorder>("a");
+    Frame();
+    engine.SetPaused(true);
+    engine.Quit();
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(Application::isPlaying());
+}
+
+TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
+    struct Pauser : Component {
+        std::shared_ptr<GameObject> victim;
+        void OnApplicationPause(bool) override {
+            if (victim) Engine::Current()->DestroyImmediate(victim.get());
+        }
+    };
+    struct Listener : Component {
+        int* heard;
+        explicit Listener(int* h) : heard(h) {}
+        void OnApplicationPause(bool) override { ++*heard; }
+    };
+    int heard = 0;
+    auto p = GameObject::Create("p")->AddComponent<Pauser>();
+    p->victim = GameObject::Create("v");
+    p->victim->AddComponent<Listener>(&heard);
+    engine.SetPaused(true);
+    EXPECT_EQ(heard, 0);
+}
+
+}  // namespace
