@@ -66,6 +66,18 @@ TEST(ProtoText, SecretsAreMaskedAtAnyDepthAndInLists) {
               "{\"sessionId\":\"0:u1\",\"list\":[{\"content\":\"hello\"}]}");
 }
 
+TEST(ProtoText, SecretKeysOfTextMapsAreMasked) {
+    v2::auth::RoleLoginRequest request;
+    (*request.mutable_extra())["token"] = "MAP-SECRET";
+    (*request.mutable_extra())["level"] = "7";
+    (*request.mutable_base()->mutable_fields())["sign"] = "MAP-SECRET";
+    const std::string json = ProtoText::ToJson(request);
+    EXPECT_EQ(json.find("SECRET"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"token\":\"***\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"level\":\"7\""), std::string::npos) << json;
+    EXPECT_EQ(request.extra().at("token"), "MAP-SECRET");
+}
+
 TEST(ProtoText, DeclaredNamesAndDefaultsLeftOut) {
     logtracer::client::v1::LogReportRequest report;
     report.set_device_id("d");

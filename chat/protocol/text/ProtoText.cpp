@@ -1,6 +1,7 @@
 #include "chat/protocol/text/ProtoText.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
 
@@ -24,9 +25,23 @@ bool IsSecretString(const FieldDescriptor* field) {
            ProtoText::IsSecretField(field->name());
 }
 
+// A map entry prints as a member named by its key ({"extra":{"token":...}}), so a text value
+// under a secret key is as secret as a field of that name.
+bool IsSecretEntry(const Message& entry) {
+    const auto* descriptor = entry.GetDescriptor();
+    if (!descriptor->options().map_entry()) return false;
+    const FieldDescriptor* key = descriptor->map_key();
+    const FieldDescriptor* value = descriptor->map_value();
+    if (key->cpp_type() != FieldDescriptor::CPPTYPE_STRING ||
+        value->cpp_type() != FieldDescriptor::CPPTYPE_STRING)
+        return false;
+    return ProtoText::IsSecretField(entry.GetReflection()->GetString(entry, key));
+}
+
 // Map fields are walked as their entry records, so secrets inside message
 // values of a map are found too.
 bool ContainsSecret(const Message& message) {
+    if (IsSecretEntry(message)) return true;
     const Reflection* reflection = message.GetReflection();
     std::vector<const FieldDescriptor*> fields;
     reflection->ListFields(message, &fields);
@@ -53,9 +68,13 @@ bool ContainsSecret(const Message& message) {
 
 void MaskSecrets(Message& message) {
     const Reflection* reflection = message.GetReflection();
+    const std::string mask(ProtoText::kMask);
+    if (IsSecretEntry(message)) {
+        reflection->SetString(&message, message.GetDescriptor()->map_value(), mask);
+        return;
+    }
     std::vector<const FieldDescriptor*> fields;
     reflection->ListFields(message, &fields);
-    const std::string mask(ProtoText::kMask);
     for (const FieldDescriptor* field : fields) {
         if (IsSecretString(field)) {
             if (field->is_repeated()) {
