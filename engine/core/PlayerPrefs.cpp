@@ -46,12 +46,33 @@ void CloseDb(Store& s) {
     s.db = nullptr;
 }
 
+// Why a store could not be loaded: its content is bad (the file is moved aside) or it could
+// not be reached (locked by another process, no access, disk trouble: the file is kept).
+enum class LoadFailure { None, Content, Access };
+
+LoadFailure Classify(int code) {
+    switch (code & 0xff) {
+        case SQLITE_OK: return LoadFailure::None;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_ERROR:  // a table of another layout
+            return LoadFailure::Content;
+        default: return LoadFailure::Access;
+    }
+}
+
+// Fails with the reason and its SQLite code.
+void Fail(Store& s, std::string& error, int& code) {
+    error = s.db ? sqlite3_errmsg(s.db) : "cannot open";
+    code = s.db ? sqlite3_errcode(s.db) : SQLITE_CANTOPEN;
+    CloseDb(s);
+}
+
 // Opens the file and reads every entry; false if the file is not a readable store.
-bool Load(Store& s, const std::string& path, std::string& error) {
+bool Load(Store& s, const std::string& path, std::string& error, int& code) {
     if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
-        error = s.db ? sqlite3_errmsg(s.db) : "cannot open";
-        CloseDb(s);
+        Fail(s, error, code);
         return false;
     }
     sqlite3_busy_timeout(s.db, 5000);
@@ -59,15 +80,13 @@ bool Load(Store& s, const std::string& path, std::string& error) {
         !Exec(s.db,
               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
               "kind INTEGER NOT NULL, value)")) {
-        error = sqlite3_errmsg(s.db);
-        CloseDb(s);
+        Fail(s, error, code);
         return false;
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) !=
         SQLITE_OK) {
-        error = sqlite3_errmsg(s.db);
-        CloseDb(s);
+        Fail(s, error, code);
         return false;
     }
     std::map<std::string, Value> values;
@@ -86,24 +105,29 @@ bool Load(Store& s, const std::string& path, std::string& error) {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        error = sqlite3_errmsg(s.db);
-        CloseDb(s);
+        Fail(s, error, code);
+        code = rc;
         return false;
     }
     s.values = std::move(values);
     return true;
 }
 
-void MoveAside(const std::string& path) {
+bool MoveAside(const std::string& path) {
     auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
     std::string aside = path + ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        Debug::LogError("PlayerPrefs: unreadable store could not be moved aside: " + ec.message());
+        return false;
+    }
     for (const char* suffix : {"-wal", "-shm"})
         std::filesystem::rename(path + suffix, aside + suffix, ec);
     Debug::LogError("PlayerPrefs: unreadable store moved aside to " + aside);
+    return true;
 }
 
 bool OpenLocked(Store& s, const std::string& path) {
@@ -116,11 +140,13 @@ bool OpenLocked(Store& s, const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string error;
-    if (Load(s, path, error)) return true;
+    int code = SQLITE_OK;
+    if (Load(s, path, error, code)) return true;
     Debug::LogError("PlayerPrefs: cannot read " + path + ": " + error);
-    if (std::filesystem::exists(path)) {
-        MoveAside(path);
-        if (Load(s, path, error)) return true;
+    // Only a store whose content is bad goes aside; one that is merely out of reach now (held
+    // by another process, say) is good data and stays where it is.
+    if (Classify(code) == LoadFailure::Content && std::filesystem::exists(path)) {
+        if (MoveAside(path) && Load(s, path, error, code)) return true;
     }
     Debug::LogError("PlayerPrefs: working in memory only: " + error);
     s.path.clear();

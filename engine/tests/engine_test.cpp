@@ -622,3 +622,20 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrefsFile, StoreOutOfReachIsKeptNotMovedAside) {
+    // Something that cannot be opened as a file at all (here a folder; a store locked by
+    // another process fails alike) is not bad content: it stays where it is.
+    std::filesystem::create_directories(file());
+    std::ofstream(std::filesystem::path(file()) / "keep") << "x";
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(file()));
+    EXPECT_EQ(log.Count(LogType::Error, "moved aside"), 0);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(file()) / "keep"));
+    PlayerPrefs::SetInt("memory", 1);  // still usable, in memory
+    EXPECT_EQ(PlayerPrefs::GetInt("memory"), 1);
+}
+
+}  // namespace
