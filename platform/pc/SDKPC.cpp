@@ -44,13 +44,8 @@ void LogLine(const char* prefix, int code, const std::string& text) {
 bool ReadUser(const std::string& text) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object()) return false;
-    auto member = [&](const char* name) {
-        auto it = j.find(name);
-        if (it == j.end() || it->is_null()) return std::string();
-        return it->is_string() ? it->get<std::string>() : it->dump();
-    };
-    UserInfo user{member("accessToken"), member("userName"), member("userId"),
-                  member("isFristLogin") == "true"};
+    UserInfo user{MemberText(j, "accessToken"), MemberText(j, "userName"), MemberText(j, "userId"),
+                  MemberText(j, "isFristLogin") == "true"};
     *SDKBase::userInfo = std::move(user);
     return true;
 }

@@ -15,14 +15,6 @@ namespace {
 using Json = nlohmann::json;
 using CB = VornUSDKCallback;
 
-// The text of a member: a string as it is, other values as their JSON literal, "" when absent.
-std::string Member(const Json& j, const char* name) {
-    auto it = j.find(name);
-    if (it == j.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
-}
-
 void End(FunctionType kind, EPcsdkErrorCode code, const std::string& msg) {
     UDebug::Log(std::string("End:") + FunctionTypeName(kind) +
                 "=======code:" + EPcsdkErrorCodeName(code) + "==============msg:" + msg);
@@ -49,11 +41,12 @@ bool ReadsJson(FunctionType kind, int code) {
 
 // Reads a login or switch success into the kept user record, all fields or none.
 bool ReadUser(const Json& j) {
-    std::string first = Member(j, "isFristLogin");
+    std::string first = MemberText(j, "isFristLogin");
     std::transform(first.begin(), first.end(), first.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (first != "true" && first != "false") return false;
-    UserInfo user{Member(j, "token"), Member(j, "userName"), Member(j, "uid"), first == "true"};
+    UserInfo user{MemberText(j, "token"), MemberText(j, "userName"), MemberText(j, "uid"),
+                  first == "true"};
     *SDKBase::userInfo = std::move(user);
     return true;
 }
@@ -98,8 +91,8 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
         case FunctionType::Pay: {
             std::shared_ptr<VornUPaymentOrder> order;
             if (rawCode == 0)
-                order =
-                    std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Member(j, "orderId")});
+                order = std::make_shared<VornUPaymentOrder>(
+                    VornUPaymentOrder{MemberText(j, "orderId")});
             CB::Invoke(CB::OnPayStateCallBack, code, order, msg);
             break;
         }
@@ -113,13 +106,13 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnGetGaidCallBack, code, msg);
             break;
         case FunctionType::GetOAID:
-            CB::Invoke(CB::OnGetOAIDCallBack, code, Member(j, "oaid"));
+            CB::Invoke(CB::OnGetOAIDCallBack, code, MemberText(j, "oaid"));
             break;
         case FunctionType::Share:
-            CB::Invoke(CB::OnShareCallBack, code, Member(j, "shareType"));
+            CB::Invoke(CB::OnShareCallBack, code, MemberText(j, "shareType"));
             break;
         case FunctionType::OpenInnerBrowser:
-            CB::Invoke(CB::OpenInnerBrowserCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OpenInnerBrowserCallBack, code, MemberText(j, "msg"));
             break;
         case FunctionType::ShowAdBanner:
             CB::Invoke(CB::OnShowAdBannerCallBack, code, msg);
@@ -137,10 +130,10 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnGetAppSetIdCallBack, code, msg);
             break;
         case FunctionType::GetAppsflyerOneLinkUrl:
-            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Member(j, "url"));
+            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, code, MemberText(j, "url"));
             break;
         case FunctionType::CpKickOffCallBackWith:
-            CB::Invoke(CB::OnCpKickOffCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OnCpKickOffCallBack, code, MemberText(j, "msg"));
             break;
         case FunctionType::AccountCancel:
             CB::Invoke(CB::OnAccountCancelCallBack, code, msg);
@@ -152,7 +145,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnAccountUnCanncelCallBack, code, msg);
             break;
         case FunctionType::Exit:
-            CB::Invoke(CB::OnExitCallBack, code, Member(j, "msg"));
+            CB::Invoke(CB::OnExitCallBack, code, MemberText(j, "msg"));
             break;
         case FunctionType::setProxyAppsFlyerConversionListener: {
             const char* name = nullptr;

@@ -16,6 +16,13 @@ std::string JsonQuote(const std::string& text) {
     return Dump(Json(text));
 }
 
+std::string MemberText(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
 std::string ToJson(const UserInfo& r) {
     Json j = Json::object();
     j["accessToken"] = r.accessToken;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,5 +61,9 @@ std::string ToJson(const TextDict& dict);
 
 // The JSON text of one string (quoted and escaped), for the few texts built by hand.
 std::string JsonQuote(const std::string& text);
+
+// The text of a member of a platform result: a string as it is, any other value as its JSON
+// literal, "" when absent or null.
+std::string MemberText(const nlohmann::json& object, const char* name);
 
 }  // namespace vorn::platform
