@@ -145,7 +145,15 @@ TEST_F(TelemetryTest, InitSendsTheThreeCallsAndHearsTheResultOnTheLibrarysThread
     qdz.qdzInit(listener);
     vorn::engine::java::JavaVM::Threads().WaitIdle();
     EXPECT_EQ(listener->failures.All(), (std::vector<std::string>{"bad key"}));
+    // A refused call is logged (console and sink) without its arguments, so the secret stays out.
+    java.telemetry->Refuse("setInitValue");
+    qdz.qdzInit(listener);
+    vorn::engine::java::JavaVM::Threads().WaitIdle();
+    EXPECT_EQ(log->Count(vorn::engine::LogType::Error, "setInitValue failed"), 1);
+    java.telemetry->Accept("setInitValue");
     for (auto& line : log->Lines()) EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos);
+    for (auto& line : sink->lines.All()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos);
+    sink->lines.items.clear();
 
     calls().Clear();
     qdz.qdzInit(nullptr);
