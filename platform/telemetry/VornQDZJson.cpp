@@ -1,4 +1,5 @@
 #include "platform/telemetry/VornQDZJson.h"
+#include "runtime/encoding/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,27 +49,9 @@ namespace {
 
 // Decodes one UTF-8 sequence at s[i]; bad bytes read as U+FFFD, one byte each.
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c >> 6) != 2) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
+    char32_t cp = 0xFFFD;
+    size_t len = runtime::Utf8::Decode(s, i, cp);
+    i += len ? len : 1;
     return cp;
 }
 
@@ -245,24 +228,6 @@ std::optional<QDZDateTime> ParseDate(const std::string& s) {
     return t;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 class Parser {
 public:
     explicit Parser(std::string_view s) : s_(s) {}
@@ -411,7 +376,7 @@ private:
         std::string out;
         char16_t high = 0;  // a high surrogate waiting for its low half
         auto flushHigh = [&] {
-            if (high) AppendUtf8(out, 0xFFFD);
+            if (high) runtime::Utf8::Append(out, 0xFFFD);
             high = 0;
         };
         ++i_;  // opening quote
@@ -472,14 +437,14 @@ private:
                         high = unit;
                     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                         if (high) {
-                            AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                            runtime::Utf8::Append(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                             high = 0;
                         } else {
-                            AppendUtf8(out, 0xFFFD);
+                            runtime::Utf8::Append(out, 0xFFFD);
                         }
                     } else {
                         flushHigh();
-                        AppendUtf8(out, unit);
+                        runtime::Utf8::Append(out, unit);
                     }
                     break;
                 }
