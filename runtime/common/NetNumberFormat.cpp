@@ -135,14 +135,18 @@ std::string Shortest(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific);
     *r.ptr = 0;
-    return GeneralLayout(FromScientific(buf, std::signbit(v)), 15);
+    Digits n = FromScientific(buf, std::signbit(v));
+    // Fixed while the exponent is below the larger of the default precision and the value's own
+    // digit count: 1234567890123456 stays fixed, 1E+15 does not (16777216f and 1E+07 likewise).
+    return GeneralLayout(n, std::max(static_cast<int>(n.d.size()), 15));
 }
 
 std::string Shortest(float v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific);
     *r.ptr = 0;
-    return GeneralLayout(FromScientific(buf, std::signbit(v)), 7);
+    Digits n = FromScientific(buf, std::signbit(v));
+    return GeneralLayout(n, std::max(static_cast<int>(n.d.size()), 7));
 }
 
 // --- custom formats ---------------------------------------------------------------------------

@@ -24,8 +24,9 @@ public:
         return Format(static_cast<int64_t>(value), format);
     }
 
-    // Default texts: shortest round-trip digits, fixed from 1E-05 up to below 1E+15 (1E+07 for
-    // float), otherwise "d.dddE+XX"; "NaN", "Infinity", "-Infinity".
+    // Default texts: shortest round-trip digits, fixed from 1E-05 while the exponent is below
+    // the larger of 15 (7 for float) and the digit count, otherwise "d.dddE+XX"; "NaN",
+    // "Infinity", "-Infinity".
     static std::string ToString(double value);
     static std::string ToString(float value);
 };

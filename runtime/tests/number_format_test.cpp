@@ -87,6 +87,12 @@ TEST(NetNumberFormatTest, DefaultTextsReadBack) {
     }
     EXPECT_EQ(NetNumberFormat::ToString(3.14f), "3.14");
     EXPECT_EQ(NetNumberFormat::ToString(1e7f), "1E+07");
+    // The value's own digits widen the fixed range.
+    EXPECT_EQ(NetNumberFormat::ToString(16777216.0f), "16777216");
+    EXPECT_EQ(NetNumberFormat::ToString(123456780.0f), "1.2345678E+08");
+    EXPECT_EQ(NetNumberFormat::ToString(1234567890123456.0), "1234567890123456");
+    EXPECT_EQ(NetNumberFormat::ToString(12345678901234568.0), "12345678901234568");
+    EXPECT_EQ(NetNumberFormat::ToString(123456789012345680.0), "1.2345678901234568E+17");
     EXPECT_EQ(NetNumberFormat::ToString(1234567.0f), "1234567");
     EXPECT_EQ(NetNumberFormat::ToString(std::numeric_limits<double>::quiet_NaN()), "NaN");
     EXPECT_EQ(NetNumberFormat::ToString(-std::numeric_limits<double>::infinity()), "-Infinity");
