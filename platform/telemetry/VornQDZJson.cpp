@@ -1,4 +1,5 @@
 #include "platform/telemetry/VornQDZJson.h"
+#include "runtime/common/NetNumberFormat.h"
 #include "runtime/encoding/Utf8.h"
 
 #include <algorithm>
@@ -106,39 +107,6 @@ void WriteString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-// Shortest round-trip digits, shown as fixed or "1.5E+20" form the way the platform's
-// general number format shows them; `precision` is 15 for doubles and 7 for floats.
-template <class F>
-std::string FormatReal(F value, int precision) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, r.ptr);
-    bool negative = !sci.empty() && sci[0] == '-';
-    if (negative) sci.erase(0, 1);
-    size_t e = sci.find('e');
-    std::string digits = sci.substr(0, e);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    int exp = std::stoi(sci.substr(e + 1));
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out = negative ? "-" : "";
-    if (digits == "0") return out + "0";
-    int n = static_cast<int>(digits.size());
-    int point = exp + 1;  // digits before the decimal point
-    int maxDigits = std::max(n, precision);
-    if (point > maxDigits || point < -3) {
-        out += digits[0];
-        if (n > 1) out += "." + digits.substr(1);
-        char ebuf[16];
-        std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
-        return out + ebuf;
-    }
-    if (point <= 0) return out + "0." + std::string(-point, '0') + digits;
-    if (point >= n) return out + digits + std::string(point - n, '0');
-    return out + digits.substr(0, point) + "." + digits.substr(point);
-}
-
 std::string FormatDate(const QDZDateTime& t) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
@@ -161,9 +129,9 @@ void Write(std::string& out, const QDZValue& value) {
                 AppendCodePoint(out, v.value);
                 out += '"';
             } else if constexpr (std::is_same_v<T, float>) {
-                out += FormatReal(v, 7);
+                out += runtime::NetNumberFormat::ToString(v);
             } else if constexpr (std::is_same_v<T, double>) {
-                out += FormatReal(v, 15);
+                out += runtime::NetNumberFormat::ToString(v);
             } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>) {
                 out += std::to_string(v);
             } else if constexpr (std::is_same_v<T, QDZDateTime>) {
