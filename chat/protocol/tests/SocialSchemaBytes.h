@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/reflection.h>
@@ -120,6 +122,28 @@ inline void FillAll(google::protobuf::Message& m, int depth = 0) {
             default: break;
         }
     }
+}
+
+// A v2 reader takes a newer event as its own: the same bytes come back, and each record field
+// keeps the newer record's extra map (field 8) as its one unknown field.
+inline void ExpectV2ReaderKeepsV3Event(google::protobuf::Message& v3, google::protobuf::Message& v2) {
+    SCOPED_TRACE(v3.GetDescriptor()->full_name());
+    FillAll(v3);
+    const std::string bytes = v3.SerializeAsString();
+    ASSERT_TRUE(v2.ParseFromString(bytes));
+    EXPECT_EQ(Hex(v2.SerializeAsString()), Hex(bytes));
+    const auto* d2 = v2.GetDescriptor();
+    for (int i = 0; i < d2->field_count(); ++i) {
+        const auto* f = d2->field(i);
+        if (f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+        const auto& record = v2.GetReflection()->GetMessage(v2, f);
+        const auto& unknown = record.GetReflection()->GetUnknownFields(record);
+        ASSERT_EQ(unknown.field_count(), 1) << f->name();
+        EXPECT_EQ(unknown.field(0).number(), 8);
+    }
+    std::unique_ptr<google::protobuf::Message> back(v3.New());
+    ASSERT_TRUE(back->ParseFromString(v2.SerializeAsString()));
+    EXPECT_TRUE(Same(*back, v3));
 }
 
 }  // namespace vorn::chat::social_test

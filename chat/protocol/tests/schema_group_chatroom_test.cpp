@@ -301,27 +301,7 @@ TEST(GroupEventGenerations, V2ReaderKeepsV3Events) {
         {std::make_unique<ev3::GroupMemberRemovedEvent>(), std::make_unique<ev2::GroupMemberRemovedEvent>()},
         {std::make_unique<ev3::GroupDismissedEvent>(), std::make_unique<ev2::GroupDismissedEvent>()},
     };
-    for (const auto& [v3, v2] : pairs) {
-        SCOPED_TRACE(v3->GetDescriptor()->full_name());
-        FillAll(*v3);
-        const std::string bytes = v3->SerializeAsString();
-        ASSERT_TRUE(v2->ParseFromString(bytes));
-        EXPECT_EQ(Hex(v2->SerializeAsString()), Hex(bytes));
-
-        const auto* d2 = v2->GetDescriptor();
-        for (int i = 0; i < d2->field_count(); ++i) {
-            const auto* f = d2->field(i);
-            if (f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
-            const auto& record = v2->GetReflection()->GetMessage(*v2, f);
-            const auto& unknown = record.GetReflection()->GetUnknownFields(record);
-            ASSERT_EQ(unknown.field_count(), 1) << f->name();
-            EXPECT_EQ(unknown.field(0).number(), 8);
-        }
-
-        std::unique_ptr<google::protobuf::Message> back(v3->New());
-        ASSERT_TRUE(back->ParseFromString(v2->SerializeAsString()));
-        EXPECT_TRUE(Same(*back, *v3));
-    }
+    for (const auto& [v3, v2] : pairs) ExpectV2ReaderKeepsV3Event(*v3, *v2);
 }
 
 }  // namespace
