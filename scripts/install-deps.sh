@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   protobuf-compiler libprotobuf-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev
-  libsqlite3-dev libpcre2-dev libzip-dev
+  libsqlite3-dev libpcre2-dev libzip-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )
 

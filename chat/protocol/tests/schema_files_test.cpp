@@ -99,13 +99,9 @@ void CountEnvelopes(const google::protobuf::Descriptor* type, int& v2Requests, i
 }
 
 // Every HTTP request of the service carries its generation's envelope as field
-// 1 `base`; counted over the whole schema once all of its files are built.
+// 1 `base`; counted over the whole schema.
 TEST(SchemaFiles, EveryRequestCarriesItsGenerationsEnvelope) {
-    constexpr size_t kCompleteSchema = 51;
-    if (std::size(kSchemaFiles) < kCompleteSchema) {
-        GTEST_SKIP() << std::size(kSchemaFiles) << " of " << kCompleteSchema
-                     << " schema files built";
-    }
+    ASSERT_EQ(std::size(kSchemaFiles), 51u);
     int v2Requests = 0;
     int v3Requests = 0;
     for (const char* name : kSchemaFiles) {

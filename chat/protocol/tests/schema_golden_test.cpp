@@ -656,14 +656,11 @@ TEST(SchemaGolden, WireBytesTable) {
     }
 }
 
-// The switch-update record belongs to the user request file; the row runs
-// once that file is part of the library.
+// The switch-update record belongs to the user request file.
 TEST(SchemaGolden, SwitchUpdateNoneTravelsOnlyWhenWritten) {
     const auto* type = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
         "zezedu.client.v2.dto.user.UserSettingsUpdateModel");
-    if (type == nullptr) {
-        GTEST_SKIP() << "user request file not built";
-    }
+    ASSERT_NE(type, nullptr);
     std::unique_ptr<Message> update(
         google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
     const auto* positioned = type->FindFieldByNumber(1);
