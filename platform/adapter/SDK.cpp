@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "platform/adapter/Log.h"
 #include "platform/sdk/MainThreadDispatcher.h"
-#include "platform/sdk/SecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/VornUSDK.h"
 #include "platform/telemetry/VornNewQDZSDK.h"
 #include "runtime/encoding/Base64.h"
@@ -55,7 +55,7 @@ void SDK::Awake() {
     CB::OnLoginStateCallBack = [](EPcsdkErrorCode code, std::shared_ptr<UserInfo> user,
                                   const std::string& msg, bool isSwitch) {
         Debug::Log("Adapter OnLoginStateCallBack " + Name(code) + " " + (user ? user->userId : "") +
-                   " " + MaskSecrets(msg) + " " + (isSwitch ? "True" : "False"));
+                   " " + runtime::SecretMask::Scrub(msg) + " " + (isSwitch ? "True" : "False"));
     };
     CB::OnLogoutCallBack = [this](EPcsdkErrorCode code, const std::string& msg) {
         OnLogoutResult(static_cast<int>(code), msg);

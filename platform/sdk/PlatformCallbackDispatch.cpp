@@ -6,7 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "platform/sdk/SDKBase.h"
-#include "platform/sdk/SecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/UDebug.h"
 #include "platform/sdk/VornUSDKCallback.h"
 
@@ -61,7 +61,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
         if (!j.is_object()) {
             engine::Debug::LogError(
                 std::string("Platform result ") + FunctionTypeName(kind) +
-                " carries a message that is not a JSON object: " + MaskSecrets(msg));
+                " carries a message that is not a JSON object: " + runtime::SecretMask::Scrub(msg));
             DispatchFailure(kind, msg);
             return;
         }

@@ -8,7 +8,7 @@
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
-#include "platform/sdk/SecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/UDebug.h"
 
 namespace vorn::platform {
@@ -44,7 +44,7 @@ void PlatformCallbackListener::onCallBack(const std::string& funtype, int code,
     std::string line =
         "funtype:" + funtype + "=======code:" + std::to_string(code) + "==============msg:" + msg;
     UDebug::Log(line);
-    engine::Debug::Log(MaskSecrets(line));
+    engine::Debug::Log(runtime::SecretMask::Scrub(line));
     auto kind = ParseFunctionType(funtype);
     if (!kind)
         throw engine::java::JavaException(

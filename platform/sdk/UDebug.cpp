@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "platform/sdk/SecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/VornUProject.h"
 
 namespace vorn::platform {
@@ -21,7 +21,7 @@ enum class Level { Info, Warning, Error };
 void Write(Level level, std::string_view value) {
     if (!UDebug::m_Log) return;
     std::string time = UDebug::GetCurrTime();
-    std::string text = MaskSecrets(value);
+    std::string text = runtime::SecretMask::Scrub(value);
     std::string console = time + ":" + UDebug::kTag + ":==>" + text;
     switch (level) {
         case Level::Info:

@@ -19,7 +19,9 @@ PCRE2_SPTR Ptr(std::string_view s) { return reinterpret_cast<PCRE2_SPTR>(s.data(
 }  // namespace
 
 Regex::Regex(std::string_view pattern, unsigned options) {
-    uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+    // Invalid UTF-8 in a subject is read as bytes that match nothing, rather than failing the
+    // whole match: texts from peers and files are not always valid.
+    uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (options & IgnoreCase) flags |= PCRE2_CASELESS;
     if (options & Multiline) flags |= PCRE2_MULTILINE;
     int err = 0;

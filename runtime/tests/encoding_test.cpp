@@ -28,6 +28,9 @@ TEST(RegexTest, UnicodeClassesGroupsAndReplace) {
     EXPECT_EQ((*m)[2], "");
     EXPECT_EQ(Regex(R"(\d)").Matches("a1b22"), (std::vector<std::string>{"1", "2", "2"}));
     EXPECT_EQ(Regex(R"((\w+)@)").Replace("ab@ cd@", "<$1>"), "<ab> <cd>");
+    // Invalid UTF-8 in the subject matches nothing but does not hide the valid rest.
+    EXPECT_TRUE(Regex::IsMatch("\xff\xfe token", "token"));
+    EXPECT_FALSE(Regex::IsMatch("\xff", R"(^\p{Han}$)"));
     Regex broken("(");
     EXPECT_FALSE(broken.valid());
     EXPECT_FALSE(broken.error().empty());
@@ -67,4 +70,24 @@ TEST(Utf8Test, DecodesValidSequencesAndRefusesMalformedOnes) {
     Utf8::Append(out, 0xD800);
     Utf8::Append(out, 0x110000);
     EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+#include "runtime/encoding/SecretMask.h"
+
+TEST(SecretMaskTest, MasksEveryFormAndKeepsTheRest) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {R"({"token":"abc","uid":"1"})", R"({"token":"***","uid":"1"})"},
+        {R"({"m":"{\"accessToken\":\"in\"}"})", R"({"m":"{\"accessToken\":\"***\"}"})"},
+        {"url?apiToken=abc&x=1", "url?apiToken=***&x=1"},
+        {"ProductKey: k-123, next", "ProductKey: ***, next"},
+        {"Authorization: Bearer abc.def", "Authorization: Bearer ***"},
+        {"x-sign='s1' ok", "x-sign='***' ok"},
+        {"{\"token\":\"\xff\xfe", "{\"token\":\"***"},
+        {"\xff token=abc", "\xff token=***"},
+        {"design=ok tokens are fine", "design=ok tokens are fine"},
+        {"nothing here", "nothing here"},
+    };
+    for (auto& c : cases) EXPECT_EQ(SecretMask::Scrub(c.in), c.out) << c.in;
 }

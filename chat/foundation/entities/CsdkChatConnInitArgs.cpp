@@ -1,13 +1,13 @@
 #include "chat/foundation/entities/CsdkChatConnInitArgs.h"
 
-#include "chat/foundation/logging/LogSecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 
 namespace vorn::chat {
 
 namespace {
 
 // The stand-in for a secret in every text form, the same as in the logs.
-const std::string kMasked(LogSecretMask::kMask);
+const std::string kMasked(runtime::SecretMask::kMask);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "chat/foundation/logging/LogHelperDataAsset.h"
-#include "chat/foundation/logging/LogSecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/Application.h"
@@ -68,7 +68,7 @@ LogReportLevel ReportLevelOf(LogEnum level) {
 }
 
 void LogHelper::Write(LogEnum level, const std::string& text, Console console, bool showScreen) {
-    std::string clean = LogSecretMask::Scrub(Utf8Text::Sanitize(text));
+    std::string clean = runtime::SecretMask::Scrub(Utf8Text::Sanitize(text));
     switch (console) {
         case Console::Info: engine::Debug::Log(clean); break;
         case Console::Warning: engine::Debug::LogWarning(clean); break;

@@ -47,7 +47,7 @@ std::string ToLogText(const T& v) {
 // (SetDebug); while off, a call costs one check and never runs its factory. While on, the
 // factory runs once on the calling thread, its text goes to the engine console at once and
 // into the store (memory now, the run's log file within one save interval, on the SDK
-// worker). Secrets in the text are masked before either (LogSecretMask). Nothing raises to
+// worker). Secrets in the text are masked before either (runtime::SecretMask). Nothing raises to
 // the caller but its own factory.
 class LogHelper {
 public:

@@ -14,7 +14,7 @@
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/logging/LogHelperDataAsset.h"
-#include "chat/foundation/logging/LogSecretMask.h"
+#include "runtime/encoding/SecretMask.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/ChatTime.h"
 #include "engine/core/Application.h"
@@ -225,7 +225,7 @@ TEST_F(LoggingTest, NoSecretReachesTheConsoleOrTheFile) {
     EXPECT_NE(file.find(R"("uid":"u1")"), std::string::npos);
     EXPECT_NE(file.find(R"("token":"***")"), std::string::npos);
     EXPECT_NE(file.find("ts=1"), std::string::npos);
-    EXPECT_EQ(LogSecretMask::Scrub("design=ok tokens are fine"), "design=ok tokens are fine");
+    EXPECT_EQ(runtime::SecretMask::Scrub("design=ok tokens are fine"), "design=ok tokens are fine");
 }
 
 TEST_F(LoggingTest, ExceptionMessagesBecomeErrorEntries) {
