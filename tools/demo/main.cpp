@@ -1,6 +1,8 @@
 // The demo: opens the timer demo scene headless in real time, presses the panel's nine
 // buttons in a sequence that shows every row's add, replace and delete, prints the three row
-// logs as they grow and quits. Exit code 0 when every row showed what it should.
+// logs as they grow; then starts the platform SDK against the simulated Java side and logs a
+// player in, pays and logs out through the launcher's adapter; then quits. Exit code 0 when
+// every row and every platform step showed what it should.
 //
 //   vorn_demo [--verbose]    (--verbose also prints the whole engine console)
 
@@ -16,8 +18,12 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/java/sim/SimulatedJavaSide.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/adapter/Adapter.h"
+#include "platform/adapter/SDKInit.h"
 #include "runtime/demo/VornDTimerDemoScene.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
 
@@ -84,7 +90,51 @@ const Step kSteps[] = {
     {13.0, "ButtonCountdownTimerAdd", "countdown, 50 s"},
     {13.5, "ButtonCountdownTimerDelete", "countdown deleted"},
 };
-constexpr double kQuitAt = 14.5;
+constexpr double kPlatformAt = 14.5;
+constexpr double kPlatformTimeout = 10.0;
+
+// What the platform act heard, for the check at the end. Main thread only.
+std::vector<std::string> g_platform;
+
+void Heard(const std::string& line) {
+    std::printf("[platform ] %s\n", line.c_str());
+    g_platform.push_back(line);
+}
+
+// The launcher's road through the platform: init, login, role, pay, logout. Every result
+// comes back from a simulated Java thread through the bridge's main-thread dispatcher.
+engine::Coroutine DrivePlatform(Engine& e) {
+    std::printf("> %-28s (%s)\n", "SDKInit::Init", "platform SDK and telemetry start");
+    platform::SDKInit::Init();
+    bool loggedIn = false;
+    std::printf("> %-28s (%s)\n", "Adapter::Login", "account login on the platform");
+    platform::Adapter::Login([&](int code, const std::string& name, const std::string& id,
+                                 const std::string& token, const std::string&, bool) {
+        // The access token is a secret: never shown.
+        Heard("login " + std::to_string(code) + " " + name + " " + id +
+              (token.empty() ? " no token" : " token ***"));
+        loggedIn = true;
+    });
+    double until = e.realtimeSinceStartup() + kPlatformTimeout;
+    co_await engine::WaitUntil([&] { return loggedIn || e.realtimeSinceStartup() > until; });
+
+    platform::Adapter::EnterGame("1", "Demo Server", "10001", 10001, "DemoHero");
+    bool paid = false;
+    std::printf("> %-28s (%s)\n", "Adapter::Pay", "goods g1, order demo-1");
+    platform::Adapter::Pay("g1", "demo-1", [&](int code, const std::string& order, const std::string&) {
+        Heard("pay " + std::to_string(code) + " " + order);
+        paid = true;
+    });
+    co_await engine::WaitUntil([&] { return paid || e.realtimeSinceStartup() > until; });
+
+    bool loggedOut = false;
+    std::printf("> %-28s (%s)\n", "Adapter::Logout", "account logout");
+    platform::Adapter::Logout([&](int code, const std::string&) {
+        Heard("logout " + std::to_string(code));
+        loggedOut = true;
+    });
+    co_await engine::WaitUntil([&] { return loggedOut || e.realtimeSinceStartup() > until; });
+}
 
 engine::Coroutine Drive(Engine& e) {
     double start = e.time();
@@ -96,8 +146,9 @@ engine::Coroutine Drive(Engine& e) {
         auto button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
         if (!button || !button->Press()) std::printf("! %s could not be pressed\n", step.button);
     }
-    double quitAt = start + kQuitAt;
-    co_await engine::WaitUntil([&e, quitAt] { return e.time() >= quitAt; });
+    double platformAt = start + kPlatformAt;
+    co_await engine::WaitUntil([&e, platformAt] { return e.time() >= platformAt; });
+    co_await DrivePlatform(e);
     engine::Application::Quit();
 }
 
@@ -123,8 +174,13 @@ int main(int argc, char** argv) {
 
     Engine e;  // real clock, headless
     e.SetTargetFrameRate(60);
+    auto java = engine::java::SimulatedJavaSide::Install();  // answers the platform act
+    // The telemetry settings a build ships; the simulated library sends nothing anywhere.
+    engine::Resources::SetText("Vorn-New-QDZ",
+                               R"({"qdz_app_key":"demo","qdz_endpoint":"demo","qdz_accesskey_id":"demo",)"
+                               R"("qdz_access_key_secret":"demo","qdz_project_name":"demo","qdz_store_name":"demo"})");
     runtime::RegisterTimerDemoScene(e);
-    std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n", e.targetFrameRate(), kQuitAt);
+    std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n", e.targetFrameRate(), kPlatformAt + 1);
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
     auto printerObject = engine::GameObject::Create("DemoRowPrinter");
     auto printer = printerObject->AddComponent<RowPrinter>();
@@ -156,6 +212,13 @@ int main(int argc, char** argv) {
         {"CountdownTimerTaskText", "Delete Task Done. _idCountDownTask = 7 res True", 1},
     };
     int failures = 0;
+    const std::vector<std::string> platformExpected = {
+        "login 0 SimPlayer 10001 token ***", "pay 0 SIM-ORDER-1", "logout 0"};
+    if (g_platform != platformExpected) {
+        std::printf("! platform: expected login, pay and logout to succeed, heard %zu result(s)\n",
+                    g_platform.size());
+        ++failures;
+    }
     for (auto& x : expects) {
         int n = Count(g_lastText[x.label], x.line);
         if (n != x.times) {
@@ -163,7 +226,9 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    std::printf(failures ? "vorn demo: %d check(s) failed\n" : "vorn demo: every row showed its add, replace and delete; quit cleanly\n",
+    std::printf(failures ? "vorn demo: %d check(s) failed\n"
+                         : "vorn demo: every row showed its add, replace and delete; the platform "
+                           "logged in, paid and logged out; quit cleanly\n",
                 failures);
     return failures ? 1 : 0;
 }
