@@ -124,6 +124,23 @@ inline void FillAll(google::protobuf::Message& m, int depth = 0) {
     }
 }
 
+// Our bytes are the row's bytes, they parse back to the same message, and so do the row's
+// other accepted bytes (a form another writer may send).
+inline void ExpectGoldenRow(const GoldenRow& row) {
+    auto expected = row.make();
+    EXPECT_EQ(Hex(expected->SerializeAsString()), Hex(Bytes(row.hex)));
+
+    std::unique_ptr<google::protobuf::Message> parsed(expected->New());
+    ASSERT_TRUE(parsed->ParseFromString(Bytes(row.hex)));
+    EXPECT_TRUE(Same(*parsed, *expected)) << parsed->DebugString();
+
+    if (row.alsoParses) {
+        std::unique_ptr<google::protobuf::Message> other(expected->New());
+        ASSERT_TRUE(other->ParseFromString(Bytes(row.alsoParses)));
+        EXPECT_TRUE(Same(*other, *expected)) << other->DebugString();
+    }
+}
+
 // A v2 reader takes a newer event as its own: the same bytes come back, and each record field
 // keeps the newer record's extra map (field 8) as its one unknown field.
 inline void ExpectV2ReaderKeepsV3Event(google::protobuf::Message& v3, google::protobuf::Message& v2) {

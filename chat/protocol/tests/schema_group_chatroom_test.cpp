@@ -193,19 +193,7 @@ const GoldenRow kRows[] = {
 class GroupChatRoomGolden : public ::testing::TestWithParam<GoldenRow> {};
 
 TEST_P(GroupChatRoomGolden, WritesAndReadsTheBytes) {
-    const GoldenRow& row = GetParam();
-    auto expected = row.make();
-    EXPECT_EQ(Hex(expected->SerializeAsString()), Hex(Bytes(row.hex)));
-
-    std::unique_ptr<google::protobuf::Message> parsed(expected->New());
-    ASSERT_TRUE(parsed->ParseFromString(Bytes(row.hex)));
-    EXPECT_TRUE(Same(*parsed, *expected)) << parsed->DebugString();
-
-    if (row.alsoParses) {
-        std::unique_ptr<google::protobuf::Message> other(expected->New());
-        ASSERT_TRUE(other->ParseFromString(Bytes(row.alsoParses)));
-        EXPECT_TRUE(Same(*other, *expected)) << other->DebugString();
-    }
+    ExpectGoldenRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GroupChatRoomGolden, ::testing::ValuesIn(kRows), [](const auto& info) {
