@@ -28,7 +28,8 @@ struct Counter {
 void BM_SendToFourHandlersTwoArgs(benchmark::State& state) {
     Bus bus;
     Counter counters[4];
-    for (auto& c : counters) bus.AddHandle("VCE.RealtimeConnHandler.Bench", Delegate(&c, &Counter::On));
+    for (auto& c : counters)
+        bus.AddHandle("VCE.RealtimeConnHandler.Bench", Delegate(&c, &Counter::On));
     const std::string text = "socket connected";
     for (auto _ : state) {
         bus.Send("VCE.RealtimeConnHandler.Bench", CsdkChatCode::CODE_SUCCEED, text);
@@ -45,11 +46,13 @@ const std::string& Reply4K() {
         for (int i = 0; users.size() < 3800; ++i) {
             if (i) users += ",";
             users += "{\"uid\":\"64f1c0a2b3d4e5f60718293" + std::to_string(i % 10) +
-                     "\",\"roleId\":\"" + std::to_string(100200300 + i) +
-                     "\",\"roleName\":\"玩家" + std::to_string(i) + " \\\"Ace\\\"\",\"serverId\":" +
-                     std::to_string(1001 + i % 3) + ",\"online\":" + (i % 2 ? "true" : "false") +
-                     ",\"level\":" + std::to_string(30 + i) + ".5,\"lastSeen\":" +
-                     std::to_string(1714380000123LL + i) + ",\"tags\":[\"pvp\",\"guild\",null]}";
+                     "\",\"roleId\":\"" + std::to_string(100200300 + i) + "\",\"roleName\":\"玩家" +
+                     std::to_string(i) +
+                     " \\\"Ace\\\"\",\"serverId\":" + std::to_string(1001 + i % 3) +
+                     ",\"online\":" + (i % 2 ? "true" : "false") +
+                     ",\"level\":" + std::to_string(30 + i) +
+                     ".5,\"lastSeen\":" + std::to_string(1714380000123LL + i) +
+                     ",\"tags\":[\"pvp\",\"guild\",null]}";
         }
         return "{\"code\":2000,\"msg\":\"success\",\"data\":{\"total\":42,\"list\":[" + users +
                "]},\"meta\":{\"traceId\":\"9f8e7d6c5b4a\",\"version\":\"2.3.1\"}}";

@@ -48,7 +48,8 @@ void RunOnce(Queue& q) {
         producers.emplace_back([&, p] {
             while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
             for (uint64_t i = 0; i < kItemsPerProducer; ++i)
-                while (!q.TryEnqueue((static_cast<uint64_t>(p) << 32) | i)) std::this_thread::yield();
+                while (!q.TryEnqueue((static_cast<uint64_t>(p) << 32) | i))
+                    std::this_thread::yield();
         });
     }
     go.store(true, std::memory_order_release);

@@ -1,7 +1,6 @@
 // Bounded caches, object ids and digests, each beside a plain reference in the same run:
 // a lock-free std::unordered_map + std::list LRU, and OpenSSL's own one-shot MD5.
 #include <benchmark/benchmark.h>
-
 #include <openssl/evp.h>
 
 #include <list>
@@ -11,9 +10,9 @@
 #include <vector>
 
 #include "runtime/cache/VLRUCache.h"
-#include "runtime/ids/Crc32.h"
-#include "runtime/ids/HashAlgorithmHelper.h"
-#include "runtime/ids/MD5.h"
+#include "runtime/digest/Crc32.h"
+#include "runtime/digest/HashAlgorithmHelper.h"
+#include "runtime/digest/MD5.h"
 #include "runtime/ids/ObjectId.h"
 #include "runtime/ids/ObjectIdGenerator.h"
 
@@ -192,7 +191,8 @@ BENCHMARK(BM_Crc32)->Arg(64)->Arg(64 << 10);
 // A custom polynomial takes the byte-at-a-time table path.
 void BM_Crc32_CustomPolynomial(benchmark::State& state) {
     const auto buffer = Buffer(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(vorn::runtime::Crc32::Compute(0x82F63B78u, 0xFFFFFFFFu, buffer));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vorn::runtime::Crc32::Compute(0x82F63B78u, 0xFFFFFFFFu, buffer));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Crc32_CustomPolynomial)->Arg(64 << 10);
@@ -200,7 +200,8 @@ BENCHMARK(BM_Crc32_CustomPolynomial)->Arg(64 << 10);
 void BM_Md5_Helper(benchmark::State& state) {
     const auto buffer = Buffer(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(vorn::runtime::HashAlgorithmHelper<vorn::runtime::MD5>::ComputeHashByte(buffer));
+        benchmark::DoNotOptimize(
+            vorn::runtime::HashAlgorithmHelper<vorn::runtime::MD5>::ComputeHashByte(buffer));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Md5_Helper)->Arg(64)->Arg(64 << 10);

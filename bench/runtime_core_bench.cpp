@@ -21,14 +21,16 @@ static void BM_TimerTick_10000Tasks_1PercentDue(benchmark::State& state) {
     int64_t runs = 0;
     for (int i = 0; i < 10000; ++i) {
         bool due = i % 100 == 0;
-        timer.AddTimeTask([&runs] { ++runs; }, due ? 0.0f : 1e9f, runtime::VornDTimeUnit::Millisecond, 0, true);
+        timer.AddTimeTask([&runs] { ++runs; }, due ? 0.0f : 1e9f,
+                          runtime::VornDTimeUnit::Millisecond, 0, true);
     }
     for (auto _ : state) {
         clock->AdvanceMs(16);
         timer.LifecycleUpdate();
     }
     benchmark::DoNotOptimize(runs);
-    state.counters["due_per_tick"] = static_cast<double>(runs) / static_cast<double>(state.iterations());
+    state.counters["due_per_tick"] =
+        static_cast<double>(runs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TimerTick_10000Tasks_1PercentDue)->Unit(benchmark::kMicrosecond);
 
@@ -44,7 +46,8 @@ static void BM_QueueOnMainThreadAndDrain_100000(benchmark::State& state) {
         clock->AdvanceMs(16);
         e.RunFrame();
     }
-    if (ran != 100000 * static_cast<int64_t>(state.iterations())) state.SkipWithError("actions were lost");
+    if (ran != 100000 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("actions were lost");
     state.SetItemsProcessed(ran);
 }
 BENCHMARK(BM_QueueOnMainThreadAndDrain_100000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+./scripts/check-format.sh
+./scripts/check-layers.sh
 cmake -S . -B build -G Ninja -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

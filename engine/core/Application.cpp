@@ -65,39 +65,70 @@ void Set(T State::*field, T value) {
 
 const char* SystemLanguageName(SystemLanguage language) {
     switch (language) {
-        case SystemLanguage::Chinese: return "Chinese";
-        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
-        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
-        case SystemLanguage::English: return "English";
-        case SystemLanguage::French: return "French";
-        case SystemLanguage::German: return "German";
-        case SystemLanguage::Indonesian: return "Indonesian";
-        case SystemLanguage::Japanese: return "Japanese";
-        case SystemLanguage::Korean: return "Korean";
-        case SystemLanguage::Portuguese: return "Portuguese";
-        case SystemLanguage::Russian: return "Russian";
-        case SystemLanguage::Spanish: return "Spanish";
-        case SystemLanguage::Thai: return "Thai";
-        case SystemLanguage::Vietnamese: return "Vietnamese";
-        case SystemLanguage::Unknown: return "Unknown";
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::ChineseSimplified:
+            return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional:
+            return "ChineseTraditional";
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::French:
+            return "French";
+        case SystemLanguage::German:
+            return "German";
+        case SystemLanguage::Indonesian:
+            return "Indonesian";
+        case SystemLanguage::Japanese:
+            return "Japanese";
+        case SystemLanguage::Korean:
+            return "Korean";
+        case SystemLanguage::Portuguese:
+            return "Portuguese";
+        case SystemLanguage::Russian:
+            return "Russian";
+        case SystemLanguage::Spanish:
+            return "Spanish";
+        case SystemLanguage::Thai:
+            return "Thai";
+        case SystemLanguage::Vietnamese:
+            return "Vietnamese";
+        case SystemLanguage::Unknown:
+            return "Unknown";
     }
     return "Unknown";
 }
 
-RuntimePlatform Application::platform() { return Get(&State::platform); }
-void Application::SetPlatform(RuntimePlatform p) { Set(&State::platform, p); }
+RuntimePlatform Application::platform() {
+    return Get(&State::platform);
+}
+void Application::SetPlatform(RuntimePlatform p) {
+    Set(&State::platform, p);
+}
 bool Application::isMobilePlatform() {
     auto p = platform();
     return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer ||
            p == RuntimePlatform::OpenHarmony;
 }
 
-std::string Application::version() { return Get(&State::version); }
-void Application::SetVersion(const std::string& v) { Set(&State::version, v); }
-std::string Application::identifier() { return Get(&State::identifier); }
-void Application::SetIdentifier(const std::string& id) { Set(&State::identifier, id); }
-std::string Application::productName() { return Get(&State::productName); }
-void Application::SetProductName(const std::string& n) { Set(&State::productName, n); }
+std::string Application::version() {
+    return Get(&State::version);
+}
+void Application::SetVersion(const std::string& v) {
+    Set(&State::version, v);
+}
+std::string Application::identifier() {
+    return Get(&State::identifier);
+}
+void Application::SetIdentifier(const std::string& id) {
+    Set(&State::identifier, id);
+}
+std::string Application::productName() {
+    return Get(&State::productName);
+}
+void Application::SetProductName(const std::string& n) {
+    Set(&State::productName, n);
+}
 
 std::string Application::dataRoot() {
     std::lock_guard lock(g_mutex);
@@ -105,16 +136,34 @@ std::string Application::dataRoot() {
     if (s.dataRoot.empty()) s.dataRoot = DefaultRoot();
     return s.dataRoot;
 }
-void Application::SetDataRoot(const std::string& root) { Set(&State::dataRoot, root); }
-std::string Application::persistentDataPath() { return Folder("persistent"); }
-std::string Application::dataPath() { return Folder("data"); }
-std::string Application::temporaryCachePath() { return Folder("cache"); }
-std::string Application::streamingAssetsPath() { return Folder("data/StreamingAssets"); }
+void Application::SetDataRoot(const std::string& root) {
+    Set(&State::dataRoot, root);
+}
+std::string Application::persistentDataPath() {
+    return Folder("persistent");
+}
+std::string Application::dataPath() {
+    return Folder("data");
+}
+std::string Application::temporaryCachePath() {
+    return Folder("cache");
+}
+std::string Application::streamingAssetsPath() {
+    return Folder("data/StreamingAssets");
+}
 
-SystemLanguage Application::systemLanguage() { return Get(&State::language); }
-void Application::SetSystemLanguage(SystemLanguage l) { Set(&State::language, l); }
-NetworkReachability Application::internetReachability() { return Get(&State::reachability); }
-void Application::SetInternetReachability(NetworkReachability r) { Set(&State::reachability, r); }
+SystemLanguage Application::systemLanguage() {
+    return Get(&State::language);
+}
+void Application::SetSystemLanguage(SystemLanguage l) {
+    Set(&State::language, l);
+}
+NetworkReachability Application::internetReachability() {
+    return Get(&State::reachability);
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    Set(&State::reachability, r);
+}
 
 void Application::OpenURL(const std::string& url) {
     {
@@ -124,7 +173,9 @@ void Application::OpenURL(const std::string& url) {
     Debug::Log("OpenURL: " + url);
 }
 
-std::vector<std::string> Application::openedUrls() { return Get(&State::openedUrls); }
+std::vector<std::string> Application::openedUrls() {
+    return Get(&State::openedUrls);
+}
 
 void Application::Quit() {
     if (auto* e = Engine::Current()) e->RequestQuit();

@@ -13,9 +13,13 @@ int64_t RealClock::UtcNowMs() const {
 
 ManualClock::ManualClock(int64_t utcStartMs) : utcMs_(utcStartMs) {}
 
-double ManualClock::Now() const { return static_cast<double>(monotonicUs_.load()) / 1e6; }
+double ManualClock::Now() const {
+    return static_cast<double>(monotonicUs_.load()) / 1e6;
+}
 
-int64_t ManualClock::UtcNowMs() const { return utcMs_.load(); }
+int64_t ManualClock::UtcNowMs() const {
+    return utcMs_.load();
+}
 
 void ManualClock::Advance(double seconds) {
     auto us = static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
@@ -28,6 +32,8 @@ void ManualClock::AdvanceMs(int64_t ms) {
     utcMs_ += ms;
 }
 
-void ManualClock::SetUtcNowMs(int64_t ms) { utcMs_ = ms; }
+void ManualClock::SetUtcNowMs(int64_t ms) {
+    utcMs_ = ms;
+}
 
 }  // namespace vorn::engine

@@ -36,7 +36,7 @@ bool Coroutine::Step(int frame) {
 
 bool Coroutine::ChildAwaiter::await_suspend(Handle parent) {
     if (child.Begin()) return false;  // finished at once: go on without suspending
-    Coroutine* c = &child;  // lives in the parent's frame until the parent resumes
+    Coroutine* c = &child;            // lives in the parent's frame until the parent resumes
     detail::Suspend(parent, [c] { return c->Step(CurrentFrame()); });
     // The child just suspended in this frame; let the parent be polled in the same pass so
     // that the child's own wait decides when both go on.
@@ -51,7 +51,9 @@ void Suspend(Coroutine::Handle h, std::function<bool()> ready) {
 }
 }  // namespace detail
 
-void NextFrame::await_suspend(Coroutine::Handle h) const { detail::Suspend(h, nullptr); }
+void NextFrame::await_suspend(Coroutine::Handle h) const {
+    detail::Suspend(h, nullptr);
+}
 
 void WaitForSeconds::await_suspend(Coroutine::Handle h) const {
     double due = FrameTime() + seconds;

@@ -83,7 +83,7 @@ inline Coroutine::ChildAwaiter Coroutine::operator co_await() && {
 namespace detail {
 // Suspends the awaiting coroutine until `ready` answers true on a later frame.
 void Suspend(Coroutine::Handle h, std::function<bool()> ready);
-}
+}  // namespace detail
 
 struct WaitBase {
     bool await_ready() const { return false; }

@@ -86,11 +86,16 @@ void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -102,15 +107,23 @@ std::string Debug::Demangle(const char* name) {
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
-void Debug::Log(std::string_view text) { Write(LogType::Log, text); }
-void Debug::LogWarning(std::string_view text) { Write(LogType::Warning, text); }
-void Debug::LogError(std::string_view text) { Write(LogType::Error, text); }
+void Debug::Log(std::string_view text) {
+    Write(LogType::Log, text);
+}
+void Debug::LogWarning(std::string_view text) {
+    Write(LogType::Warning, text);
+}
+void Debug::LogError(std::string_view text) {
+    Write(LogType::Error, text);
+}
 
 void Debug::LogException(const std::exception& e) {
     Write(LogType::Exception, Demangle(typeid(e).name()) + ": " + e.what());
 }
 
-void Debug::LogException(std::exception_ptr e) { Write(LogType::Exception, Describe(e)); }
+void Debug::LogException(std::exception_ptr e) {
+    Write(LogType::Exception, Describe(e));
+}
 
 std::string Debug::Describe(std::exception_ptr e) {
     if (!e) return "no exception";
@@ -143,8 +156,12 @@ void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
     for (auto& slot : listeners) Call(c, slot, t, s, type);
 }
 
-int Debug::AddSink(Handler sink) { return AddTo(TheConsole().sinks, std::move(sink)); }
-void Debug::RemoveSink(int id) { RemoveFrom(TheConsole().sinks, id); }
+int Debug::AddSink(Handler sink) {
+    return AddTo(TheConsole().sinks, std::move(sink));
+}
+void Debug::RemoveSink(int id) {
+    RemoveFrom(TheConsole().sinks, id);
+}
 
 void Debug::SetStderrSink(bool enabled) {
     auto& c = TheConsole();
@@ -155,6 +172,8 @@ void Debug::SetStderrSink(bool enabled) {
 int Debug::AddMessageReceived(Handler listener) {
     return AddTo(TheConsole().listeners, std::move(listener));
 }
-void Debug::RemoveMessageReceived(int id) { RemoveFrom(TheConsole().listeners, id); }
+void Debug::RemoveMessageReceived(int id) {
+    RemoveFrom(TheConsole().listeners, id);
+}
 
 }  // namespace vorn::engine

@@ -11,7 +11,7 @@ namespace vorn::engine {
 namespace {
 std::atomic<Engine*> g_current{nullptr};
 std::atomic<uint64_t> g_nextRunId{1};
-}
+}  // namespace
 
 Engine::Engine(std::shared_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_shared<RealClock>()),
@@ -34,7 +34,9 @@ Engine::~Engine() {
     g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current.load(); }
+Engine* Engine::Current() {
+    return g_current.load();
+}
 
 bool Engine::IsMainThread() {
     auto* e = g_current.load();
@@ -172,7 +174,9 @@ std::shared_ptr<GameObject> Engine::CreateGameObject(const std::string& name) {
     return o;
 }
 
-void Engine::Register(const std::shared_ptr<Component>& c) { components_.push_back(c); }
+void Engine::Register(const std::shared_ptr<Component>& c) {
+    components_.push_back(c);
+}
 
 void Engine::Awaken(Component& c) {
     if (c.awoken_) return;
@@ -232,8 +236,7 @@ void Engine::Destroy(GameObject* object) {
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyed_ || component->pendingDestroy_ ||
-        component->destroying_)
+    if (!component || component->destroyed_ || component->pendingDestroy_ || component->destroying_)
         return;
     if (!inFrame_) {
         DestroyComponentNow(*component);
@@ -300,7 +303,9 @@ GameObject* Engine::Find(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<std::shared_ptr<GameObject>> Engine::Objects() const { return objects_; }
+std::vector<std::shared_ptr<GameObject>> Engine::Objects() const {
+    return objects_;
+}
 
 bool Engine::SendMessage(const std::string& objectName, const std::string& method,
                          const std::string& text) {
@@ -331,7 +336,9 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
     scenes_[name] = std::move(builder);
 }
 
-bool Engine::HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+bool Engine::HasScene(const std::string& name) const {
+    return scenes_.count(name) > 0;
+}
 
 bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
     if (!HasScene(name)) {
@@ -370,7 +377,9 @@ void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
 
 // --- coroutines ---------------------------------------------------------------------------
 
-int Engine::StartCoroutine(Coroutine coroutine) { return StartCoroutine(nullptr, std::move(coroutine)); }
+int Engine::StartCoroutine(Coroutine coroutine) {
+    return StartCoroutine(nullptr, std::move(coroutine));
+}
 
 int Engine::StartCoroutine(Component* owner, Coroutine coroutine) {
     if (!coroutine.valid()) return 0;

@@ -168,8 +168,8 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> focused_{true};
 
-    std::vector<std::shared_ptr<GameObject>> objects_;     // creation order
-    std::vector<std::shared_ptr<Component>> components_;   // registration order
+    std::vector<std::shared_ptr<GameObject>> objects_;    // creation order
+    std::vector<std::shared_ptr<Component>> components_;  // registration order
     // Held: an object queued here may lose its last other owner before the end of the frame.
     std::vector<std::shared_ptr<GameObject>> destroyQueue_;
     std::vector<std::shared_ptr<Component>> componentDestroyQueue_;

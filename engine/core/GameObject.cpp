@@ -9,7 +9,8 @@
 
 namespace vorn::engine {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
 
 std::shared_ptr<GameObject> GameObject::Create(const std::string& name) {
     auto* engine = Engine::Current();
@@ -34,7 +35,8 @@ void GameObject::SetActive(bool active) {
 
 bool GameObject::SetLayer(int layer) {
     if (layer < 0 || layer >= LayerMask::kLayerCount) {
-        Debug::LogError("GameObject " + name_ + ": layer " + std::to_string(layer) + " is outside [0, 31]");
+        Debug::LogError("GameObject " + name_ + ": layer " + std::to_string(layer) +
+                        " is outside [0, 31]");
         return false;
     }
     layer_ = layer;

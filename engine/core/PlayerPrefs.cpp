@@ -52,12 +52,14 @@ enum class LoadFailure { None, Content, Access };
 
 LoadFailure Classify(int code) {
     switch (code & 0xff) {
-        case SQLITE_OK: return LoadFailure::None;
+        case SQLITE_OK:
+            return LoadFailure::None;
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
         case SQLITE_ERROR:  // a table of another layout
             return LoadFailure::Content;
-        default: return LoadFailure::Access;
+        default:
+            return LoadFailure::Access;
     }
 }
 
@@ -70,8 +72,8 @@ void Fail(Store& s, std::string& error, int& code) {
 
 // Opens the file and reads every entry; false if the file is not a readable store.
 bool Load(Store& s, const std::string& path, std::string& error, int& code) {
-    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         Fail(s, error, code);
         return false;
     }
@@ -95,8 +97,12 @@ bool Load(Store& s, const std::string& path, std::string& error, int& code) {
         auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         std::string key(k ? k : "", sqlite3_column_bytes(st, 0));
         switch (sqlite3_column_int(st, 1)) {
-            case 1: values[key] = static_cast<int32_t>(sqlite3_column_int(st, 2)); break;
-            case 2: values[key] = static_cast<float>(sqlite3_column_double(st, 2)); break;
+            case 1:
+                values[key] = static_cast<int32_t>(sqlite3_column_int(st, 2));
+                break;
+            case 2:
+                values[key] = static_cast<float>(sqlite3_column_double(st, 2));
+                break;
             default: {
                 auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
                 values[key] = std::string(v ? v : "", sqlite3_column_bytes(st, 2));
@@ -165,8 +171,8 @@ bool SaveLocked(Store& s) {
     if (ok && s.clearAll) ok = Exec(s.db, "DELETE FROM prefs");
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* put = nullptr;
-    ok = ok && sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key=?1", -1, &del, nullptr) ==
-                   SQLITE_OK;
+    ok = ok &&
+         sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key=?1", -1, &del, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(s.db,
                                   "INSERT OR REPLACE INTO prefs(key, kind, value) "
                                   "VALUES(?1, ?2, ?3)",
@@ -274,11 +280,21 @@ std::string PlayerPrefs::DefaultPath() {
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
     return Read<std::string>(key, d);
 }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Write(key, v); }
-int32_t PlayerPrefs::GetInt(const std::string& key, int32_t d) { return Read<int32_t>(key, d); }
-void PlayerPrefs::SetInt(const std::string& key, int32_t v) { Write(key, v); }
-float PlayerPrefs::GetFloat(const std::string& key, float d) { return Read<float>(key, d); }
-void PlayerPrefs::SetFloat(const std::string& key, float v) { Write(key, v); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
+    Write(key, v);
+}
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t d) {
+    return Read<int32_t>(key, d);
+}
+void PlayerPrefs::SetInt(const std::string& key, int32_t v) {
+    Write(key, v);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float d) {
+    return Read<float>(key, d);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float v) {
+    Write(key, v);
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     std::lock_guard lock(TheStore().mutex);

@@ -37,24 +37,54 @@ void Set(T State::*field, T value) {
 
 }  // namespace
 
-std::string SystemInfo::deviceModel() { return Get(&State::deviceModel); }
-void SystemInfo::SetDeviceModel(const std::string& v) { Set(&State::deviceModel, v); }
-std::string SystemInfo::deviceName() { return Get(&State::deviceName); }
-void SystemInfo::SetDeviceName(const std::string& v) { Set(&State::deviceName, v); }
-std::string SystemInfo::deviceUniqueIdentifier() { return Get(&State::deviceUniqueIdentifier); }
+std::string SystemInfo::deviceModel() {
+    return Get(&State::deviceModel);
+}
+void SystemInfo::SetDeviceModel(const std::string& v) {
+    Set(&State::deviceModel, v);
+}
+std::string SystemInfo::deviceName() {
+    return Get(&State::deviceName);
+}
+void SystemInfo::SetDeviceName(const std::string& v) {
+    Set(&State::deviceName, v);
+}
+std::string SystemInfo::deviceUniqueIdentifier() {
+    return Get(&State::deviceUniqueIdentifier);
+}
 void SystemInfo::SetDeviceUniqueIdentifier(const std::string& v) {
     Set(&State::deviceUniqueIdentifier, v);
 }
-std::string SystemInfo::graphicsDeviceName() { return Get(&State::graphicsDeviceName); }
-void SystemInfo::SetGraphicsDeviceName(const std::string& v) { Set(&State::graphicsDeviceName, v); }
-std::string SystemInfo::operatingSystem() { return Get(&State::operatingSystem); }
-void SystemInfo::SetOperatingSystem(const std::string& v) { Set(&State::operatingSystem, v); }
-int SystemInfo::systemMemorySize() { return Get(&State::systemMemorySize); }
-void SystemInfo::SetSystemMemorySize(int v) { Set(&State::systemMemorySize, v); }
-int SystemInfo::graphicsMemorySize() { return Get(&State::graphicsMemorySize); }
-void SystemInfo::SetGraphicsMemorySize(int v) { Set(&State::graphicsMemorySize, v); }
-int SystemInfo::processorCount() { return Get(&State::processorCount); }
-void SystemInfo::SetProcessorCount(int v) { Set(&State::processorCount, v); }
+std::string SystemInfo::graphicsDeviceName() {
+    return Get(&State::graphicsDeviceName);
+}
+void SystemInfo::SetGraphicsDeviceName(const std::string& v) {
+    Set(&State::graphicsDeviceName, v);
+}
+std::string SystemInfo::operatingSystem() {
+    return Get(&State::operatingSystem);
+}
+void SystemInfo::SetOperatingSystem(const std::string& v) {
+    Set(&State::operatingSystem, v);
+}
+int SystemInfo::systemMemorySize() {
+    return Get(&State::systemMemorySize);
+}
+void SystemInfo::SetSystemMemorySize(int v) {
+    Set(&State::systemMemorySize, v);
+}
+int SystemInfo::graphicsMemorySize() {
+    return Get(&State::graphicsMemorySize);
+}
+void SystemInfo::SetGraphicsMemorySize(int v) {
+    Set(&State::graphicsMemorySize, v);
+}
+int SystemInfo::processorCount() {
+    return Get(&State::processorCount);
+}
+void SystemInfo::SetProcessorCount(int v) {
+    Set(&State::processorCount, v);
+}
 
 void SystemInfo::Reset() {
     std::lock_guard lock(g_mutex);

@@ -15,7 +15,9 @@ ThreadPool::ThreadPool(size_t threads) {
     for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-ThreadPool::~ThreadPool() { Shutdown(); }
+ThreadPool::~ThreadPool() {
+    Shutdown();
+}
 
 bool ThreadPool::Enqueue(std::function<void()> job) {
     {
@@ -61,8 +63,7 @@ void ThreadPool::Work() {
 
 ThreadPool& ThreadPool::Shared() {
     // Never destroyed: jobs may still be queued from static destructors.
-    static auto* pool =
-        new ThreadPool(std::max(2u, std::thread::hardware_concurrency()));
+    static auto* pool = new ThreadPool(std::max(2u, std::thread::hardware_concurrency()));
     return *pool;
 }
 

@@ -4,6 +4,8 @@
 
 namespace vorn::engine::java::detail {
 
-std::string TypeName(const std::type_info& type) { return Debug::Demangle(type.name()); }
+std::string TypeName(const std::type_info& type) {
+    return Debug::Demangle(type.name());
+}
 
 }  // namespace vorn::engine::java::detail

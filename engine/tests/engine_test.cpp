@@ -1,3 +1,5 @@
+#include "engine/core/Engine.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "engine/core/Application.h"
-#include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ThreadPool.h"
@@ -227,7 +228,9 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
     EXPECT_FALSE(engine.SendMessage("AndroidNativeListenner", "Missing", "x"));
     EXPECT_EQ(log.Count(LogType::Warning), 2);
 
-    std::thread([&] { engine.SendMessage("AndroidNativeListenner", "OnText", "from-java"); }).join();
+    std::thread([&] {
+        engine.SendMessage("AndroidNativeListenner", "OnText", "from-java");
+    }).join();
     EXPECT_EQ(l->got, "hi");
     Frame();
     EXPECT_EQ(l->got, "from-java");
@@ -575,9 +578,8 @@ TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
 
     // A handler may remove itself from inside its own call.
     int self = 0;
-    self = Debug::AddSink([&](const std::string&, const std::string&, LogType) {
-        Debug::RemoveSink(self);
-    });
+    self = Debug::AddSink(
+        [&](const std::string&, const std::string&, LogType) { Debug::RemoveSink(self); });
     Debug::Log("once");
     Debug::Log("twice");
 }

@@ -14,7 +14,9 @@ void ButtonClickedEvent::RemoveListener(int id) {
     std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
 }
 
-void ButtonClickedEvent::RemoveAllListeners() { listeners_.clear(); }
+void ButtonClickedEvent::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void ButtonClickedEvent::Invoke() {
     auto listeners = listeners_;  // a listener may add or remove listeners

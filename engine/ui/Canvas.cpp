@@ -26,7 +26,9 @@ void Canvas::ForceUpdateCanvases() {
     }
 }
 
-int Canvas::forcedUpdateCount() { return g_forced.load(); }
+int Canvas::forcedUpdateCount() {
+    return g_forced.load();
+}
 
 int Canvas::AddWillRenderCanvases(std::function<void()> listener) {
     int id = g_nextId++;

@@ -8,10 +8,10 @@
 #include "engine/core/Engine.h"
 #include "platform/adapter/Log.h"
 #include "platform/sdk/MainThreadDispatcher.h"
-#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/VornUSDK.h"
 #include "platform/telemetry/VornNewQDZSDK.h"
 #include "runtime/encoding/Base64.h"
+#include "runtime/encoding/SecretMask.h"
 
 namespace vorn::platform {
 

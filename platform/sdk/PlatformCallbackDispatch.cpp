@@ -6,9 +6,9 @@
 
 #include "engine/core/Debug.h"
 #include "platform/sdk/SDKBase.h"
-#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/UDebug.h"
 #include "platform/sdk/VornUSDKCallback.h"
+#include "runtime/encoding/SecretMask.h"
 
 namespace vorn::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
-#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/UDebug.h"
+#include "runtime/encoding/SecretMask.h"
 
 namespace vorn::platform {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/VornUProject.h"
+#include "runtime/encoding/SecretMask.h"
 
 namespace vorn::platform {
 namespace {

@@ -1,12 +1,13 @@
 #include "platform/telemetry/VornQDZJson.h"
-#include "runtime/common/NetNumberFormat.h"
-#include "runtime/encoding/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "runtime/common/NetNumberFormat.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::platform {
 
@@ -405,7 +406,8 @@ private:
                         high = unit;
                     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                         if (high) {
-                            runtime::Utf8::Append(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                            runtime::Utf8::Append(
+                                out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                             high = 0;
                         } else {
                             runtime::Utf8::Append(out, 0xFFFD);

@@ -8,9 +8,9 @@
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
 #include "platform/sdk/SDKForAndroid.h"
-#include "runtime/encoding/SecretMask.h"
 #include "platform/sdk/UDebug.h"
 #include "platform/tests/PlatformFixture.h"
+#include "runtime/encoding/SecretMask.h"
 
 using namespace vorn::platform;
 using namespace vorn::platform::testing;

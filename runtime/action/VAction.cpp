@@ -6,7 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ThreadPool.h"
-#include "runtime/handoff/VornVActionLoom.h"
+#include "runtime/threading/VornVActionLoom.h"
 
 namespace vorn::runtime {
 namespace {
@@ -194,7 +194,8 @@ void VAction::Run::Advance() {
                 if (token->cancelled) return Fail(std::make_exception_ptr(VActionCanceledError()));
                 if (onMainThread) {
                     if (!VornVActionLoom::QueueOnMainThread(s.action ? s.action : [] {}))
-                        return Fail(std::make_exception_ptr(std::runtime_error("VornVActionLoom is not available")));
+                        return Fail(std::make_exception_ptr(
+                            std::runtime_error("VornVActionLoom is not available")));
                     return Hop(ms);
                 }
                 if (!continueOnMain) {
@@ -213,7 +214,8 @@ void VAction::Run::Advance() {
                     } catch (...) {
                         auto failure = std::current_exception();
                         // Report from the thread the run lives on.
-                        if (!VornVActionLoom::QueueOnMainThread([me, failure] { me->Fail(failure); }))
+                        if (!VornVActionLoom::QueueOnMainThread(
+                                [me, failure] { me->Fail(failure); }))
                             me->Fail(failure);
                         return;
                     }
@@ -230,14 +232,16 @@ void VAction::Run::Advance() {
                     try {
                         action();
                     } catch (...) {
-                        engine::Debug::LogError("VAction错误: " + Describe(std::current_exception()) +
-                                                ", " + "" + "，已跳过");
+                        engine::Debug::LogError(
+                            "VAction错误: " + Describe(std::current_exception()) + ", " + "" +
+                            "，已跳过");
                     }
                 };
                 bool queued = onMainThread ? VornVActionLoom::QueueOnMainThread(wrapper)
                                            : VornVActionLoom::QueueOnOtherThread(wrapper);
                 if (!queued)
-                    return Fail(std::make_exception_ptr(std::runtime_error("VornVActionLoom is not available")));
+                    return Fail(std::make_exception_ptr(
+                        std::runtime_error("VornVActionLoom is not available")));
                 continue;
             }
         }
@@ -371,7 +375,9 @@ VAction& VAction::ExecuteAsyncParallel(Action callback, bool onMainThread) {
     return *this;
 }
 
-VAction::Task VAction::ExecuteAsync(bool onMainThread) { return Launch(onMainThread, nullptr, false); }
+VAction::Task VAction::ExecuteAsync(bool onMainThread) {
+    return Launch(onMainThread, nullptr, false);
+}
 
 VAction::Task VAction::Launch(bool onMainThread, Action callback, bool logFailure) {
     auto run = std::make_shared<Run>();
@@ -426,7 +432,8 @@ VAction& VAction::Cancel() {
 
 VAction& VAction::Reset(bool force) {
     if (!force && _executing) {
-        engine::Debug::LogError("VAction is currently executing, if you want to force reset, call Reset(true)");
+        engine::Debug::LogError(
+            "VAction is currently executing, if you want to force reset, call Reset(true)");
         return *this;
     }
     Cancel();

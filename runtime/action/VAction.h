@@ -53,8 +53,10 @@ public:
     VAction& Delay(float time);
     VAction& DelayFrame(int frame);
     VAction& Until(Condition condition, float frequency = 0.5f, float timeout = -1);
-    VAction& RepeatWhen(Action action, Condition condition, float frequency = 0.5f, float timeout = -1);
-    VAction& RepeatUntil(Action action, Condition condition, float frequency = 0.5f, float timeout = -1);
+    VAction& RepeatWhen(Action action, Condition condition, float frequency = 0.5f,
+                        float timeout = -1);
+    VAction& RepeatUntil(Action action, Condition condition, float frequency = 0.5f,
+                         float timeout = -1);
     VAction& Repeat(Action action, int counts, float duration = 0);
     VAction& Parallel();
     VAction& OnCancel(Action action);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
-#include "runtime/cache/LinkedKeyMap.h"
+#include "runtime/collections/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -35,7 +35,8 @@ public:
     using Map = std::unordered_map<TKey, TValue, Hash, KeyEqual>;
 
     BasicLRUCache() : _capacity(DefaultCapacity) {}
-    explicit BasicLRUCache(int32_t capacity) : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
+    explicit BasicLRUCache(int32_t capacity)
+        : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
     BasicLRUCache(const BasicLRUCache&) = delete;
     BasicLRUCache& operator=(const BasicLRUCache&) = delete;
 

@@ -9,13 +9,14 @@ namespace vorn::runtime {
 // Bounded key-to-value cache that forgets the least recently used entry; safe to share
 // between threads (one reader-writer lock per instance). Internal faults go to the engine
 // console at error level and the operation answers its neutral result.
-template <class TKey, class TValue, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
+template <class TKey, class TValue, class Hash = std::hash<TKey>,
+          class KeyEqual = std::equal_to<TKey>>
 class VLRUCache : public BasicLRUCache<TKey, TValue, engine::LogType::Error, Hash, KeyEqual> {
     using Base = BasicLRUCache<TKey, TValue, engine::LogType::Error, Hash, KeyEqual>;
 
 public:
-    using typename Base::Map;
     using Base::Base;
+    using typename Base::Map;
     virtual ~VLRUCache() = default;
 
     // True when the key was stored and is now gone.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
-#include "runtime/cache/LinkedKeyMap.h"
+#include "runtime/collections/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -22,7 +22,8 @@ public:
     static constexpr int32_t DefaultCapacity = 255;
 
     VLRUHashSet() : _capacity(DefaultCapacity) {}
-    explicit VLRUHashSet(int32_t capacity) : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
+    explicit VLRUHashSet(int32_t capacity)
+        : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
     VLRUHashSet(const VLRUHashSet&) = delete;
     VLRUHashSet& operator=(const VLRUHashSet&) = delete;
 
@@ -46,7 +47,9 @@ public:
             }
         });
     }
-    void SetRange(std::initializer_list<TKey> items) { SetRange<std::initializer_list<TKey>>(items); }
+    void SetRange(std::initializer_list<TKey> items) {
+        SetRange<std::initializer_list<TKey>>(items);
+    }
 
     // The newest element, or the default when empty.
     TKey FirstKey() const {

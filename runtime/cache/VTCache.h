@@ -6,20 +6,21 @@ namespace vorn::runtime {
 
 // The thread-manager library's twin of VLRUCache: the same recency and eviction rules and
 // lock, a smaller surface, and internal faults written to the console at warning level.
-template <class TKey, class TValue, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
+template <class TKey, class TValue, class Hash = std::hash<TKey>,
+          class KeyEqual = std::equal_to<TKey>>
 class VTCache : private BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual> {
     using Base = BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual>;
 
 public:
     using Base::Base;
+    using Base::Capacity;
+    using Base::ContainsKey;
+    using Base::Count;
     using Base::DefaultCapacity;
+    using Base::Keys;
     using Base::Set;
     using Base::SetRange;
     using Base::TryGet;
-    using Base::ContainsKey;
-    using Base::Count;
-    using Base::Capacity;
-    using Base::Keys;
     using Base::Values;
 
     void Clean() {

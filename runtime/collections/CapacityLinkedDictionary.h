@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/cache/CacheGuard.h"
-#include "runtime/cache/LinkedKeyMap.h"
+#include "runtime/collections/LinkedKeyMap.h"
 
 namespace vorn::runtime {
 
@@ -19,7 +19,8 @@ namespace vorn::runtime {
 // arrival of a new key evicts; reads and updates of a present key never move it.
 // Threads: every field is guarded by _locker (readers share it, writers take it alone);
 // internal faults are logged at error level after the lock is released.
-template <class TKey, class TValue, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
+template <class TKey, class TValue, class Hash = std::hash<TKey>,
+          class KeyEqual = std::equal_to<TKey>>
 class CapacityLinkedDictionary {
 public:
     static constexpr int32_t DefaultCapacity = 255;
@@ -59,12 +60,13 @@ public:
 
     // The order never changes.
     std::optional<TValue> TryGet(const TKey& key) const {
-        return detail::Guarded(engine::LogType::Error, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
-            std::shared_lock lock(_locker);
-            const auto* entry = _entries.Find(key);
-            if (!entry) return std::nullopt;
-            return entry->payload;
-        });
+        return detail::Guarded(engine::LogType::Error, std::optional<TValue>{},
+                               [&]() -> std::optional<TValue> {
+                                   std::shared_lock lock(_locker);
+                                   const auto* entry = _entries.Find(key);
+                                   if (!entry) return std::nullopt;
+                                   return entry->payload;
+                               });
     }
 
     bool ContainsKey(const TKey& key) const {
@@ -148,14 +150,16 @@ public:
 
     // A copy of the entries; nothing when there are none (or after an internal fault).
     std::optional<Map> CopyDic() const {
-        return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&]() -> std::optional<Map> {
-            std::shared_lock lock(_locker);
-            if (_entries.Empty()) return std::nullopt;
-            Map copy;
-            copy.reserve(_entries.Count());
-            for (const auto& [key, entry] : _entries.Map()) copy.emplace(key, entry.payload);
-            return copy;
-        });
+        return detail::Guarded(engine::LogType::Error, std::optional<Map>{},
+                               [&]() -> std::optional<Map> {
+                                   std::shared_lock lock(_locker);
+                                   if (_entries.Empty()) return std::nullopt;
+                                   Map copy;
+                                   copy.reserve(_entries.Count());
+                                   for (const auto& [key, entry] : _entries.Map())
+                                       copy.emplace(key, entry.payload);
+                                   return copy;
+                               });
     }
 
 private:

@@ -12,7 +12,8 @@ namespace vorn::runtime {
 // A linked list whose nodes are also reachable by a unique key. Not synchronised: a list
 // shared between threads needs its owner's lock. Adding under a key that is already indexed
 // is a caller error (std::invalid_argument, nothing changed).
-template <class TItem, class TKey = void, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
+template <class TItem, class TKey = void, class Hash = std::hash<TKey>,
+          class KeyEqual = std::equal_to<TKey>>
 class LinkedHashList {
     struct Node {
         TItem item;
@@ -32,10 +33,24 @@ public:
         const_iterator() = default;
         reference operator*() const { return it_->item; }
         pointer operator->() const { return &it_->item; }
-        const_iterator& operator++() { ++it_; return *this; }
-        const_iterator operator++(int) { auto c = *this; ++it_; return c; }
-        const_iterator& operator--() { --it_; return *this; }
-        const_iterator operator--(int) { auto c = *this; --it_; return c; }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto c = *this;
+            ++it_;
+            return c;
+        }
+        const_iterator& operator--() {
+            --it_;
+            return *this;
+        }
+        const_iterator operator--(int) {
+            auto c = *this;
+            --it_;
+            return c;
+        }
         bool operator==(const const_iterator&) const = default;
 
     private:
@@ -52,13 +67,19 @@ public:
         return std::any_of(m_StackList.begin(), m_StackList.end(),
                            [&](const Node& n) { return n.item == item; });
     }
-    bool ContainsKey(const TKey& key) const { return m_Key2NodeDict.find(key) != m_Key2NodeDict.end(); }
+    bool ContainsKey(const TKey& key) const {
+        return m_Key2NodeDict.find(key) != m_Key2NodeDict.end();
+    }
 
     TItem PeekFirst() const { return m_StackList.empty() ? TItem{} : m_StackList.front().item; }
     TItem PeekLast() const { return m_StackList.empty() ? TItem{} : m_StackList.back().item; }
 
-    virtual void AddFirst(const TItem& item, const TKey& key) { Insert(m_StackList.begin(), item, key); }
-    virtual void AddLast(const TItem& item, const TKey& key) { Insert(m_StackList.end(), item, key); }
+    virtual void AddFirst(const TItem& item, const TKey& key) {
+        Insert(m_StackList.begin(), item, key);
+    }
+    virtual void AddLast(const TItem& item, const TKey& key) {
+        Insert(m_StackList.end(), item, key);
+    }
 
     TItem PopFirst() { return m_StackList.empty() ? TItem{} : Take(m_StackList.begin()); }
     TItem PopLast() { return m_StackList.empty() ? TItem{} : Take(std::prev(m_StackList.end())); }
@@ -85,7 +106,8 @@ public:
 
 private:
     void Insert(typename NodeList::iterator where, const TItem& item, const TKey& key) {
-        if (ContainsKey(key)) throw std::invalid_argument("LinkedHashList: the key is already indexed");
+        if (ContainsKey(key))
+            throw std::invalid_argument("LinkedHashList: the key is already indexed");
         auto node = m_StackList.insert(where, Node{item, key});
         try {
             m_Key2NodeDict.emplace(key, node);
@@ -123,8 +145,12 @@ public:
     using Base::AddFirst;
     using Base::AddLast;
 
-    void AddFirst(const TItem& item, const TItem& /*ignored*/) override { Base::AddFirst(item, item); }
-    void AddLast(const TItem& item, const TItem& /*ignored*/) override { Base::AddLast(item, item); }
+    void AddFirst(const TItem& item, const TItem& /*ignored*/) override {
+        Base::AddFirst(item, item);
+    }
+    void AddLast(const TItem& item, const TItem& /*ignored*/) override {
+        Base::AddLast(item, item);
+    }
     void AddFirst(const TItem& item) { Base::AddFirst(item, item); }
     void AddLast(const TItem& item) { Base::AddLast(item, item); }
 };

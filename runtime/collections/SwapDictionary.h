@@ -75,8 +75,13 @@ public:
     void Set(const K& key, V value) { Add(key, std::move(value)); }
 
     // Enumeration yields the waiting side (the consumer's, between Swap and its clear).
-    auto begin() { return this->m_waitingDataContainer ? this->m_waitingDataContainer->begin() : empty_.begin(); }
-    auto end() { return this->m_waitingDataContainer ? this->m_waitingDataContainer->end() : empty_.end(); }
+    auto begin() {
+        return this->m_waitingDataContainer ? this->m_waitingDataContainer->begin()
+                                            : empty_.begin();
+    }
+    auto end() {
+        return this->m_waitingDataContainer ? this->m_waitingDataContainer->end() : empty_.end();
+    }
 
 private:
     static void AddTo(Map& side, const K& key, V value) {

@@ -25,7 +25,8 @@ public:
     template <class Range>
     void AddRange(const Range& ienum) {
         std::lock_guard lock(this->lockObj);
-        if (auto* w = this->m_workingDataContainer) w->insert(w->end(), std::begin(ienum), std::end(ienum));
+        if (auto* w = this->m_workingDataContainer)
+            w->insert(w->end(), std::begin(ienum), std::end(ienum));
     }
 
     // Removes the first occurrence from the working side only.

@@ -12,7 +12,8 @@ public:
     // A missing or empty side hands back the other one itself (not a copy); otherwise a new
     // map where a shared key takes source's value. Neither argument is changed.
     template <class Map>
-    static std::shared_ptr<Map> Merge(const std::shared_ptr<Map>& dist, const std::shared_ptr<Map>& source) {
+    static std::shared_ptr<Map> Merge(const std::shared_ptr<Map>& dist,
+                                      const std::shared_ptr<Map>& source) {
         if (!dist) return source;
         if (!source) return dist;
         if (dist->empty()) return source;

@@ -102,8 +102,9 @@ public:
 
     explicit VLockLessRingBuffer(int capacity) {
         if (capacity <= 0)
-            throw std::out_of_range("capacity: Capacity must be greater than zero. Actual value was " +
-                                    std::to_string(capacity) + ".");
+            throw std::out_of_range(
+                "capacity: Capacity must be greater than zero. Actual value was " +
+                std::to_string(capacity) + ".");
         if (capacity > kMaxCapacity)
             throw std::out_of_range("capacity: Capacity must not exceed 2^30. Actual value was " +
                                     std::to_string(capacity) + ".");
@@ -305,8 +306,7 @@ private:
     template <class R>
     void FillFrom(R&& collection) {
         auto n = std::ranges::distance(collection);
-        if (n > kMaxCapacity)
-            throw std::out_of_range("collection: more than 2^30 elements");
+        if (n > kMaxCapacity) throw std::out_of_range("collection: more than 2^30 elements");
         Allocate(n == 0 ? kMinSlots : MathUtils::RoundUpToPowerOf2(static_cast<int32_t>(n)));
         uint64_t tail = 0;
         for (auto&& item : collection) {

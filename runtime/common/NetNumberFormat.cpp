@@ -127,7 +127,8 @@ std::string GeneralLayout(const Digits& n, int fixedBelow, int minExpDigits = 2)
     std::string out = sign + n.d.substr(0, 1);
     if (n.d.size() > 1) out += "." + n.d.substr(1);
     std::string e = std::to_string(std::abs(exp));
-    if (static_cast<int>(e.size()) < minExpDigits) e.insert(0, static_cast<size_t>(minExpDigits) - e.size(), '0');
+    if (static_cast<int>(e.size()) < minExpDigits)
+        e.insert(0, static_cast<size_t>(minExpDigits) - e.size(), '0');
     return out + (exp < 0 ? "E-" : "E+") + e;
 }
 
@@ -238,7 +239,9 @@ Layout Analyse(const std::string& f) {
                     pendingCommas = 0;
                 }
                 break;
-            case '%': ++l.percent; break;
+            case '%':
+                ++l.percent;
+                break;
             case 'E':
             case 'e': {
                 size_t j = i + 1;
@@ -262,7 +265,8 @@ Layout Analyse(const std::string& f) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     if (!afterPoint) l.scaleThousands += pendingCommas;
@@ -295,7 +299,8 @@ Digits Prepared(Digits n, const Layout& l, int* exponent) {
     return n;
 }
 
-std::string Render(const std::string& f, const Layout& l, const Digits& n, int exponent, bool sign) {
+std::string Render(const std::string& f, const Layout& l, const Digits& n, int exponent,
+                   bool sign) {
     std::string intStr = IntegerPart(n);
     int minInt = l.firstZeroInt >= 0 ? l.intPlaceholders - l.firstZeroInt : 0;
     if (static_cast<int>(intStr.size()) < minInt)
@@ -339,7 +344,9 @@ std::string Render(const std::string& f, const Layout& l, const Digits& n, int e
                 ++intIndex;
             } else {
                 if (decIndex < fracShown)
-                    out.push_back(decIndex < static_cast<int>(frac.size()) ? frac[static_cast<size_t>(decIndex)] : '0');
+                    out.push_back(decIndex < static_cast<int>(frac.size())
+                                      ? frac[static_cast<size_t>(decIndex)]
+                                      : '0');
                 ++decIndex;
             }
             continue;
@@ -464,14 +471,17 @@ std::string Standard(const Digits& n, char letter, int precision, bool isInteger
                      const std::string& shortest) {
     char u = static_cast<char>(letter >= 'a' ? letter - 32 : letter);
     switch (u) {
-        case 'F': return Fixed(n, precision < 0 ? (isInteger ? 0 : 2) : precision, false);
-        case 'N': return Fixed(n, precision < 0 ? 2 : precision, true);
+        case 'F':
+            return Fixed(n, precision < 0 ? (isInteger ? 0 : 2) : precision, false);
+        case 'N':
+            return Fixed(n, precision < 0 ? 2 : precision, true);
         case 'P': {
             Digits p = n;
             if (!p.IsZero()) p.point += 2;
             return Fixed(p, precision < 0 ? 2 : precision, true) + " %";
         }
-        case 'E': return Exponential(n, precision < 0 ? 6 : precision, letter == 'e' ? 'e' : 'E');
+        case 'E':
+            return Exponential(n, precision < 0 ? 6 : precision, letter == 'e' ? 'e' : 'E');
         case 'G':
             if (precision > 0) {
                 Digits g = n;
@@ -479,7 +489,8 @@ std::string Standard(const Digits& n, char letter, int precision, bool isInteger
                 return GeneralLayout(g, precision);
             }
             return shortest;
-        case 'R': return shortest;
+        case 'R':
+            return shortest;
         case 'D': {
             if (!isInteger) return Fixed(n, 0, false);
             std::string digits = IntegerPart(n);
@@ -491,13 +502,15 @@ std::string Standard(const Digits& n, char letter, int precision, bool isInteger
         case 'X': {
             if (!isInteger) return shortest;
             char buf[32];
-            std::snprintf(buf, sizeof buf, letter == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(raw));
+            std::snprintf(buf, sizeof buf, letter == 'x' ? "%llx" : "%llX",
+                          static_cast<unsigned long long>(raw));
             std::string hex = buf;
             if (precision > static_cast<int>(hex.size()))
                 hex.insert(0, static_cast<size_t>(precision) - hex.size(), '0');
             return hex;
         }
-        default: return shortest;
+        default:
+            return shortest;
     }
 }
 
@@ -533,7 +546,8 @@ std::string NetNumberFormat::Format(int64_t value, std::string_view format) {
     char letter;
     int precision;
     if (ParseStandard(format, &letter, &precision))
-        return Standard(n, letter, precision, true, static_cast<uint64_t>(value), std::to_string(value));
+        return Standard(n, letter, precision, true, static_cast<uint64_t>(value),
+                        std::to_string(value));
     return CustomFormat(n, format);
 }
 

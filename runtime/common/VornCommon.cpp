@@ -1,6 +1,4 @@
 #include "runtime/common/VornCommon.h"
-#include "engine/core/Debug.h"
-#include "runtime/encoding/Utf8.h"
 
 #include <bit>
 #include <chrono>
@@ -12,6 +10,7 @@
 
 #include "engine/core/Animator.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Renderer.h"
@@ -21,15 +20,18 @@
 #include "engine/ui/Text.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/encoding/Regex.h"
+#include "runtime/encoding/Utf8.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
 #include "runtime/text/VornDateFormatUtil.h"
-#include "runtime/text/VornSceneObjectUtil.h"
 
 namespace vorn::runtime {
 namespace {
 
 std::atomic<int64_t> sSeqNum{100000};
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -106,7 +108,9 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 // --- numbers, angles and bits -------------------------------------------------------------------
 
-bool VornCommon::FloatEqual(float a, float b, float tolerance) { return std::fabs(b - a) <= tolerance; }
+bool VornCommon::FloatEqual(float a, float b, float tolerance) {
+    return std::fabs(b - a) <= tolerance;
+}
 
 bool VornCommon::IsClamp(int value, int minValue, int maxValue) {
     if (minValue > maxValue) std::swap(minValue, maxValue);
@@ -153,12 +157,16 @@ uint8_t VornCommon::RecyclingShiftRight(uint8_t v, int bits) {
     return static_cast<uint8_t>((v << (8 - bits)) | (v >> bits));
 }
 
-uint32_t VornCommon::RecyclingShiftLeft(uint32_t v, int bits) { return std::rotl(v, bits & 31); }
-uint32_t VornCommon::RecyclingShiftRight(uint32_t v, int bits) { return std::rotr(v, bits & 31); }
+uint32_t VornCommon::RecyclingShiftLeft(uint32_t v, int bits) {
+    return std::rotl(v, bits & 31);
+}
+uint32_t VornCommon::RecyclingShiftRight(uint32_t v, int bits) {
+    return std::rotr(v, bits & 31);
+}
 
 std::array<uint8_t, 4> VornCommon::UInt4Bit(uint32_t v) {
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-            static_cast<uint8_t>(v)};
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
 uint32_t VornCommon::Bit4UInt(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
@@ -198,7 +206,8 @@ std::vector<std::string> VornCommon::Scanf(std::string_view inputStr, std::strin
     return std::vector<std::string>(m->begin() + 1, m->end());
 }
 
-std::string VornCommon::StringReplace(std::string_view source, std::string_view pattern, std::string_view rep) {
+std::string VornCommon::StringReplace(std::string_view source, std::string_view pattern,
+                                      std::string_view rep) {
     Regex re(pattern);
     if (!re.valid()) return std::string(source);
     return re.Replace(source, rep);
@@ -218,8 +227,8 @@ bool VornCommon::IsStringIllegal(std::string_view str) {
     return false;
 }
 
-std::map<std::string, std::string> VornCommon::SplitStringStringMap(std::string_view ssm, char sep, char kvSep,
-                                                                    bool isTrim) {
+std::map<std::string, std::string> VornCommon::SplitStringStringMap(std::string_view ssm, char sep,
+                                                                    char kvSep, bool isTrim) {
     std::map<std::string, std::string> out;
     for (auto piece : Split(ssm, sep)) {
         auto kv = Split(piece, kvSep);
@@ -227,21 +236,26 @@ std::map<std::string, std::string> VornCommon::SplitStringStringMap(std::string_
         std::string key(isTrim ? TrimView(kv[0]) : kv[0]);
         std::string value(isTrim ? TrimView(kv[1]) : kv[1]);
         if (!out.emplace(key, std::move(value)).second)
-            throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
+            throw std::invalid_argument("An item with the same key has already been added. Key: " +
+                                        key);
     }
     return out;
 }
 
-std::map<int, std::string> VornCommon::SplitIntStringMap(std::string_view ssm, char sep, char kvSep, bool isTrim) {
+std::map<int, std::string> VornCommon::SplitIntStringMap(std::string_view ssm, char sep, char kvSep,
+                                                         bool isTrim) {
     std::map<int, std::string> out;
     for (auto piece : Split(ssm, sep)) {
         auto kv = Split(piece, kvSep);
         if (kv.size() < 2) continue;
         int64_t key = 0;
         switch (ParseInt64(isTrim ? TrimView(kv[0]) : kv[0], INT32_MIN, INT32_MAX, &key)) {
-            case IntParse::Format: throw std::invalid_argument("Input string was not in a correct format.");
-            case IntParse::Overflow: throw std::out_of_range("Value was either too large or too small for an Int32.");
-            case IntParse::Ok: break;
+            case IntParse::Format:
+                throw std::invalid_argument("Input string was not in a correct format.");
+            case IntParse::Overflow:
+                throw std::out_of_range("Value was either too large or too small for an Int32.");
+            case IntParse::Ok:
+                break;
         }
         std::string value(isTrim ? TrimView(kv[1]) : kv[1]);
         if (!out.emplace(static_cast<int>(key), std::move(value)).second)
@@ -271,7 +285,8 @@ Vector3 VornCommon::DecodeVec3Base64(std::string_view arg) {
     }
     auto f = [&](size_t at) {
         uint32_t u = 0;
-        for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>((*bytes)[at + static_cast<size_t>(k)]);
+        for (int k = 3; k >= 0; --k)
+            u = (u << 8) | static_cast<unsigned char>((*bytes)[at + static_cast<size_t>(k)]);
         return std::bit_cast<float>(u);
     };
     return {f(0), f(4), f(8)};
@@ -285,7 +300,8 @@ std::string VornCommon::ParseXmlNodeAttribute(const XmlNode& node, std::string_v
     return v ? *v : std::string(defaultValue);
 }
 
-void VornCommon::WriteElementAttribute(XmlWriter& xw, std::string_view eName, const std::vector<std::string>& params) {
+void VornCommon::WriteElementAttribute(XmlWriter& xw, std::string_view eName,
+                                       const std::vector<std::string>& params) {
     xw.WriteStartElement(eName);
     for (size_t i = 0; i < params.size(); i += 2)
         xw.WriteAttributeString(params[i], i + 1 < params.size() ? params[i + 1] : "");
@@ -307,8 +323,10 @@ std::optional<std::string> VornCommon::ReadText(const std::string& path) {
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0)
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0)
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
     return bytes;
 }
 
@@ -321,7 +339,8 @@ void VornCommon::CopyTo(std::istream* source, std::ostream* destination, int buf
     if (!source) throw std::invalid_argument("source");
     if (bufferSize <= 0) throw std::out_of_range("bufferSize");
     if (source->fail()) throw std::logic_error("CopyTo() : ObjectDisposed_StreamClosed");
-    if (destination->fail()) throw std::logic_error("destination: CopyTo() : ObjectDisposed_StreamClosed");
+    if (destination->fail())
+        throw std::logic_error("destination: CopyTo() : ObjectDisposed_StreamClosed");
     std::vector<char> buffer(static_cast<size_t>(bufferSize));
     for (;;) {
         source->read(buffer.data(), bufferSize);
@@ -334,8 +353,8 @@ void VornCommon::CopyTo(std::istream* source, std::ostream* destination, int buf
 std::vector<std::string> VornCommon::GetSubDirectoryNames(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(path, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(path, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec)) names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -344,7 +363,9 @@ std::vector<std::string> VornCommon::GetSubDirectoryNames(const std::string& pat
 
 // --- time ---------------------------------------------------------------------------------------
 
-int64_t VornCommon::GetUtcTime() { return VornDateFormatUtil::TimeStamp(); }
+int64_t VornCommon::GetUtcTime() {
+    return VornDateFormatUtil::TimeStamp();
+}
 
 int64_t VornCommon::GetLocalTimestamp() {
     int64_t now = VornDateFormatUtil::TimeStamp();
@@ -352,21 +373,34 @@ int64_t VornCommon::GetLocalTimestamp() {
     return now + std::chrono::duration_cast<std::chrono::milliseconds>(offset).count();
 }
 
-double VornCommon::GetTimeStamp() { return VornDateFormatUtil::GetTimeStamp(); }
-double VornCommon::GetTimeStampSecond() { return VornDateFormatUtil::GetTimeStampSecond(); }
-std::string VornCommon::GetTimeStampStr() { return VornDateFormatUtil::GetTimeStampStr(); }
-std::string VornCommon::GetTimeStampStrSecond() { return VornDateFormatUtil::GetTimeStampStrSecond(); }
-std::string VornCommon::GetFormatUTCTime() { return VornDateFormatUtil::GetFormatUTCTime(); }
+double VornCommon::GetTimeStamp() {
+    return VornDateFormatUtil::GetTimeStamp();
+}
+double VornCommon::GetTimeStampSecond() {
+    return VornDateFormatUtil::GetTimeStampSecond();
+}
+std::string VornCommon::GetTimeStampStr() {
+    return VornDateFormatUtil::GetTimeStampStr();
+}
+std::string VornCommon::GetTimeStampStrSecond() {
+    return VornDateFormatUtil::GetTimeStampStrSecond();
+}
+std::string VornCommon::GetFormatUTCTime() {
+    return VornDateFormatUtil::GetFormatUTCTime();
+}
 
-std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTime(std::string_view strTimestamp) {
+std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTime(
+    std::string_view strTimestamp) {
     return VornDateFormatUtil::ConvertUnixTimeStampToDateTime(strTimestamp);
 }
 
-std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTimeSecond(std::string_view strTimestamp) {
+std::optional<LocalDateTime> VornCommon::ConvertUnixTimeStampToDateTimeSecond(
+    std::string_view strTimestamp) {
     return VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(strTimestamp);
 }
 
-std::optional<std::string> VornCommon::ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp) {
+std::optional<std::string> VornCommon::ConvertUnixTimeStampToDateTimeString(
+    std::string_view strTimestamp) {
     return VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(strTimestamp);
 }
 
@@ -388,11 +422,13 @@ engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string
     return node;
 }
 
-engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root, std::string_view name) {
+engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root,
+                                                     std::string_view name) {
     return VornSceneObjectUtil::FindTransformInChild(root, name);
 }
 
-engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path, bool fuzzy) {
+engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path,
+                                                bool fuzzy) {
     if (!root) {
         engine::Debug::LogError("Null root node");
         return nullptr;
@@ -404,7 +440,8 @@ engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::s
         if (!node) break;
     }
     if (node) return node;
-    engine::Debug::LogError("FindChildByPath " + root->name() + " Error path -> " + std::string(path) + "\n");
+    engine::Debug::LogError("FindChildByPath " + root->name() + " Error path -> " +
+                            std::string(path) + "\n");
     return nullptr;
 }
 
@@ -412,7 +449,9 @@ std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameOb
     return VornSceneObjectUtil::GetHierarchyPath(obj, top);
 }
 
-std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) { return GetHierarchyPath(go, nullptr); }
+std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) {
+    return GetHierarchyPath(go, nullptr);
+}
 
 void VornCommon::DestroyChildren(engine::GameObject* go) {
     auto* engine = engine::Engine::Current();
@@ -430,7 +469,8 @@ namespace {
 
 void SetActiveDescendantsLayer(engine::GameObject* node, int layer) {
     for (auto* child : node->children()) {
-        if (child->IsDestroyed() || !child->activeSelf()) continue;  // nothing below is active either
+        if (child->IsDestroyed() || !child->activeSelf())
+            continue;  // nothing below is active either
         child->SetLayer(layer);
         SetActiveDescendantsLayer(child, layer);
     }
@@ -460,14 +500,16 @@ void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool 
     if (!obj || obj->IsDestroyed()) return;
     const int number = engine::LayerMask::NameToLayer(layer);
     if (number < 0) {
-        engine::Debug::LogError("SetLayer " + obj->name() + ": no layer named " + std::string(layer));
+        engine::Debug::LogError("SetLayer " + obj->name() + ": no layer named " +
+                                std::string(layer));
         return;
     }
     obj->SetLayer(number);
     if (recursive && obj->activeInHierarchy()) SetActiveDescendantsLayer(obj, number);
 }
 
-void VornCommon::ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& org,
+void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+                                 const std::shared_ptr<engine::Material>& org,
                                  const std::shared_ptr<engine::Material>& newMat) {
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::GameObject& node) {
@@ -478,7 +520,8 @@ void VornCommon::ReplaceMaterial(engine::GameObject* trans, const std::shared_pt
     });
 }
 
-void VornCommon::ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& newMat) {
+void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+                                 const std::shared_ptr<engine::Material>& newMat) {
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::GameObject& node) {
         auto r = node.GetComponent<engine::Renderer>();
@@ -505,13 +548,15 @@ bool VornCommon::IsInView(const Vector3& worldPos, const engine::Camera* c) {
     return dot > 0;
 }
 
-Vector2 VornCommon::ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const engine::Camera& cam) {
+Vector2 VornCommon::ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec,
+                                                    const engine::Camera& cam) {
     if (cam.pixelHeight() <= 0) return {};
     float k = 2.0f * cam.orthographicSize() / static_cast<float>(cam.pixelHeight());
     return {-pixelVec.x * k, -pixelVec.y * k};
 }
 
-Vector3 VornCommon::ScreenPointToWorldXZPlane(const engine::Camera& camera, const Vector3& screenPosition, float y) {
+Vector3 VornCommon::ScreenPointToWorldXZPlane(const engine::Camera& camera,
+                                              const Vector3& screenPosition, float y) {
     const engine::Ray ray = camera.ScreenPointToRay(screenPosition);
     const Vector3 o = ray.origin, d = ray.direction;
     if (d.y == 0) return {o.x, y, o.z};  // a ray parallel to the plane never meets it
@@ -533,7 +578,8 @@ VornCommon::Intersections VornCommon::LineInterCircle(const Vector3& ptStart, co
     double f = std::sqrt(q);
     for (double t : {a - f, a + f}) {
         if (t > -0.0001 && t - D < 0.0001) {
-            Vector3 p{static_cast<float>(ptStart.x + ux * t), 0, static_cast<float>(ptStart.z + uz * t)};
+            Vector3 p{static_cast<float>(ptStart.x + ux * t), 0,
+                      static_cast<float>(ptStart.z + uz * t)};
             (r.count == 0 ? r.ptInter1 : r.ptInter2) = p;
             ++r.count;
         }
@@ -541,16 +587,18 @@ VornCommon::Intersections VornCommon::LineInterCircle(const Vector3& ptStart, co
     return r;
 }
 
-void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans, const engine::Camera* cm,
-                                                        const Vector2& scaler, const Vector3& pos, float scale) {
+void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans,
+                                                        const engine::Camera* cm,
+                                                        const Vector2& scaler, const Vector3& pos,
+                                                        float scale) {
     if (!trans || !cm) return;
     const Vector3 screen = cm->WorldToScreenPoint(pos);
     trans->SetAnchoredPosition({screen.x * scaler.x, screen.y * scaler.y});
     trans->SetLocalScale({scale, scale, scale});
 }
 
-Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas, const Vector3& worldPosition,
-                                       const engine::Camera* camera) {
+Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas,
+                                       const Vector3& worldPosition, const engine::Camera* camera) {
     if (!canvas || !camera || !canvas->gameObject()) return {};
     auto rect = canvas->gameObject()->GetComponent<engine::ui::RectTransform>();
     if (!rect) return {};
@@ -560,7 +608,8 @@ Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas, const V
     return local.value_or(Vector2{});
 }
 
-std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* text, std::string_view value) {
+std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* text,
+                                                        std::string_view value) {
     if (!text) return {};
     float width = 0;
     if (auto* go = text->gameObject())
@@ -586,8 +635,8 @@ std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* 
         value);
 }
 
-std::vector<std::string> VornCommon::SplitBattleLogText(float width, const std::function<float(char32_t)>& advance,
-                                                        std::string_view value) {
+std::vector<std::string> VornCommon::SplitBattleLogText(
+    float width, const std::function<float(char32_t)>& advance, std::string_view value) {
     std::vector<std::string> lines;
     int lineWidth = static_cast<int>(width);
     float sum = 0;
@@ -615,7 +664,8 @@ std::vector<std::string> VornCommon::SplitBattleLogText(float width, const std::
             if (!openTag.empty()) {
                 size_t lt = value.find('<', i);
                 size_t gt = lt == std::string_view::npos ? lt : value.find('>', lt);
-                if (gt != std::string_view::npos) line += std::string(value.substr(lt, gt - lt + 1));
+                if (gt != std::string_view::npos)
+                    line += std::string(value.substr(lt, gt - lt + 1));
                 carried = openTag;
             } else {
                 carried.clear();

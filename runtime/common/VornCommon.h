@@ -76,18 +76,21 @@ public:
     static std::string Concat(const std::vector<std::string>& parts, std::string_view seperator);
     // Groups 1..n of the first match of the PCRE2 pattern, or an empty list.
     static std::vector<std::string> Scanf(std::string_view inputStr, std::string_view pattern);
-    static std::string StringReplace(std::string_view source, std::string_view pattern, std::string_view rep);
+    static std::string StringReplace(std::string_view source, std::string_view pattern,
+                                     std::string_view rep);
     // True when the UTF-8 text holds a character outside the Basic Multilingual Plane (most
     // emoji); malformed sequences do not count.
     static bool IsStringIllegal(std::string_view str);
     // Throws std::invalid_argument on a repeated key.
-    static std::map<std::string, std::string> SplitStringStringMap(std::string_view ssm, char sep, char kvSep,
-                                                                   bool isTrim);
+    static std::map<std::string, std::string> SplitStringStringMap(std::string_view ssm, char sep,
+                                                                   char kvSep, bool isTrim);
     // Also throws std::invalid_argument for a key that is not a decimal int, std::out_of_range
     // for one outside 32 bits.
-    static std::map<int, std::string> SplitIntStringMap(std::string_view ssm, char sep, char kvSep, bool isTrim);
+    static std::map<int, std::string> SplitIntStringMap(std::string_view ssm, char sep, char kvSep,
+                                                        bool isTrim);
     template <class Map>
-    static std::string ConcatStringStringMap(const Map& desc, std::string_view sep, std::string_view kvSep) {
+    static std::string ConcatStringStringMap(const Map& desc, std::string_view sep,
+                                             std::string_view kvSep) {
         std::string out;
         for (const auto& [k, v] : desc) {
             out += ToText(k);
@@ -107,14 +110,16 @@ public:
         return out;
     }
     template <class Map, class ValueText = std::nullptr_t>
-    static std::string LogDictionaryString(const Map& map, int indentLevel, ValueText valueStringFun = nullptr) {
+    static std::string LogDictionaryString(const Map& map, int indentLevel,
+                                           ValueText valueStringFun = nullptr) {
         std::string indent = GetIndentByLeven(indentLevel, "    ");
         std::string out;
         for (const auto& [k, v] : map) {
             std::string value;
             if constexpr (std::is_same_v<ValueText, std::nullptr_t>)
                 value = ToText(v);
-            else if constexpr (std::is_constructible_v<bool, ValueText> && !std::is_class_v<ValueText>)
+            else if constexpr (std::is_constructible_v<bool, ValueText> &&
+                               !std::is_class_v<ValueText>)
                 value = valueStringFun ? std::string(valueStringFun(v)) : ToText(v);
             else
                 value = std::string(valueStringFun(v));
@@ -172,8 +177,9 @@ public:
     // The member whose name is exactly the text; names come from the caller's table, as C++
     // enumerations carry none.
     template <class E>
-    static std::optional<E> EnumTryParse(std::string_view valueToParse,
-                                         std::initializer_list<std::pair<std::string_view, E>> members) {
+    static std::optional<E> EnumTryParse(
+        std::string_view valueToParse,
+        std::initializer_list<std::pair<std::string_view, E>> members) {
         for (auto& [name, value] : members)
             if (name == valueToParse) return value;
         return std::nullopt;
@@ -183,12 +189,14 @@ public:
     static std::string ParseXmlNodeAttribute(const XmlNode& node, std::string_view attName,
                                              std::string_view defaultValue);
     template <class T, class Parse>
-    static T ParseXmlNodeAttribute(const XmlNode& node, std::string_view attName, T defaultValue, Parse&& parseFun) {
+    static T ParseXmlNodeAttribute(const XmlNode& node, std::string_view attName, T defaultValue,
+                                   Parse&& parseFun) {
         const std::string* v = node.Attribute(attName);
         return v ? parseFun(*v) : defaultValue;
     }
     // A start element, one attribute per (name, value) pair (a last name alone gets ""), end.
-    static void WriteElementAttribute(XmlWriter& xw, std::string_view eName, const std::vector<std::string>& params);
+    static void WriteElementAttribute(XmlWriter& xw, std::string_view eName,
+                                      const std::vector<std::string>& params);
 
     // --- files and streams -------------------------------------------------------------------
     // Replaces the file with UTF-8 text behind a byte-order mark; false when it cannot.
@@ -215,22 +223,28 @@ public:
     static std::string GetFormatUTCTime();
     // The local date of a millisecond (or second) count, with the offset at that instant;
     // nothing for text that is not an integer.
-    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTime(std::string_view strTimestamp);
-    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTimeSecond(std::string_view strTimestamp);
+    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTime(
+        std::string_view strTimestamp);
+    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTimeSecond(
+        std::string_view strTimestamp);
     // The local time of day of a millisecond count in the culture's long time form.
-    static std::optional<std::string> ConvertUnixTimeStampToDateTimeString(std::string_view strTimestamp);
+    static std::optional<std::string> ConvertUnixTimeStampToDateTimeString(
+        std::string_view strTimestamp);
 
     // --- scene objects -----------------------------------------------------------------------
     // A direct child by name or a "/"-joined path of direct children.
     static engine::GameObject* FindDirect(engine::GameObject* root, std::string_view path);
     // The same search as VornSceneObjectUtil's.
-    static engine::GameObject* FindTransformInChild(engine::GameObject* root, std::string_view name);
+    static engine::GameObject* FindTransformInChild(engine::GameObject* root,
+                                                    std::string_view name);
     static engine::GameObject* FindObjInChild(engine::GameObject* root, std::string_view name) {
         return FindTransformInChild(root, name);
     }
-    static engine::GameObject* FindChildByPath(engine::GameObject* root, std::string_view path, bool fuzzy);
+    static engine::GameObject* FindChildByPath(engine::GameObject* root, std::string_view path,
+                                               bool fuzzy);
     template <class T>
-    static std::shared_ptr<T> FindComponentInObjChild(engine::GameObject* root, std::string_view childName,
+    static std::shared_ptr<T> FindComponentInObjChild(engine::GameObject* root,
+                                                      std::string_view childName,
                                                       bool doCheck = true) {
         if (!root) return nullptr;
         if (auto own = root->GetComponent<T>()) return own;
@@ -251,42 +265,49 @@ public:
     static void SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive);
     // Every descendant of trans (not trans itself), depth first in child order, whose renderer's
     // shared material is org gets newMat as its own material.
-    static void ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& org,
+    static void ReplaceMaterial(engine::GameObject* trans,
+                                const std::shared_ptr<engine::Material>& org,
                                 const std::shared_ptr<engine::Material>& newMat);
     // The same for every descendant renderer with a shared material.
-    static void ReplaceMaterial(engine::GameObject* trans, const std::shared_ptr<engine::Material>& newMat);
+    static void ReplaceMaterial(engine::GameObject* trans,
+                                const std::shared_ptr<engine::Material>& newMat);
     // Plays the state on the first animator of ob or its descendants (depth first, objects
     // active in the hierarchy only, as the engine's child lookup goes); false without one.
     static bool TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName);
 
     // --- camera and UI geometry ----------------------------------------------------------------
     static bool IsInView(const Vector3& worldPos, const engine::Camera* c);
-    static Vector2 ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec, const engine::Camera& cam);
+    static Vector2 ConvertPixelOffsetToWorldOffset(const Vector2& pixelVec,
+                                                   const engine::Camera& cam);
     // A ray parallel to the plane gives its origin moved onto the plane.
-    static Vector3 ScreenPointToWorldXZPlane(const engine::Camera& camera, const Vector3& screenPosition, float y);
+    static Vector3 ScreenPointToWorldXZPlane(const engine::Camera& camera,
+                                             const Vector3& screenPosition, float y);
     // Anchored position = the screen point of pos times scaler, per axis; local scale = scale
     // on all three axes. Nothing without a node or a camera.
-    static void RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans, const engine::Camera* cm,
-                                                       const Vector2& scaler, const Vector3& pos, float scale);
+    static void RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans,
+                                                       const engine::Camera* cm,
+                                                       const Vector2& scaler, const Vector3& pos,
+                                                       float scale);
     // The screen point of worldPosition (through camera) in the local units of the canvas's
     // rectangle, as the canvas's world camera sees it; (0, 0) when there is no canvas, camera or
     // canvas rectangle, or the point does not meet the canvas's plane.
-    static Vector2 WorldToCanvasPoint(const engine::ui::Canvas* canvas, const Vector3& worldPosition,
-                                      const engine::Camera* camera);
+    static Vector2 WorldToCanvasPoint(const engine::ui::Canvas* canvas,
+                                      const Vector3& worldPosition, const engine::Camera* camera);
     struct Intersections {
         int count = 0;
         Vector3 ptInter1, ptInter2;
     };
-    static Intersections LineInterCircle(const Vector3& ptStart, const Vector3& ptEnd, const Vector3& ptCenter,
-                                         double Radius2);
+    static Intersections LineInterCircle(const Vector3& ptStart, const Vector3& ptEnd,
+                                         const Vector3& ptCenter, double Radius2);
     // Breaks rich text into lines that fit the label: its rectangle's width, its font's glyph
     // advances at its size and style (glyphs are prepared first; a label without a font or a
     // glyph measures 0). An open tag is closed at a break and reopened on the next line.
     // No label gives no lines.
-    static std::vector<std::string> SplitBattleLogText(const engine::ui::Text* text, std::string_view value);
-    // The same measured by `advance` (a character's width) against `width`.
-    static std::vector<std::string> SplitBattleLogText(float width, const std::function<float(char32_t)>& advance,
+    static std::vector<std::string> SplitBattleLogText(const engine::ui::Text* text,
                                                        std::string_view value);
+    // The same measured by `advance` (a character's width) against `width`.
+    static std::vector<std::string> SplitBattleLogText(
+        float width, const std::function<float(char32_t)>& advance, std::string_view value);
 
 private:
     static std::string ShortTypeName(const char* mangled);

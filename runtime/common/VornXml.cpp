@@ -1,7 +1,8 @@
 #include "runtime/common/VornXml.h"
-#include "runtime/encoding/Utf8.h"
 
 #include <cstdint>
+
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
 namespace {
@@ -35,7 +36,9 @@ private:
     bool Peek(char c) const { return i_ < s_.size() && s_[i_] == c; }
     bool Starts(std::string_view p) const { return s_.substr(i_, p.size()) == p; }
     void SkipSpace() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+        while (i_ < s_.size() &&
+               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+            ++i_;
     }
     bool SkipPast(std::string_view end) {
         size_t at = s_.find(end, i_);
@@ -61,8 +64,9 @@ private:
         }
     }
     static bool NameChar(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.' || c == ':' ||
+               static_cast<unsigned char>(c) >= 0x80;
     }
     std::string Name() {
         size_t start = i_;
@@ -78,24 +82,31 @@ private:
             size_t semi = raw.find(';', k);
             if (semi == std::string_view::npos) return Fail("unterminated entity");
             std::string_view ent = raw.substr(k + 1, semi - k - 1);
-            if (ent == "lt") out.push_back('<');
-            else if (ent == "gt") out.push_back('>');
-            else if (ent == "amp") out.push_back('&');
-            else if (ent == "quot") out.push_back('"');
-            else if (ent == "apos") out.push_back('\'');
+            if (ent == "lt")
+                out.push_back('<');
+            else if (ent == "gt")
+                out.push_back('>');
+            else if (ent == "amp")
+                out.push_back('&');
+            else if (ent == "quot")
+                out.push_back('"');
+            else if (ent == "apos")
+                out.push_back('\'');
             else if (ent.size() > 1 && ent[0] == '#') {
                 uint32_t cp = 0;
                 bool hex = ent[1] == 'x' || ent[1] == 'X';
                 std::string_view digits = ent.substr(hex ? 2 : 1);
                 if (digits.empty() || digits.size() > 8) return Fail("bad character reference");
                 for (char c : digits) {
-                    int v = (c >= '0' && c <= '9') ? c - '0'
+                    int v = (c >= '0' && c <= '9')        ? c - '0'
                             : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+                            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                          : -1;
                     if (v < 0) return Fail("bad character reference");
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
                 }
-                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Fail("bad character reference");
+                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return Fail("bad character reference");
                 Utf8::Append(out, cp);
             } else {
                 return Fail("unknown entity");
@@ -196,14 +207,29 @@ std::string XmlWriter::Escape(std::string_view text, bool attribute) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += attribute ? "&quot;" : "\""; break;
-            case '\n': out += attribute ? "&#xA;" : "\n"; break;
-            case '\r': out += "&#xD;"; break;
-            case '\t': out += attribute ? "&#x9;" : "\t"; break;
-            default: out.push_back(c);
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += attribute ? "&quot;" : "\"";
+                break;
+            case '\n':
+                out += attribute ? "&#xA;" : "\n";
+                break;
+            case '\r':
+                out += "&#xD;";
+                break;
+            case '\t':
+                out += attribute ? "&#x9;" : "\t";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;

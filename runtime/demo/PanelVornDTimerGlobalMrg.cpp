@@ -11,8 +11,12 @@ namespace vorn::runtime {
 using engine::Engine;
 
 namespace {
-const char* BoolText(bool b) { return b ? "True" : "False"; }
-std::string Num(int v) { return std::to_string(v); }
+const char* BoolText(bool b) {
+    return b ? "True" : "False";
+}
+std::string Num(int v) {
+    return std::to_string(v);
+}
 std::string LocalNow() {
     auto* engine = Engine::Current();
     return VornDTimer::LocalDateTimeText(engine ? engine->clock().UtcNowMs() : 0);
@@ -25,7 +29,8 @@ std::weak_ptr<PanelVornDTimerGlobalMrg> PanelVornDTimerGlobalMrg::Weak() {
 
 void PanelVornDTimerGlobalMrg::Start() {
     VornDTimerGlobalMrg::IsDebug(true);
-    auto bind = [this](const std::shared_ptr<engine::ui::Button>& button, void (PanelVornDTimerGlobalMrg::*handler)()) {
+    auto bind = [this](const std::shared_ptr<engine::ui::Button>& button,
+                       void (PanelVornDTimerGlobalMrg::*handler)()) {
         if (!button) return;
         button->onClick().AddListener([weak = Weak(), handler] {
             if (auto self = weak.lock()) ((*self).*handler)();
@@ -54,21 +59,24 @@ void PanelVornDTimerGlobalMrg::OnClickBtnTimerTaskAdd() {
     (void)data;
     _idTimeTask = VornDTimerGlobalMrg::Instance()->AddTimeTask(
         [weak = Weak()] {
-            if (auto self = weak.lock()) self->AddTimeTaskLog("Delay Log _idTimeTask = " + Num(self->_idTimeTask));
+            if (auto self = weak.lock())
+                self->AddTimeTaskLog("Delay Log _idTimeTask = " + Num(self->_idTimeTask));
         },
         5000, VornDTimeUnit::Millisecond, 1, false);
     AddTimeTaskLog("OnClickBtnTimerTaskAdd _idTimeTask " + Num(_idTimeTask));
 }
 
 void PanelVornDTimerGlobalMrg::OnTimeTaskWithData(const std::shared_ptr<DTimerTaskData>& obj) {
-    AddTimeTaskLog("Delay Log _idTimeTask = " + Num(_idTimeTask) + " obj.Name " + (obj ? obj->Name() : ""));
+    AddTimeTaskLog("Delay Log _idTimeTask = " + Num(_idTimeTask) + " obj.Name " +
+                   (obj ? obj->Name() : ""));
 }
 
 void PanelVornDTimerGlobalMrg::OnClickBtnTimerTaskReplace() {
     bool res = VornDTimerGlobalMrg::Instance()->ReplaceTimeTask(
         _idTimeTask,
         [weak = Weak()] {
-            if (auto self = weak.lock()) self->AddTimeTaskLog("Replace Task Done. _idTimeTask = " + Num(self->_idTimeTask));
+            if (auto self = weak.lock())
+                self->AddTimeTaskLog("Replace Task Done. _idTimeTask = " + Num(self->_idTimeTask));
         },
         2000, VornDTimeUnit::Millisecond, 3, false);
     AddTimeTaskLog(std::string("OnClickBtnTimerTaskReplace res ") + BoolText(res));
@@ -84,7 +92,8 @@ void PanelVornDTimerGlobalMrg::OnClickBtnTimerTaskDelete() {
 void PanelVornDTimerGlobalMrg::OnClickBtnFrameTaskAdd() {
     _idFrameTask = VornDTimerGlobalMrg::Instance()->AddFrameTask(
         [weak = Weak()] {
-            if (auto self = weak.lock()) self->AddFrameTaskLog("Delay Log _idFrameTask = " + Num(self->_idFrameTask));
+            if (auto self = weak.lock())
+                self->AddFrameTaskLog("Delay Log _idFrameTask = " + Num(self->_idFrameTask));
         },
         500, 1, false);
     AddFrameTaskLog("OnClickBtnFrameTaskAdd _idFrameTask " + Num(_idFrameTask));
@@ -95,7 +104,8 @@ void PanelVornDTimerGlobalMrg::OnClickBtnFrameTaskReplace() {
         _idFrameTask,
         [weak = Weak()] {
             if (auto self = weak.lock())
-                self->AddFrameTaskLog("Replace Task Done. _idFrameTask = " + Num(self->_idFrameTask));
+                self->AddFrameTaskLog("Replace Task Done. _idFrameTask = " +
+                                      Num(self->_idFrameTask));
         },
         1, 3, false);
     AddFrameTaskLog(std::string("ReplaceFrameTask res ") + BoolText(res));
@@ -103,7 +113,8 @@ void PanelVornDTimerGlobalMrg::OnClickBtnFrameTaskReplace() {
 
 void PanelVornDTimerGlobalMrg::OnClickBtnFrameTaskDelete() {
     bool res = VornDTimerGlobalMrg::Instance()->DeleteFrameTask(_idFrameTask);
-    AddFrameTaskLog("Delete Task Done. _idFrameTask = " + Num(_idFrameTask) + " res " + BoolText(res));
+    AddFrameTaskLog("Delete Task Done. _idFrameTask = " + Num(_idFrameTask) + " res " +
+                    BoolText(res));
 }
 
 // --- countdown row -------------------------------------------------------------------------
@@ -112,11 +123,13 @@ void PanelVornDTimerGlobalMrg::OnClickBtnCountDownTaskAdd() {
     _idCountDownTask = VornDTimerGlobalMrg::Instance()->AddCountdownTask(
         [weak = Weak()](int totalTime, std::string totalTimeStr) {
             if (auto self = weak.lock())
-                self->AddCountdownTimerTaskLog("Delay Log _idCountDownTask = " + Num(self->_idCountDownTask) +
-                                               " totalTime " + Num(totalTime) + " totalTimeStr " + totalTimeStr);
+                self->AddCountdownTimerTaskLog(
+                    "Delay Log _idCountDownTask = " + Num(self->_idCountDownTask) + " totalTime " +
+                    Num(totalTime) + " totalTimeStr " + totalTimeStr);
         },
         50, false);
-    AddCountdownTimerTaskLog("OnClickBtnCountDownTaskAdd _idCountDownTask " + Num(_idCountDownTask));
+    AddCountdownTimerTaskLog("OnClickBtnCountDownTaskAdd _idCountDownTask " +
+                             Num(_idCountDownTask));
 }
 
 void PanelVornDTimerGlobalMrg::OnClickBtnCountDownTaskReplace() {
@@ -124,9 +137,9 @@ void PanelVornDTimerGlobalMrg::OnClickBtnCountDownTaskReplace() {
         _idCountDownTask,
         [weak = Weak()](int totalTime, std::string totalTimeStr) {
             if (auto self = weak.lock())
-                self->AddCountdownTimerTaskLog("Replace Task Done. _idCountDownTask = " +
-                                               Num(self->_idCountDownTask) + "  totalTime " + Num(totalTime) +
-                                               " totalTimeStr " + totalTimeStr);
+                self->AddCountdownTimerTaskLog(
+                    "Replace Task Done. _idCountDownTask = " + Num(self->_idCountDownTask) +
+                    "  totalTime " + Num(totalTime) + " totalTimeStr " + totalTimeStr);
         },
         10, false);
     AddCountdownTimerTaskLog(std::string("ReplaceCountdownTask res ") + BoolText(res));
@@ -134,8 +147,8 @@ void PanelVornDTimerGlobalMrg::OnClickBtnCountDownTaskReplace() {
 
 void PanelVornDTimerGlobalMrg::OnClickBtnCountDownTaskDelete() {
     bool res = VornDTimerGlobalMrg::Instance()->DeleteCountdownTask(_idCountDownTask);
-    AddCountdownTimerTaskLog("Delete Task Done. _idCountDownTask = " + Num(_idCountDownTask) + " res " +
-                             BoolText(res));
+    AddCountdownTimerTaskLog("Delete Task Done. _idCountDownTask = " + Num(_idCountDownTask) +
+                             " res " + BoolText(res));
 }
 
 // --- row logs ------------------------------------------------------------------------------
@@ -153,8 +166,8 @@ void PanelVornDTimerGlobalMrg::AddCountdownTimerTaskLog(const std::string& line)
 }
 
 void PanelVornDTimerGlobalMrg::AddLog(const std::shared_ptr<engine::ui::Text>& label,
-                                      const std::shared_ptr<engine::ui::ScrollRect>& view, const char* consoleTag,
-                                      const std::string& line) {
+                                      const std::shared_ptr<engine::ui::ScrollRect>& view,
+                                      const char* consoleTag, const std::string& line) {
     if (line.empty()) return;
     auto* engine = Engine::Current();
     // The label and view are the scene's, set before Start; copies keep them for the drain.

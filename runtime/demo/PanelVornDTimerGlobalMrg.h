@@ -22,10 +22,12 @@ public:
     // Set by the scene that holds the panel.
     std::shared_ptr<engine::ui::Text> TimerTaskText;
     std::shared_ptr<engine::ui::ScrollRect> TimeTaskScrollRect;
-    std::shared_ptr<engine::ui::Button> ButtonTimerTaskAdd, ButtonTimerTaskAddReplace, ButtonTimerTaskAddDelete;
+    std::shared_ptr<engine::ui::Button> ButtonTimerTaskAdd, ButtonTimerTaskAddReplace,
+        ButtonTimerTaskAddDelete;
     std::shared_ptr<engine::ui::Text> FrameTaskText;
     std::shared_ptr<engine::ui::ScrollRect> FrameTaskScrollRect;
-    std::shared_ptr<engine::ui::Button> ButtonFrameTaskAdd, ButtonFrameTaskReplace, ButtonFrameTaskDelete;
+    std::shared_ptr<engine::ui::Button> ButtonFrameTaskAdd, ButtonFrameTaskReplace,
+        ButtonFrameTaskDelete;
     std::shared_ptr<engine::ui::Text> CountdownTimerTaskText;
     std::shared_ptr<engine::ui::ScrollRect> CountDownTaskScrollRect;
     std::shared_ptr<engine::ui::Button> ButtonCountdownTimerAdd, ButtonCountdownTimerReplace,
@@ -58,8 +60,9 @@ protected:
     void Update() override;
 
 private:
-    void AddLog(const std::shared_ptr<engine::ui::Text>& label, const std::shared_ptr<engine::ui::ScrollRect>& view,
-                const char* consoleTag, const std::string& line);
+    void AddLog(const std::shared_ptr<engine::ui::Text>& label,
+                const std::shared_ptr<engine::ui::ScrollRect>& view, const char* consoleTag,
+                const std::string& line);
     // Callbacks hold the panel weakly: a worker-thread callback may outlive it.
     std::weak_ptr<PanelVornDTimerGlobalMrg> Weak();
 

@@ -23,8 +23,9 @@ struct Row {
     std::shared_ptr<ui::Button> add, replace, remove;
 };
 
-Row MakeRow(GameObject* canvas, const std::string& row, const std::string& textName, const std::string& viewName,
-            const std::string& addName, const std::string& replaceName, const std::string& deleteName) {
+Row MakeRow(GameObject* canvas, const std::string& row, const std::string& textName,
+            const std::string& viewName, const std::string& addName, const std::string& replaceName,
+            const std::string& deleteName) {
     auto rowObject = Child(row, canvas);
     Row r;
     auto view = Child(viewName, rowObject.get());
@@ -42,15 +43,19 @@ void RegisterTimerDemoScene(engine::Engine& engine) {
     engine.RegisterScene(kTimerDemoScene, [](engine::Engine&) {
         auto canvas = GameObject::Create("Canvas");
         canvas->AddComponent<ui::Canvas>();
-        auto time = MakeRow(canvas.get(), "TimeTaskRow", "TimerTaskText", "TimeTaskScrollRect", "ButtonTimerTaskAdd",
-                            "ButtonTimerTaskAddReplace", "ButtonTimerTaskAddDelete");
-        auto frame = MakeRow(canvas.get(), "FrameTaskRow", "FrameTaskText", "FrameTaskScrollRect", "ButtonFrameTaskAdd",
-                             "ButtonFrameTaskReplace", "ButtonFrameTaskDelete");
-        auto countdown = MakeRow(canvas.get(), "CountdownTaskRow", "CountdownTimerTaskText", "CountDownTaskScrollRect",
-                                 "ButtonCountdownTimerAdd", "ButtonCountdownTimerReplace", "ButtonCountdownTimerDelete");
+        auto time =
+            MakeRow(canvas.get(), "TimeTaskRow", "TimerTaskText", "TimeTaskScrollRect",
+                    "ButtonTimerTaskAdd", "ButtonTimerTaskAddReplace", "ButtonTimerTaskAddDelete");
+        auto frame =
+            MakeRow(canvas.get(), "FrameTaskRow", "FrameTaskText", "FrameTaskScrollRect",
+                    "ButtonFrameTaskAdd", "ButtonFrameTaskReplace", "ButtonFrameTaskDelete");
+        auto countdown = MakeRow(canvas.get(), "CountdownTaskRow", "CountdownTimerTaskText",
+                                 "CountDownTaskScrollRect", "ButtonCountdownTimerAdd",
+                                 "ButtonCountdownTimerReplace", "ButtonCountdownTimerDelete");
 
         // The fields are in place before the panel's Start binds the buttons.
-        auto panel = Child("PanelVornDTimerGlobalMrg", canvas.get())->AddComponent<PanelVornDTimerGlobalMrg>();
+        auto panel = Child("PanelVornDTimerGlobalMrg", canvas.get())
+                         ->AddComponent<PanelVornDTimerGlobalMrg>();
         panel->TimerTaskText = time.text;
         panel->TimeTaskScrollRect = time.view;
         panel->ButtonTimerTaskAdd = time.add;

@@ -7,15 +7,20 @@
 
 namespace vorn::runtime {
 namespace {
-pcre2_code* Code(void* p) { return static_cast<pcre2_code*>(p); }
+pcre2_code* Code(void* p) {
+    return static_cast<pcre2_code*>(p);
+}
 
 struct MatchData {
     pcre2_match_data* data;
-    explicit MatchData(pcre2_code* code) : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+    explicit MatchData(pcre2_code* code)
+        : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
     ~MatchData() { pcre2_match_data_free(data); }
 };
 
-PCRE2_SPTR Ptr(std::string_view s) { return reinterpret_cast<PCRE2_SPTR>(s.data()); }
+PCRE2_SPTR Ptr(std::string_view s) {
+    return reinterpret_cast<PCRE2_SPTR>(s.data());
+}
 }  // namespace
 
 Regex::Regex(std::string_view pattern, unsigned options) {
@@ -38,7 +43,8 @@ Regex::~Regex() {
     if (code_) pcre2_code_free(Code(code_));
 }
 
-Regex::Regex(Regex&& o) noexcept : code_(std::exchange(o.code_, nullptr)), error_(std::move(o.error_)) {}
+Regex::Regex(Regex&& o) noexcept
+    : code_(std::exchange(o.code_, nullptr)), error_(std::move(o.error_)) {}
 
 Regex& Regex::operator=(Regex&& o) noexcept {
     if (this != &o) {

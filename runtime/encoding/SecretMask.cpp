@@ -35,7 +35,8 @@ bool IsSecretName(std::string_view name) {
 
 bool MayHoldSecret(std::string_view text) {
     // Most lines name no secret: skip the patterns for them.
-    static const Regex re(R"re(token|key|code|secret|pass|sign|authorization)re", Regex::IgnoreCase);
+    static const Regex re(R"re(token|key|code|secret|pass|sign|authorization)re",
+                          Regex::IgnoreCase);
     return re.IsMatch(text);
 }
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
+#include "runtime/digest/VornBinUtility.h"
 #include "runtime/ids/VUuidUtils.h"
-#include "runtime/ids/VornBinUtility.h"
 
 namespace vorn::runtime {
 

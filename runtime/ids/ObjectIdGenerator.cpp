@@ -9,15 +9,17 @@
 #include <stdexcept>
 
 #include "engine/core/Clock.h"
+#include "runtime/digest/HashAlgorithmHelper.h"
+#include "runtime/digest/MD5.h"
 #include "runtime/ids/DevicesUtils.h"
-#include "runtime/ids/HashAlgorithmHelper.h"
-#include "runtime/ids/MD5.h"
 
 namespace vorn::runtime {
 
 namespace {
 
-std::vector<uint8_t> Md5Of(const std::string& text) { return HashAlgorithmHelper<MD5>::ComputeHashByteUTF8(text); }
+std::vector<uint8_t> Md5Of(const std::string& text) {
+    return HashAlgorithmHelper<MD5>::ComputeHashByteUTF8(text);
+}
 
 }  // namespace
 
@@ -54,14 +56,15 @@ std::array<uint8_t, 4> ObjectIdGenerator::TimeNowBytes() const {
     // Whole seconds rounded down, held as unsigned 32-bit: a clock set before 1970 reads 0.
     int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     const auto s = static_cast<uint32_t>(std::clamp<int64_t>(seconds, 0, UINT32_MAX));
-    return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
-            static_cast<uint8_t>(s)};
+    return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16),
+            static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)};
 }
 
 std::vector<uint8_t> ObjectIdGenerator::GetIntBytes(uint32_t val, int len) {
     if (len < 1 || len > 4) throw std::invalid_argument("GetIntBytes: len must be 1 to 4");
     std::vector<uint8_t> bytes(static_cast<size_t>(len));
-    for (int i = 0; i < len; ++i) bytes[static_cast<size_t>(len - 1 - i)] = static_cast<uint8_t>(val >> (8 * i));
+    for (int i = 0; i < len; ++i)
+        bytes[static_cast<size_t>(len - 1 - i)] = static_cast<uint8_t>(val >> (8 * i));
     return bytes;
 }
 
@@ -97,7 +100,8 @@ ObjectIdGenerator& ObjectIdGenerator::Shared() {
 
 void ObjectIdGenerator::RefreshSharedProcessId() {
     auto& shared = Shared();
-    if (shared.ownProcessId_) shared.processId_.store(static_cast<uint32_t>(::getpid()), std::memory_order_relaxed);
+    if (shared.ownProcessId_)
+        shared.processId_.store(static_cast<uint32_t>(::getpid()), std::memory_order_relaxed);
 }
 
 }  // namespace vorn::runtime

@@ -26,8 +26,8 @@ class ObjectIdGenerator {
 public:
     // What an id is made from; an unset source means the machine's own.
     struct Sources {
-        std::shared_ptr<const engine::Clock> clock;                // wall time for the seconds
-        std::function<std::optional<std::string>()> hostName;     // nothing: cannot be read
+        std::shared_ptr<const engine::Clock> clock;            // wall time for the seconds
+        std::function<std::optional<std::string>()> hostName;  // nothing: cannot be read
         std::optional<uint32_t> processId;
         uint32_t firstCounter = 0;
     };
@@ -48,7 +48,8 @@ public:
     static std::vector<uint8_t> Generate() { return Shared().Next(); }
     // The low len bytes of val (len 1 to 4), most significant first.
     static std::vector<uint8_t> GetIntBytes(uint32_t val, int len);
-    static std::array<uint8_t, 16> GenerateHostHash(const std::function<std::optional<std::string>()>& hostName);
+    static std::array<uint8_t, 16> GenerateHostHash(
+        const std::function<std::optional<std::string>()>& hostName);
     static std::optional<std::string> MachineHostName();
 
 private:

@@ -4,14 +4,15 @@
 
 #include <random>
 
-#include "runtime/ids/HexText.h"
+#include "runtime/digest/HexText.h"
 
 namespace vorn::runtime {
 
 namespace {
 
 // Appends the hex digits in [from, from + count) of hex, prefixed.
-void Put(std::string& out, const std::string& hex, size_t from, size_t count, const char* prefix = "") {
+void Put(std::string& out, const std::string& hex, size_t from, size_t count,
+         const char* prefix = "") {
     out.append(prefix);
     out.append(hex, from, count);
 }
@@ -48,10 +49,18 @@ std::array<uint8_t, 16> VUuidUtils::NewBytes() {
     return b;
 }
 
-std::string VUuidUtils::N() { return HexText::Encode(NewBytes()); }
-std::string VUuidUtils::D() { return Hyphenated(NewBytes()); }
-std::string VUuidUtils::B() { return Enclosed('{', D(), '}'); }
-std::string VUuidUtils::P() { return Enclosed('(', D(), ')'); }
+std::string VUuidUtils::N() {
+    return HexText::Encode(NewBytes());
+}
+std::string VUuidUtils::D() {
+    return Hyphenated(NewBytes());
+}
+std::string VUuidUtils::B() {
+    return Enclosed('{', D(), '}');
+}
+std::string VUuidUtils::P() {
+    return Enclosed('(', D(), ')');
+}
 
 std::string VUuidUtils::X() {
     const std::string hex = HexText::Encode(NewBytes());

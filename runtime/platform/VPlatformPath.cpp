@@ -44,7 +44,8 @@ auto Read(F&& f) {
         initialised = !S().dataPathRoot.empty();
         value = f(S());
     }
-    if (!initialised) engine::Debug::LogWarning("ArgumentException: please use VPlatformPath. InitPath()");
+    if (!initialised)
+        engine::Debug::LogWarning("ArgumentException: please use VPlatformPath. InitPath()");
     return value;
 }
 
@@ -63,11 +64,16 @@ std::string DataRootFor(RuntimePlatform p) {
     if (VPlatformPathUtil::IsEditor()) return "Assets/StreamingAssets/";
     std::string data = Application::dataPath();
     switch (p) {
-        case RuntimePlatform::WindowsPlayer: return VPlatformPathUtil::Combine(data, "StreamingAssets");
-        case RuntimePlatform::IPhonePlayer: return VPlatformPathUtil::Combine(data, "Raw");
-        case RuntimePlatform::Android: return VPlatformPathUtil::Combine(Application::persistentDataPath(), "");
-        case RuntimePlatform::OSXPlayer: return VPlatformPathUtil::Combine(data, "Resources/Data/StreamingAssets");
-        default: return VPlatformPathUtil::Combine(data, "StreamingAssets");
+        case RuntimePlatform::WindowsPlayer:
+            return VPlatformPathUtil::Combine(data, "StreamingAssets");
+        case RuntimePlatform::IPhonePlayer:
+            return VPlatformPathUtil::Combine(data, "Raw");
+        case RuntimePlatform::Android:
+            return VPlatformPathUtil::Combine(Application::persistentDataPath(), "");
+        case RuntimePlatform::OSXPlayer:
+            return VPlatformPathUtil::Combine(data, "Resources/Data/StreamingAssets");
+        default:
+            return VPlatformPathUtil::Combine(data, "StreamingAssets");
     }
 }
 
@@ -133,7 +139,8 @@ std::string VPlatformPath::DocumentFolderFile(std::string_view fileName) {
     if (Logging()) {
         std::ostringstream id;
         id << std::this_thread::get_id();
-        engine::Debug::Log("VPlatformPath DocumentFolderFile " + path + " RunThreadID: " + id.str());
+        engine::Debug::Log("VPlatformPath DocumentFolderFile " + path +
+                           " RunThreadID: " + id.str());
     }
     return path;
 }

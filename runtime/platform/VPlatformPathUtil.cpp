@@ -21,7 +21,8 @@ std::string Slashes(std::string s) {
 std::string ProjectFolder() {
     std::string data = Slashes(Application::dataPath());
     constexpr std::string_view kAssets = "Assets";
-    if (data.size() >= kAssets.size() && data.compare(data.size() - kAssets.size(), kAssets.size(), kAssets) == 0)
+    if (data.size() >= kAssets.size() &&
+        data.compare(data.size() - kAssets.size(), kAssets.size(), kAssets) == 0)
         data.resize(data.size() - kAssets.size());
     else if (!data.empty() && data.back() != '/')
         data += "/";
@@ -29,9 +30,11 @@ std::string ProjectFolder() {
 }
 
 std::string EditorPath(std::string_view folder, std::string_view fileName) {
-    std::string path = VPlatformPathUtil::Combine(VPlatformPathUtil::Combine(ProjectFolder(), folder), fileName);
+    std::string path =
+        VPlatformPathUtil::Combine(VPlatformPathUtil::Combine(ProjectFolder(), folder), fileName);
     std::error_code ec;
-    auto dir = fileName.empty() ? std::filesystem::path(path) : std::filesystem::path(path).parent_path();
+    auto dir =
+        fileName.empty() ? std::filesystem::path(path) : std::filesystem::path(path).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     return path;
 }
@@ -44,7 +47,9 @@ std::string Checked(std::string_view fileName) {
 
 }  // namespace
 
-bool VPlatformPathUtil::IsEditor() { return Application::platform() == RuntimePlatform::WindowsEditor; }
+bool VPlatformPathUtil::IsEditor() {
+    return Application::platform() == RuntimePlatform::WindowsEditor;
+}
 
 std::string VPlatformPathUtil::Combine(std::string_view folder, std::string_view fileName) {
     std::string a = Slashes(std::string(folder));
@@ -61,7 +66,8 @@ std::string VPlatformPathUtil::RefusalOf(std::string_view fileName) {
     size_t start = 0;
     for (;;) {
         size_t at = name.find('/', start);
-        std::string_view segment = std::string_view(name).substr(start, at == std::string::npos ? std::string::npos : at - start);
+        std::string_view segment = std::string_view(name).substr(
+            start, at == std::string::npos ? std::string::npos : at - start);
         if (segment == "..") return "fileName contains ..";
         if (at == std::string::npos) return "";
         start = at + 1;
@@ -80,7 +86,9 @@ std::string VPlatformPathUtil::GetTemporaryCacheFilePath(std::string_view fileNa
     return Combine(Application::temporaryCachePath(), fileName);
 }
 
-std::string VPlatformPathUtil::GetStreamingAssetsPath() { return Application::streamingAssetsPath(); }
+std::string VPlatformPathUtil::GetStreamingAssetsPath() {
+    return Application::streamingAssetsPath();
+}
 
 std::string VPlatformPathUtil::GetStreamingAssetsFilePath(std::string_view fileName) {
     if (!Checked(fileName).empty()) return "";
@@ -89,9 +97,12 @@ std::string VPlatformPathUtil::GetStreamingAssetsFilePath(std::string_view fileN
 
 std::string VPlatformPathUtil::GetApplicationPath() {
     switch (Application::platform()) {
-        case RuntimePlatform::OSXPlayer: return Application::dataPath() + "/../../";
-        case RuntimePlatform::WindowsPlayer: return Application::dataPath() + "/../";
-        default: return GetTemporaryCacheFolderPath();
+        case RuntimePlatform::OSXPlayer:
+            return Application::dataPath() + "/../../";
+        case RuntimePlatform::WindowsPlayer:
+            return Application::dataPath() + "/../";
+        default:
+            return GetTemporaryCacheFolderPath();
     }
 }
 

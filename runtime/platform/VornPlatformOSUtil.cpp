@@ -57,8 +57,8 @@ std::string VornPlatformOSUtil::PercentEncode(std::string_view text) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -73,14 +73,16 @@ void VornPlatformOSUtil::OpenMarketApp(std::string_view appID) {
     Application::OpenURL("market://details?id=" + PercentEncode(appID));
 }
 
-void VornPlatformOSUtil::QuitGame() { Application::Quit(); }
+void VornPlatformOSUtil::QuitGame() {
+    Application::Quit();
+}
 
 bool VornPlatformOSUtil::RestartApp() {
-    engine::Debug::LogError("alarm_manager set time " + std::to_string(VornDateFormatUtil::TimeStamp()) + "1000");
+    engine::Debug::LogError("alarm_manager set time " +
+                            std::to_string(VornDateFormatUtil::TimeStamp()) + "1000");
     // End the app as a quit would: hooks, then the preferences on disk.
     auto* engine = engine::Engine::Current();
-    if (engine && engine::Engine::IsMainThread())
-        engine->Quit();
+    if (engine && engine::Engine::IsMainThread()) engine->Quit();
     engine::PlayerPrefs::Close();
 
     std::vector<std::string> args = OwnArguments();
@@ -90,15 +92,19 @@ bool VornPlatformOSUtil::RestartApp() {
     argv.push_back(nullptr);
     MarkDescriptorsCloseOnExec();
     execv("/proc/self/exe", argv.data());
-    engine::Debug::LogError(std::string("RestartApp: the app could not be started again: ") + std::strerror(errno));
+    engine::Debug::LogError(std::string("RestartApp: the app could not be started again: ") +
+                            std::strerror(errno));
     return false;
 }
 
 std::string VornPlatformOSUtil::GetNetworkType() {
     switch (Application::internetReachability()) {
-        case NetworkReachability::ReachableViaLocalAreaNetwork: return "wifi";
-        case NetworkReachability::ReachableViaCarrierDataNetwork: return "wan";
-        case NetworkReachability::NotReachable: return "NotReachable";
+        case NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "wifi";
+        case NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "wan";
+        case NetworkReachability::NotReachable:
+            return "NotReachable";
     }
     return "NotReachable";
 }

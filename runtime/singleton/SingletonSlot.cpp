@@ -1,11 +1,13 @@
 #include "runtime/singleton/SingletonSlot.h"
-#include "engine/core/Debug.h"
-
 
 #include <cstdlib>
 
+#include "engine/core/Debug.h"
+
 namespace vorn::runtime {
 
-std::string SingletonTypeName(const char* mangled) { return engine::Debug::Demangle(mangled); }
+std::string SingletonTypeName(const char* mangled) {
+    return engine::Debug::Demangle(mangled);
+}
 
 }  // namespace vorn::runtime

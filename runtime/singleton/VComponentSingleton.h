@@ -39,7 +39,8 @@ public:
     // Runs OnSingletonDestroy, then destroys the object (at the end of the frame).
     virtual void Dispose() {
         OnSingletonDestroy();
-        if (auto* engine = engine::Engine::Current(); engine && gameObject()) engine->Destroy(gameObject());
+        if (auto* engine = engine::Engine::Current(); engine && gameObject())
+            engine->Destroy(gameObject());
     }
     virtual void OnSingletonDestroy() {}
 

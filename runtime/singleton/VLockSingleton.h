@@ -26,8 +26,10 @@ public:
     // Any thread. OnSingletonInit runs once per instance, inside the lock; a hook that reads
     // its own Instance fails with std::logic_error. A failing hook leaves no instance.
     static std::shared_ptr<T> Instance() {
-        static_assert(!std::is_default_constructible_v<T>, "Non-Public Constructor() not found! in ");
-        static_assert(requires { new T(); }, "Non-Public Constructor() not found! in ");
+        static_assert(!std::is_default_constructible_v<T>,
+                      "Non-Public Constructor() not found! in ");
+        static_assert(
+            requires { new T(); }, "Non-Public Constructor() not found! in ");
         return mInstance.Get([] { return std::shared_ptr<T>(new T()); },
                              [](T& t) { static_cast<ISingleton&>(t).OnSingletonInit(); });
     }

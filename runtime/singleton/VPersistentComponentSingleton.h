@@ -13,7 +13,9 @@ namespace vorn::runtime {
 template <class T>
 class VPersistentComponentSingleton : public engine::Component {
 public:
-    static std::shared_ptr<T> Instance() { return engine::Alive(s_instance) ? s_instance : nullptr; }
+    static std::shared_ptr<T> Instance() {
+        return engine::Alive(s_instance) ? s_instance : nullptr;
+    }
 
 protected:
     VPersistentComponentSingleton() = default;

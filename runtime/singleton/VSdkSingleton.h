@@ -16,8 +16,10 @@ template <class T>
 class VSdkSingleton : public ISingleton {
 public:
     static std::shared_ptr<T> Instance() {
-        static_assert(!std::is_default_constructible_v<T>, "Non-Public Constructor() not found! in ");
-        static_assert(requires { new T(); }, "Non-Public Constructor() not found! in ");
+        static_assert(!std::is_default_constructible_v<T>,
+                      "Non-Public Constructor() not found! in ");
+        static_assert(
+            requires { new T(); }, "Non-Public Constructor() not found! in ");
         return mInstance.Get([] { return std::shared_ptr<T>(new T()); },
                              [](T& t) { static_cast<ISingleton&>(t).OnSingletonInit(); });
     }

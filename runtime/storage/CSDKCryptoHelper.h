@@ -18,8 +18,10 @@ public:
     static std::optional<std::string> AesEncrypt(std::string_view bytes, std::string_view Key);
     static std::optional<std::string> AesDecrypt(std::string_view bytes, std::string_view Key);
     // Input must be a multiple of 16 bytes.
-    static std::optional<std::string> AesEncryptWithNoPadding(std::string_view bytes, std::string_view Key);
-    static std::optional<std::string> AesDecryptWithNoPadding(std::string_view bytes, std::string_view Key);
+    static std::optional<std::string> AesEncryptWithNoPadding(std::string_view bytes,
+                                                              std::string_view Key);
+    static std::optional<std::string> AesDecryptWithNoPadding(std::string_view bytes,
+                                                              std::string_view Key);
 
     static void TraceError(std::string_view text);
 };

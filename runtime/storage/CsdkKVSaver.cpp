@@ -27,7 +27,8 @@ std::vector<std::string> SplitNames(const std::string& registry) {
     size_t start = 0;
     for (;;) {
         size_t at = registry.find(',', start);
-        names.push_back(registry.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        names.push_back(
+            registry.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return names;
         start = at + 1;
     }
@@ -57,7 +58,10 @@ void Register(const std::string& name) {
 }
 
 std::string_view Trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+               c == '\0';
+    };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
@@ -72,7 +76,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
     }
     Int v{};
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
     return v;
 }
 
@@ -125,7 +130,8 @@ std::optional<bool> ParseBool(std::string_view text) {
     text = Trim(text);
     auto eq = [&](std::string_view word) {
         return text.size() == word.size() &&
-               std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return std::tolower(a) == b; });
+               std::equal(text.begin(), text.end(), word.begin(),
+                          [](char a, char b) { return std::tolower(a) == b; });
     };
     if (eq("true")) return true;
     if (eq("false")) return false;
@@ -134,7 +140,8 @@ std::optional<bool> ParseBool(std::string_view text) {
 
 void LogNotFound(std::string_view dataName) {
     std::string name(dataName);
-    engine::Debug::LogError("[CSDKSaver] 错误：<" + name + "> does not exist\n<" + name + ">不存在, ");
+    engine::Debug::LogError("[CSDKSaver] 错误：<" + name + "> does not exist\n<" + name +
+                            ">不存在, ");
 }
 
 }  // namespace
@@ -181,7 +188,8 @@ std::optional<std::string> CsdkKVSaver::SaveText(std::string_view dataName, cons
     return stored;
 }
 
-std::optional<std::string> CsdkKVSaver::SaveJson(std::string_view dataName, const StringifyHelper::Json& value,
+std::optional<std::string> CsdkKVSaver::SaveJson(std::string_view dataName,
+                                                 const StringifyHelper::Json& value,
                                                  std::string_view encryptKey) {
     if (!EffectiveKey(encryptKey)) {
         LogSaverError(kKeyLength);
@@ -192,7 +200,8 @@ std::optional<std::string> CsdkKVSaver::SaveJson(std::string_view dataName, cons
     return SaveText(dataName, *text, encryptKey);
 }
 
-std::optional<std::string> CsdkKVSaver::GetString(std::string_view dataName, std::string_view encryptKey) {
+std::optional<std::string> CsdkKVSaver::GetString(std::string_view dataName,
+                                                  std::string_view encryptKey) {
     std::string name(dataName);
     if (!PlayerPrefs::HasKey(name)) {
         LogNotFound(dataName);
@@ -206,7 +215,8 @@ std::optional<std::string> CsdkKVSaver::GetString(std::string_view dataName, std
     return CSDKCryptoHelper::DecryptStr(PlayerPrefs::GetString(name), *key);
 }
 
-std::optional<std::string> CsdkKVSaver::TextForObject(std::string_view dataName, std::string_view encryptKey) {
+std::optional<std::string> CsdkKVSaver::TextForObject(std::string_view dataName,
+                                                      std::string_view encryptKey) {
     std::string name(dataName);
     if (!PlayerPrefs::HasKey(name)) {
         LogNotFound(dataName);
@@ -217,25 +227,29 @@ std::optional<std::string> CsdkKVSaver::TextForObject(std::string_view dataName,
     return CSDKCryptoHelper::DecryptStr(PlayerPrefs::GetString(name), *key);
 }
 
-int32_t CsdkKVSaver::GetInt(std::string_view dataName, int32_t defaultValue, std::string_view encryptKey) {
+int32_t CsdkKVSaver::GetInt(std::string_view dataName, int32_t defaultValue,
+                            std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseInteger<int32_t>(*text) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-int16_t CsdkKVSaver::GetShort(std::string_view dataName, int16_t defaultValue, std::string_view encryptKey) {
+int16_t CsdkKVSaver::GetShort(std::string_view dataName, int16_t defaultValue,
+                              std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseInteger<int16_t>(*text) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-int64_t CsdkKVSaver::GetLong(std::string_view dataName, int64_t defaultValue, std::string_view encryptKey) {
+int64_t CsdkKVSaver::GetLong(std::string_view dataName, int64_t defaultValue,
+                             std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseInteger<int64_t>(*text) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-long double CsdkKVSaver::GetDecimal(std::string_view dataName, long double defaultValue, std::string_view encryptKey) {
+long double CsdkKVSaver::GetDecimal(std::string_view dataName, long double defaultValue,
+                                    std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     if (!text) return defaultValue;
     auto v = ParseReal<long double>(*text, false);
@@ -244,27 +258,34 @@ long double CsdkKVSaver::GetDecimal(std::string_view dataName, long double defau
     return *v;
 }
 
-double CsdkKVSaver::GetDouble(std::string_view dataName, double defaultValue, std::string_view encryptKey) {
+double CsdkKVSaver::GetDouble(std::string_view dataName, double defaultValue,
+                              std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseReal<double>(*text, true) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-float CsdkKVSaver::GetFloat(std::string_view dataName, float defaultValue, std::string_view encryptKey) {
+float CsdkKVSaver::GetFloat(std::string_view dataName, float defaultValue,
+                            std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseReal<float>(*text, true) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-bool CsdkKVSaver::GetBool(std::string_view dataName, bool defaultValue, std::string_view encryptKey) {
+bool CsdkKVSaver::GetBool(std::string_view dataName, bool defaultValue,
+                          std::string_view encryptKey) {
     auto text = GetString(dataName, encryptKey);
     auto v = text ? ParseBool(*text) : std::nullopt;
     return v.value_or(defaultValue);
 }
 
-bool CsdkKVSaver::HasData(std::string_view dataName) { return PlayerPrefs::HasKey(std::string(dataName)); }
+bool CsdkKVSaver::HasData(std::string_view dataName) {
+    return PlayerPrefs::HasKey(std::string(dataName));
+}
 
-void CsdkKVSaver::DeleteData(std::string_view dataName) { PlayerPrefs::DeleteKey(std::string(dataName)); }
+void CsdkKVSaver::DeleteData(std::string_view dataName) {
+    PlayerPrefs::DeleteKey(std::string(dataName));
+}
 
 std::vector<std::string> CsdkKVSaver::RegisteredNames() {
     std::lock_guard lock(s_mutex);

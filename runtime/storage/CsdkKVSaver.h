@@ -48,15 +48,22 @@ public:
         }
     }
 
-    static std::optional<std::string> GetString(std::string_view dataName, std::string_view encryptKey = {});
-    static int32_t GetInt(std::string_view dataName, int32_t defaultValue = 0, std::string_view encryptKey = {});
-    static int16_t GetShort(std::string_view dataName, int16_t defaultValue = 0, std::string_view encryptKey = {});
-    static int64_t GetLong(std::string_view dataName, int64_t defaultValue = 0, std::string_view encryptKey = {});
+    static std::optional<std::string> GetString(std::string_view dataName,
+                                                std::string_view encryptKey = {});
+    static int32_t GetInt(std::string_view dataName, int32_t defaultValue = 0,
+                          std::string_view encryptKey = {});
+    static int16_t GetShort(std::string_view dataName, int16_t defaultValue = 0,
+                            std::string_view encryptKey = {});
+    static int64_t GetLong(std::string_view dataName, int64_t defaultValue = 0,
+                           std::string_view encryptKey = {});
     static long double GetDecimal(std::string_view dataName, long double defaultValue = 0,
                                   std::string_view encryptKey = {});
-    static double GetDouble(std::string_view dataName, double defaultValue = 0, std::string_view encryptKey = {});
-    static float GetFloat(std::string_view dataName, float defaultValue = 0, std::string_view encryptKey = {});
-    static bool GetBool(std::string_view dataName, bool defaultValue = false, std::string_view encryptKey = {});
+    static double GetDouble(std::string_view dataName, double defaultValue = 0,
+                            std::string_view encryptKey = {});
+    static float GetFloat(std::string_view dataName, float defaultValue = 0,
+                          std::string_view encryptKey = {});
+    static bool GetBool(std::string_view dataName, bool defaultValue = false,
+                        std::string_view encryptKey = {});
 
     // T's default when the name is missing or the text does not decrypt or read. Throws
     // std::invalid_argument("encryptKey needs to be 16 characters!") for a key of the wrong
@@ -103,9 +110,11 @@ public:
 private:
     static std::optional<std::string> SaveText(std::string_view dataName, const std::string& text,
                                                std::string_view encryptKey);
-    static std::optional<std::string> SaveJson(std::string_view dataName, const StringifyHelper::Json& value,
+    static std::optional<std::string> SaveJson(std::string_view dataName,
+                                               const StringifyHelper::Json& value,
                                                std::string_view encryptKey);
-    static std::optional<std::string> TextForObject(std::string_view dataName, std::string_view encryptKey);
+    static std::optional<std::string> TextForObject(std::string_view dataName,
+                                                    std::string_view encryptKey);
     static void LogSaverError(std::string_view message);
 };
 

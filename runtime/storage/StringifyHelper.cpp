@@ -1,5 +1,4 @@
 #include "runtime/storage/StringifyHelper.h"
-#include "runtime/encoding/Utf8.h"
 
 #include <atomic>
 #include <charconv>
@@ -8,6 +7,7 @@
 
 #include "engine/core/Debug.h"
 #include "runtime/common/NetNumberFormat.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
 namespace {
@@ -31,14 +31,36 @@ void WriteString(std::string& out, const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\b':
+                out += "\\b";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\f':
+                out += "\\f";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c >= 0x20 && c <= 0x7E) {
             out.push_back(static_cast<char>(c));
@@ -51,7 +73,10 @@ void WriteString(std::string& out, const std::string& s) {
         if (c < 0x80) {
             cp = c;
         } else {
-            size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+            size_t len = c >= 0xF0 && c <= 0xF4  ? 4
+                         : c >= 0xE0 && c < 0xF0 ? 3
+                         : c >= 0xC2 && c < 0xE0 ? 2
+                                                 : 0;
             if (len && i + len <= s.size()) {
                 uint32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
                 bool ok = true;
@@ -63,8 +88,9 @@ void WriteString(std::string& out, const std::string& s) {
                     }
                     v = (v << 6) | (cc & 0x3F);
                 }
-                if (ok && !((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-                            (v >= 0xD800 && v <= 0xDFFF))) {
+                if (ok &&
+                    !((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+                      (v >= 0xD800 && v <= 0xDFFF))) {
                     cp = v;
                     n = len;
                 }
@@ -85,10 +111,18 @@ void WriteString(std::string& out, const std::string& s) {
 void WriteValue(std::string& out, const Json& v, int depth) {
     switch (v.type()) {
         case Json::value_t::null:
-        case Json::value_t::discarded: out += "null"; return;
-        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-        case Json::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return;
-        case Json::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return;
+        case Json::value_t::discarded:
+            out += "null";
+            return;
+        case Json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_integer:
+            out += std::to_string(v.get<int64_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            out += std::to_string(v.get<uint64_t>());
+            return;
         case Json::value_t::number_float: {
             double d = v.get<double>();
             if (!std::isfinite(d)) {
@@ -96,18 +130,25 @@ void WriteValue(std::string& out, const Json& v, int depth) {
                 return;
             }
             std::string text = NetNumberFormat::ToString(d);
-            if (text.find('.') == std::string::npos && text.find('E') == std::string::npos) text += ".0";
+            if (text.find('.') == std::string::npos && text.find('E') == std::string::npos)
+                text += ".0";
             out += text;
             return;
         }
-        case Json::value_t::string: WriteString(out, v.get_ref<const std::string&>()); return;
-        case Json::value_t::binary: out += "null"; return;
+        case Json::value_t::string:
+            WriteString(out, v.get_ref<const std::string&>());
+            return;
+        case Json::value_t::binary:
+            out += "null";
+            return;
         case Json::value_t::array:
-        case Json::value_t::object: break;
+        case Json::value_t::object:
+            break;
     }
     if (depth >= StringifyHelper::kMaxDepth)
-        throw JsonException(std::string("Max allowed object depth reached while trying to export from type ") +
-                            v.type_name());
+        throw JsonException(
+            std::string("Max allowed object depth reached while trying to export from type ") +
+            v.type_name());
     if (v.is_array()) {
         out.push_back('[');
         bool first = true;
@@ -151,7 +192,9 @@ private:
     }
     void Skip() {
         for (;;) {
-            while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+            while (i_ < s_.size() &&
+                   (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+                ++i_;
             if (s_.substr(i_, 2) == "//") {
                 size_t nl = s_.find('\n', i_);
                 i_ = nl == std::string_view::npos ? s_.size() : nl + 1;
@@ -243,7 +286,10 @@ private:
         uint32_t v = 0;
         for (int k = 0; k < 4; ++k) {
             char c = s_[i_++];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) Fail("bad \\u escape");
             v = v * 16 + static_cast<uint32_t>(d);
         }
@@ -263,15 +309,33 @@ private:
             if (i_ >= s_.size()) Fail("unterminated escape");
             char e = s_[i_++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\'': out.push_back('\''); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\'':
+                    out.push_back('\'');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     uint32_t u = Hex4();
                     if (u >= 0xD800 && u <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
@@ -287,7 +351,8 @@ private:
                     Utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
                     break;
                 }
-                default: Fail("unknown escape");
+                default:
+                    Fail("unknown escape");
             }
         }
     }
@@ -323,7 +388,8 @@ private:
         }
         double d = 0;
         auto r = std::from_chars(b, e, d);
-        if (r.ptr != e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) Fail("bad number");
+        if (r.ptr != e || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+            Fail("bad number");
         return d;
     }
 
@@ -349,8 +415,12 @@ StringifyHelper::Json StringifyHelper::Parse(std::string_view text) {
     return Reader(text).Document();
 }
 
-void StringifyHelper::SetMaxTextBytes(size_t bytes) { s_maxTextBytes = bytes; }
-size_t StringifyHelper::MaxTextBytes() { return s_maxTextBytes; }
+void StringifyHelper::SetMaxTextBytes(size_t bytes) {
+    s_maxTextBytes = bytes;
+}
+size_t StringifyHelper::MaxTextBytes() {
+    return s_maxTextBytes;
+}
 
 void StringifyHelper::TraceError(std::string_view text) {
     engine::Debug::LogError("[StringifyHelper] " + std::string(text));

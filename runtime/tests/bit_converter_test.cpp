@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ids/VBitConverter.h"
+#include "runtime/bytes/VBitConverter.h"
 
 using namespace vorn::runtime;
 using V = std::vector<uint8_t>;
@@ -33,10 +33,12 @@ TEST(VBitConverterTest, BigEndianBytesAndBack) {
     EXPECT_EQ(VBitConverter::ToLong(V(8, 0xff)), -1);
     EXPECT_EQ(VBitConverter::ToULong(V{1, 2, 3, 4, 5, 6, 7, 8}), 0x0102030405060708u);
     EXPECT_EQ(VBitConverter::ToDouble(VBitConverter::GetBytes(-2.5)), -2.5);
-    EXPECT_TRUE(std::isnan(VBitConverter::ToDouble(VBitConverter::GetBytes(std::numeric_limits<double>::quiet_NaN()))));
+    EXPECT_TRUE(std::isnan(VBitConverter::ToDouble(
+        VBitConverter::GetBytes(std::numeric_limits<double>::quiet_NaN()))));
     for (int32_t v : {0, 1, -1, 0x7fffffff, std::numeric_limits<int32_t>::min(), 0x01020304})
         EXPECT_EQ(VBitConverter::ToInt(VBitConverter::GetBytes(v)), v) << v;
-    for (int64_t v : {int64_t{0}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+    for (int64_t v :
+         {int64_t{0}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
         EXPECT_EQ(VBitConverter::ToLong(VBitConverter::GetBytes(v)), v) << v;
 }
 
@@ -56,7 +58,8 @@ TEST(VBitConverterTest, Utf8AndUtf16Text) {
     const std::string text = "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80";  // a é 中 😀
     EXPECT_EQ(VBitConverter::GetUTF8StrBytes(text), V(text.begin(), text.end()));
     EXPECT_EQ(VBitConverter::ToUTF8String(VBitConverter::GetUTF8StrBytes(text)), text);
-    EXPECT_EQ(VBitConverter::GetUnicodeStrBytes(text), (V{'a', 0, 0xe9, 0, 0x2d, 0x4e, 0x3d, 0xd8, 0x00, 0xde}));
+    EXPECT_EQ(VBitConverter::GetUnicodeStrBytes(text),
+              (V{'a', 0, 0xe9, 0, 0x2d, 0x4e, 0x3d, 0xd8, 0x00, 0xde}));
     EXPECT_EQ(VBitConverter::ToUnicodeString(VBitConverter::GetUnicodeStrBytes(text)), text);
 
     const std::string fffd = "\xef\xbf\xbd";
@@ -74,7 +77,8 @@ TEST(VBitConverterTest, Utf8AndUtf16Text) {
     };
     for (auto& c : malformed) EXPECT_EQ(VBitConverter::ToUTF8String(c.bytes), c.decoded);
 
-    EXPECT_EQ(VBitConverter::ToUnicodeString(V{0x3d, 0xd8, 'a', 0}), fffd + "a");  // lone high surrogate
-    EXPECT_EQ(VBitConverter::ToUnicodeString(V{'a', 0, 'b'}), "a" + fffd);          // odd trailing byte
-    EXPECT_EQ(VBitConverter::ToUnicodeString(V{0x00, 0xdc}), fffd);                 // lone low surrogate
+    EXPECT_EQ(VBitConverter::ToUnicodeString(V{0x3d, 0xd8, 'a', 0}),
+              fffd + "a");                                                  // lone high surrogate
+    EXPECT_EQ(VBitConverter::ToUnicodeString(V{'a', 0, 'b'}), "a" + fffd);  // odd trailing byte
+    EXPECT_EQ(VBitConverter::ToUnicodeString(V{0x00, 0xdc}), fffd);         // lone low surrogate
 }

@@ -40,7 +40,9 @@ private:
     std::optional<std::string> old_;
 };
 
-bool HaveZone(const std::string& zone) { return std::filesystem::exists("/usr/share/zoneinfo/" + zone); }
+bool HaveZone(const std::string& zone) {
+    return std::filesystem::exists("/usr/share/zoneinfo/" + zone);
+}
 
 class DateFormatTest : public ::testing::Test {
 protected:
@@ -57,7 +59,8 @@ std::string Text(LocalDateTime t, const char* format = "yyyy-MM-dd HH:mm:ss") {
 }
 
 LocalDateTime Reading(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
-    return LocalDateTime(local_days(year(y) / mo / d).time_since_epoch() + hours(h) + minutes(mi) + seconds(s));
+    return LocalDateTime(local_days(year(y) / mo / d).time_since_epoch() + hours(h) + minutes(mi) +
+                         seconds(s));
 }
 
 }  // namespace
@@ -90,19 +93,24 @@ TEST_F(DateFormatTest, StampsAndLocalDatesInEveryZone) {
         EXPECT_EQ(VornDateFormatUtil::TimeStamp(), c.utcMs);
         EXPECT_EQ(Text(VornDateFormatUtil::Now()), c.local);
         EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTimeLocal(c.utcMs)), c.local);
-        EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(VornDateFormatUtil::Now()), c.utcMs * 10);
+        EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(VornDateFormatUtil::Now()),
+                  c.utcMs * 10);
         if (c.utcMs > 1000000000000) {  // a 13-digit count
-            EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(VornDateFormatUtil::Now(), 13), std::to_string(c.utcMs));
+            EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(VornDateFormatUtil::Now(), 13),
+                      std::to_string(c.utcMs));
         }
         auto parsed = VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::to_string(c.utcMs));
         ASSERT_TRUE(parsed);
         EXPECT_EQ(Text(*parsed), c.local);
-        auto fromSeconds = VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(std::to_string(c.utcMs / 1000));
+        auto fromSeconds = VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(
+            std::to_string(c.utcMs / 1000));
         ASSERT_TRUE(fromSeconds);
         EXPECT_EQ(Text(*fromSeconds), c.local);
-        EXPECT_EQ(VornDateFormatUtil::ConvertUnixTimeStampToString(c.utcMs, "yyyy-MM-dd HH:mm:ss"), c.local);
-        EXPECT_EQ(*VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(std::to_string(c.utcMs)),
-                  std::string(c.local).substr(11));
+        EXPECT_EQ(VornDateFormatUtil::ConvertUnixTimeStampToString(c.utcMs, "yyyy-MM-dd HH:mm:ss"),
+                  c.local);
+        EXPECT_EQ(
+            *VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(std::to_string(c.utcMs)),
+            std::string(c.local).substr(11));
     }
 }
 
@@ -110,23 +118,33 @@ TEST_F(DateFormatTest, ReadingsInsideAClockChange) {
     if (!HaveZone("Europe/Berlin")) GTEST_SKIP() << "no time zone data";
     ScopedZone zone("Europe/Berlin");
     // 2026-03-29 02:30 does not exist: read with the winter offset, 01:30 UTC.
-    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 3, 29, 2, 30)), 17747478000000);
+    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 3, 29, 2, 30)),
+              17747478000000);
     // 2026-10-25 02:30 happens twice: the earlier one, 00:30 UTC.
-    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 10, 25, 2, 30)), 17928882000000);
-    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 10, 25, 3, 30)), 17928954000000);
+    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 10, 25, 2, 30)),
+              17928882000000);
+    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 10, 25, 3, 30)),
+              17928954000000);
     // 100-microsecond units: the 14th digit is the tenth of a millisecond.
-    EXPECT_EQ(VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 1, 1, 1, 0) + microseconds(1250)), 17672256000012);
-    EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 13), "1767225600000");
+    EXPECT_EQ(
+        VornDateFormatUtil::ConvertDateTimeToInt(Reading(2026, 1, 1, 1, 0) + microseconds(1250)),
+        17672256000012);
+    EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 13),
+              "1767225600000");
     EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 5), "17672");
-    EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 99), "17672256000000");
+    EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 99),
+              "17672256000000");
     EXPECT_EQ(VornDateFormatUtil::GetStampFixedLenth(Reading(2026, 1, 1, 1, 0), 0), "");
     // A fixed or named destination zone.
-    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(1784116800000, TimeZone::Utc())),
-              "2026-07-15 12:00:00");
-    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(1784116800000, TimeZone::FixedOffset(hours(-3)))),
+    EXPECT_EQ(
+        Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(1784116800000, TimeZone::Utc())),
+        "2026-07-15 12:00:00");
+    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(
+                  1784116800000, TimeZone::FixedOffset(hours(-3)))),
               "2026-07-15 09:00:00");
-    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(1784116800000, TimeZone::Local())),
-              "2026-07-15 14:00:00");
+    EXPECT_EQ(
+        Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(1784116800000, TimeZone::Local())),
+        "2026-07-15 14:00:00");
 }
 
 TEST_F(DateFormatTest, RoundedStampTextsAndUtcText) {
@@ -134,27 +152,34 @@ TEST_F(DateFormatTest, RoundedStampTextsAndUtcText) {
     struct Case {
         int64_t ms;
         const char* seconds;
-    } cases[] = {{1767225600500, "1767225600"}, {1767225601500, "1767225602"}, {1767225601499, "1767225601"},
+    } cases[] = {{1767225600500, "1767225600"},
+                 {1767225601500, "1767225602"},
+                 {1767225601499, "1767225601"},
                  {1767225601501, "1767225602"}};
     for (auto& c : cases) {
         clock_->SetUtcNowMs(c.ms);
         EXPECT_EQ(VornDateFormatUtil::GetTimeStampStrSecond(), c.seconds) << c.ms;
         EXPECT_EQ(VornDateFormatUtil::GetTimeStampStr(), std::to_string(c.ms));
         EXPECT_DOUBLE_EQ(VornDateFormatUtil::GetTimeStamp(), static_cast<double>(c.ms));
-        EXPECT_DOUBLE_EQ(VornDateFormatUtil::GetTimeStampSecond(), static_cast<double>(c.ms) / 1000);
+        EXPECT_DOUBLE_EQ(VornDateFormatUtil::GetTimeStampSecond(),
+                         static_cast<double>(c.ms) / 1000);
     }
     clock_->SetUtcNowMs(1767225600999);
     EXPECT_EQ(VornDateFormatUtil::GetFormatUTCTime(), "2026-01-01 00:00:00.999000");
-    EXPECT_EQ(VornDateFormatUtil::ConvertUnixTimeStampToString(1767225600999), "01/01/2026 00:00:00");
+    EXPECT_EQ(VornDateFormatUtil::ConvertUnixTimeStampToString(1767225600999),
+              "01/01/2026 00:00:00");
     for (const char* bad : {"", "12a", "1.5", "--1"}) {
-        EXPECT_FALSE(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::string_view(bad))) << bad;
+        EXPECT_FALSE(VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::string_view(bad)))
+            << bad;
         EXPECT_FALSE(VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(bad)) << bad;
         EXPECT_FALSE(VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(bad)) << bad;
     }
-    EXPECT_EQ(Text(*VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::string_view(" -1000 "))),
-              "1969-12-31 23:59:59");
+    EXPECT_EQ(
+        Text(*VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::string_view(" -1000 "))),
+        "1969-12-31 23:59:59");
     // Far outside the calendar: held at its edge, never a wrapped date.
-    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTimeLocal(INT64_MAX)), "9999-12-31 23:59:59");
+    EXPECT_EQ(Text(VornDateFormatUtil::ConvertUnixTimeStampToDateTimeLocal(INT64_MAX)),
+              "9999-12-31 23:59:59");
 }
 
 TEST(DateTimeFormatTest, CustomAndStandardPatterns) {
@@ -185,16 +210,20 @@ TEST(VornStringUtilTest, ReplaceFirstMatchAndIndexOf) {
     struct Case {
         const char *source, *match, *replacement, *result;
     } cases[] = {
-        {"abc", "bc", "X", "aX"},   {"ab", "ab", "", ""},         {"abc", "", "X", "abc"},
-        {"abc", "zz", "X", "abc"},  {"abab", "ab", "-", "-ab"},   {"Root/Panel/Button", "Root/", "", "Panel/Button"},
+        {"abc", "bc", "X", "aX"},   {"ab", "ab", "", ""},
+        {"abc", "", "X", "abc"},    {"abc", "zz", "X", "abc"},
+        {"abab", "ab", "-", "-ab"}, {"Root/Panel/Button", "Root/", "", "Panel/Button"},
     };
-    for (auto& c : cases) EXPECT_EQ(VornStringUtil::ReplaceFirstMatch(c.source, c.match, c.replacement), c.result);
+    for (auto& c : cases)
+        EXPECT_EQ(VornStringUtil::ReplaceFirstMatch(c.source, c.match, c.replacement), c.result);
 
     struct Index {
         const char *source, *match;
         int at;
-    } indexes[] = {{"aab", "ab", 1}, {"ab", "abc", -1}, {"ab", "ab", 0}, {"abc", "c", 2}, {"abc", "", -1}, {"", "a", -1}};
-    for (auto& c : indexes) EXPECT_EQ(VornStringUtil::IndexOf(c.source, c.match), c.at) << c.source << "/" << c.match;
+    } indexes[] = {{"aab", "ab", 1}, {"ab", "abc", -1}, {"ab", "ab", 0},
+                   {"abc", "c", 2},  {"abc", "", -1},   {"", "a", -1}};
+    for (auto& c : indexes)
+        EXPECT_EQ(VornStringUtil::IndexOf(c.source, c.match), c.at) << c.source << "/" << c.match;
 }
 
 TEST(VornStringUtilTest, RandomLongText) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <openssl/evp.h>
 
 #include <fstream>
@@ -8,18 +7,20 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/ids/Crc32.h"
-#include "runtime/ids/Crc32Encipher.h"
-#include "runtime/ids/HashAlgorithmHelper.h"
-#include "runtime/ids/MD5.h"
-#include "runtime/ids/VornBinUtility.h"
-#include "runtime/ids/VornHexEncipher.h"
+#include "runtime/digest/Crc32.h"
+#include "runtime/digest/Crc32Encipher.h"
+#include "runtime/digest/HashAlgorithmHelper.h"
+#include "runtime/digest/MD5.h"
+#include "runtime/digest/VornBinUtility.h"
+#include "runtime/digest/VornHexEncipher.h"
 
 using namespace vorn::runtime;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 }  // namespace
 
@@ -30,7 +31,8 @@ TEST(DigestTest, KnownMd5AndCrc32Values) {
         {"", "d41d8cd98f00b204e9800998ecf8427e", "00000000"},
         {"a", "0cc175b9c0f1b6a831c399e269772661", "e8b7be43"},
         {"123456789", "25f9e794323b453885f5181f1b624d0b", "cbf43926"},
-        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6", "414fa339"},
+        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6",
+         "414fa339"},
         {"中文", "a7bac2239fcdcb3a067903d8077c4a07", "5a09ed37"},
     };
     for (auto& c : cases) {
@@ -43,7 +45,8 @@ TEST(DigestTest, KnownMd5AndCrc32Values) {
         EXPECT_EQ(HashAlgorithmHelper<CRC32>::ComputeHash(Bytes(c.input)), c.crc) << c.input;
     }
     EXPECT_EQ(VornBinUtility::GetCrc(Bytes("123456789")), 0xCBF43926u);
-    EXPECT_EQ(Crc32Encipher::Crc32HashUTF8("123456789"), (std::vector<uint8_t>{0xCB, 0xF4, 0x39, 0x26}));
+    EXPECT_EQ(Crc32Encipher::Crc32HashUTF8("123456789"),
+              (std::vector<uint8_t>{0xCB, 0xF4, 0x39, 0x26}));
     EXPECT_EQ(CRC32::HashSize, 32);
 }
 
@@ -57,7 +60,8 @@ TEST(DigestTest, SeedsPolynomialsAndChunkedFeeding) {
     // Seeding with the complement of a first part continues it (same for both paths).
     for (uint32_t poly : {Crc32::DefaultPolynomial, 0x82F63B78u}) {
         const uint32_t first = Crc32::Compute(poly, 0xFFFFFFFFu, std::span(data).first(4));
-        EXPECT_EQ(Crc32::Compute(poly, ~first, std::span(data).subspan(4)), Crc32::Compute(poly, 0xFFFFFFFFu, data));
+        EXPECT_EQ(Crc32::Compute(poly, ~first, std::span(data).subspan(4)),
+                  Crc32::Compute(poly, 0xFFFFFFFFu, data));
     }
     EXPECT_EQ(Crc32::Compute(0x1234u, {}), ~0x1234u);
 
@@ -83,8 +87,10 @@ TEST(DigestTest, OffsetCountAndStreamForms) {
     const std::vector<uint8_t> middle{1, 2, 3};
     EXPECT_EQ(Crc32Encipher::ComputeHash(buffer, 2, 3), Crc32Encipher::ComputeHash(middle));
     EXPECT_EQ(Crc32Encipher::ComputeHashByte(buffer, 2, 3), Crc32Encipher::ComputeHashByte(middle));
-    EXPECT_EQ(HashAlgorithmHelper<MD5>::ComputeHash(buffer, 2, 3), HashAlgorithmHelper<MD5>::ComputeHash(middle));
-    EXPECT_EQ(HashAlgorithmHelper<MD5>::ComputeHash(buffer, 6, 0), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(HashAlgorithmHelper<MD5>::ComputeHash(buffer, 2, 3),
+              HashAlgorithmHelper<MD5>::ComputeHash(middle));
+    EXPECT_EQ(HashAlgorithmHelper<MD5>::ComputeHash(buffer, 6, 0),
+              "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_THROW(HashAlgorithmHelper<MD5>::ComputeHash(buffer, 4, 3), std::out_of_range);
     EXPECT_THROW(Crc32Encipher::ComputeHash(buffer, 7, 0), std::out_of_range);
 
@@ -112,7 +118,8 @@ TEST(DigestTest, VerifyDigestsTheInputAndIgnoresCase) {
 // Digests from many threads at once must match the single-threaded result (no shared state).
 TEST(DigestTest, ConcurrentDigestsAgree) {
     std::vector<std::string> inputs;
-    for (int i = 0; i < 16; ++i) inputs.push_back(std::string(1000 + i * 37, static_cast<char>('a' + i)));
+    for (int i = 0; i < 16; ++i)
+        inputs.push_back(std::string(1000 + i * 37, static_cast<char>('a' + i)));
     std::vector<std::string> expected;
     for (auto& in : inputs) {
         uint8_t digest[EVP_MAX_MD_SIZE];
@@ -146,8 +153,11 @@ TEST(VornHexEncipherTest, UpperCaseTextAndBack) {
         const char* text;
         std::optional<std::vector<uint8_t>> bytes;
     } cases[] = {
-        {"0a 1B", two},         {"0A1B", two},         {" 0 a1 b ", two}, {"", std::vector<uint8_t>{}},
-        {"0a1", std::nullopt},  {"0g", std::nullopt},  {"0a\t1b", std::nullopt},
+        {"0a 1B", two},           {"0A1B", two},
+        {" 0 a1 b ", two},        {"", std::vector<uint8_t>{}},
+        {"0a1", std::nullopt},    {"0g", std::nullopt},
+        {"0a\t1b", std::nullopt},
     };
-    for (auto& c : cases) EXPECT_EQ(VornHexEncipher::HexStringToByteArray(c.text), c.bytes) << c.text;
+    for (auto& c : cases)
+        EXPECT_EQ(VornHexEncipher::HexStringToByteArray(c.text), c.bytes) << c.text;
 }

@@ -8,8 +8,8 @@ using namespace vorn::runtime;
 TEST(Base64Test, RoundTripsAndRefusesBadText) {
     struct Case {
         std::string plain, encoded;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                 {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\x10", 3), "AP8Q"}};
+    } cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                 {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\x10", 3), "AP8Q"}};
     for (auto& c : cases) {
         EXPECT_EQ(Base64::Encode(c.plain), c.encoded);
         EXPECT_EQ(Base64::Decode(c.encoded), c.plain);

@@ -9,12 +9,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ThreadPool.h"
-#include "runtime/handoff/LimitedConcurrencyLevelTaskScheduler.h"
-#include "runtime/handoff/ThreadManager.h"
-#include "runtime/handoff/ThreadRunner.h"
-#include "runtime/handoff/VornInvokerMainThread.h"
-#include "runtime/handoff/VornVActionLoom.h"
 #include "runtime/tests/periph_fixture.h"
+#include "runtime/threading/LimitedConcurrencyLevelTaskScheduler.h"
+#include "runtime/threading/ThreadManager.h"
+#include "runtime/threading/ThreadRunner.h"
+#include "runtime/threading/VornInvokerMainThread.h"
+#include "runtime/threading/VornVActionLoom.h"
 
 using namespace vorn;
 using namespace vorn::runtime;
@@ -209,7 +209,8 @@ TEST(TaskSchedulerTest, NeverMoreThanItsMaximumInFlight) {
         tasks.push_back(s.StartNew([&] {
             int now = ++running;
             int p = peak;
-            while (now > p && !peak.compare_exchange_weak(p, now)) {}
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             --running;
             if (now > 3) throw std::runtime_error("over the limit");
@@ -247,7 +248,8 @@ TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
     // On a drain thread it runs the queued task at once and takes it off the list.
     std::promise<bool> inlined;
     auto inner = std::make_shared<SchedulerTask>([] {});
-    s.QueueTask(std::make_shared<SchedulerTask>([&] { inlined.set_value(s.TryExecuteTaskInline(inner, false)); }));
+    s.QueueTask(std::make_shared<SchedulerTask>(
+        [&] { inlined.set_value(s.TryExecuteTaskInline(inner, false)); }));
     auto failing = s.StartNew([] { throw std::runtime_error("kept"); });
     release.set_value();
     EXPECT_TRUE(inlined.get_future().get());

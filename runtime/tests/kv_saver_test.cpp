@@ -24,7 +24,11 @@ struct Hero {
 };
 // Explicit field list, in declared order.
 inline void to_json(vorn::runtime::StringifyHelper::Json& j, const Hero& h) {
-    j = {{"name", h.name}, {"level", h.level}, {"speed", h.speed}, {"alive", h.alive}, {"items", h.items}};
+    j = {{"name", h.name},
+         {"level", h.level},
+         {"speed", h.speed},
+         {"alive", h.alive},
+         {"items", h.items}};
 }
 inline void from_json(const vorn::runtime::StringifyHelper::Json& j, Hero& h) {
     h.name = j.value("name", std::string());
@@ -45,8 +49,10 @@ namespace {
 TEST(CryptoHelperTest, AesEcbMatchesTheStoredFormAndRefusesBadInput) {
     engine::LogCapture log;
     EXPECT_EQ(CSDKCryptoHelper::EncryptStr("42", "d0e1f7b3c4e8a6f1"), "pxv5AUFs/3I9empBsQLAzA==");
-    EXPECT_EQ(CSDKCryptoHelper::EncryptStr("hello", "0123456789abcdef"), "Z0x+8454yr2c7JwSWCOmOQ==");
-    EXPECT_EQ(CSDKCryptoHelper::DecryptStr("Z0x+8454yr2c7JwSWCOmOQ==", "0123456789abcdef"), "hello");
+    EXPECT_EQ(CSDKCryptoHelper::EncryptStr("hello", "0123456789abcdef"),
+              "Z0x+8454yr2c7JwSWCOmOQ==");
+    EXPECT_EQ(CSDKCryptoHelper::DecryptStr("Z0x+8454yr2c7JwSWCOmOQ==", "0123456789abcdef"),
+              "hello");
     std::string block(32, 'x');
     auto raw = CSDKCryptoHelper::AesEncryptWithNoPadding(block, "0123456789abcdef");
     ASSERT_TRUE(raw);
@@ -103,10 +109,12 @@ TEST(StringifyTest, RefusesDeepNestingAndReadsLenientText) {
         StringifyHelper::JSONSerialization(nested(101));
         FAIL();
     } catch (const StringifyHelper::JsonException& e) {
-        EXPECT_STREQ(e.what(), "Max allowed object depth reached while trying to export from type array");
+        EXPECT_STREQ(e.what(),
+                     "Max allowed object depth reached while trying to export from type array");
     }
 
-    auto v = StringifyHelper::Parse("/* c */ {'a': 'x\\'y', // line\n \"n\": [5, 3000000000, 18446744073709551615, 1.5, 1e2]}");
+    auto v = StringifyHelper::Parse(
+        "/* c */ {'a': 'x\\'y', // line\n \"n\": [5, 3000000000, 18446744073709551615, 1.5, 1e2]}");
     EXPECT_EQ(v["a"], "x'y");
     EXPECT_TRUE(v["n"][0].is_number_integer());
     EXPECT_EQ(v["n"][1].get<int64_t>(), 3000000000);
@@ -117,19 +125,24 @@ TEST(StringifyTest, RefusesDeepNestingAndReadsLenientText) {
     for (const char* bad : {"", "{", "[1,]", "{'a' 1}", "tru", "01x", "[1] 2", "\"\\q\""})
         EXPECT_THROW(StringifyHelper::Parse(bad), StringifyHelper::JsonException) << bad;
     EXPECT_THROW(StringifyHelper::Parse(std::string(100000, '[')), StringifyHelper::JsonException);
-    auto hero = StringifyHelper::JSONDeserialization<demo::Hero>(R"({"name":"Bo","level":2,"speed":0.5,"alive":false,"items":[]})");
+    auto hero = StringifyHelper::JSONDeserialization<demo::Hero>(
+        R"({"name":"Bo","level":2,"speed":0.5,"alive":false,"items":[]})");
     ASSERT_TRUE(hero);
     EXPECT_EQ(hero->name, "Bo");
     EXPECT_EQ(hero->level, 2);
 }
 
 struct KVSaverTest : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn_kv_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorn_kv_" + std::to_string(::getpid()));
     std::string file;
     engine::LogCapture log;
     void SetUp() override {
         std::filesystem::create_directories(dir);
-        file = (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite")).string();
+        file =
+            (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    ".sqlite"))
+                .string();
         std::filesystem::remove(file);
         ASSERT_TRUE(engine::PlayerPrefs::Open(file));
     }
@@ -182,10 +195,10 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
     } cases[] = {
         {"", true},
         {"0123456789abcdef", true},
-        {"0123456789abcde", false},                    // 15 characters
-        {"0123456789abcdefg", false},                  // 17
-        {"éééééééé", true},                            // 8 characters, 16 bytes
-        {"0123456789abcdeé", false},                   // 16 characters, 17 bytes
+        {"0123456789abcde", false},    // 15 characters
+        {"0123456789abcdefg", false},  // 17
+        {"éééééééé", true},            // 8 characters, 16 bytes
+        {"0123456789abcdeé", false},   // 16 characters, 17 bytes
     };
     for (auto& c : cases) {
         log.Clear();
@@ -194,7 +207,9 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
         EXPECT_EQ(stored.has_value(), c.accepted) << c.key;
         EXPECT_EQ(CsdkKVSaver::HasData(name), c.accepted) << c.key;
         if (!c.accepted)
-            EXPECT_EQ(log.Count(engine::LogType::Error, "[CSDKSaver] 错误：encryptKey needs to be 16 characters!, "), 1);
+            EXPECT_EQ(log.Count(engine::LogType::Error,
+                                "[CSDKSaver] 错误：encryptKey needs to be 16 characters!, "),
+                      1);
         else
             EXPECT_EQ(CsdkKVSaver::GetString(name, c.key), "v");
         EXPECT_FALSE(!c.key.empty() && log.Contains(c.key)) << "key in the log";
@@ -202,7 +217,9 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
     CsdkKVSaver::SaveAsString("x", 1);
     log.Clear();
     EXPECT_FALSE(CsdkKVSaver::GetString("x", "short").has_value());
-    EXPECT_EQ(log.Count(engine::LogType::Error, "encryptKey needs to be 16 characters!\n秘钥长度不对"), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogType::Error, "encryptKey needs to be 16 characters!\n秘钥长度不对"),
+        1);
     try {
         CsdkKVSaver::GetObjectFromJSON<demo::Hero>("x", "short");
         FAIL();
@@ -216,7 +233,9 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
 
 TEST_F(KVSaverTest, MissingNamesAndRefusedNames) {
     EXPECT_FALSE(CsdkKVSaver::GetString("ghost").has_value());
-    EXPECT_EQ(log.Count(engine::LogType::Error, "[CSDKSaver] 错误：<ghost> does not exist\n<ghost>不存在, "), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error,
+                        "[CSDKSaver] 错误：<ghost> does not exist\n<ghost>不存在, "),
+              1);
     EXPECT_FALSE(CsdkKVSaver::HasData("ghost"));
     EXPECT_EQ(CsdkKVSaver::GetObjectFromJSON<demo::Hero>("ghost").level, 0);
     EXPECT_EQ(CsdkKVSaver::GetInt("ghost", 9), 9);
@@ -226,7 +245,8 @@ TEST_F(KVSaverTest, MissingNamesAndRefusedNames) {
     }
     EXPECT_FALSE(CsdkKVSaver::HasData("a,b"));
     EXPECT_TRUE(CsdkKVSaver::RegisteredNames().empty());
-    EXPECT_THROW(CsdkKVSaver::SaveAsString("p", static_cast<const char*>(nullptr)), std::invalid_argument);
+    EXPECT_THROW(CsdkKVSaver::SaveAsString("p", static_cast<const char*>(nullptr)),
+                 std::invalid_argument);
 }
 
 TEST_F(KVSaverTest, RegistryKeepsFirstSaveOrderAndSurvivesDeletes) {

@@ -59,9 +59,15 @@ TEST(CapacityLinkedDictionaryTest, EvictsByAgeOfInsertionOnly) {
         std::vector<std::pair<char, std::pair<std::string, int>>> steps;  // s: Set, g: TryGet
         Keys left;
     } cases[] = {
-        {"read does not protect", {{'s', {"a", 1}}, {'s', {"b", 2}}, {'g', {"a", 0}}, {'s', {"c", 3}}}, {"b", "c"}},
-        {"update is no arrival", {{'s', {"a", 1}}, {'s', {"b", 2}}, {'s', {"a", 3}}, {'s', {"c", 4}}}, {"b", "c"}},
-        {"present keys never evict", {{'s', {"a", 1}}, {'s', {"b", 2}}, {'s', {"b", 5}}, {'s', {"a", 6}}}, {"a", "b"}},
+        {"read does not protect",
+         {{'s', {"a", 1}}, {'s', {"b", 2}}, {'g', {"a", 0}}, {'s', {"c", 3}}},
+         {"b", "c"}},
+        {"update is no arrival",
+         {{'s', {"a", 1}}, {'s', {"b", 2}}, {'s', {"a", 3}}, {'s', {"c", 4}}},
+         {"b", "c"}},
+        {"present keys never evict",
+         {{'s', {"a", 1}}, {'s', {"b", 2}}, {'s', {"b", 5}}, {'s', {"a", 6}}},
+         {"a", "b"}},
     };
     for (auto& c : cases) {
         Dict dict(2);
@@ -175,7 +181,8 @@ TEST(LinkedHashListTest, TwoParameterForm) {
     list.AddLast("c", 3);
     EXPECT_THROW(list.AddLast("again", 3), std::invalid_argument);
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()),
+              (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(list.ContainsItem("b"));
     EXPECT_FALSE(list.ContainsItem("z"));
     EXPECT_TRUE(list.ContainsKey(3));
@@ -185,7 +192,8 @@ TEST(LinkedHashListTest, TwoParameterForm) {
     EXPECT_TRUE(list.MoveToFirst(3));
     EXPECT_TRUE(list.MoveToLast(1));
     EXPECT_FALSE(list.MoveToLast(9));
-    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()),
+              (std::vector<std::string>{"c", "b", "a"}));
 
     EXPECT_EQ(list.Remove(2), "b");
     EXPECT_EQ(list.Remove(2), "");
@@ -209,7 +217,8 @@ TEST(LinkedHashListTest, OneParameterFormIndexesEveryItemUnderItself) {
     list.AddFirst("w");
     list.AddLast("z");
     EXPECT_TRUE(list.MoveToLast("w"));
-    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (std::vector<std::string>{"x", "z", "w"}));
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()),
+              (std::vector<std::string>{"x", "z", "w"}));
     EXPECT_EQ(list.Remove("x"), "x");
     EXPECT_THROW(list.AddFirst("z"), std::invalid_argument);
     EXPECT_EQ(list.Count(), 2);

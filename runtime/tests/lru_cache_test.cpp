@@ -37,7 +37,9 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
     return v;
 }
 
-std::vector<std::string> KeysOf(const Cache& cache) { return Sorted(cache.Keys()); }
+std::vector<std::string> KeysOf(const Cache& cache) {
+    return Sorted(cache.Keys());
+}
 
 }  // namespace
 
@@ -62,7 +64,9 @@ TEST(VLRUCacheTest, RecencyDecidesWhichKeyIsEvicted) {
         {"no read", {{'s', "a"}, {'s', "b"}, {'s', "c"}}, {"b", "c"}},
         {"contains does not protect", {{'s', "a"}, {'s', "b"}, {'c', "a"}, {'s', "c"}}, {"b", "c"}},
         {"rewrite refreshes", {{'s', "a"}, {'s', "b"}, {'s', "a"}, {'s', "c"}}, {"a", "c"}},
-        {"missed read changes nothing", {{'s', "a"}, {'s', "b"}, {'g', "z"}, {'s', "c"}}, {"b", "c"}},
+        {"missed read changes nothing",
+         {{'s', "a"}, {'s', "b"}, {'g', "z"}, {'s', "c"}},
+         {"b", "c"}},
     };
     for (auto& c : cases) {
         Cache cache(2);
@@ -272,11 +276,13 @@ TEST(VLRUCacheStressTest, EightThreadsMixingReadsAndWrites) {
                 } else if (o < 84) {
                     cache.Remove(k);
                 } else if (o < 88) {
-                    cache.SetRange(std::vector<std::pair<int, int>>{{k, k * 3}, {(k + 1) % kKeys, (k + 1) % kKeys * 3}});
+                    cache.SetRange(std::vector<std::pair<int, int>>{
+                        {k, k * 3}, {(k + 1) % kKeys, (k + 1) % kKeys * 3}});
                 } else if (o < 92) {
                     if (cache.Keys().size() > kCapacity) oversize = true;
                 } else if (o < 95) {
-                    if (auto copy = cache.CopyDic(); !copy || copy->size() > kCapacity) oversize = true;
+                    if (auto copy = cache.CopyDic(); !copy || copy->size() > kCapacity)
+                        oversize = true;
                 } else if (o < 97) {
                     cache.FirstValue();
                 } else if (o < 98) {

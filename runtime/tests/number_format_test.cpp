@@ -23,7 +23,7 @@ TEST(NetNumberFormatTest, CustomFormatsOfDoubles) {
         {7.6, "00", "08"},
         {2.5, "0", "3"},
         {-2.5, "0", "-3"},
-        {2.675, "0.00", "2.68"},   // from 15 digits, half away from zero
+        {2.675, "0.00", "2.68"},  // from 15 digits, half away from zero
         {1.005, "0.00", "1.01"},
         {0.1 + 0.2, "0.00000", "0.30000"},
         {1234567.891, "#,##0.00", "1,234,567.89"},
@@ -45,7 +45,8 @@ TEST(NetNumberFormatTest, CustomFormatsOfDoubles) {
         {1e20, "0", "100000000000000000000"},
         {12.345, "000.0", "012.3"},
     };
-    for (auto& c : cases) EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+    for (auto& c : cases)
+        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
 }
 
 TEST(NetNumberFormatTest, IntegersAndStandardFormats) {
@@ -54,22 +55,38 @@ TEST(NetNumberFormatTest, IntegersAndStandardFormats) {
         const char* format;
         const char* text;
     } ints[] = {
-        {5, "00", "05"},        {-5, "00", "-05"},    {1234, "0.##", "1234"}, {1234567, "N0", "1,234,567"},
-        {42, "D4", "0042"},     {-42, "D4", "-0042"}, {255, "X", "FF"},       {255, "x4", "00ff"},
-        {7, "F2", "7.00"},      {9, "", "9"},         {INT64_MIN, "0", "-9223372036854775808"},
+        {5, "00", "05"},
+        {-5, "00", "-05"},
+        {1234, "0.##", "1234"},
+        {1234567, "N0", "1,234,567"},
+        {42, "D4", "0042"},
+        {-42, "D4", "-0042"},
+        {255, "X", "FF"},
+        {255, "x4", "00ff"},
+        {7, "F2", "7.00"},
+        {9, "", "9"},
+        {INT64_MIN, "0", "-9223372036854775808"},
     };
-    for (auto& c : ints) EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+    for (auto& c : ints)
+        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
 
     struct DCase {
         double value;
         const char* format;
         const char* text;
     } doubles[] = {
-        {1.005, "F2", "1.01"}, {1234.5, "N0", "1,235"},      {1234.5678, "N", "1,234.57"},
-        {0.1234, "P1", "12.3 %"}, {12345.678, "E3", "1.235E+004"}, {0.1, "G", "0.1"},
-        {123.456, "G4", "123.5"}, {0.1 + 0.2, "R", "0.30000000000000004"}, {-0.5, "F0", "-1"},
+        {1.005, "F2", "1.01"},
+        {1234.5, "N0", "1,235"},
+        {1234.5678, "N", "1,234.57"},
+        {0.1234, "P1", "12.3 %"},
+        {12345.678, "E3", "1.235E+004"},
+        {0.1, "G", "0.1"},
+        {123.456, "G4", "123.5"},
+        {0.1 + 0.2, "R", "0.30000000000000004"},
+        {-0.5, "F0", "-1"},
     };
-    for (auto& c : doubles) EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+    for (auto& c : doubles)
+        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
 }
 
 TEST(NetNumberFormatTest, DefaultTextsReadBack) {
@@ -77,9 +94,15 @@ TEST(NetNumberFormatTest, DefaultTextsReadBack) {
         double value;
         const char* text;
     } cases[] = {
-        {1, "1"}, {-2.5, "-2.5"}, {0.1 + 0.2, "0.30000000000000004"}, {1e15, "1E+15"},
-        {123456789012345.0, "123456789012345"}, {0.0001, "0.0001"}, {0.00001, "1E-05"},
-        {1.5e300, "1.5E+300"}, {0, "0"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1E+15"},
+        {123456789012345.0, "123456789012345"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1.5e300, "1.5E+300"},
+        {0, "0"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(NetNumberFormat::ToString(c.value), c.text);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +12,12 @@
 #include "engine/core/Clock.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
+#include "runtime/digest/HashAlgorithmHelper.h"
+#include "runtime/digest/MD5.h"
+#include "runtime/digest/VornBinUtility.h"
 #include "runtime/ids/DevicesUtils.h"
-#include "runtime/ids/HashAlgorithmHelper.h"
-#include "runtime/ids/MD5.h"
 #include "runtime/ids/ObjectId.h"
 #include "runtime/ids/ObjectIdGenerator.h"
-#include "runtime/ids/VornBinUtility.h"
 
 using namespace vorn::runtime;
 using vorn::engine::ManualClock;
@@ -37,7 +36,9 @@ ObjectIdGenerator::Sources Fixed(int64_t utcMs, uint32_t pid = 0x12345, uint32_t
     return s;
 }
 
-V Md5(const std::string& text) { return HashAlgorithmHelper<MD5>::ComputeHashByteUTF8(text); }
+V Md5(const std::string& text) {
+    return HashAlgorithmHelper<MD5>::ComputeHashByteUTF8(text);
+}
 
 // The device mark reads the preferences and the device identifier: start each case clean.
 class DeviceMarkTest : public ::testing::Test {
@@ -62,7 +63,8 @@ TEST(ObjectIdGeneratorTest, LayoutFromInjectedClockHostAndPid) {
     ObjectIdGenerator generator(Fixed(1767225600999));  // 2026-01-01T00:00:00.999Z = 0x6955b900 s
     const V host = Md5("build-host");
     const V first = generator.Next(), second = generator.Next();
-    const V expectedFirst{0x69, 0x55, 0xb9, 0x00, host[0], host[1], host[2], 0x23, 0x45, 0x00, 0x00, 0x00};
+    const V expectedFirst{0x69,    0x55, 0xb9, 0x00, host[0], host[1],
+                          host[2], 0x23, 0x45, 0x00, 0x00,    0x00};
     EXPECT_EQ(first, expectedFirst);
     EXPECT_EQ(V(second.begin(), second.end() - 3), V(first.begin(), first.end() - 3));
     EXPECT_EQ(V(second.end() - 3, second.end()), (V{0, 0, 1}));
@@ -114,7 +116,8 @@ TEST(ObjectIdTest, TextParsingAndEquality) {
     EXPECT_EQ(ObjectId("0A0b0C0d0E0f101112131415").ToString(), "0a0b0c0d0e0f101112131415");
     EXPECT_EQ(ObjectId().ToString(), "");
     EXPECT_EQ(ObjectId().GetHashCode(), 0u);
-    EXPECT_EQ(ObjectId::Empty().GetHashCode(), std::hash<std::string>{}("000000000000000000000000"));
+    EXPECT_EQ(ObjectId::Empty().GetHashCode(),
+              std::hash<std::string>{}("000000000000000000000000"));
     EXPECT_NE(ObjectId::Empty(), ObjectId());
     const std::string text = ObjectId("0a0b0c0d0e0f101112131415");
     EXPECT_EQ(text, "0a0b0c0d0e0f101112131415");
@@ -123,9 +126,11 @@ TEST(ObjectIdTest, TextParsingAndEquality) {
         std::string text;
         bool ok;
     } cases[] = {
-        {"0a0b0c0d0e0f101112131415", true}, {"0A0B0C0D0E0F101112131415", true},
+        {"0a0b0c0d0e0f101112131415", true},
+        {"0A0B0C0D0E0F101112131415", true},
         {"0a0b0c0d0e0f10111213141", false},  // 23 characters
-        {"0a0b0c0d0e0f1011121314150", false}, {"0a0b0c0d0e0f10111213141g", false},
+        {"0a0b0c0d0e0f1011121314150", false},
+        {"0a0b0c0d0e0f10111213141g", false},
         {"", false},
     };
     for (auto& c : cases) {
@@ -135,7 +140,8 @@ TEST(ObjectIdTest, TextParsingAndEquality) {
             EXPECT_EQ(id->Value().size(), 12u);
         }
     }
-    for (const char* bad : {"", "abc", "zz"}) EXPECT_THROW(ObjectId{std::string_view(bad)}, std::invalid_argument) << bad;
+    for (const char* bad : {"", "abc", "zz"})
+        EXPECT_THROW(ObjectId{std::string_view(bad)}, std::invalid_argument) << bad;
     EXPECT_EQ(ObjectId::DecodeHex("0aFF"), (V{0x0a, 0xff}));
 
     ObjectId id(V{1, 2});
@@ -152,7 +158,8 @@ TEST(ObjectIdTest, NewIdsFromTheSharedGenerator) {
     const uint32_t pid = static_cast<uint32_t>(::getpid());
     EXPECT_EQ(a.Value()[7], static_cast<uint8_t>(pid >> 8));
     EXPECT_EQ(a.Value()[8], static_cast<uint8_t>(pid));
-    for (char c : a.ToString()) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << a.ToString();
+    for (char c : a.ToString())
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << a.ToString();
 }
 
 // 500,000 ids in this process and 500,000 in a forked child, all different.
@@ -198,7 +205,8 @@ TEST(ObjectIdTest, MillionIdsAcrossTwoProcessesAreUnique) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(got, theirs.size());
-    for (size_t i = 0; i < theirs.size(); i += 12) seen.emplace(theirs.begin() + i, theirs.begin() + i + 12);
+    for (size_t i = 0; i < theirs.size(); i += 12)
+        seen.emplace(theirs.begin() + i, theirs.begin() + i + 12);
     EXPECT_EQ(seen.size(), 2u * kPerProcess);
     // The child took its own process bytes.
     const uint32_t childPid = static_cast<uint32_t>(child);
@@ -230,7 +238,8 @@ TEST_F(DeviceMarkTest, SaltsAreSettingsAndAStoredMarkWins) {
     SystemInfo::SetDeviceUniqueIdentifier("dev-1");
     DevicesUtils::DeviceIdFrom("abcde");
     DevicesUtils::DeviceIdTo("!.0001");
-    EXPECT_EQ(DevicesUtils::DevicesID(), VornBinUtility::GetMD5Hash("abcdedev-1!.0001").substr(0, 16) + "dev-1");
+    EXPECT_EQ(DevicesUtils::DevicesID(),
+              VornBinUtility::GetMD5Hash("abcdedev-1!.0001").substr(0, 16) + "dev-1");
 
     DevicesUtils::ForgetCachedMark();
     PlayerPrefs::SetString(DevicesUtils::KeyDevicesID, "stored-by-an-older-build");

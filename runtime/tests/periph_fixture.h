@@ -21,7 +21,8 @@ struct EngineFixture : ::testing::Test {
     }
     // Pumps frames of `step` seconds until the predicate holds (real-time bound for work that
     // runs on pool threads).
-    bool FramesUntil(const std::function<bool()>& pred, double step = 1.0 / 30, double timeout = 10) {
+    bool FramesUntil(const std::function<bool()>& pred, double step = 1.0 / 30,
+                     double timeout = 10) {
         return engine.RunUntil(
             [&] {
                 if (pred()) return true;

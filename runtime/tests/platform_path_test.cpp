@@ -137,18 +137,25 @@ TEST_F(PlatformTest, DataRootFileIsCreatedAndLoggingFollowsTheSwitch) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     EXPECT_EQ(log.Count(engine::LogType::Log, path), 1);
     VPlatformPath::DocumentFolderFile("d.txt");
-    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath DocumentFolderFile " + VPlatformPath::DocumentFolderPath() + "/d.txt RunThreadID: "), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath DocumentFolderFile " +
+                                                  VPlatformPath::DocumentFolderPath() +
+                                                  "/d.txt RunThreadID: "),
+              1);
     VPlatformPath::CacheFolderFile("c.txt");
-    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath CacheFolderFile " + VPlatformPath::CacheFolderPath() + "/c.txt"), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath CacheFolderFile " +
+                                                  VPlatformPath::CacheFolderPath() + "/c.txt"),
+              1);
     std::ofstream(path) << "kept";
     VPlatformPath::DataPathRootFile("new/empty.bin");
     EXPECT_EQ(std::filesystem::file_size(path), 4u);  // an existing file is left alone
 }
 
 TEST_F(PlatformTest, UtilPathsPerPlatform) {
-    EXPECT_EQ(VPlatformPathUtil::GetDocumentFilePath("x/y.txt"), Application::persistentDataPath() + "/x/y.txt");
+    EXPECT_EQ(VPlatformPathUtil::GetDocumentFilePath("x/y.txt"),
+              Application::persistentDataPath() + "/x/y.txt");
     EXPECT_EQ(VPlatformPathUtil::GetTemporaryCacheFolderPath(), Application::temporaryCachePath());
-    EXPECT_EQ(VPlatformPathUtil::GetStreamingAssetsFilePath("a.bundle"), Application::streamingAssetsPath() + "/a.bundle");
+    EXPECT_EQ(VPlatformPathUtil::GetStreamingAssetsFilePath("a.bundle"),
+              Application::streamingAssetsPath() + "/a.bundle");
     EXPECT_EQ(VPlatformPathUtil::GetApplicationPath(), Application::temporaryCachePath());
     Application::SetPlatform(RuntimePlatform::WindowsPlayer);
     EXPECT_EQ(VPlatformPathUtil::GetApplicationPath(), Application::dataPath() + "/../");
@@ -158,7 +165,8 @@ TEST_F(PlatformTest, UtilPathsPerPlatform) {
     std::string doc = VPlatformPathUtil::GetDocumentFilePath("deep/file.txt");
     EXPECT_NE(doc.find("/_doc_/deep/file.txt"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(doc).parent_path()));
-    EXPECT_NE(VPlatformPathUtil::GetTemporaryCacheFilePath("c").find("/_cachePath_/c"), std::string::npos);
+    EXPECT_NE(VPlatformPathUtil::GetTemporaryCacheFilePath("c").find("/_cachePath_/c"),
+              std::string::npos);
 }
 
 TEST_F(PlatformTest, StoreLinkNetworkAndQuit) {

@@ -15,7 +15,8 @@ TEST(RingBufferTest, CapacityRoundsUpToPowerOfTwo) {
     struct Case {
         int asked, slots;
     } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {8, 8}, {9, 16}, {1000, 1024}};
-    for (auto c : cases) EXPECT_EQ(VLockLessRingBuffer<int>(c.asked).Capacity(), c.slots) << c.asked;
+    for (auto c : cases)
+        EXPECT_EQ(VLockLessRingBuffer<int>(c.asked).Capacity(), c.slots) << c.asked;
     EXPECT_EQ(MathUtils::RoundUpToPowerOf2(0), 0);
     EXPECT_EQ(MathUtils::RoundUpToPowerOf2(1 << 30), 1 << 30);
     for (int bad : {0, -1}) {
@@ -23,7 +24,8 @@ TEST(RingBufferTest, CapacityRoundsUpToPowerOfTwo) {
             VLockLessRingBuffer<int> b(bad);
             FAIL() << bad;
         } catch (const std::out_of_range& e) {
-            EXPECT_NE(std::string(e.what()).find("Capacity must be greater than zero."), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("Capacity must be greater than zero."),
+                      std::string::npos);
         }
     }
     EXPECT_THROW(VLockLessRingBuffer<int>((1 << 30) + 1), std::out_of_range);
@@ -117,7 +119,8 @@ TEST(RingBufferTest, EnumerationAndCopies) {
         b.CopyTo(four, 2);
         FAIL();
     } catch (const std::invalid_argument& ex) {
-        EXPECT_NE(std::string(ex.what()).find("Destination array is not long enough"), std::string::npos);
+        EXPECT_NE(std::string(ex.what()).find("Destination array is not long enough"),
+                  std::string::npos);
     }
     EXPECT_EQ(four, (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_THROW(b.CopyTo(four, 5), std::out_of_range);

@@ -7,7 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
-#include "runtime/text/VornSceneObjectUtil.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
 
 using namespace vorn::runtime;
 using vorn::engine::Engine;
@@ -54,12 +54,14 @@ TEST_F(SceneObjectUtilTest, HierarchyPaths) {
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(item_, canvas_), "Panel/List/Item");
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(item_, list_), "Item");
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(canvas_, nullptr), "Canvas");
-    EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(item_, footer_), "Canvas/Panel/List/Item");  // not an ancestor
+    EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(item_, footer_),
+              "Canvas/Panel/List/Item");  // not an ancestor
     EXPECT_EQ(VornSceneObjectUtil::GetHierarchyPath(nullptr, nullptr), "");
 }
 
 TEST_F(SceneObjectUtilTest, ControlPathsEndAtTheNearestCanvas) {
-    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Canvas/Panel/List/Item");  // no canvas: to the root
+    EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_),
+              "Canvas/Panel/List/Item");  // no canvas: to the root
     canvas_->AddComponent<vorn::engine::ui::Canvas>();
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Canvas/Panel/List/Item");
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(canvas_), "Canvas");

@@ -142,8 +142,9 @@ TEST(VLockSingleton, InitHookReadingItsOwnInstanceFailsClearly) {
         SelfReader::Instance();
         FAIL() << "expected a failure";
     } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("SelfReader.Instance read inside its own OnSingletonInit"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("SelfReader.Instance read inside its own OnSingletonInit"),
+            std::string::npos)
             << e.what();
     }
 }

@@ -61,8 +61,8 @@ TEST_F(HandOffTest, DelayedItemsRunAtTheFirstDueDrainInQueueOrder) {
     VSLoom::Initialize();
     Frame(1.0);  // frame time 1.0
     std::vector<std::string> ran;
-    VSLoom::QueueOnMainThread([&] { ran.push_back("half"); }, 0.5f);     // due 1.5
-    VSLoom::QueueOnMainThread([&] { ran.push_back("quarter"); }, 0.25f); // due 1.25, queued later
+    VSLoom::QueueOnMainThread([&] { ran.push_back("half"); }, 0.5f);      // due 1.5
+    VSLoom::QueueOnMainThread([&] { ran.push_back("quarter"); }, 0.25f);  // due 1.25, queued later
     VSLoom::QueueOnMainThread([&] { ran.push_back("negative"); }, -1.0f);
     Frame(0.2);  // 1.2
     EXPECT_EQ(ran, (std::vector<std::string>{"negative"}));
@@ -99,7 +99,9 @@ TEST_F(HandOffTest, OtherThreadsQueueOnceInitialisedAndCannotInitialise) {
 
     VSLoom::Initialize();
     std::vector<std::thread::id> ranOn;
-    std::thread([&] { VSLoom::QueueOnMainThread([&] { ranOn.push_back(std::this_thread::get_id()); }); }).join();
+    std::thread([&] {
+        VSLoom::QueueOnMainThread([&] { ranOn.push_back(std::this_thread::get_id()); });
+    }).join();
     std::thread([] { VSLoom::Initialize(); }).join();  // does nothing, returns normally
     Frame();
     ASSERT_EQ(ranOn.size(), 1u);
@@ -164,7 +166,8 @@ TEST_F(HandOffTest, FailingJobIsLoggedWithItsNameAndTheNextOneRuns) {
     ThreadActionWorker::Add([&] { next = true; });
     ASSERT_TRUE(PumpUntil([&] { return next.load(); }));
     EXPECT_EQ(log.Count(LogType::Error,
-                        "actionMehodName:SaveLogFile ThreadActionWorker Run action error = std::runtime_error: job failed"),
+                        "actionMehodName:SaveLogFile ThreadActionWorker Run action error = "
+                        "std::runtime_error: job failed"),
               1);
 }
 
@@ -179,7 +182,11 @@ TEST_F(HandOffTest, JobNameDefaultsToTheCallingFunction) {
     ThreadActionWorker::Add([] { throw std::logic_error("x"); });
     ThreadActionWorker::Add([&] { ran = true; });
     ASSERT_TRUE(PumpUntil([&] { return ran.load(); }));
-    EXPECT_EQ(log.Count(LogType::Error, "actionMehodName:" + std::string("HandOffTest_JobNameDefaultsToTheCallingFunction_Test::TestBody")), 1);
+    EXPECT_EQ(log.Count(LogType::Error,
+                        "actionMehodName:" +
+                            std::string(
+                                "HandOffTest_JobNameDefaultsToTheCallingFunction_Test::TestBody")),
+              1);
 }
 
 TEST_F(HandOffTest, ReleaseDropsJobsNotYetRunAndTheNextAddRestarts) {

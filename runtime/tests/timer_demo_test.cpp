@@ -62,11 +62,14 @@ struct TimerDemoTest : ::testing::Test {
         ASSERT_TRUE(engine.RunUntil([&] { return marker.load(); }, 10));
         Frame();
     }
-    std::string Label(const std::string& name) { return engine.Find(name)->GetComponent<ui::Text>()->text(); }
+    std::string Label(const std::string& name) {
+        return engine.Find(name)->GetComponent<ui::Text>()->text();
+    }
     // Task callbacks run on the worker thread in real time. The clock moves on only after the
     // worker has delivered everything that fell due, so a later run can never slip in before
     // the check sees the earlier one.
-    bool FramesUntil(const std::string& label, const std::string& part, double seconds, int times = 1) {
+    bool FramesUntil(const std::string& label, const std::string& part, double seconds,
+                     int times = 1) {
         for (int step = 0; step * 0.1 < seconds; ++step) {
             Frame(0.1);
             DrainWorker();
@@ -83,17 +86,25 @@ TEST_F(TimerDemoTest, TimeRowAddsReplacesAndDeletes) {
     Press("ButtonTimerTaskAdd");
     EXPECT_TRUE(VornDTimerGlobalMrg::IsDebug());
     EXPECT_EQ(panel->idTimeTask(), 1);
-    EXPECT_NE(Label("TimerTaskText").find(" : OnClickBtnTimerTaskAdd _idTimeTask 1\n"), std::string::npos);
-    EXPECT_EQ(log.Count(LogType::Log, "AddTimeTaskLog -> OnClickBtnTimerTaskAdd _idTimeTask 1 time: "), 1);
+    EXPECT_NE(Label("TimerTaskText").find(" : OnClickBtnTimerTaskAdd _idTimeTask 1\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        log.Count(LogType::Log, "AddTimeTaskLog -> OnClickBtnTimerTaskAdd _idTimeTask 1 time: "),
+        1);
     EXPECT_EQ(log.Count(LogType::Log, "AddTimeTask,Tid = 1"), 1);  // the service logs in debug mode
     EXPECT_EQ(ui::Canvas::forcedUpdateCount(), forcedBefore + 2);
-    EXPECT_EQ(engine.Find("TimeTaskScrollRect")->GetComponent<ui::ScrollRect>()->verticalNormalizedPosition(), 0.0f);
+    EXPECT_EQ(engine.Find("TimeTaskScrollRect")
+                  ->GetComponent<ui::ScrollRect>()
+                  ->verticalNormalizedPosition(),
+              0.0f);
 
     Press("ButtonTimerTaskAddReplace");
-    EXPECT_NE(Label("TimerTaskText").find("OnClickBtnTimerTaskReplace res True"), std::string::npos);
+    EXPECT_NE(Label("TimerTaskText").find("OnClickBtnTimerTaskReplace res True"),
+              std::string::npos);
     ASSERT_TRUE(FramesUntil("TimerTaskText", "Replace Task Done. _idTimeTask = 1", 10, 2));
     Press("ButtonTimerTaskAddDelete");
-    EXPECT_NE(Label("TimerTaskText").find("Delete Task Done. _idTimeTask = 1 res True"), std::string::npos);
+    EXPECT_NE(Label("TimerTaskText").find("Delete Task Done. _idTimeTask = 1 res True"),
+              std::string::npos);
     for (int i = 0; i < 60; ++i) Frame();  // past the replaced task's last due time
     DrainWorker();
     EXPECT_EQ(Occurrences(Label("TimerTaskText"), "Replace Task Done."), 2);
@@ -102,31 +113,38 @@ TEST_F(TimerDemoTest, TimeRowAddsReplacesAndDeletes) {
 
 TEST_F(TimerDemoTest, FrameRowReplaceRunsThreeTimesAndDeleteAnswersAfterTheEnd) {
     Press("ButtonFrameTaskAdd");
-    EXPECT_NE(Label("FrameTaskText").find("OnClickBtnFrameTaskAdd _idFrameTask 1"), std::string::npos);
+    EXPECT_NE(Label("FrameTaskText").find("OnClickBtnFrameTaskAdd _idFrameTask 1"),
+              std::string::npos);
     Press("ButtonFrameTaskReplace");
     EXPECT_NE(Label("FrameTaskText").find("ReplaceFrameTask res True"), std::string::npos);
     ASSERT_TRUE(FramesUntil("FrameTaskText", "Replace Task Done. _idFrameTask = 1", 10, 3));
     Press("ButtonFrameTaskDelete");
-    EXPECT_NE(Label("FrameTaskText").find("Delete Task Done. _idFrameTask = 1 res False"), std::string::npos);
+    EXPECT_NE(Label("FrameTaskText").find("Delete Task Done. _idFrameTask = 1 res False"),
+              std::string::npos);
 
     Press("ButtonFrameTaskAdd");
     Press("ButtonFrameTaskDelete");
-    EXPECT_NE(Label("FrameTaskText").find("Delete Task Done. _idFrameTask = 2 res True"), std::string::npos);
+    EXPECT_NE(Label("FrameTaskText").find("Delete Task Done. _idFrameTask = 2 res True"),
+              std::string::npos);
 }
 
 TEST_F(TimerDemoTest, CountdownRowReplacedCountdownEndsAfterElevenSeconds) {
     Press("ButtonCountdownTimerAdd");
-    EXPECT_NE(Label("CountdownTimerTaskText").find("OnClickBtnCountDownTaskAdd _idCountDownTask 1"), std::string::npos);
+    EXPECT_NE(Label("CountdownTimerTaskText").find("OnClickBtnCountDownTaskAdd _idCountDownTask 1"),
+              std::string::npos);
     Press("ButtonCountdownTimerReplace");  // a frame later: past its first tick
-    EXPECT_NE(Label("CountdownTimerTaskText").find("ReplaceCountdownTask res True"), std::string::npos);
-    ASSERT_TRUE(FramesUntil("CountdownTimerTaskText",
-                            "Replace Task Done. _idCountDownTask = 1  totalTime 0 totalTimeStr 00:00:00", 20));
+    EXPECT_NE(Label("CountdownTimerTaskText").find("ReplaceCountdownTask res True"),
+              std::string::npos);
+    ASSERT_TRUE(FramesUntil(
+        "CountdownTimerTaskText",
+        "Replace Task Done. _idCountDownTask = 1  totalTime 0 totalTimeStr 00:00:00", 20));
     EXPECT_EQ(Occurrences(Label("CountdownTimerTaskText"), "Delay Log"), 0);
 
     Press("ButtonCountdownTimerAdd");
     Press("ButtonCountdownTimerDelete");
-    EXPECT_NE(Label("CountdownTimerTaskText").find("Delete Task Done. _idCountDownTask = 2 res True"),
-              std::string::npos);
+    EXPECT_NE(
+        Label("CountdownTimerTaskText").find("Delete Task Done. _idCountDownTask = 2 res True"),
+        std::string::npos);
 }
 
 TEST_F(TimerDemoTest, EmptyLineIsIgnored) {

@@ -77,7 +77,8 @@ TEST_F(TimerTest, IdsStartAtOneWrapAfterTheMaximumAndSkipIdsInUse) {
 
 TEST_F(TimerTest, CountThreeAtHundredMillisecondsRunsThreeTimesThenFreesItsId) {
     std::vector<double> at;
-    int id = sys.AddTimeTask([&] { at.push_back(MonotonicMs()); }, 100, VornDTimeUnit::Millisecond, 3, true);
+    int id = sys.AddTimeTask([&] { at.push_back(MonotonicMs()); }, 100, VornDTimeUnit::Millisecond,
+                             3, true);
     for (int i = 0; i < 50; ++i) Tick(10);
     EXPECT_EQ(at, (std::vector<double>{100, 200, 300}));
     EXPECT_FALSE(sys.DeleteTimeTask(id));
@@ -168,8 +169,8 @@ TEST_F(TimerTest, DeleteAndReplaceFromInsideTheTasksOwnCallbackFindIt) {
     idB = sys.AddTimeTask(
         [&] {
             calls.push_back("old");
-            replaced = sys.ReplaceTimeTask(idB, [&] { calls.push_back("new"); }, 50, VornDTimeUnit::Millisecond, 1,
-                                           true);
+            replaced = sys.ReplaceTimeTask(
+                idB, [&] { calls.push_back("new"); }, 50, VornDTimeUnit::Millisecond, 1, true);
         },
         100, VornDTimeUnit::Millisecond, 0, true);
 
@@ -211,26 +212,31 @@ TEST_F(TimerTest, FailingCallbackGoesToTheTaskLogAndKeepsItsCount) {
 
 TEST_F(TimerTest, EmptyAndPendingAnswers) {
     EXPECT_FALSE(sys.DeleteTimeTask(1));
-    EXPECT_FALSE(sys.ReplaceTimeTask(1, [] {}, 10));
+    EXPECT_FALSE(sys.ReplaceTimeTask(
+        1, [] {}, 10));
     EXPECT_FALSE(sys.DeleteFrameTask(1));
-    EXPECT_FALSE(sys.ReplaceFrameTask(1, [] {}, 10));
+    EXPECT_FALSE(sys.ReplaceFrameTask(
+        1, [] {}, 10));
     EXPECT_FALSE(sys.DeleteCountdownTask(1));
 
     int pending = sys.AddCountdownTask([](int) {}, 5);
-    EXPECT_FALSE(sys.ReplaceCountdownTask(pending, [](int) {}, 5));  // still pending
+    EXPECT_FALSE(sys.ReplaceCountdownTask(
+        pending, [](int) {}, 5));  // still pending
     EXPECT_TRUE(sys.DeleteCountdownTask(pending));
 
     int settled = sys.AddCountdownTask([](std::string) {}, 5);
     Tick(0);
-    EXPECT_TRUE(sys.ReplaceCountdownTask(settled, [](std::string) {}, 1));
-    EXPECT_FALSE(sys.ReplaceCountdownTask(settled, [](std::string) {}, 1));  // pending again
+    EXPECT_TRUE(sys.ReplaceCountdownTask(
+        settled, [](std::string) {}, 1));
+    EXPECT_FALSE(sys.ReplaceCountdownTask(
+        settled, [](std::string) {}, 1));  // pending again
 }
 
 TEST_F(TimerTest, GetDateTimeAsATable) {
     struct Case {
         int64_t seconds;
         const char* text;
-    } cases[] = {{0, "00:00:00"},    {60, "00:01:00"},  {3723, "01:02:03"},
+    } cases[] = {{0, "00:00:00"},    {60, "00:01:00"}, {3723, "01:02:03"},
                  {3725, "01:02:05"}, {-5, "00:00:-5"}, {360000, "100:00:00"}};
     for (auto c : cases) EXPECT_EQ(VornDTimer::GetDateTime(c.seconds), c.text) << c.seconds;
 }
@@ -243,10 +249,11 @@ TEST_F(TimerTest, AddLinesGoToTheTaskLog) {
     sys.AddCountdownTask([](int) {}, 1);
     sys.AddCountdownTask([](std::string) {}, 1);
     sys.AddCountdownTask([](int, std::string) {}, 1);
-    EXPECT_EQ(lines, (std::vector<std::string>{"AddTimeTask,Tid = 1", "AddFrameTask,Tid = 2",
-                                               "AddCountdownTask(Action<int> callback,Tid = 3",
-                                               "AddCountdownTask(Action<string> callback ,Tid = 4",
-                                               "AddCountdownTask(Action<int, string> callback,Tid = 5"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"AddTimeTask,Tid = 1", "AddFrameTask,Tid = 2",
+                                        "AddCountdownTask(Action<int> callback,Tid = 3",
+                                        "AddCountdownTask(Action<string> callback ,Tid = 4",
+                                        "AddCountdownTask(Action<int, string> callback,Tid = 5"}));
 }
 
 // --- threads -------------------------------------------------------------------------------
@@ -258,7 +265,8 @@ TEST_F(TimerTest, UnflaggedCallbacksRunOnTheWorkerFlaggedTimeTasksInsideTheTick)
     sys.AddTimeTask(record, 10);
     sys.AddFrameTask(record, 1);
     sys.AddCountdownTask([&](int) { record(); }, 0);
-    sys.AddTimeTask([&] { inline_ = Engine::IsMainThread(); }, 10, VornDTimeUnit::Millisecond, 1, true);
+    sys.AddTimeTask([&] { inline_ = Engine::IsMainThread(); }, 10, VornDTimeUnit::Millisecond, 1,
+                    true);
     Tick(10);
     Tick(1000);
     EXPECT_TRUE(inline_);
@@ -277,7 +285,8 @@ TEST_F(TimerTest, TasksAddedAndDeletedFromManyThreadsWhileTicking) {
         threads.emplace_back([&] {
             for (int i = 0; i < kPerThread; ++i) {
                 int keep = sys.AddTimeTask([] {}, 5, VornDTimeUnit::Millisecond, 1, true);
-                int gone = sys.AddTimeTask([&] { ++deletedRan; }, 1e9f, VornDTimeUnit::Millisecond, 1, true);
+                int gone = sys.AddTimeTask([&] { ++deletedRan; }, 1e9f, VornDTimeUnit::Millisecond,
+                                           1, true);
                 EXPECT_TRUE(sys.DeleteTimeTask(gone));
                 int frame = sys.AddFrameTask([] {}, 1000000000);
                 EXPECT_TRUE(sys.DeleteFrameTask(frame));
@@ -347,7 +356,8 @@ TEST_F(TimerTest, ServiceIdsDisposeAndRelease) {
     EXPECT_EQ(service->AddFrameTask([] {}, 1), -1);
     EXPECT_EQ(service->AddCountdownTask([](int) {}, 1), -1);
     EXPECT_FALSE(service->DeleteTimeTask(1));
-    EXPECT_FALSE(service->ReplaceTimeTask(1, [] {}, 1));
+    EXPECT_FALSE(service->ReplaceTimeTask(
+        1, [] {}, 1));
     EXPECT_FALSE(service->DeleteFrameTask(1));
     EXPECT_FALSE(service->DeleteCountdownTask(1));
     VornDTimerGlobalMrg::QueueOnMainThread([] {});
@@ -374,11 +384,12 @@ TEST_F(TimerTest, FrameTaskWithCountOneRunsOnceAndReplaceKeepsItsPlace) {
     std::vector<std::string> ran;
     int a = service->AddFrameTask([&] { ran.push_back("a"); }, 1, 1, true);
     service->AddFrameTask([&] { ran.push_back("b"); }, 1, 1, true);
-    Frame();  // both move to the active list and queue
+    Frame();                                            // both move to the active list and queue
     EXPECT_TRUE(service->DeleteFrameTask(a) == false);  // a ended in that tick
     int c = service->AddFrameTask([&] { ran.push_back("c"); }, 2, 1, true);
     service->AddFrameTask([&] { ran.push_back("d"); }, 2, 1, true);
-    EXPECT_TRUE(service->ReplaceFrameTask(c, [&] { ran.push_back("c2"); }, 2, 1, true));
+    EXPECT_TRUE(service->ReplaceFrameTask(
+        c, [&] { ran.push_back("c2"); }, 2, 1, true));
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c2", "d"}));
 }
@@ -426,7 +437,8 @@ TEST_F(TimerTest, QueuedActionThatReleasesTheServiceLetsTheDrainFinish) {
         VornDTimerGlobalMrg::Release();  // the last reference to the draining service
     });
     VornDTimerGlobalMrg::QueueOnMainThread([&] { ++ran; });
-    VornDTimerGlobalMrg::QueueOnMainThread([&] { ++ran; }, 0.5f);  // the drain reads the delayed queue too
+    VornDTimerGlobalMrg::QueueOnMainThread([&] { ++ran; },
+                                           0.5f);  // the drain reads the delayed queue too
     Frame();
     EXPECT_EQ(ran, 2);
     EXPECT_TRUE(weak.expired());
@@ -480,8 +492,8 @@ TEST_F(TimerTest, TypedTimerHandsThePayloadToItsCallback) {
     auto payload = std::make_shared<Payload>();
     payload->name = "my task";
     std::vector<std::string> got;
-    int id = typed.AddTimeTask([&](std::shared_ptr<Payload> p) { got.push_back(p->name); }, payload, 100,
-                               VornDTimeUnit::Millisecond, 2);
+    int id = typed.AddTimeTask([&](std::shared_ptr<Payload> p) { got.push_back(p->name); }, payload,
+                               100, VornDTimeUnit::Millisecond, 2);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(typed.AddTimeTask([](std::shared_ptr<Payload>) {}, nullptr, 100), -1);
     for (int i = 0; i < 5; ++i) {

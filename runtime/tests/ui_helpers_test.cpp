@@ -14,8 +14,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "runtime/common/VornCommon.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
 #include "runtime/tests/periph_fixture.h"
-#include "runtime/text/VornSceneObjectUtil.h"
 
 using namespace vorn;
 using namespace vorn::runtime;

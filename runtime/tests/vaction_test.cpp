@@ -1,3 +1,5 @@
+#include "runtime/action/VAction.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,10 +8,9 @@
 #include <thread>
 
 #include "engine/core/GameObject.h"
-#include "runtime/action/VAction.h"
 #include "runtime/action/VActionMgr.h"
-#include "runtime/handoff/VornVActionLoom.h"
 #include "runtime/tests/periph_fixture.h"
+#include "runtime/threading/VornVActionLoom.h"
 
 using namespace vorn;
 using namespace vorn::runtime;
@@ -35,9 +36,13 @@ TEST_F(VActionTest, MainThreadSequenceQueuesStepsAndWaitsInFrameTime) {
     std::vector<std::pair<std::string, double>> ran;
     auto main = std::this_thread::get_id();
     auto v = Make();
-    v->Do([&] { ran.push_back({std::this_thread::get_id() == main ? "a" : "a?", engine.time()}); })
+    v->Do([&] {
+         ran.push_back({std::this_thread::get_id() == main ? "a" : "a?", engine.time()});
+     })
         .Delay(1)
-        .Do([&] { ran.push_back({std::this_thread::get_id() == main ? "b" : "b?", engine.time()}); })
+        .Do([&] {
+            ran.push_back({std::this_thread::get_id() == main ? "b" : "b?", engine.time()});
+        })
         .Execute(true);
     EXPECT_EQ(log.Count(engine::LogType::Log, "正在往主线程增加 VAction ["), 1);
     EXPECT_TRUE(v->executing());
@@ -90,7 +95,13 @@ TEST_F(VActionTest, FrameDelayUsesIntegerMillisecondsPerFrame) {
 TEST_F(VActionTest, UntilTimesOutAfterTheFifthCheck) {
     int checks = 0;
     auto v = Make();
-    auto task = v->Until([&] { ++checks; return false; }, 0.5f, 2).ExecuteAsync(true);
+    auto task = v->Until(
+                     [&] {
+                         ++checks;
+                         return false;
+                     },
+                     0.5f, 2)
+                    .ExecuteAsync(true);
     for (int i = 0; i < 60 && !Ready(task); ++i) Frame(0.1);
     ASSERT_TRUE(Ready(task));
     EXPECT_THROW(task.get(), VActionTimeoutError);
@@ -137,7 +148,9 @@ TEST_F(VActionTest, SecondNonParallelRunIsRefusedParallelOnesOverlap) {
 TEST_F(VActionTest, FailingStepIsLoggedAndSkipped) {
     std::vector<int> seen;
     auto v = Make();
-    auto task = v->Do([] { throw std::runtime_error("boom"); }).Do([&] { seen.push_back(2); }).ExecuteAsync(true);
+    auto task = v->Do([] { throw std::runtime_error("boom"); })
+                    .Do([&] { seen.push_back(2); })
+                    .ExecuteAsync(true);
     Frame();
     ASSERT_TRUE(Ready(task));
     EXPECT_NO_THROW(task.get());
@@ -148,7 +161,10 @@ TEST_F(VActionTest, FailingStepIsLoggedAndSkipped) {
 TEST_F(VActionTest, CancelInsideAWaitEndsTheRunAndCallsOnCancel) {
     int cancelled = 0, after = 0;
     auto v = Make();
-    auto task = v->OnCancel([&] { ++cancelled; }).Until([] { return false; }).Do([&] { ++after; }).ExecuteAsync(true);
+    auto task = v->OnCancel([&] { ++cancelled; })
+                    .Until([] { return false; })
+                    .Do([&] { ++after; })
+                    .ExecuteAsync(true);
     Frame(0.6);
     v->Cancel();
     EXPECT_EQ(cancelled, 1);
@@ -179,9 +195,10 @@ TEST_F(VActionTest, ResetWithoutForceDuringARunOnlyLogs) {
     auto v = Make();
     v->Delay(1).Do([] {}).Execute(true);
     v->Reset(false);
-    EXPECT_EQ(log.Count(engine::LogType::Error,
-                        "VAction is currently executing, if you want to force reset, call Reset(true)"),
-              1);
+    EXPECT_EQ(
+        log.Count(engine::LogType::Error,
+                  "VAction is currently executing, if you want to force reset, call Reset(true)"),
+        1);
     EXPECT_EQ(v->StepCount(), 2u);
     v->Reset();
     EXPECT_EQ(v->StepCount(), 0u);
@@ -197,11 +214,19 @@ TEST_F(VActionTest, PoolThreadActionsAndMainThreadContinuations) {
     std::atomic<bool> stop{false};
     bool callbackOnMain = false;
     auto v = Make();
-    v->Do([&] { if (std::this_thread::get_id() != main) ++offMain; })
+    v->Do([&] {
+         if (std::this_thread::get_id() != main) ++offMain;
+     })
         .Delay(0.2f)
-        .RepeatWhen([&] { if (std::this_thread::get_id() != main) ++whenRuns; if (whenRuns >= 2) stop = true; },
-                    [&] { return !stop; }, 0.1f)
-        .Do([&] { if (std::this_thread::get_id() != main) ++offMain; })
+        .RepeatWhen(
+            [&] {
+                if (std::this_thread::get_id() != main) ++whenRuns;
+                if (whenRuns >= 2) stop = true;
+            },
+            [&] { return !stop; }, 0.1f)
+        .Do([&] {
+            if (std::this_thread::get_id() != main) ++offMain;
+        })
         .ExecuteAsyncParallel([&] { callbackOnMain = std::this_thread::get_id() == main; });
     ASSERT_TRUE(FramesUntil([&] { return offMain == 2 && callbackOnMain; }, 0.05));
     EXPECT_GE(whenRuns.load(), 2);
@@ -214,7 +239,10 @@ TEST_F(VActionTest, RunStartedOnAPoolThreadContinuesThere) {
     auto v = Make();
     std::thread([&] {
         v->Delay(0.1f)
-            .Until([&] { if (std::this_thread::get_id() != main) checkedOffMain = true; return true; })
+            .Until([&] {
+                if (std::this_thread::get_id() != main) checkedOffMain = true;
+                return true;
+            })
             .ExecuteAsyncParallel([&] { finished = true; });
     }).join();
     ASSERT_TRUE(FramesUntil([&] { return finished.load(); }, 0.05));

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "engine/core/Camera.h"
@@ -14,8 +14,8 @@
 #include "engine/core/LogCapture.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/encoding/Base64.h"
-#include "runtime/text/VornDateFormatUtil.h"
 #include "runtime/tests/periph_fixture.h"
+#include "runtime/text/VornDateFormatUtil.h"
 
 using namespace vorn;
 using namespace vorn::runtime;
@@ -31,8 +31,11 @@ TEST(VornCommonTest, AnglesClampsAndBits) {
     for (auto c : d90) EXPECT_FLOAT_EQ(VornCommon::SimplifyDegree_90(c.in), c.out) << c.in;
     struct Towards {
         float from, to, max, out;
-    } towards[] = {{350, 10, 5, 355}, {10, 350, 30, 350}, {10, 20, 5, 15}, {10, 12, 5, 12}, {20, 10, 5, 15}};
-    for (auto c : towards) EXPECT_FLOAT_EQ(VornCommon::DegreeTowards(c.from, c.to, c.max), c.out) << c.from << "->" << c.to;
+    } towards[] = {
+        {350, 10, 5, 355}, {10, 350, 30, 350}, {10, 20, 5, 15}, {10, 12, 5, 12}, {20, 10, 5, 15}};
+    for (auto c : towards)
+        EXPECT_FLOAT_EQ(VornCommon::DegreeTowards(c.from, c.to, c.max), c.out)
+            << c.from << "->" << c.to;
     EXPECT_TRUE(VornCommon::IsClamp(5, 10, 1));
     EXPECT_TRUE(VornCommon::IsClamp(1, 1, 10));
     EXPECT_FALSE(VornCommon::IsClamp(11, 10, 1));
@@ -76,10 +79,11 @@ TEST(VornCommonTest, TextHelpers) {
     struct Widget {};
     EXPECT_EQ(VornCommon::NameOrType<Widget>(""), "Widget");
     EXPECT_EQ(VornCommon::NameOrType<Widget>("w"), "w");
-    EXPECT_EQ(VornCommon::Scanf("hp=12/30", R"(hp=(\d+)/(\d+))"), (std::vector<std::string>{"12", "30"}));
+    EXPECT_EQ(VornCommon::Scanf("hp=12/30", R"(hp=(\d+)/(\d+))"),
+              (std::vector<std::string>{"12", "30"}));
     EXPECT_TRUE(VornCommon::Scanf("none", R"((\d+))").empty());
     EXPECT_EQ(VornCommon::StringReplace("a1b22", R"(\d+)", "#"), "a#b#");
-    EXPECT_TRUE(VornCommon::IsStringIllegal("hi \xF0\x9F\x98\x80"));    // emoji
+    EXPECT_TRUE(VornCommon::IsStringIllegal("hi \xF0\x9F\x98\x80"));  // emoji
     EXPECT_FALSE(VornCommon::IsStringIllegal("中文 abc"));
     EXPECT_FALSE(VornCommon::IsStringIllegal("\xED\xA0\x80 lone"));  // an encoded lone surrogate
     EXPECT_EQ(VornCommon::GetIndentByLeven(0, "  "), "");
@@ -87,8 +91,9 @@ TEST(VornCommonTest, TextHelpers) {
     EXPECT_EQ(VornCommon::LogCollectionString(std::vector<int>{1, 2}, 1), "    1,\n    2,\n");
     std::map<std::string, double> m{{"a", 1.5}, {"b", 2}};
     EXPECT_EQ(VornCommon::LogDictionaryString(m, 0), "a = 1.5,\nb = 2,\n");
-    EXPECT_EQ(VornCommon::LogDictionaryString(m, 0, [](double v) { return v > 1.6 ? "big" : "small"; }),
-              "a = small,\nb = big,\n");
+    EXPECT_EQ(
+        VornCommon::LogDictionaryString(m, 0, [](double v) { return v > 1.6 ? "big" : "small"; }),
+        "a = small,\nb = big,\n");
 }
 
 TEST(VornCommonTest, StringMaps) {
@@ -96,14 +101,18 @@ TEST(VornCommonTest, StringMaps) {
     EXPECT_EQ(m, (std::map<std::string, std::string>{{"a", "1"}, {"c", "3"}}));
     auto t = VornCommon::SplitStringStringMap(" a = 1 ;; b=2", ';', '=', true);
     EXPECT_EQ(t, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
-    EXPECT_THROW(VornCommon::SplitStringStringMap("a=1;a=2", ';', '=', false), std::invalid_argument);
+    EXPECT_THROW(VornCommon::SplitStringStringMap("a=1;a=2", ';', '=', false),
+                 std::invalid_argument);
     auto i = VornCommon::SplitIntStringMap("1=x; -2 =y", ';', '=', true);
     EXPECT_EQ(i, (std::map<int, std::string>{{-2, "y"}, {1, "x"}}));
     EXPECT_THROW(VornCommon::SplitIntStringMap("k=x", ';', '=', false), std::invalid_argument);
-    EXPECT_THROW(VornCommon::SplitIntStringMap("99999999999=x", ';', '=', false), std::out_of_range);
-    EXPECT_EQ(VornCommon::ConcatStringStringMap(std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}, ";", "="),
+    EXPECT_THROW(VornCommon::SplitIntStringMap("99999999999=x", ';', '=', false),
+                 std::out_of_range);
+    EXPECT_EQ(VornCommon::ConcatStringStringMap(
+                  std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}, ";", "="),
               "a=1;b=2");
-    EXPECT_EQ(VornCommon::ConcatStringStringMap(std::map<std::string, std::string>{}, ";", "="), "");
+    EXPECT_EQ(VornCommon::ConcatStringStringMap(std::map<std::string, std::string>{}, ";", "="),
+              "");
 }
 
 TEST(VornCommonTest, DecodeVec3ReadsTwelveBytesAndRefusesLess) {
@@ -112,10 +121,12 @@ TEST(VornCommonTest, DecodeVec3ReadsTwelveBytesAndRefusesLess) {
     float xyz[3] = {1.5f, -2.0f, 0.25f};
     std::memcpy(raw.data(), xyz, 12);  // little-endian host
     EXPECT_EQ(VornCommon::DecodeVec3Base64(Base64::Encode(raw)), (Vector3{1.5f, -2.0f, 0.25f}));
-    EXPECT_EQ(VornCommon::DecodeVec3Base64(Base64::Encode(raw + "extra")), (Vector3{1.5f, -2.0f, 0.25f}));
+    EXPECT_EQ(VornCommon::DecodeVec3Base64(Base64::Encode(raw + "extra")),
+              (Vector3{1.5f, -2.0f, 0.25f}));
     for (std::string bad : {Base64::Encode(raw.substr(0, 8)), std::string("***"), std::string()}) {
         EXPECT_EQ(VornCommon::DecodeVec3Base64(bad), Vector3{});
-        EXPECT_EQ(log.Count(engine::LogType::Error, "Exception: " + bad), bad.empty() ? 1 + 0 : 1) << bad;
+        EXPECT_EQ(log.Count(engine::LogType::Error, "Exception: " + bad), bad.empty() ? 1 + 0 : 1)
+            << bad;
         log.Clear();
     }
 }
@@ -133,7 +144,8 @@ TEST(VornCommonTest, CollectionsAndEnums) {
     EXPECT_EQ(VornCommon::TryGetDictionaryValue(d, 2, -1, "missing 2"), -1);
     EXPECT_EQ(VornCommon::TryGetDictionaryValue(d, 3, -1), -1);
     EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
-    auto groups = VornCommon::GroupList(std::vector<int>{1, 2, 3, 4, 5}, [](int v) { return v % 2; });
+    auto groups =
+        VornCommon::GroupList(std::vector<int>{1, 2, 3, 4, 5}, [](int v) { return v % 2; });
     EXPECT_EQ(groups[1], (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(groups[0], (std::vector<int>{2, 4}));
     enum class Kind { A, B };
@@ -142,11 +154,14 @@ TEST(VornCommonTest, CollectionsAndEnums) {
 }
 
 TEST(VornCommonTest, XmlAttributesAndWriter) {
-    auto node = XmlNode::Parse(R"(<?xml version="1.0"?><!-- c --><cfg a="1" b='x &amp; y'><item id="&#65;"/>t</cfg>)");
+    auto node = XmlNode::Parse(
+        R"(<?xml version="1.0"?><!-- c --><cfg a="1" b='x &amp; y'><item id="&#65;"/>t</cfg>)");
     ASSERT_TRUE(node);
     EXPECT_EQ(VornCommon::ParseXmlNodeAttribute(*node, "b", "d"), "x & y");
     EXPECT_EQ(VornCommon::ParseXmlNodeAttribute(*node, "z", "d"), "d");
-    EXPECT_EQ(VornCommon::ParseXmlNodeAttribute(*node, "a", 0, [](const std::string& s) { return std::stoi(s); }), 1);
+    EXPECT_EQ(VornCommon::ParseXmlNodeAttribute(*node, "a", 0,
+                                                [](const std::string& s) { return std::stoi(s); }),
+              1);
     ASSERT_NE(node->Child("item"), nullptr);
     EXPECT_EQ(*node->Child("item")->Attribute("id"), "A");
     EXPECT_EQ(node->text, "t");
@@ -231,7 +246,8 @@ TEST_F(TimeTest, StampsAndLocalDatesUseTheOffsetAtTheInstant) {
     auto summer = VornCommon::ConvertUnixTimeStampToDateTime("1751371200000");
     ASSERT_TRUE(summer);
     EXPECT_EQ(Hour(*summer), 14);
-    auto winter = VornCommon::ConvertUnixTimeStampToDateTimeSecond("1735732800");  // 2025-01-01 12:00 UTC
+    auto winter =
+        VornCommon::ConvertUnixTimeStampToDateTimeSecond("1735732800");  // 2025-01-01 12:00 UTC
     ASSERT_TRUE(winter);
     EXPECT_EQ(Hour(*winter), 13);
     EXPECT_EQ(VornCommon::ConvertUnixTimeStampToDateTimeString("1751371200000"), "14:00:00");
@@ -252,7 +268,7 @@ TEST_F(SceneTest, FindsChildrenAndPaths) {
     c2->SetParent(root.get());
     EXPECT_EQ(VornCommon::FindTransformInChild(root.get(), "a/b"), b.get());
     EXPECT_EQ(VornCommon::FindTransformInChild(root.get(), "c"), c2.get());  // direct child first
-    EXPECT_EQ(VornCommon::FindTransformInChild(a.get(), "c"), c.get());     // then recursively
+    EXPECT_EQ(VornCommon::FindTransformInChild(a.get(), "c"), c.get());      // then recursively
     EXPECT_EQ(VornCommon::FindObjInChild(root.get(), "zz"), nullptr);
     EXPECT_EQ(VornCommon::FindChildByPath(root.get(), "a/b/c", false), c.get());
     EXPECT_EQ(VornCommon::FindChildByPath(root.get(), "b/c", true), c.get());
@@ -267,7 +283,9 @@ TEST_F(SceneTest, FindsChildrenAndPaths) {
     c->AddComponent<Marker>();
     EXPECT_NE(VornCommon::FindComponentInObjChild<Marker>(root.get(), "b/c"), nullptr);
     EXPECT_EQ(VornCommon::FindComponentInObjChild<Marker>(root.get(), "nobody"), nullptr);
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "对象 root 的子对象中，没有找到名为 nobody 的 Marker 控件."), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Warning,
+                        "对象 root 的子对象中，没有找到名为 nobody 的 Marker 控件."),
+              1);
     VornCommon::DestroyChildren(root.get());
     EXPECT_TRUE(a->IsDestroyed());
     EXPECT_TRUE(c2->IsDestroyed());
@@ -309,10 +327,12 @@ TEST(VornGeometryTest, LineCircleAndCamera) {
 
 TEST(VornGeometryTest, BattleLogLinesCarryOpenTags) {
     auto adv = [](char32_t) { return 10.0f; };
-    EXPECT_EQ(VornCommon::SplitBattleLogText(30, adv, "abcdefg"), (std::vector<std::string>{"abc", "def", "g"}));
+    EXPECT_EQ(VornCommon::SplitBattleLogText(30, adv, "abcdefg"),
+              (std::vector<std::string>{"abc", "def", "g"}));
     EXPECT_EQ(VornCommon::SplitBattleLogText(30, adv, "ab<color=red>cdef</color>g"),
               (std::vector<std::string>{"ab<color=red>c</color>", "<color=red>def</color>", "g"}));
-    EXPECT_EQ(VornCommon::SplitBattleLogText(25, adv, "中文字"), (std::vector<std::string>{"中文", "字"}));
+    EXPECT_EQ(VornCommon::SplitBattleLogText(25, adv, "中文字"),
+              (std::vector<std::string>{"中文", "字"}));
     EXPECT_TRUE(VornCommon::SplitBattleLogText(30, adv, "").empty());
 }
 

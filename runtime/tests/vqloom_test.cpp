@@ -1,10 +1,11 @@
+#include "runtime/threading/VQLoom.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "engine/core/GameObject.h"
-#include "runtime/lanes/VQLoom.h"
 #include "runtime/tests/periph_fixture.h"
 
 using namespace vorn;
@@ -77,7 +78,7 @@ TEST_F(VQLoomTest, StuckMainJobTimesOutInFrameTime) {
         secondRan = true;
         complete();
     });
-    Update(1);  // invoked
+    Update(1);                               // invoked
     for (int i = 0; i < 9; ++i) Update(10);  // 90 s
     Update(9.9);
     Update();  // not past 100 s before this tick
@@ -116,12 +117,18 @@ TEST_F(VQLoomTest, RequeuedWaitingIdJoinsItsChain) {
     std::function<void()> blockDone;
     VQLoom::QueueOnMainThread(1, [&](std::function<void()> c) { blockDone = c; });
     std::vector<int> ran;
-    VQLoom::QueueOnMainThread(2, [&](std::function<void()> c) { ran.push_back(1); c(); });
+    VQLoom::QueueOnMainThread(2, [&](std::function<void()> c) {
+        ran.push_back(1);
+        c();
+    });
     Update();
     blockDone();
     // A slot frees up; the id waiting in the queue gets more work before it moves in.
     for (int i = 0; i < 2; ++i) Update();
-    VQLoom::QueueOnMainThread(2, [&](std::function<void()> c) { ran.push_back(2); c(); });
+    VQLoom::QueueOnMainThread(2, [&](std::function<void()> c) {
+        ran.push_back(2);
+        c();
+    });
     EXPECT_EQ(VQLoom::MainLane().ActiveCount() + VQLoom::MainLane().WaitingCount(), 1u);
     for (int i = 0; i < 12; ++i) Update();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
@@ -129,10 +136,16 @@ TEST_F(VQLoomTest, RequeuedWaitingIdJoinsItsChain) {
 
 TEST_F(VQLoomTest, AppendingToAnEndedChainRevivesIt) {
     std::vector<int> ran;
-    VQLoom::QueueOnMainThread(3, [&](std::function<void()> c) { ran.push_back(1); c(); });
+    VQLoom::QueueOnMainThread(3, [&](std::function<void()> c) {
+        ran.push_back(1);
+        c();
+    });
     Update();  // invoke
     Update();  // job END, no next -> chain END (not retired yet)
-    VQLoom::QueueOnMainThread(3, [&](std::function<void()> c) { ran.push_back(2); c(); });
+    VQLoom::QueueOnMainThread(3, [&](std::function<void()> c) {
+        ran.push_back(2);
+        c();
+    });
     Update();
     Update();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
@@ -142,7 +155,10 @@ TEST_F(VQLoomTest, StoppingByCallbackStopsOnlyTheFirstSuchJob) {
     int runs = 0;
     std::function<void()> hold;
     VQLoom::QueueOnMainThread(9, [&](std::function<void()> c) { hold = c; });
-    auto same = VQLoom::QueueOnMainThread(9, [&](std::function<void()> c) { ++runs; c(); });
+    auto same = VQLoom::QueueOnMainThread(9, [&](std::function<void()> c) {
+        ++runs;
+        c();
+    });
     VQLoom::QueueOnMainThread(9, same);
     VQLoom::StopOnMainThread(9, same);
     Update();
@@ -153,7 +169,10 @@ TEST_F(VQLoomTest, StoppingByCallbackStopsOnlyTheFirstSuchJob) {
 
     // Stopping by id forgets the chain.
     bool ran = false;
-    VQLoom::QueueOnMainThread(10, [&](std::function<void()> c) { ran = true; c(); });
+    VQLoom::QueueOnMainThread(10, [&](std::function<void()> c) {
+        ran = true;
+        c();
+    });
     VQLoom::StopOnMainThread(10);
     for (int i = 0; i < 3; ++i) Update();
     EXPECT_FALSE(ran);
@@ -161,8 +180,12 @@ TEST_F(VQLoomTest, StoppingByCallbackStopsOnlyTheFirstSuchJob) {
 
 TEST_F(VQLoomTest, FailingMainJobIsLoggedAndItsChainMovesOn) {
     bool next = false;
-    VQLoom::QueueOnMainThread(4, [](std::function<void()>) { throw std::runtime_error("lane job"); });
-    VQLoom::QueueOnMainThread(4, [&](std::function<void()> c) { next = true; c(); });
+    VQLoom::QueueOnMainThread(4,
+                              [](std::function<void()>) { throw std::runtime_error("lane job"); });
+    VQLoom::QueueOnMainThread(4, [&](std::function<void()> c) {
+        next = true;
+        c();
+    });
     for (int i = 0; i < 4; ++i) Update();
     EXPECT_TRUE(next);
     EXPECT_EQ(log.Count(engine::LogType::Exception, "lane job"), 1);
@@ -190,7 +213,8 @@ TEST_F(VQLoomTest, AsyncJobsRunOnTheirOwnThreadsInChainOrder) {
     }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(offMain.load(), 3);
-    EXPECT_TRUE(FramesUntil([&] { return log.Count(engine::LogType::Exception, "async job") == 1; }));
+    EXPECT_TRUE(
+        FramesUntil([&] { return log.Count(engine::LogType::Exception, "async job") == 1; }));
 }
 
 TEST_F(VQLoomTest, LimitsFreshIdsAndDisposal) {
@@ -200,7 +224,10 @@ TEST_F(VQLoomTest, LimitsFreshIdsAndDisposal) {
     EXPECT_EQ(VQLoom::AsyncLane().maxThread.load(), 3);
     VQLoom::SetMaxAsyncThreads(8);
     bool ran = false;
-    VQLoom::QueueOnMainThread([&](std::function<void()> c) { ran = true; c(); });
+    VQLoom::QueueOnMainThread([&](std::function<void()> c) {
+        ran = true;
+        c();
+    });
     VQLoom::QueueOnMainThread(1, [](std::function<void()>) {});
     VQLoom::QueueOnMainThread(1, [](std::function<void()>) {});
     EXPECT_EQ(VQLoom::MainLane().ActiveCount(), 2u);

@@ -8,23 +8,35 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 std::string_view Standard(char c) {
     switch (c) {
-        case 'd': return "MM/dd/yyyy";
-        case 'D': return "dddd, dd MMMM yyyy";
-        case 't': return "HH:mm";
-        case 'T': return "HH:mm:ss";
-        case 'g': return "MM/dd/yyyy HH:mm";
-        case 'G': return "MM/dd/yyyy HH:mm:ss";
-        case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-        case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+        case 'd':
+            return "MM/dd/yyyy";
+        case 'D':
+            return "dddd, dd MMMM yyyy";
+        case 't':
+            return "HH:mm";
+        case 'T':
+            return "HH:mm:ss";
+        case 'g':
+            return "MM/dd/yyyy HH:mm";
+        case 'G':
+            return "MM/dd/yyyy HH:mm:ss";
+        case 's':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+        case 'u':
+            return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
         case 'o':
-        case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffff";
-        default: return {};
+        case 'O':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffff";
+        default:
+            return {};
     }
 }
 
@@ -46,7 +58,8 @@ std::string DateTimeFormat::Format(LocalDateTime time, std::string_view format) 
     const unsigned mon = static_cast<unsigned>(ymd.month());
     const unsigned d = static_cast<unsigned>(ymd.day());
     const unsigned weekday = year_month_weekday{day}.weekday().c_encoding();
-    const long long h = clock.hours().count(), mi = clock.minutes().count(), s = clock.seconds().count();
+    const long long h = clock.hours().count(), mi = clock.minutes().count(),
+                    s = clock.seconds().count();
     const long long ticks = clock.subseconds().count() * 10;  // 100 ns units, 7 digits
 
     std::string out;
@@ -57,21 +70,35 @@ std::string DateTimeFormat::Format(LocalDateTime time, std::string_view format) 
         while (i + n < format.size() && format[i + n] == c) ++n;
         switch (c) {
             case 'y':
-                out += n == 2 ? Padded(y % 100, 2) : n == 1 ? std::to_string(y % 100) : Padded(y, static_cast<int>(n));
+                out += n == 2   ? Padded(y % 100, 2)
+                       : n == 1 ? std::to_string(y % 100)
+                                : Padded(y, static_cast<int>(n));
                 break;
             case 'M':
-                out += n >= 4 ? kMonths[mon - 1]
+                out += n >= 4   ? kMonths[mon - 1]
                        : n == 3 ? std::string(kMonths[mon - 1], 3)
                                 : Padded(mon, static_cast<int>(n));
                 break;
             case 'd':
-                out += n >= 4 ? kDays[weekday] : n == 3 ? std::string(kDays[weekday], 3) : Padded(d, static_cast<int>(n));
+                out += n >= 4   ? kDays[weekday]
+                       : n == 3 ? std::string(kDays[weekday], 3)
+                                : Padded(d, static_cast<int>(n));
                 break;
-            case 'H': out += Padded(h, n >= 2 ? 2 : 1); break;
-            case 'h': out += Padded(h % 12 == 0 ? 12 : h % 12, n >= 2 ? 2 : 1); break;
-            case 'm': out += Padded(mi, n >= 2 ? 2 : 1); break;
-            case 's': out += Padded(s, n >= 2 ? 2 : 1); break;
-            case 't': out += n >= 2 ? (h < 12 ? "AM" : "PM") : (h < 12 ? "A" : "P"); break;
+            case 'H':
+                out += Padded(h, n >= 2 ? 2 : 1);
+                break;
+            case 'h':
+                out += Padded(h % 12 == 0 ? 12 : h % 12, n >= 2 ? 2 : 1);
+                break;
+            case 'm':
+                out += Padded(mi, n >= 2 ? 2 : 1);
+                break;
+            case 's':
+                out += Padded(s, n >= 2 ? 2 : 1);
+                break;
+            case 't':
+                out += n >= 2 ? (h < 12 ? "AM" : "PM") : (h < 12 ? "A" : "P");
+                break;
             case 'f':
             case 'F': {
                 const size_t digits = n > 7 ? 7 : n;
@@ -98,7 +125,9 @@ std::string DateTimeFormat::Format(LocalDateTime time, std::string_view format) 
             case '%':
                 i += 1;  // the next letter stands alone as a custom pattern
                 continue;
-            default: out.append(n, c); break;
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }

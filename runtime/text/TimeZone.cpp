@@ -8,7 +8,8 @@ using namespace std::chrono;
 
 seconds TimeZone::OffsetAt(UtcDateTime instant) const {
     if (kind_ == Kind::Fixed) return offset_;
-    const std::time_t t = static_cast<std::time_t>(floor<seconds>(instant).time_since_epoch().count());
+    const std::time_t t =
+        static_cast<std::time_t>(floor<seconds>(instant).time_since_epoch().count());
     std::tm tm{};
     if (!::localtime_r(&t, &tm)) return seconds(0);
     return seconds(tm.tm_gmtoff);

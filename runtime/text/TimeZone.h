@@ -15,7 +15,9 @@ class TimeZone {
 public:
     static TimeZone Local() { return TimeZone(Kind::Local, std::chrono::seconds(0)); }
     static TimeZone Utc() { return TimeZone(Kind::Fixed, std::chrono::seconds(0)); }
-    static TimeZone FixedOffset(std::chrono::seconds offset) { return TimeZone(Kind::Fixed, offset); }
+    static TimeZone FixedOffset(std::chrono::seconds offset) {
+        return TimeZone(Kind::Fixed, offset);
+    }
 
     // Local time minus UTC at that instant.
     std::chrono::seconds OffsetAt(UtcDateTime instant) const;

@@ -60,7 +60,8 @@ int64_t ClampToDateRange(int64_t ms) {
 }
 
 std::string Rounded(double value) {
-    return std::to_string(static_cast<long long>(std::nearbyint(value)));  // default rounding: halves to even
+    return std::to_string(
+        static_cast<long long>(std::nearbyint(value)));  // default rounding: halves to even
 }
 
 }  // namespace
@@ -78,22 +79,33 @@ void VornDateFormatUtil::SetCulturePatterns(std::string generalDateTime, std::st
     s.longTime = std::move(longTime);
 }
 
-int64_t VornDateFormatUtil::TimeStamp() { return duration_cast<milliseconds>(UtcNow().time_since_epoch()).count(); }
+int64_t VornDateFormatUtil::TimeStamp() {
+    return duration_cast<milliseconds>(UtcNow().time_since_epoch()).count();
+}
 
 double VornDateFormatUtil::GetTimeStamp() {
     return duration<double, std::milli>(UtcNow().time_since_epoch()).count();
 }
 
-double VornDateFormatUtil::GetTimeStampSecond() { return duration<double>(UtcNow().time_since_epoch()).count(); }
+double VornDateFormatUtil::GetTimeStampSecond() {
+    return duration<double>(UtcNow().time_since_epoch()).count();
+}
 
-std::string VornDateFormatUtil::GetTimeStampStr() { return Rounded(GetTimeStamp()); }
-std::string VornDateFormatUtil::GetTimeStampStrSecond() { return Rounded(GetTimeStampSecond()); }
+std::string VornDateFormatUtil::GetTimeStampStr() {
+    return Rounded(GetTimeStamp());
+}
+std::string VornDateFormatUtil::GetTimeStampStrSecond() {
+    return Rounded(GetTimeStampSecond());
+}
 
-LocalDateTime VornDateFormatUtil::Now() { return TimeZone::Local().ToLocal(UtcNow()); }
+LocalDateTime VornDateFormatUtil::Now() {
+    return TimeZone::Local().ToLocal(UtcNow());
+}
 
 int64_t VornDateFormatUtil::ConvertDateTimeToInt(LocalDateTime time) {
     const UtcDateTime instant = TimeZone::Local().ToUtc(time);
-    return duration_cast<duration<int64_t, std::ratio<1, 10000>>>(instant.time_since_epoch()).count();
+    return duration_cast<duration<int64_t, std::ratio<1, 10000>>>(instant.time_since_epoch())
+        .count();
 }
 
 std::string VornDateFormatUtil::GetStampFixedLenth(LocalDateTime time, int lenth) {
@@ -110,7 +122,8 @@ LocalDateTime VornDateFormatUtil::ConvertUnixTimeStampToDateTimeLocal(int64_t ms
     return ConvertUnixTimeStampToDateTime(ms, TimeZone::Local());
 }
 
-LocalDateTime VornDateFormatUtil::ConvertUnixTimeStampToDateTime(int64_t ms, const TimeZone& destinationTimeZone) {
+LocalDateTime VornDateFormatUtil::ConvertUnixTimeStampToDateTime(
+    int64_t ms, const TimeZone& destinationTimeZone) {
     return destinationTimeZone.ToLocal(UtcDateTime(milliseconds(ClampToDateRange(ms))));
 }
 
@@ -120,20 +133,26 @@ std::string VornDateFormatUtil::ConvertUnixTimeStampToString(int64_t ms, std::st
     return DateTimeFormat::Format(local, format);
 }
 
-std::optional<LocalDateTime> VornDateFormatUtil::ConvertUnixTimeStampToDateTime(std::string_view ms) {
+std::optional<LocalDateTime> VornDateFormatUtil::ConvertUnixTimeStampToDateTime(
+    std::string_view ms) {
     auto value = ParseInteger(ms);
     if (!value) return std::nullopt;
     return ConvertUnixTimeStampToDateTimeLocal(*value);
 }
 
-std::optional<LocalDateTime> VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(std::string_view s) {
+std::optional<LocalDateTime> VornDateFormatUtil::ConvertUnixTimeStampToDateTimeSecond(
+    std::string_view s) {
     auto value = ParseInteger(s);
     if (!value) return std::nullopt;
     const int64_t limit = INT64_MAX / 1000;
-    return ConvertUnixTimeStampToDateTimeLocal((*value > limit ? limit : *value < -limit ? -limit : *value) * 1000);
+    return ConvertUnixTimeStampToDateTimeLocal((*value > limit    ? limit
+                                                : *value < -limit ? -limit
+                                                                  : *value) *
+                                               1000);
 }
 
-std::optional<std::string> VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(std::string_view ms) {
+std::optional<std::string> VornDateFormatUtil::ConvertUnixTimeStampToDateTimeString(
+    std::string_view ms) {
     auto local = ConvertUnixTimeStampToDateTime(ms);
     if (!local) return std::nullopt;
     return DateTimeFormat::Format(*local, Pattern(&Settings::longTime));

@@ -41,14 +41,19 @@ public:
     static std::string GetFormatUTCTime();
 
     static LocalDateTime ConvertUnixTimeStampToDateTimeLocal(int64_t milliseconds);
-    static LocalDateTime ConvertUnixTimeStampToDateTime(int64_t milliseconds, const TimeZone& destinationTimeZone);
+    static LocalDateTime ConvertUnixTimeStampToDateTime(int64_t milliseconds,
+                                                        const TimeZone& destinationTimeZone);
     // In the given format, or the culture's general form when format is empty.
-    static std::string ConvertUnixTimeStampToString(int64_t milliseconds, std::string_view format = {});
+    static std::string ConvertUnixTimeStampToString(int64_t milliseconds,
+                                                    std::string_view format = {});
     // Decimal text of milliseconds (or seconds); nothing for text that is not an integer.
-    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTime(std::string_view milliseconds);
-    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTimeSecond(std::string_view seconds);
+    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTime(
+        std::string_view milliseconds);
+    static std::optional<LocalDateTime> ConvertUnixTimeStampToDateTimeSecond(
+        std::string_view seconds);
     // The local time of day in the culture's long time form.
-    static std::optional<std::string> ConvertUnixTimeStampToDateTimeString(std::string_view milliseconds);
+    static std::optional<std::string> ConvertUnixTimeStampToDateTimeString(
+        std::string_view milliseconds);
 
     // The culture's patterns (invariant culture by default: "MM/dd/yyyy HH:mm:ss", "HH:mm:ss").
     static void SetCulturePatterns(std::string generalDateTime, std::string longTime);

@@ -12,7 +12,8 @@ public:
     static std::string GetRandomLongText(int from, int to, bool addLine);
     // source with its first occurrence of match replaced; unchanged when match is empty or
     // does not occur.
-    static std::string ReplaceFirstMatch(std::string_view source, std::string_view match, std::string_view replacement);
+    static std::string ReplaceFirstMatch(std::string_view source, std::string_view match,
+                                         std::string_view replacement);
     // The lowest index at which match occurs in source, or -1 (also for an empty match).
     static int IndexOf(std::string_view source, std::string_view match);
 };

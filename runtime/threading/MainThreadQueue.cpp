@@ -37,7 +37,8 @@ void MainThreadQueue::Drain(double frameTime) {
         if (_delayed.empty()) return;
         // Due items leave the queue before they run, so a failing one is never run again.
         std::vector<DelayedQueueItem> keep;
-        for (auto& item : _delayed) (item.time <= frameTime ? due : keep).push_back(std::move(item));
+        for (auto& item : _delayed)
+            (item.time <= frameTime ? due : keep).push_back(std::move(item));
         _delayed.swap(keep);
     }
     for (auto& item : due) RunGuarded(item.action);

@@ -97,7 +97,9 @@ bool ThreadActionWorker::IsWorkerThread() {
     return s_threadId.load() == std::this_thread::get_id();
 }
 
-int ThreadActionWorker::PendingCount() { return m_swaqList.WorkingCount() + m_swaqList.WaitingCount(); }
+int ThreadActionWorker::PendingCount() {
+    return m_swaqList.WorkingCount() + m_swaqList.WaitingCount();
+}
 
 void ThreadActionWorker::CreateObject() {
     if (engine::Alive(s_worker)) return;
@@ -111,7 +113,9 @@ void ThreadActionWorker::CreateObject() {
     engine->DontDestroyOnLoad(go.get());
 }
 
-void ThreadActionWorker::Awake() { Create(); }
+void ThreadActionWorker::Awake() {
+    Create();
+}
 
 void ThreadActionWorker::Create() {
     auto state = s_enum.load();

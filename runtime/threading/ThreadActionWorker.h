@@ -70,8 +70,8 @@ private:
 
     // Producers append under the list's lock; the worker swaps and owns the waiting side.
     static SwapList<ThreadJob> m_swaqList;
-    static std::thread s_thread;                       // main thread only
-    static std::atomic<std::thread::id> s_threadId;    // id of s_thread, for IsWorkerThread
+    static std::thread s_thread;                     // main thread only
+    static std::atomic<std::thread::id> s_threadId;  // id of s_thread, for IsWorkerThread
     static std::atomic<bool> s_isrun;
     static std::shared_ptr<ThreadActionWorker> s_worker;  // main thread only
     static std::atomic<WorkerStatus> s_enum;

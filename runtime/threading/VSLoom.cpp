@@ -46,7 +46,8 @@ void VSLoom::QueueOnMainThread(std::function<void()> action, float time) {
     auto current = Current();
     if (!current) {
         engine::Debug::LogWarning(
-            "VSLoom.QueueOnMainThread: no live hand-off component for this thread; the action is not run");
+            "VSLoom.QueueOnMainThread: no live hand-off component for this thread; the action is "
+            "not run");
         return;
     }
     auto* engine = Engine::Current();
@@ -72,12 +73,15 @@ void VSLoom::Dispose() {
     } else {
         auto self = std::static_pointer_cast<VSLoom>(shared_from_this());
         engine->Post([self] {
-            if (auto* e = Engine::Current(); e && self->gameObject()) e->Destroy(self->gameObject());
+            if (auto* e = Engine::Current(); e && self->gameObject())
+                e->Destroy(self->gameObject());
         });
     }
 }
 
-void VSLoom::Clean() { queues_.Clean(); }
+void VSLoom::Clean() {
+    queues_.Clean();
+}
 
 void VSLoom::Update() {
     auto* engine = Engine::Current();

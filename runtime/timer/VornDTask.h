@@ -17,8 +17,12 @@ struct VornDTask {
 };
 
 struct VornDTimeTask : VornDTask {
-    VornDTimeTask(int tid_, double destTime_, double delayTime_, int count_, std::function<void()> callback_)
-        : delayTime(delayTime_), callback(std::move(callback_)), destTime(destTime_), count(count_) {
+    VornDTimeTask(int tid_, double destTime_, double delayTime_, int count_,
+                  std::function<void()> callback_)
+        : delayTime(delayTime_),
+          callback(std::move(callback_)),
+          destTime(destTime_),
+          count(count_) {
         tid = tid_;
     }
     double delayTime;  // period in milliseconds
@@ -28,7 +32,8 @@ struct VornDTimeTask : VornDTask {
 };
 
 struct VornDFrameTask : VornDTask {
-    VornDFrameTask(int tid_, int destFrame_, int delay_, int count_, std::function<void()> callback_)
+    VornDFrameTask(int tid_, int destFrame_, int delay_, int count_,
+                   std::function<void()> callback_)
         : delay(delay_), callback(std::move(callback_)), destFrame(destFrame_), count(count_) {
         tid = tid_;
     }
@@ -71,7 +76,8 @@ public:
 // A time task of the typed timer: the plain callback and/or one that takes the payload.
 template <class T>
 struct VornDTimeTaskT : VornDTimeTask {
-    VornDTimeTaskT(int tid_, double destTime_, double delayTime_, int count_, std::function<void()> callback_)
+    VornDTimeTaskT(int tid_, double destTime_, double delayTime_, int count_,
+                   std::function<void()> callback_)
         : VornDTimeTask(tid_, destTime_, delayTime_, count_, std::move(callback_)) {}
     VornDTimeTaskT(int tid_, double destTime_, double delayTime_, int count_,
                    std::function<void(std::shared_ptr<T>)> dActionCb_, std::shared_ptr<T> dAction_)

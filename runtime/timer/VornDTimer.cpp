@@ -93,11 +93,20 @@ double VornDTimer::ConvertDelay(float delayTime, VornDTimeUnit unit) {
     // Single precision, as callers' delays always were.
     float d = delayTime;
     switch (unit) {
-        case VornDTimeUnit::Second: d = d * 1000.0f; break;
-        case VornDTimeUnit::Minute: d = d * 1000.0f * 60.0f; break;
-        case VornDTimeUnit::Hour: d = d * 1000.0f * 60.0f * 60.0f; break;
-        case VornDTimeUnit::Day: d = d * 1000.0f * 60.0f * 60.0f * 24.0f; break;
-        default: break;
+        case VornDTimeUnit::Second:
+            d = d * 1000.0f;
+            break;
+        case VornDTimeUnit::Minute:
+            d = d * 1000.0f * 60.0f;
+            break;
+        case VornDTimeUnit::Hour:
+            d = d * 1000.0f * 60.0f * 60.0f;
+            break;
+        case VornDTimeUnit::Day:
+            d = d * 1000.0f * 60.0f * 60.0f * 24.0f;
+            break;
+        default:
+            break;
     }
     return static_cast<double>(d);
 }
@@ -187,14 +196,15 @@ void VornDTimer::CheckTimeTask() {
 
 // --- frame tasks ---------------------------------------------------------------------------
 
-int VornDTimer::AddFrameTask(std::function<void()> callback, int delayTime, int count, bool runMainThread) {
+int VornDTimer::AddFrameTask(std::function<void()> callback, int delayTime, int count,
+                             bool runMainThread) {
     int id;
     {
         std::lock_guard lock(mutex_);
         id = GetTidLocked();
         tidList.insert(id);
-        auto task = std::make_shared<VornDFrameTask>(id, frameCounter_ + delayTime, delayTime, count,
-                                                     std::move(callback));
+        auto task = std::make_shared<VornDFrameTask>(id, frameCounter_ + delayTime, delayTime,
+                                                     count, std::move(callback));
         task->RunMainThread = runMainThread;
         tmpFrameList.push_back(std::move(task));
     }
@@ -220,8 +230,8 @@ bool VornDTimer::ReplaceFrameTask(int id, std::function<void()> callback, int de
     for (auto* list : {&taskFrameList, &tmpFrameList}) {
         auto it = std::find_if(list->begin(), list->end(), [id](auto& t) { return t->tid == id; });
         if (it == list->end()) continue;
-        auto task = std::make_shared<VornDFrameTask>(id, frameCounter_ + delayTime, delayTime, count,
-                                                     std::move(callback));
+        auto task = std::make_shared<VornDFrameTask>(id, frameCounter_ + delayTime, delayTime,
+                                                     count, std::move(callback));
         task->RunMainThread = runMainThread;
         *it = std::move(task);
         return true;
@@ -264,12 +274,14 @@ int VornDTimer::AddCountdown(Cb callback, int totalTime, bool runMainThread, con
     return id;
 }
 
-int VornDTimer::AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread) {
+int VornDTimer::AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                                 bool runMainThread) {
     return AddCountdown(std::move(callback), totalTime, runMainThread,
                         "AddCountdownTask(Action<int> callback,Tid = ");
 }
 
-int VornDTimer::AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread) {
+int VornDTimer::AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                                 bool runMainThread) {
     return AddCountdown(std::move(callback), totalTime, runMainThread,
                         "AddCountdownTask(Action<string> callback ,Tid = ");
 }
@@ -302,13 +314,13 @@ bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(int)> callback,
     return ReplaceCountdown(id, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(std::string)> callback, int totalTime,
-                                      bool runMainThread) {
+bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(std::string)> callback,
+                                      int totalTime, bool runMainThread) {
     return ReplaceCountdown(id, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(int, std::string)> callback, int totalTime,
-                                      bool runMainThread) {
+bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(int, std::string)> callback,
+                                      int totalTime, bool runMainThread) {
     return ReplaceCountdown(id, std::move(callback), totalTime, runMainThread);
 }
 
@@ -350,21 +362,23 @@ void VornDTimer::CheckCountdownTask() {
 
 // --- the tick ------------------------------------------------------------------------------
 
-void VornDTimer::Dispatch(std::function<void()> action, bool runMainThread, const char* kind, int id) {
+void VornDTimer::Dispatch(std::function<void()> action, bool runMainThread, const char* kind,
+                          int id) {
     if (!action) return;
     bool countdown = std::string_view(kind) == "CountdownTask";
     try {
         if (runMainThread) {
             if (DeepDebug() && std::this_thread::get_id() != _mainTreadId) {
                 int64_t utc = clock_->UtcNowMs();
-                Debug::LogWarning(std::string(countdown ? "now CountdownTask run  not right thread $"
-                                                        : "now FrameTask run RunMainThread not right thread $") +
-                                  LocalDateTimeText(utc) + "." + std::to_string(utc % 1000));
+                Debug::LogWarning(
+                    std::string(countdown ? "now CountdownTask run  not right thread $"
+                                          : "now FrameTask run RunMainThread not right thread $") +
+                    LocalDateTimeText(utc) + "." + std::to_string(utc % 1000));
             }
             VornDTimerGlobalMrg::QueueOnMainThread(std::move(action), 0.0f);
         } else {
-            VornDTimerGlobalMrg::RunAsync(std::move(action),
-                                          std::string("VornDTimer.") + kind + " tid " + std::to_string(id));
+            VornDTimerGlobalMrg::RunAsync(std::move(action), std::string("VornDTimer.") + kind +
+                                                                 " tid " + std::to_string(id));
         }
     } catch (...) {
         auto text = Debug::Describe(std::current_exception());

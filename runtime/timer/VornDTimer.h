@@ -62,8 +62,10 @@ public:
                           bool runMainThread = false);
 
     // totalTime in whole seconds; the callback gets the remaining seconds and/or its text.
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread = false);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                         bool runMainThread = false);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                         bool runMainThread = false);
     int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
                          bool runMainThread = false);
     bool DeleteCountdownTask(int tid);
@@ -72,8 +74,8 @@ public:
                               bool runMainThread = false);
     bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
                               bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
-                              bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+                              int totalTime, bool runMainThread = false);
 
     // One tick: time tasks, frame tasks, countdown tasks, then the ids of ended tasks are freed.
     virtual void LifecycleUpdate();
@@ -107,8 +109,8 @@ protected:
     // count: count 1 ends a task (its id goes to recTidList and it leaves the list), any
     // other count moves it on to its next due point (`advance`), n > 1 counting down.
     template <class Task, class IsDue, class Advance>
-    std::vector<std::shared_ptr<Task>> TakeDueLocked(std::vector<std::shared_ptr<Task>>& list, IsDue isDue,
-                                                     Advance advance) {
+    std::vector<std::shared_ptr<Task>> TakeDueLocked(std::vector<std::shared_ptr<Task>>& list,
+                                                     IsDue isDue, Advance advance) {
         std::vector<std::shared_ptr<Task>> due;
         std::vector<std::shared_ptr<Task>> keep;
         keep.reserve(list.size());

@@ -32,7 +32,9 @@ void VornDTimerGlobalCtrl::RemoveUpdateAction(int id) {
     std::erase_if(UpdateEvent, [id](auto& h) { return h.first == id; });
 }
 
-void VornDTimerGlobalCtrl::Start() { CheckTimeSys(); }
+void VornDTimerGlobalCtrl::Start() {
+    CheckTimeSys();
+}
 
 void VornDTimerGlobalCtrl::Update() {
     if (!alive_) return;
@@ -53,16 +55,19 @@ void VornDTimerGlobalCtrl::OnDestroy() {
     UpdateEvent.clear();
 }
 
-int VornDTimerGlobalCtrl::AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit,
-                                      int count, bool runMainThread) {
+int VornDTimerGlobalCtrl::AddTimeTask(std::function<void()> callback, float delayTime,
+                                      VornDTimeUnit unit, int count, bool runMainThread) {
     return timerSys()->AddTimeTask(std::move(callback), delayTime, unit, count, runMainThread);
 }
 
-bool VornDTimerGlobalCtrl::DeleteTimeTask(int tid) { return timerSys()->DeleteTimeTask(tid); }
+bool VornDTimerGlobalCtrl::DeleteTimeTask(int tid) {
+    return timerSys()->DeleteTimeTask(tid);
+}
 
 bool VornDTimerGlobalCtrl::ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
                                            VornDTimeUnit unit, int count, bool runMainThread) {
-    return timerSys()->ReplaceTimeTask(tid, std::move(callback), delayTime, unit, count, runMainThread);
+    return timerSys()->ReplaceTimeTask(tid, std::move(callback), delayTime, unit, count,
+                                       runMainThread);
 }
 
 int VornDTimerGlobalCtrl::AddFrameTask(std::function<void()> callback, int delayTime, int count,
@@ -70,14 +75,17 @@ int VornDTimerGlobalCtrl::AddFrameTask(std::function<void()> callback, int delay
     return timerSys()->AddFrameTask(std::move(callback), delayTime, count, runMainThread);
 }
 
-bool VornDTimerGlobalCtrl::DeleteFrameTask(int tid) { return timerSys()->DeleteFrameTask(tid); }
+bool VornDTimerGlobalCtrl::DeleteFrameTask(int tid) {
+    return timerSys()->DeleteFrameTask(tid);
+}
 
-bool VornDTimerGlobalCtrl::ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count,
-                                            bool runMainThread) {
+bool VornDTimerGlobalCtrl::ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime,
+                                            int count, bool runMainThread) {
     return timerSys()->ReplaceFrameTask(tid, std::move(callback), delayTime, count, runMainThread);
 }
 
-int VornDTimerGlobalCtrl::AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread) {
+int VornDTimerGlobalCtrl::AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                                           bool runMainThread) {
     return timerSys()->AddCountdownTask(std::move(callback), totalTime, runMainThread);
 }
 
@@ -86,24 +94,27 @@ int VornDTimerGlobalCtrl::AddCountdownTask(std::function<void(std::string)> call
     return timerSys()->AddCountdownTask(std::move(callback), totalTime, runMainThread);
 }
 
-int VornDTimerGlobalCtrl::AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
-                                           bool runMainThread) {
+int VornDTimerGlobalCtrl::AddCountdownTask(std::function<void(int, std::string)> callback,
+                                           int totalTime, bool runMainThread) {
     return timerSys()->AddCountdownTask(std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimerGlobalCtrl::DeleteCountdownTask(int tid) { return timerSys()->DeleteCountdownTask(tid); }
+bool VornDTimerGlobalCtrl::DeleteCountdownTask(int tid) {
+    return timerSys()->DeleteCountdownTask(tid);
+}
 
-bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
-                                                bool runMainThread) {
+bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid, std::function<void(int)> callback,
+                                                int totalTime, bool runMainThread) {
     return timerSys()->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
-                                                bool runMainThread) {
+bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid, std::function<void(std::string)> callback,
+                                                int totalTime, bool runMainThread) {
     return timerSys()->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+bool VornDTimerGlobalCtrl::ReplaceCountdownTask(int tid,
+                                                std::function<void(int, std::string)> callback,
                                                 int totalTime, bool runMainThread) {
     return timerSys()->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
 }

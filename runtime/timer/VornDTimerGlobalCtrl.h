@@ -37,19 +37,24 @@ public:
     int AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit, int count,
                     bool runMainThread);
     bool DeleteTimeTask(int tid);
-    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime, VornDTimeUnit unit,
-                         int count, bool runMainThread);
+    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
+                         VornDTimeUnit unit, int count, bool runMainThread);
     int AddFrameTask(std::function<void()> callback, int delayTime, int count, bool runMainThread);
     bool DeleteFrameTask(int tid);
-    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count, bool runMainThread);
+    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count,
+                          bool runMainThread);
     int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime, bool runMainThread);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                         bool runMainThread);
+    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
+                         bool runMainThread);
     bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime, bool runMainThread);
-    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime, bool runMainThread);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
+    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
                               bool runMainThread);
+    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
+                              bool runMainThread);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+                              int totalTime, bool runMainThread);
 
 protected:
     void Start() override;

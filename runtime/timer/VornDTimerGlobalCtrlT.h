@@ -21,8 +21,9 @@ public:
         _timerSys->InitSys(std::this_thread::get_id(), VornDTimerGlobalMrg::IsDebug());
     }
 
-    int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1) {
+    int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction,
+                    float delayTime, VornDTimeUnit unit = VornDTimeUnit::Millisecond,
+                    int count = 1) {
         return Sys()->AddTimeTask(std::move(callback), std::move(dAction), delayTime, unit, count);
     }
 

@@ -34,7 +34,9 @@ std::shared_ptr<VornDTimerGlobalCtrl> VornDTimerGlobalMrg::controller() const {
     return _controller && _controller->IsAlive() ? _controller : nullptr;
 }
 
-bool VornDTimerGlobalMrg::IsDisposed() const { return controller() == nullptr; }
+bool VornDTimerGlobalMrg::IsDisposed() const {
+    return controller() == nullptr;
+}
 
 void VornDTimerGlobalMrg::Dispose() {
     std::shared_ptr<VornDTimerGlobalCtrl> c;
@@ -69,13 +71,16 @@ void VornDTimerGlobalMrg::QueueOnMainThread(std::function<void()> action, float 
     if (!service) {
         if (!Engine::IsMainThread()) {
             engine::Debug::LogWarning(
-                "VornDTimerGlobalMrg.QueueOnMainThread: no timer service yet and not on the main thread; the action is not run");
+                "VornDTimerGlobalMrg.QueueOnMainThread: no timer service yet and not on the main "
+                "thread; the action is not run");
             return;
         }
         service = Instance();
     }
     if (service->IsDisposed()) {
-        engine::Debug::LogWarning("VornDTimerGlobalMrg.QueueOnMainThread: the timer service is disposed; the action is not run");
+        engine::Debug::LogWarning(
+            "VornDTimerGlobalMrg.QueueOnMainThread: the timer service is disposed; the action is "
+            "not run");
         return;
     }
     auto* engine = Engine::Current();
@@ -87,10 +92,12 @@ void VornDTimerGlobalMrg::Drain(MainThreadQueue& queues) {
     queues.Drain(engine ? engine->time() : 0.0);
 }
 
-void VornDTimerGlobalMrg::OnUpdateEvent() { Drain(*queues_); }
+void VornDTimerGlobalMrg::OnUpdateEvent() {
+    Drain(*queues_);
+}
 
-int VornDTimerGlobalMrg::AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit,
-                                     int count, bool runMainThread) {
+int VornDTimerGlobalMrg::AddTimeTask(std::function<void()> callback, float delayTime,
+                                     VornDTimeUnit unit, int count, bool runMainThread) {
     auto c = controller();
     return c ? c->AddTimeTask(std::move(callback), delayTime, unit, count, runMainThread) : -1;
 }
@@ -117,13 +124,14 @@ bool VornDTimerGlobalMrg::DeleteFrameTask(int tid) {
     return c && c->DeleteFrameTask(tid);
 }
 
-bool VornDTimerGlobalMrg::ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count,
-                                           bool runMainThread) {
+bool VornDTimerGlobalMrg::ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime,
+                                           int count, bool runMainThread) {
     auto c = controller();
     return c && c->ReplaceFrameTask(tid, std::move(callback), delayTime, count, runMainThread);
 }
 
-int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread) {
+int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                                          bool runMainThread) {
     auto c = controller();
     return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
 }
@@ -134,8 +142,8 @@ int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(std::string)> callb
     return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
 }
 
-int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
-                                          bool runMainThread) {
+int VornDTimerGlobalMrg::AddCountdownTask(std::function<void(int, std::string)> callback,
+                                          int totalTime, bool runMainThread) {
     auto c = controller();
     return c ? c->AddCountdownTask(std::move(callback), totalTime, runMainThread) : -1;
 }
@@ -145,19 +153,20 @@ bool VornDTimerGlobalMrg::DeleteCountdownTask(int tid) {
     return c && c->DeleteCountdownTask(tid);
 }
 
-bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
-                                               bool runMainThread) {
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(int)> callback,
+                                               int totalTime, bool runMainThread) {
     auto c = controller();
     return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
-                                               bool runMainThread) {
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(std::string)> callback,
+                                               int totalTime, bool runMainThread) {
     auto c = controller();
     return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);
 }
 
-bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+bool VornDTimerGlobalMrg::ReplaceCountdownTask(int tid,
+                                               std::function<void(int, std::string)> callback,
                                                int totalTime, bool runMainThread) {
     auto c = controller();
     return c && c->ReplaceCountdownTask(tid, std::move(callback), totalTime, runMainThread);

@@ -50,23 +50,30 @@ public:
     void OnUpdateEvent();
 
     int AddTimeTask(std::function<void()> callback, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1, bool runMainThread = false);
+                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                    bool runMainThread = false);
     bool DeleteTimeTask(int tid);
     bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
-                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1, bool runMainThread = false);
-    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1, bool runMainThread = false);
+                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                         bool runMainThread = false);
+    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1,
+                     bool runMainThread = false);
     bool DeleteFrameTask(int tid);
     bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count = 1,
                           bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread = false);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime, bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                         bool runMainThread = false);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                         bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
+                         bool runMainThread = false);
     bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime, bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
+                              bool runMainThread = false);
     bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
                               bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
-                              bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+                              int totalTime, bool runMainThread = false);
 
     // The live component, or null once disposed or destroyed.
     std::shared_ptr<VornDTimerGlobalCtrl> controller() const;

@@ -22,30 +22,38 @@ public:
     static VornDTimerSys* Instance() { return s_instance.load(); }
 
     // Makes the timer, bound to that thread; with isDebug its task log goes to the console.
-    void InitSys(std::thread::id mainTreadId, bool isDebug, std::shared_ptr<engine::Clock> clock = nullptr);
+    void InitSys(std::thread::id mainTreadId, bool isDebug,
+                 std::shared_ptr<engine::Clock> clock = nullptr);
     // One tick of the timer on the calling thread.
     void OnLifecycleUpdate();
     VornDTimer* timer() const { return timer_.get(); }
 
     // The timer's task API; before InitSys the adds answer -1 and the rest false.
     int AddTimeTask(std::function<void()> callback, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1, bool runMainThread = false);
+                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                    bool runMainThread = false);
     bool DeleteTimeTask(int tid);
     bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
-                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1, bool runMainThread = false);
-    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1, bool runMainThread = false);
+                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
+                         bool runMainThread = false);
+    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1,
+                     bool runMainThread = false);
     bool DeleteFrameTask(int tid);
     bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count = 1,
                           bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread = false);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime, bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime, bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int)> callback, int totalTime,
+                         bool runMainThread = false);
+    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
+                         bool runMainThread = false);
+    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
+                         bool runMainThread = false);
     bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime, bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
+                              bool runMainThread = false);
     bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
                               bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback, int totalTime,
-                              bool runMainThread = false);
+    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
+                              int totalTime, bool runMainThread = false);
 
 private:
     static std::atomic<VornDTimerSys*> s_instance;

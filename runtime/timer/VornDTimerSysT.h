@@ -23,7 +23,8 @@ public:
 
     static VornDTimerSysT* Instance() { return s_instance.load(); }
 
-    void InitSys(std::thread::id mainThreadId, bool isDebug, std::shared_ptr<engine::Clock> clock = nullptr) {
+    void InitSys(std::thread::id mainThreadId, bool isDebug,
+                 std::shared_ptr<engine::Clock> clock = nullptr) {
         s_instance = this;
         timer_ = std::make_unique<VornDTimerT<T>>(mainThreadId, std::move(clock));
         if (isDebug) timer_->SetLog([](const std::string& text) { engine::Debug::Log(text); });
@@ -33,9 +34,12 @@ public:
         if (timer_) timer_->LifecycleUpdate();
     }
 
-    int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1) {
-        return timer_ ? timer_->AddTimeTask(std::move(callback), std::move(dAction), delayTime, unit, count) : -1;
+    int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction,
+                    float delayTime, VornDTimeUnit unit = VornDTimeUnit::Millisecond,
+                    int count = 1) {
+        return timer_ ? timer_->AddTimeTask(std::move(callback), std::move(dAction), delayTime,
+                                            unit, count)
+                      : -1;
     }
 
     VornDTimerT<T>* timer() const { return timer_.get(); }

@@ -17,7 +17,8 @@ public:
     explicit VornDTimerT(std::thread::id mainThreadId = std::this_thread::get_id(),
                          std::shared_ptr<engine::Clock> clock = nullptr)
         : VornDTimer(mainThreadId, std::move(clock)) {
-        if (VornDTimerGlobalMrg::IsDebug()) SetLog([](const std::string& t) { engine::Debug::Log(t); });
+        if (VornDTimerGlobalMrg::IsDebug())
+            SetLog([](const std::string& t) { engine::Debug::Log(t); });
     }
 
     // Made on first use, bound to the calling thread.
@@ -29,7 +30,8 @@ public:
     using VornDTimer::AddTimeTask;
     // -1 (and a console error) for a null payload.
     int AddTimeTask(std::function<void(std::shared_ptr<T>)> callback, std::shared_ptr<T> dAction,
-                    float delayTime, VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1) {
+                    float delayTime, VornDTimeUnit unit = VornDTimeUnit::Millisecond,
+                    int count = 1) {
         if (!dAction) {
             engine::Debug::LogError("VornDTimer<T>.AddTimeTask: the payload is null");
             return -1;
@@ -40,8 +42,9 @@ public:
             std::lock_guard lock(mutex_);
             id = GetTidLocked();
             tidList.insert(id);
-            tmpTimeList.push_back(std::make_shared<VornDTimeTaskT<T>>(
-                id, GetUTCMilliseconds() + delay, delay, count, std::move(callback), std::move(dAction)));
+            tmpTimeList.push_back(
+                std::make_shared<VornDTimeTaskT<T>>(id, GetUTCMilliseconds() + delay, delay, count,
+                                                    std::move(callback), std::move(dAction)));
         }
         Log("AddTimeTask,Tid = " + std::to_string(id));
         return id;

@@ -44,7 +44,8 @@ std::map<std::string, std::string> g_lastText;
 // Prints each row label's new lines once per frame, after everything else has run.
 class RowPrinter : public engine::Component {
 public:
-    std::vector<Row> rows{{"time     ", "TimerTaskText"}, {"frame    ", "FrameTaskText"},
+    std::vector<Row> rows{{"time     ", "TimerTaskText"},
+                          {"frame    ", "FrameTaskText"},
                           {"countdown", "CountdownTimerTaskText"}};
     std::string Text(const char* label) const {
         auto* go = Engine::Current()->Find(label);
@@ -60,7 +61,8 @@ protected:
             while (row.printed < text.size()) {
                 auto end = text.find('\n', row.printed);
                 if (end == std::string::npos) break;
-                std::printf("[%s] %s\n", row.tag, text.substr(row.printed, end - row.printed).c_str());
+                std::printf("[%s] %s\n", row.tag,
+                            text.substr(row.printed, end - row.printed).c_str());
                 row.printed = end + 1;
             }
         }
@@ -121,10 +123,11 @@ engine::Coroutine DrivePlatform(Engine& e) {
     platform::Adapter::EnterGame("1", "Demo Server", "10001", 10001, "DemoHero");
     bool paid = false;
     std::printf("> %-28s (%s)\n", "Adapter::Pay", "goods g1, order demo-1");
-    platform::Adapter::Pay("g1", "demo-1", [&](int code, const std::string& order, const std::string&) {
-        Heard("pay " + std::to_string(code) + " " + order);
-        paid = true;
-    });
+    platform::Adapter::Pay("g1", "demo-1",
+                           [&](int code, const std::string& order, const std::string&) {
+                               Heard("pay " + std::to_string(code) + " " + order);
+                               paid = true;
+                           });
     co_await engine::WaitUntil([&] { return paid || e.realtimeSinceStartup() > until; });
 
     bool loggedOut = false;
@@ -165,22 +168,25 @@ int main(int argc, char** argv) {
     engine::Debug::SetStderrSink(verbose);
     if (!verbose) {
         // Problems always show; the timer's replace trace is an error-level note, not one.
-        engine::Debug::AddSink([](const std::string& text, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Log) return;
-            if (type == engine::LogType::Error && text.rfind("_taskTime.add:", 0) == 0) return;
-            std::fprintf(stderr, "[console %s] %s\n", engine::LogTypeName(type), text.c_str());
-        });
+        engine::Debug::AddSink(
+            [](const std::string& text, const std::string&, engine::LogType type) {
+                if (type == engine::LogType::Log) return;
+                if (type == engine::LogType::Error && text.rfind("_taskTime.add:", 0) == 0) return;
+                std::fprintf(stderr, "[console %s] %s\n", engine::LogTypeName(type), text.c_str());
+            });
     }
 
     Engine e;  // real clock, headless
     e.SetTargetFrameRate(60);
     auto java = engine::java::SimulatedJavaSide::Install();  // answers the platform act
     // The telemetry settings a build ships; the simulated library sends nothing anywhere.
-    engine::Resources::SetText("Vorn-New-QDZ",
-                               R"({"qdz_app_key":"demo","qdz_endpoint":"demo","qdz_accesskey_id":"demo",)"
-                               R"("qdz_access_key_secret":"demo","qdz_project_name":"demo","qdz_store_name":"demo"})");
+    engine::Resources::SetText(
+        "Vorn-New-QDZ",
+        R"({"qdz_app_key":"demo","qdz_endpoint":"demo","qdz_accesskey_id":"demo",)"
+        R"("qdz_access_key_secret":"demo","qdz_project_name":"demo","qdz_store_name":"demo"})");
     runtime::RegisterTimerDemoScene(e);
-    std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n", e.targetFrameRate(), kPlatformAt + 1);
+    std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n",
+                e.targetFrameRate(), kPlatformAt + 1);
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
     auto printerObject = engine::GameObject::Create("DemoRowPrinter");
     auto printer = printerObject->AddComponent<RowPrinter>();
@@ -212,8 +218,8 @@ int main(int argc, char** argv) {
         {"CountdownTimerTaskText", "Delete Task Done. _idCountDownTask = 7 res True", 1},
     };
     int failures = 0;
-    const std::vector<std::string> platformExpected = {
-        "login 0 SimPlayer 10001 token ***", "pay 0 SIM-ORDER-1", "logout 0"};
+    const std::vector<std::string> platformExpected = {"login 0 SimPlayer 10001 token ***",
+                                                       "pay 0 SIM-ORDER-1", "logout 0"};
     if (g_platform != platformExpected) {
         std::printf("! platform: expected login, pay and logout to succeed, heard %zu result(s)\n",
                     g_platform.size());

@@ -6,7 +6,10 @@
 namespace vorn::chat {
 namespace {
 
-#define VORN_CODE(name) std::pair<CsdkChatCode, std::string_view>{CsdkChatCode::name, #name}
+#define VORN_CODE(name)                         \
+    std::pair<CsdkChatCode, std::string_view> { \
+        CsdkChatCode::name, #name               \
+    }
 
 // Declaration order: the first member of a value wins.
 constexpr std::array kMembers = {

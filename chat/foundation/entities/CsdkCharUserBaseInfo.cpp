@@ -7,8 +7,11 @@ std::string BuildChatUserMark(const std::string& serverId, const std::string& ro
 }
 
 std::string CsdkCharUserBaseInfo::ChatUserMark() const {
-    return m_chatUserMark.GetOrBuild([](const std::string& kept) { return !kept.empty(); },
-                                     [&] { return std::pair{BuildChatUserMark(serverId, roleId), true}; });
+    return m_chatUserMark.GetOrBuild(
+        [](const std::string& kept) { return !kept.empty(); },
+        [&] {
+            return std::pair{BuildChatUserMark(serverId, roleId), true};
+        });
 }
 
 }  // namespace vorn::chat

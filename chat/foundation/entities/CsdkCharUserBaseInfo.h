@@ -26,12 +26,12 @@ struct CsdkCharUserBaseInfo {
 
     static auto JsonFields() {
         using T = CsdkCharUserBaseInfo;
-        return std::make_tuple(jsonmap::Field("uid", &T::uid), jsonmap::Field("roleId", &T::roleId),
-                               jsonmap::Field("roleName", &T::roleName),
-                               jsonmap::Field("avatarUrl", &T::avatarUrl),
-                               jsonmap::Field("gender", &T::gender), jsonmap::Field("version", &T::version),
-                               jsonmap::Field("serverId", &T::serverId),
-                               jsonmap::ReadOnlyProp<T>("ChatUserMark", &T::ChatUserMark));
+        return std::make_tuple(
+            jsonmap::Field("uid", &T::uid), jsonmap::Field("roleId", &T::roleId),
+            jsonmap::Field("roleName", &T::roleName), jsonmap::Field("avatarUrl", &T::avatarUrl),
+            jsonmap::Field("gender", &T::gender), jsonmap::Field("version", &T::version),
+            jsonmap::Field("serverId", &T::serverId),
+            jsonmap::ReadOnlyProp<T>("ChatUserMark", &T::ChatUserMark));
     }
 
 private:

@@ -33,7 +33,8 @@ public:
         TResp resp;
         try {
             resp = CsdkJsonMapper::FromJson<TResp>(data);
-            if (resp.code < std::numeric_limits<int32_t>::min() || resp.code > std::numeric_limits<int32_t>::max()) {
+            if (resp.code < std::numeric_limits<int32_t>::min() ||
+                resp.code > std::numeric_limits<int32_t>::max()) {
                 throw CsdkJsonError("member 'code': number out of range");
             }
         } catch (const std::exception& e) {
@@ -55,15 +56,16 @@ public:
     // The same from the reply bytes, read as UTF-8 (a malformed sequence becomes U+FFFD);
     // no bytes answer CODE_ERROR "resp is null".
     template <class TResp>
-    static CsdkRespParseResult<typename TResp::DataType> RespDataParseObj(std::span<const uint8_t> data) {
+    static CsdkRespParseResult<typename TResp::DataType> RespDataParseObj(
+        std::span<const uint8_t> data) {
         if (data.empty()) {
             CsdkRespParseResult<typename TResp::DataType> result;
             result.code = CsdkChatCode::CODE_ERROR;
             result.info = "resp is null";
             return result;
         }
-        const std::string text =
-            Utf8Text::Sanitize(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        const std::string text = Utf8Text::Sanitize(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         return RespDataParseObj<TResp>(std::string_view(text));
     }
 

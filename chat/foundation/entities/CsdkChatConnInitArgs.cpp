@@ -33,8 +33,8 @@ std::string CsdkChatConnAuthTokenArgs::ToString() const {
 }
 
 std::string CsdkChatAuthorization::ToString() const {
-    return "productId:" + m_productId + " | serverId:" + m_serverId + " | uid:" + m_uid + " | token:" +
-           kMasked;
+    return "productId:" + m_productId + " | serverId:" + m_serverId + " | uid:" + m_uid +
+           " | token:" + kMasked;
 }
 
 }  // namespace vorn::chat

@@ -84,7 +84,8 @@ private:
 // The authorisation the connection service holds after a login.
 class CsdkChatAuthorization {
 public:
-    CsdkChatAuthorization(std::string productId, std::string serverId, std::string uid, std::string token)
+    CsdkChatAuthorization(std::string productId, std::string serverId, std::string uid,
+                          std::string token)
         : m_productId(std::move(productId)),
           m_serverId(std::move(serverId)),
           m_uid(std::move(uid)),

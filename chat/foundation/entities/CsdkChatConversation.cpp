@@ -172,8 +172,8 @@ std::string CsdkChatConversation::ServerID() const {
 }
 
 std::string CsdkChatConversation::ToString() const {
-    return "sessionmark:" + SessionMark() + " | Mark:" + Mark() + "  NewestMsg:" +
-           (NewestMsg ? NewestMsg->ToString() : std::string());
+    return "sessionmark:" + SessionMark() + " | Mark:" + Mark() +
+           "  NewestMsg:" + (NewestMsg ? NewestMsg->ToString() : std::string());
 }
 
 int32_t CsdkChatConversationTypeUtil::Encode(CsdkChatConversationType type) {
@@ -198,8 +198,8 @@ CsdkChatConversationType CsdkChatConversationTypeUtil::Decode(int32_t code) {
         case 3:
             return CsdkChatConversationType::Custom;
         default:
-            engine::Debug::LogError("now not support CsdkChatConversationType Type: [ " + std::to_string(code) +
-                                    " ]");
+            engine::Debug::LogError("now not support CsdkChatConversationType Type: [ " +
+                                    std::to_string(code) + " ]");
             return CsdkChatConversationType::UnKnown;
     }
 }

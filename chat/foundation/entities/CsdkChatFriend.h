@@ -33,8 +33,8 @@ struct CsdkChatFriend {
     bool sendOp = false;
 
     VORN_JSON_FIELDS(CsdkChatFriend, id, uid, actToken, roleId, productId, serverId, roleName,
-                     nickName, avatarUrl, gender, isFriend, blocked, profile, isOnline, onlineStatus,
-                     mutualFriends, lastOnlineTime, lastChatTime, sendOp)
+                     nickName, avatarUrl, gender, isFriend, blocked, profile, isOnline,
+                     onlineStatus, mutualFriends, lastOnlineTime, lastChatTime, sendOp)
 };
 
 }  // namespace vorn::chat

@@ -29,7 +29,8 @@ struct CsdkChatFriendArgs : CsdkChatBaseReq {
         : pageNo(pageNoValue), pageSize(pageSizeValue) {}
     CsdkChatFriendArgs(int32_t showAssetsValue, int32_t pageNoValue, int32_t pageSizeValue)
         : pageNo(pageNoValue), pageSize(pageSizeValue), showAssets(showAssetsValue) {}
-    CsdkChatFriendArgs(std::string productIdValue, std::string serverIdValue, int32_t showAssetsValue)
+    CsdkChatFriendArgs(std::string productIdValue, std::string serverIdValue,
+                       int32_t showAssetsValue)
         : showAssets(showAssetsValue) {
         productId = std::move(productIdValue);
         serverId = std::move(serverIdValue);

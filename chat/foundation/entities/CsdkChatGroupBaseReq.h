@@ -112,7 +112,8 @@ private:
 
 class CsdkCleanMsgGroupEntry {
 public:
-    CsdkCleanMsgGroupEntry(std::string type, std::string id) : m_type(std::move(type)), m_id(std::move(id)) {}
+    CsdkCleanMsgGroupEntry(std::string type, std::string id)
+        : m_type(std::move(type)), m_id(std::move(id)) {}
 
     const std::string& Type() const { return m_type; }
     const std::string& ID() const { return m_id; }

@@ -82,8 +82,8 @@ struct CsdkChatGroup {
     std::string welcome;
     CsdkObject extra;
 
-    VORN_JSON_FIELDS(CsdkChatGroup, id, groupId, creator, type, title, iconUrl, uid, owner, customId, maxNum,
-                     floatNum, createTime, productId, serverId, welcome, extra)
+    VORN_JSON_FIELDS(CsdkChatGroup, id, groupId, creator, type, title, iconUrl, uid, owner,
+                     customId, maxNum, floatNum, createTime, productId, serverId, welcome, extra)
 };
 
 }  // namespace vorn::chat

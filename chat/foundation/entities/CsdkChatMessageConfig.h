@@ -26,9 +26,9 @@ struct CsdkChatMessageConfig {
     int32_t msgFreq = 0;
     int32_t fetchPageSize = 0;
 
-    VORN_JSON_FIELDS(CsdkChatMessageConfig, history, roam, uic, voice, talk, messageOperate, voice2Text,
-                     translate, historyStoreTime, historyStoreSize, withdraw, withdrawTime, msgFreq,
-                     fetchPageSize)
+    VORN_JSON_FIELDS(CsdkChatMessageConfig, history, roam, uic, voice, talk, messageOperate,
+                     voice2Text, translate, historyStoreTime, historyStoreSize, withdraw,
+                     withdrawTime, msgFreq, fetchPageSize)
 };
 
 // Configuration of one group type (one product channel whose session type is not 0).
@@ -45,7 +45,9 @@ public:
     int64_t showMembers = 0;
 
     // The channel's own message configuration.
-    const std::shared_ptr<vorn::chat::CsdkChatMessageConfig>& CsdkChatMessageConfig() const { return m_messageConfig; }
+    const std::shared_ptr<vorn::chat::CsdkChatMessageConfig>& CsdkChatMessageConfig() const {
+        return m_messageConfig;
+    }
     void SetCsdkChatMessageConfig(std::shared_ptr<vorn::chat::CsdkChatMessageConfig> config) {
         m_messageConfig = std::move(config);
     }

@@ -28,7 +28,8 @@ struct CsdkChatNotifyConst {
     static constexpr const char* CommandFriendRefusedOpModel = "VCE.FriendRefusedOpModel";
     static constexpr const char* CommandREFRESH_FRIEND_ADD_DELETE_PUSH_NOTIFY =
         "VCE.REFRESH_FRIEND_ADD_DELETE_PUSH_NOTIFY";
-    static constexpr const char* CommandREFRESH_DELETE_FRIEND_MSG_NOTIFY = "VCE.REFRESH_DELETE_FRIEND_MSG_NOTIFY";
+    static constexpr const char* CommandREFRESH_DELETE_FRIEND_MSG_NOTIFY =
+        "VCE.REFRESH_DELETE_FRIEND_MSG_NOTIFY";
     static constexpr const char* CommandREFRESH_FRIEND_NOTIFY = "VCE.REFRESH_FRIEND_NOTIFY";
     static constexpr const char* CommandADD_FRIEND_NOTIFY = "VCE.ADD_FRIEND_NOTIFY";
 };

@@ -7,11 +7,30 @@ namespace {
 // The members at or above 0, which travel as their own value.
 bool IsPlainMember(int64_t code) {
     switch (code) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6:
-        case 8: case 9: case 10: case 11: case 13:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
         case 100:
-        case 3000: case 3001: case 3002: case 3003: case 3004: case 3005:
-        case 4001: case 4002: case 4004: case 4005: case 4006:
+        case 3000:
+        case 3001:
+        case 3002:
+        case 3003:
+        case 3004:
+        case 3005:
+        case 4001:
+        case 4002:
+        case 4004:
+        case 4005:
+        case 4006:
             return true;
         default:
             return false;

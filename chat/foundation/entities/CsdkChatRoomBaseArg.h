@@ -32,7 +32,8 @@ private:
 
 class CsdkChatRoomCreatArg : public CsdkChatRoomBaseArg {
 public:
-    CsdkChatRoomCreatArg(std::string roomType, std::string customId) : CsdkChatRoomBaseArg(std::move(roomType)) {
+    CsdkChatRoomCreatArg(std::string roomType, std::string customId)
+        : CsdkChatRoomBaseArg(std::move(roomType)) {
         CustomId = std::move(customId);
     }
 };
@@ -91,7 +92,8 @@ struct CsdkChatRoomMemberNumberArg {
     std::string groupID;
     CsdkChatConversationType ChatConversationType = CsdkChatConversationType::Single;
 
-    CsdkChatRoomMemberNumberArg(std::string groupIDValue, CsdkChatConversationType chatConversationType)
+    CsdkChatRoomMemberNumberArg(std::string groupIDValue,
+                                CsdkChatConversationType chatConversationType)
         : groupID(std::move(groupIDValue)), ChatConversationType(chatConversationType) {}
 };
 

@@ -11,17 +11,19 @@ CsdkChatTreeViewItemData::Item CsdkChatTreeViewItemData::GetChild(int index) con
 
 // Absent entries sort first, as an absent name would.
 void CsdkChatTreeViewItemData::SortGroupData() {
-    std::sort(mChildItemDataList.begin(), mChildItemDataList.end(), [](const Item& a, const Item& b) {
-        if (!a || !b) return !a && b;
-        return a->Sort < b->Sort;
-    });
+    std::sort(mChildItemDataList.begin(), mChildItemDataList.end(),
+              [](const Item& a, const Item& b) {
+                  if (!a || !b) return !a && b;
+                  return a->Sort < b->Sort;
+              });
 }
 
 void CsdkChatTreeViewItemData::SortByRoleName() {
-    std::sort(mChildItemDataList.begin(), mChildItemDataList.end(), [](const Item& a, const Item& b) {
-        if (!a || !b) return !a && b;
-        return a->roleName < b->roleName;
-    });
+    std::sort(mChildItemDataList.begin(), mChildItemDataList.end(),
+              [](const Item& a, const Item& b) {
+                  if (!a || !b) return !a && b;
+                  return a->roleName < b->roleName;
+              });
 }
 
 }  // namespace vorn::chat

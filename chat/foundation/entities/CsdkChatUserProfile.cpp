@@ -9,12 +9,16 @@ std::string CsdkChatProfile::ToString() const {
 }
 
 std::string CsdkChatOnlineStatus::ToString() const {
-    return "status = " + std::to_string(status) + ",lastOnlineTime = " + std::to_string(lastOnlineTime);
+    return "status = " + std::to_string(status) +
+           ",lastOnlineTime = " + std::to_string(lastOnlineTime);
 }
 
 std::string CsdkChatUserProfile::ChatUserMark() const {
-    return m_chatUserMark.GetOrBuild([](const std::string& kept) { return !kept.empty(); },
-                                     [&] { return std::pair{BuildChatUserMark(serverId, roleId), true}; });
+    return m_chatUserMark.GetOrBuild(
+        [](const std::string& kept) { return !kept.empty(); },
+        [&] {
+            return std::pair{BuildChatUserMark(serverId, roleId), true};
+        });
 }
 
 void CsdkChatUserProfile::CopyData(const CsdkCharUserBaseInfo& info) {
@@ -27,9 +31,10 @@ void CsdkChatUserProfile::CopyData(const CsdkCharUserBaseInfo& info) {
 }
 
 std::string CsdkChatUserProfile::ToString() const {
-    return "gender = " + std::to_string(gender) + ", roleName = " + roleName + ", serverId = " + serverId +
-           ",version = " + std::to_string(version) + ",blocked = " + std::to_string(blocked) +
-           ",avatarUrl = " + avatarUrl + ",onlineStatus = " + (onlineStatus ? onlineStatus->ToString() : "");
+    return "gender = " + std::to_string(gender) + ", roleName = " + roleName +
+           ", serverId = " + serverId + ",version = " + std::to_string(version) +
+           ",blocked = " + std::to_string(blocked) + ",avatarUrl = " + avatarUrl +
+           ",onlineStatus = " + (onlineStatus ? onlineStatus->ToString() : "");
 }
 
 }  // namespace vorn::chat

@@ -84,12 +84,13 @@ public:
             Field("createTime", &T::createTime), Field("version", &T::version),
             Field("productId", &T::productId), Field("serverId", &T::serverId),
             Field("roleId", &T::roleId), Field("roleName", &T::roleName),
-            Field("avatarUrl", &T::avatarUrl), Field("actToken", &T::actToken), Field("fsv", &T::fsv),
-            Field("gender", &T::gender), Field("ip", &T::ip), Field("profile", &T::profile),
-            Field("isFriend", &T::isFriend), Field("isOnline", &T::isOnline),
-            Field("mutualFriends", &T::mutualFriends), Field("onlineStatus", &T::onlineStatus),
-            Field("blocked", &T::blocked), Field("distance", &T::distance),
-            Field("isThirdFriend", &T::isThirdFriend), Field("sendOp", &T::sendOp));
+            Field("avatarUrl", &T::avatarUrl), Field("actToken", &T::actToken),
+            Field("fsv", &T::fsv), Field("gender", &T::gender), Field("ip", &T::ip),
+            Field("profile", &T::profile), Field("isFriend", &T::isFriend),
+            Field("isOnline", &T::isOnline), Field("mutualFriends", &T::mutualFriends),
+            Field("onlineStatus", &T::onlineStatus), Field("blocked", &T::blocked),
+            Field("distance", &T::distance), Field("isThirdFriend", &T::isThirdFriend),
+            Field("sendOp", &T::sendOp));
     }
 
 private:
@@ -103,8 +104,8 @@ public:
 
     static auto JsonFields() {
         return std::tuple_cat(CsdkChatUserProfile::JsonFields(),
-                              std::make_tuple(jsonmap::Field("relationShipExtra",
-                                                             &CsdkChatFriendProfile::relationShipExtra)));
+                              std::make_tuple(jsonmap::Field(
+                                  "relationShipExtra", &CsdkChatFriendProfile::relationShipExtra)));
     }
 };
 

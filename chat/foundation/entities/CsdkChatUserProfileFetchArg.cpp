@@ -7,7 +7,8 @@ std::string CsdkChatUserProfileFetchArg::ToString() const {
 }
 
 std::string CsdkChatUserProfileFetchArgForCs::ToString() const {
-    return "RoleID = " + RoleId + " , isuseCache = " + CsdkBoolText(IsUseCache) + "  ,serverid:" + ServerId;
+    return "RoleID = " + RoleId + " , isuseCache = " + CsdkBoolText(IsUseCache) +
+           "  ,serverid:" + ServerId;
 }
 
 std::string CsdkChatUserProfileFetchArgByUid::ToString() const {
@@ -15,12 +16,13 @@ std::string CsdkChatUserProfileFetchArgByUid::ToString() const {
 }
 
 std::string CsdkChatUserProfileBatchFetchArg::ToString() const {
-    return "RoleIdArrays:" + std::to_string(RoleIdArrays.size()) + ", isuseCache = " + CsdkBoolText(IsUseCache);
+    return "RoleIdArrays:" + std::to_string(RoleIdArrays.size()) +
+           ", isuseCache = " + CsdkBoolText(IsUseCache);
 }
 
 std::string CsdkChatUserProfileBatchFetchArgForCs::ToString() const {
-    return "RoleIds:" + std::to_string(RoleIds.size()) + ", isuseCache = " + CsdkBoolText(IsUseCache) +
-           "   serverid:" + ServerId;
+    return "RoleIds:" + std::to_string(RoleIds.size()) +
+           ", isuseCache = " + CsdkBoolText(IsUseCache) + "   serverid:" + ServerId;
 }
 
 }  // namespace vorn::chat

@@ -56,7 +56,8 @@ struct CsdkChatUserProfileBatchFetchArgForCs {
     std::any Extra;
     bool IsUseCache = false;
 
-    CsdkChatUserProfileBatchFetchArgForCs(std::vector<std::string> roleIds, std::string targetServerId)
+    CsdkChatUserProfileBatchFetchArgForCs(std::vector<std::string> roleIds,
+                                          std::string targetServerId)
         : RoleIds(std::move(roleIds)), ServerId(std::move(targetServerId)) {}
     std::string ToString() const;
 };

@@ -24,7 +24,8 @@ struct UserSimpleStruct {
     std::string serverId;
     CsdkMap<std::string> extra;
 
-    VORN_JSON_FIELDS(UserSimpleStruct, uid, roleId, RoleID, roleName, avatarUrl, gender, version, serverId, extra)
+    VORN_JSON_FIELDS(UserSimpleStruct, uid, roleId, RoleID, roleName, avatarUrl, gender, version,
+                     serverId, extra)
 };
 
 struct GroupSimpleStruct {
@@ -50,7 +51,8 @@ struct CsdkGroupSimple {
     std::string serverId;
     CsdkMap<std::string> extra;
 
-    VORN_JSON_FIELDS(CsdkGroupSimple, groupId, customId, title, type, owner, iconUrl, serverId, extra)
+    VORN_JSON_FIELDS(CsdkGroupSimple, groupId, customId, title, type, owner, iconUrl, serverId,
+                     extra)
 };
 
 struct UserSimpleData {

@@ -18,8 +18,9 @@ struct CsdkFriendApplyUserProfileExtra {
     std::string cp_roleBaseName;
     std::string cp_roleBaseServerSequence;
 
-    VORN_JSON_FIELDS(CsdkFriendApplyUserProfileExtra, cp_roleAllianceAbbreviation, cp_roleAllianceId,
-                     cp_roleAllianceName, cp_roleBaseAtlasKey, cp_roleBaseName, cp_roleBaseServerSequence)
+    VORN_JSON_FIELDS(CsdkFriendApplyUserProfileExtra, cp_roleAllianceAbbreviation,
+                     cp_roleAllianceId, cp_roleAllianceName, cp_roleBaseAtlasKey, cp_roleBaseName,
+                     cp_roleBaseServerSequence)
 };
 
 struct CsdkFriendApplyUserBase {
@@ -42,7 +43,8 @@ struct CsdkFriendApplyListResp {
     std::shared_ptr<CsdkFriendApplyUserBase> applyUser;
     std::shared_ptr<CsdkFriendApplyUserProfile> profile;
 
-    VORN_JSON_FIELDS(CsdkFriendApplyListResp, actToken, createdTime, expiredTime, applyUser, profile)
+    VORN_JSON_FIELDS(CsdkFriendApplyListResp, actToken, createdTime, expiredTime, applyUser,
+                     profile)
 };
 
 struct CsdkFriendApplyRespone {

@@ -38,7 +38,8 @@ void Read(const Json& j, bool& v) {
         v = j.get<bool>();
     } else if (j.is_number_integer() || j.is_number_unsigned()) {
         v = j.get<int64_t>() != 0;
-    } else if (j.is_string() && (j.get<std::string>() == "true" || j.get<std::string>() == "false")) {
+    } else if (j.is_string() &&
+               (j.get<std::string>() == "true" || j.get<std::string>() == "false")) {
         v = j.get<std::string>() == "true";
     } else if (j.is_null()) {
         v = false;
@@ -144,14 +145,16 @@ Json Write(float v) {
 
 CsdkObject CsdkJsonMapper::Parse(std::string_view text) {
     if (text.size() > MaxTextBytes()) {
-        throw CsdkJsonError("text of " + std::to_string(text.size()) + " bytes is over the limit of " +
-                            std::to_string(MaxTextBytes()));
+        throw CsdkJsonError("text of " + std::to_string(text.size()) +
+                            " bytes is over the limit of " + std::to_string(MaxTextBytes()));
     }
     const int maxDepth = MaxDepth();
     // Deep nesting is refused while parsing: copying or walking such a value would recurse as
     // deep as the peer likes.
-    CsdkObject::parser_callback_t limit = [&](int depth, CsdkObject::parse_event_t event, CsdkObject&) {
-        if ((event == CsdkObject::parse_event_t::object_start || event == CsdkObject::parse_event_t::array_start) &&
+    CsdkObject::parser_callback_t limit = [&](int depth, CsdkObject::parse_event_t event,
+                                              CsdkObject&) {
+        if ((event == CsdkObject::parse_event_t::object_start ||
+             event == CsdkObject::parse_event_t::array_start) &&
             depth >= maxDepth) {
             throw CsdkJsonError("nesting deeper than " + std::to_string(maxDepth));
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,8 +14,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vorn::chat {
 
@@ -330,59 +329,104 @@ private:
 }  // namespace vorn::chat
 
 // Field lists by member name: the member's name is its wire name.
-#define VORN_JSON_PP_NARG(...) VORN_JSON_PP_NARG_(__VA_ARGS__, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
-#define VORN_JSON_PP_NARG_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, N, ...) N
+#define VORN_JSON_PP_NARG(...)                                                                     \
+    VORN_JSON_PP_NARG_(__VA_ARGS__, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,    \
+                       25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, \
+                       5, 4, 3, 2, 1)
+#define VORN_JSON_PP_NARG_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, \
+                           _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30,  \
+                           _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, N, ...)              \
+    N
 #define VORN_JSON_PP_CAT(a, b) VORN_JSON_PP_CAT_(a, b)
 #define VORN_JSON_PP_CAT_(a, b) a##b
 #define VORN_JSON_EACH_1(T, a) ::vorn::chat::jsonmap::Field(#a, &T::a)
-#define VORN_JSON_EACH_2(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_1(T, __VA_ARGS__)
-#define VORN_JSON_EACH_3(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_2(T, __VA_ARGS__)
-#define VORN_JSON_EACH_4(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_3(T, __VA_ARGS__)
-#define VORN_JSON_EACH_5(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_4(T, __VA_ARGS__)
-#define VORN_JSON_EACH_6(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_5(T, __VA_ARGS__)
-#define VORN_JSON_EACH_7(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_6(T, __VA_ARGS__)
-#define VORN_JSON_EACH_8(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_7(T, __VA_ARGS__)
-#define VORN_JSON_EACH_9(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_8(T, __VA_ARGS__)
-#define VORN_JSON_EACH_10(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_9(T, __VA_ARGS__)
-#define VORN_JSON_EACH_11(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_10(T, __VA_ARGS__)
-#define VORN_JSON_EACH_12(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_11(T, __VA_ARGS__)
-#define VORN_JSON_EACH_13(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_12(T, __VA_ARGS__)
-#define VORN_JSON_EACH_14(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_13(T, __VA_ARGS__)
-#define VORN_JSON_EACH_15(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_14(T, __VA_ARGS__)
-#define VORN_JSON_EACH_16(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_15(T, __VA_ARGS__)
-#define VORN_JSON_EACH_17(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_16(T, __VA_ARGS__)
-#define VORN_JSON_EACH_18(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_17(T, __VA_ARGS__)
-#define VORN_JSON_EACH_19(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_18(T, __VA_ARGS__)
-#define VORN_JSON_EACH_20(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_19(T, __VA_ARGS__)
-#define VORN_JSON_EACH_21(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_20(T, __VA_ARGS__)
-#define VORN_JSON_EACH_22(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_21(T, __VA_ARGS__)
-#define VORN_JSON_EACH_23(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_22(T, __VA_ARGS__)
-#define VORN_JSON_EACH_24(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_23(T, __VA_ARGS__)
-#define VORN_JSON_EACH_25(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_24(T, __VA_ARGS__)
-#define VORN_JSON_EACH_26(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_25(T, __VA_ARGS__)
-#define VORN_JSON_EACH_27(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_26(T, __VA_ARGS__)
-#define VORN_JSON_EACH_28(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_27(T, __VA_ARGS__)
-#define VORN_JSON_EACH_29(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_28(T, __VA_ARGS__)
-#define VORN_JSON_EACH_30(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_29(T, __VA_ARGS__)
-#define VORN_JSON_EACH_31(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_30(T, __VA_ARGS__)
-#define VORN_JSON_EACH_32(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_31(T, __VA_ARGS__)
-#define VORN_JSON_EACH_33(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_32(T, __VA_ARGS__)
-#define VORN_JSON_EACH_34(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_33(T, __VA_ARGS__)
-#define VORN_JSON_EACH_35(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_34(T, __VA_ARGS__)
-#define VORN_JSON_EACH_36(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_35(T, __VA_ARGS__)
-#define VORN_JSON_EACH_37(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_36(T, __VA_ARGS__)
-#define VORN_JSON_EACH_38(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_37(T, __VA_ARGS__)
-#define VORN_JSON_EACH_39(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_38(T, __VA_ARGS__)
-#define VORN_JSON_EACH_40(T, a, ...) ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_39(T, __VA_ARGS__)
-#define VORN_JSON_FIELDS(Type, ...)                                                          \
-    static auto JsonFields() {                                                               \
-        return std::make_tuple(                                                              \
+#define VORN_JSON_EACH_2(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_1(T, __VA_ARGS__)
+#define VORN_JSON_EACH_3(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_2(T, __VA_ARGS__)
+#define VORN_JSON_EACH_4(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_3(T, __VA_ARGS__)
+#define VORN_JSON_EACH_5(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_4(T, __VA_ARGS__)
+#define VORN_JSON_EACH_6(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_5(T, __VA_ARGS__)
+#define VORN_JSON_EACH_7(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_6(T, __VA_ARGS__)
+#define VORN_JSON_EACH_8(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_7(T, __VA_ARGS__)
+#define VORN_JSON_EACH_9(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_8(T, __VA_ARGS__)
+#define VORN_JSON_EACH_10(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_9(T, __VA_ARGS__)
+#define VORN_JSON_EACH_11(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_10(T, __VA_ARGS__)
+#define VORN_JSON_EACH_12(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_11(T, __VA_ARGS__)
+#define VORN_JSON_EACH_13(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_12(T, __VA_ARGS__)
+#define VORN_JSON_EACH_14(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_13(T, __VA_ARGS__)
+#define VORN_JSON_EACH_15(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_14(T, __VA_ARGS__)
+#define VORN_JSON_EACH_16(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_15(T, __VA_ARGS__)
+#define VORN_JSON_EACH_17(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_16(T, __VA_ARGS__)
+#define VORN_JSON_EACH_18(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_17(T, __VA_ARGS__)
+#define VORN_JSON_EACH_19(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_18(T, __VA_ARGS__)
+#define VORN_JSON_EACH_20(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_19(T, __VA_ARGS__)
+#define VORN_JSON_EACH_21(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_20(T, __VA_ARGS__)
+#define VORN_JSON_EACH_22(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_21(T, __VA_ARGS__)
+#define VORN_JSON_EACH_23(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_22(T, __VA_ARGS__)
+#define VORN_JSON_EACH_24(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_23(T, __VA_ARGS__)
+#define VORN_JSON_EACH_25(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_24(T, __VA_ARGS__)
+#define VORN_JSON_EACH_26(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_25(T, __VA_ARGS__)
+#define VORN_JSON_EACH_27(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_26(T, __VA_ARGS__)
+#define VORN_JSON_EACH_28(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_27(T, __VA_ARGS__)
+#define VORN_JSON_EACH_29(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_28(T, __VA_ARGS__)
+#define VORN_JSON_EACH_30(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_29(T, __VA_ARGS__)
+#define VORN_JSON_EACH_31(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_30(T, __VA_ARGS__)
+#define VORN_JSON_EACH_32(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_31(T, __VA_ARGS__)
+#define VORN_JSON_EACH_33(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_32(T, __VA_ARGS__)
+#define VORN_JSON_EACH_34(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_33(T, __VA_ARGS__)
+#define VORN_JSON_EACH_35(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_34(T, __VA_ARGS__)
+#define VORN_JSON_EACH_36(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_35(T, __VA_ARGS__)
+#define VORN_JSON_EACH_37(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_36(T, __VA_ARGS__)
+#define VORN_JSON_EACH_38(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_37(T, __VA_ARGS__)
+#define VORN_JSON_EACH_39(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_38(T, __VA_ARGS__)
+#define VORN_JSON_EACH_40(T, a, ...) \
+    ::vorn::chat::jsonmap::Field(#a, &T::a), VORN_JSON_EACH_39(T, __VA_ARGS__)
+#define VORN_JSON_FIELDS(Type, ...)                                                                \
+    static auto JsonFields() {                                                                     \
+        return std::make_tuple(                                                                    \
             VORN_JSON_PP_CAT(VORN_JSON_EACH_, VORN_JSON_PP_NARG(__VA_ARGS__))(Type, __VA_ARGS__)); \
     }
-#define VORN_JSON_FIELDS_WITH_BASE(Type, Base, ...)                                          \
-    static auto JsonFields() {                                                               \
-        return std::tuple_cat(                                                               \
-            Base::JsonFields(),                                                              \
-            std::make_tuple(VORN_JSON_PP_CAT(VORN_JSON_EACH_,                                \
-                                             VORN_JSON_PP_NARG(__VA_ARGS__))(Type, __VA_ARGS__))); \
+#define VORN_JSON_FIELDS_WITH_BASE(Type, Base, ...)                                            \
+    static auto JsonFields() {                                                                 \
+        return std::tuple_cat(                                                                 \
+            Base::JsonFields(),                                                                \
+            std::make_tuple(VORN_JSON_PP_CAT(VORN_JSON_EACH_, VORN_JSON_PP_NARG(__VA_ARGS__))( \
+                Type, __VA_ARGS__)));                                                          \
     }

@@ -15,7 +15,8 @@ class CsdkChatConversation;
 // A message the game is about to send; the data layer builds it.
 class CsdkMessage {
 public:
-    CsdkMessage(CsdkChatConversationType type, std::shared_ptr<CsdkChatConversation> cc, std::string localMark)
+    CsdkMessage(CsdkChatConversationType type, std::shared_ptr<CsdkChatConversation> cc,
+                std::string localMark)
         : m_type(type), m_chatConversation(std::move(cc)), m_msgLocalMark(std::move(localMark)) {}
     virtual ~CsdkMessage() = default;
 
@@ -25,7 +26,9 @@ public:
     std::shared_ptr<CsdkMsgSendReq> BizSendReq;
 
     CsdkChatConversationType Type() const { return m_type; }
-    const std::shared_ptr<CsdkChatConversation>& ChatConversation() const { return m_chatConversation; }
+    const std::shared_ptr<CsdkChatConversation>& ChatConversation() const {
+        return m_chatConversation;
+    }
     // The client message id as text.
     const std::string& MsgLocalMark() const { return m_msgLocalMark; }
     // The message type text of the kind.

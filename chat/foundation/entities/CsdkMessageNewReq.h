@@ -40,7 +40,8 @@ struct CsdkMessageHistoryReq : CsdkChatBaseReq {
     std::string sessionId;
     std::string lastMsgId;
 
-    VORN_JSON_FIELDS_WITH_BASE(CsdkMessageHistoryReq, CsdkChatBaseReq, size, reverse, sessionId, lastMsgId)
+    VORN_JSON_FIELDS_WITH_BASE(CsdkMessageHistoryReq, CsdkChatBaseReq, size, reverse, sessionId,
+                               lastMsgId)
 };
 
 struct CsdkMessageHistoryResp {

@@ -23,7 +23,8 @@ struct CsdkChatUser {
     int64_t version = 0;
     int32_t gender = 0;
 
-    VORN_JSON_FIELDS(CsdkChatUser, uid, roleId, fromRoleId, roleName, nickName, avatarUrl, version, gender)
+    VORN_JSON_FIELDS(CsdkChatUser, uid, roleId, fromRoleId, roleName, nickName, avatarUrl, version,
+                     gender)
 };
 
 template <class T>
@@ -53,9 +54,9 @@ struct CsdkMsgResp {
     int32_t notifyType = 0;
     T extra{};
 
-    VORN_JSON_FIELDS(CsdkMsgResp, version, msgId, msgKey, msgType, productId, time, fromUid, distUid, toUid,
-                     loginUid, groupId, groupType, group, user, distUser, contentType, content, operation,
-                     remind, status, actToken, notifyType, extra)
+    VORN_JSON_FIELDS(CsdkMsgResp, version, msgId, msgKey, msgType, productId, time, fromUid,
+                     distUid, toUid, loginUid, groupId, groupType, group, user, distUser,
+                     contentType, content, operation, remind, status, actToken, notifyType, extra)
 };
 
 struct CsdkChatOpMessage {
@@ -81,9 +82,9 @@ struct CsdkChatOpMessage {
     std::string content;
     CsdkMap<CsdkObject> extra;
 
-    VORN_JSON_FIELDS(CsdkChatOpMessage, msgId, msgKey, time, id, expireTime, msgType, productId, fromUid, toUid,
-                     loginUid, groupId, sequence, groupType, group, user, distUid, distUser, version, contentType,
-                     content, extra)
+    VORN_JSON_FIELDS(CsdkChatOpMessage, msgId, msgKey, time, id, expireTime, msgType, productId,
+                     fromUid, toUid, loginUid, groupId, sequence, groupType, group, user, distUid,
+                     distUser, version, contentType, content, extra)
 };
 
 // A value record.
@@ -98,8 +99,8 @@ struct CsdkChatMsgItem {
     std::string targetUid;
     std::shared_ptr<CsdkChatOpMessage> ctx;
 
-    VORN_JSON_FIELDS(CsdkChatMsgItem, MsgMark, isSelfMsg, msgType, contentType, groupType, groupCustomId, groupId,
-                     targetUid, ctx)
+    VORN_JSON_FIELDS(CsdkChatMsgItem, MsgMark, isSelfMsg, msgType, contentType, groupType,
+                     groupCustomId, groupId, targetUid, ctx)
 };
 
 struct CsdkChatSendResult {
@@ -130,8 +131,8 @@ struct CsdkChatSendMsgArgs {
     std::string content;
     T extra{};
 
-    VORN_JSON_FIELDS(CsdkChatSendMsgArgs, msgType, msgId, distUid, fromUid, groupId, groupType, contentType,
-                     content, extra)
+    VORN_JSON_FIELDS(CsdkChatSendMsgArgs, msgType, msgId, distUid, fromUid, groupId, groupType,
+                     contentType, content, extra)
 };
 
 template <class T>

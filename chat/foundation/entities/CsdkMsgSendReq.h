@@ -17,8 +17,8 @@ struct CsdkMsgSendReq : CsdkChatBaseReq {
     std::string content;
     CsdkMap<std::string> payload;
 
-    VORN_JSON_FIELDS_WITH_BASE(CsdkMsgSendReq, CsdkChatBaseReq, sessionType, clientMsgId, targetId, msgType,
-                               content, payload)
+    VORN_JSON_FIELDS_WITH_BASE(CsdkMsgSendReq, CsdkChatBaseReq, sessionType, clientMsgId, targetId,
+                               msgType, content, payload)
 };
 
 struct CsdkMsgSendResp {

@@ -124,8 +124,8 @@ struct CsdkRelationShipUserStatusData {
     CsdkChatCode code = static_cast<CsdkChatCode>(0);
     std::string msg;
 
-    VORN_JSON_FIELDS(CsdkRelationShipUserStatusData, roleId, serverId, isOnline, lastOnlineTime, extra,
-                     code, msg)
+    VORN_JSON_FIELDS(CsdkRelationShipUserStatusData, roleId, serverId, isOnline, lastOnlineTime,
+                     extra, code, msg)
 };
 
 struct FriendAddReq {

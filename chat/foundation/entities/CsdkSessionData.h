@@ -31,9 +31,11 @@ public:
     // serverID ":" type number ":" targetID, kept once built; empty while the type is UnKnown.
     std::string Mark() const;
 
-    static std::string ConverMark(const std::string& targetID, int type, const std::string& serverID);
+    static std::string ConverMark(const std::string& targetID, int type,
+                                  const std::string& serverID);
     static std::string SingleSessionMark(const std::string& targetID, const std::string& serverID);
-    static std::string ChatroomSessionMark(const std::string& targetID, const std::string& serverID);
+    static std::string ChatroomSessionMark(const std::string& targetID,
+                                           const std::string& serverID);
 
 private:
     CsdkCachedText m_mark;

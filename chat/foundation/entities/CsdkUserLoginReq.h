@@ -85,8 +85,8 @@ struct CsdkChatUserProfileUpdateReq : CsdkChatBaseReq {
     int32_t gender = 0;
     std::shared_ptr<CsdkChatProfile> profile;
 
-    VORN_JSON_FIELDS_WITH_BASE(CsdkChatUserProfileUpdateReq, CsdkChatBaseReq, uid, version, roleName,
-                               avatarUrl, fsv, gender, profile)
+    VORN_JSON_FIELDS_WITH_BASE(CsdkChatUserProfileUpdateReq, CsdkChatBaseReq, uid, version,
+                               roleName, avatarUrl, fsv, gender, profile)
 };
 
 struct CsdkChatUserProfileResp : CsdkChatResp<CsdkChatUserProfile> {};

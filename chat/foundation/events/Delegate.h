@@ -22,7 +22,7 @@ namespace vorn::chat {
 struct DelegateIdentity {
     const void* target = nullptr;
     const std::type_info* kind = nullptr;  // type of the function pointer, or of the callable
-    std::array<unsigned char, 16> fn{};     // the pointer's bytes, or a unique number
+    std::array<unsigned char, 16> fn{};    // the pointer's bytes, or a unique number
     std::string operation;                 // the named form's operation
 
     bool operator==(const DelegateIdentity& o) const {
@@ -71,8 +71,7 @@ public:
 
     // A member function bound to an object that outlives the delegate's use.
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M> &&
-                 std::is_invocable_v<M, T*, const Args&...>
+        requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
     Delegate(T* target, M method) {
         if (!target || !method) return;
         fn_ = [target, method](const Args&... a) { (target->*method)(a...); };

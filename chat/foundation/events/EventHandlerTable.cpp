@@ -30,7 +30,9 @@ size_t EventHandlerTable::size() const {
 namespace EventTexts {
 namespace {
 
-std::string Str(std::string_view s) { return std::string(s); }
+std::string Str(std::string_view s) {
+    return std::string(s);
+}
 
 // "A B C": each pair separated by one blank.
 std::string Joined(const HandlerSignature& s) {
@@ -70,7 +72,8 @@ std::string RemoveMismatch(std::string_view name, const HandlerSignature& remove
 
 std::string SendMissing(std::string_view name, const HandlerSignature& sent) {
     switch (sent.arity()) {
-        case 0: return "Send msg  [ " + Str(name) + " ] with out args. not has add handler";
+        case 0:
+            return "Send msg  [ " + Str(name) + " ] with out args. not has add handler";
         case 1:
             return "Send msg [ " + Str(name) + " ] with arg " + sent.names[0] +
                    ". not has add handler";

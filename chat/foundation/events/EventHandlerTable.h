@@ -55,8 +55,9 @@ public:
         std::unique_lock lock(mutex_);
         auto it = map_.find(name);
         if (it == map_.end()) {
-            map_.emplace(std::string(name), Entry{&sig, std::make_shared<const List<Args...>>(
-                                                            List<Args...>{handler})});
+            map_.emplace(
+                std::string(name),
+                Entry{&sig, std::make_shared<const List<Args...>>(List<Args...>{handler})});
             return AddOutcome::Added;
         }
         result.entrySignature = it->second.signature;

@@ -1,9 +1,9 @@
 #include "chat/foundation/events/HandlerSignature.h"
-#include "engine/core/Debug.h"
-
 
 #include <cctype>
 #include <cstdlib>
+
+#include "engine/core/Debug.h"
 
 namespace vorn::chat {
 namespace {

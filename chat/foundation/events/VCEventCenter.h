@@ -36,7 +36,8 @@ public:
     template <class... Args>
     void AddHandle(EventName name, const Delegate<Args...>& handler) {
         static_assert(sizeof...(Args) <= 4, "events carry at most four arguments");
-        if (name.IsNull() || !handler) throw std::invalid_argument(std::string(EventTexts::kAddNull));
+        if (name.IsNull() || !handler)
+            throw std::invalid_argument(std::string(EventTexts::kAddNull));
         EventHandlerTable::Result r;
         bool unsafe = UnSafeMode();
         auto outcome = table_.Add(name.view(), handler, unsafe, r);
@@ -65,7 +66,8 @@ public:
                                                   *r.entrySignature),
                        unsafe);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -81,7 +83,9 @@ public:
         Deliver<detail::SendArg<A>...>(name.view(), detail::ToSendArg(std::forward<A>(args))...);
     }
 
-    bool CheckHandle(EventName name) const { return !name.IsNull() && table_.Contains(name.view()); }
+    bool CheckHandle(EventName name) const {
+        return !name.IsNull() && table_.Contains(name.view());
+    }
     void Clear(EventName name) {
         if (!name.IsNull()) table_.Clear(name.view());
     }

@@ -25,7 +25,8 @@ public:
     template <class... Args>
     void AddHandle(EventName name, const Delegate<Args...>& handler) {
         static_assert(sizeof...(Args) <= 4, "events carry at most four arguments");
-        if (name.IsNull() || !handler) throw std::invalid_argument(std::string(EventTexts::kAddNull));
+        if (name.IsNull() || !handler)
+            throw std::invalid_argument(std::string(EventTexts::kAddNull));
         EventHandlerTable::Result r;
         if (table_.Add(name.view(), handler, false, r) != EventHandlerTable::AddOutcome::Added) {
             throw std::runtime_error(EventTexts::AddMismatch(
@@ -47,7 +48,8 @@ public:
             case EventHandlerTable::RemoveOutcome::MismatchDeleted:
                 throw std::runtime_error(EventTexts::RemoveMismatch(
                     name.view(), HandlerSignature::Of<Args...>(), *r.entrySignature));
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -25,7 +25,8 @@ public:
     // Main thread.
     template <class T>
     static void MsgSystemHandleAdd(const Handler<T>& handler) {
-        if (auto ui = Bus("MsgSystemHandleAdd")) ui->AddHandle(VCEventKeys::VCUI_MsgSystemHandle_CsdkMsgResp, handler);
+        if (auto ui = Bus("MsgSystemHandleAdd"))
+            ui->AddHandle(VCEventKeys::VCUI_MsgSystemHandle_CsdkMsgResp, handler);
     }
     template <class T>
     static void MsgSystemHandleRemove(const Handler<T>& handler) {

@@ -1,11 +1,11 @@
 #include "chat/foundation/json/VJsonText.h"
 
-#include "chat/foundation/utils/Utf8Text.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#include "chat/foundation/utils/Utf8Text.h"
 
 namespace vorn::chat {
 
@@ -15,8 +15,14 @@ namespace {
 
 bool IsUnicodeWhiteSpace(uint32_t cp) {
     switch (cp) {
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-        case 0x205F: case 0x3000:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return true;
         default:
             return cp >= 0x2000 && cp <= 0x200A;
@@ -26,8 +32,18 @@ bool IsUnicodeWhiteSpace(uint32_t cp) {
 // --- reader -----------------------------------------------------------------------------
 
 enum class Token {
-    None, CurlyOpen, CurlyClose, SquaredOpen, SquaredClose, Colon, Comma, String, Number,
-    True, False, Null,
+    None,
+    CurlyOpen,
+    CurlyClose,
+    SquaredOpen,
+    SquaredClose,
+    Colon,
+    Comma,
+    String,
+    Number,
+    True,
+    False,
+    Null,
 };
 
 struct ParseFailure {
@@ -55,7 +71,13 @@ private:
 
     bool IsWordBreak() const {
         switch (s_[pos_]) {
-            case '{': case '}': case '[': case ']': case ',': case ':': case '"':
+            case '{':
+            case '}':
+            case '[':
+            case ']':
+            case ',':
+            case ':':
+            case '"':
                 return true;
             default:
                 return WhiteSpaceLen() != 0;
@@ -82,17 +104,37 @@ private:
         EatWhitespace();
         if (AtEnd()) return Token::None;
         switch (s_[pos_]) {
-            case '{': return Token::CurlyOpen;
-            case '}': ++pos_; return Token::CurlyClose;
-            case '[': return Token::SquaredOpen;
-            case ']': ++pos_; return Token::SquaredClose;
-            case ',': ++pos_; return Token::Comma;
-            case '"': return Token::String;
-            case ':': return Token::Colon;
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '{':
+                return Token::CurlyOpen;
+            case '}':
+                ++pos_;
+                return Token::CurlyClose;
+            case '[':
+                return Token::SquaredOpen;
+            case ']':
+                ++pos_;
+                return Token::SquaredClose;
+            case ',':
+                ++pos_;
+                return Token::Comma;
+            case '"':
+                return Token::String;
+            case ':':
+                return Token::Colon;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return Token::Number;
-            default: break;
+            default:
+                break;
         }
         auto word = NextWord();
         if (word == "false") return Token::False;
@@ -103,13 +145,20 @@ private:
 
     VJsonValue ParseByToken(Token token) {
         switch (token) {
-            case Token::String: return ParseString();
-            case Token::Number: return ParseNumber();
-            case Token::CurlyOpen: return ParseObject();
-            case Token::SquaredOpen: return ParseArray();
-            case Token::True: return true;
-            case Token::False: return false;
-            default: return nullptr;
+            case Token::String:
+                return ParseString();
+            case Token::Number:
+                return ParseNumber();
+            case Token::CurlyOpen:
+                return ParseObject();
+            case Token::SquaredOpen:
+                return ParseArray();
+            case Token::True:
+                return true;
+            case Token::False:
+                return false;
+            default:
+                return nullptr;
         }
     }
 
@@ -137,9 +186,12 @@ private:
         VJsonMap map;
         for (;;) {
             switch (NextToken()) {
-                case Token::None: return nullptr;
-                case Token::Comma: continue;
-                case Token::CurlyClose: return map;
+                case Token::None:
+                    return nullptr;
+                case Token::Comma:
+                    continue;
+                case Token::CurlyClose:
+                    return map;
                 default: {
                     // The key is read as a string whatever starts it.
                     std::string name = ParseString();
@@ -158,13 +210,18 @@ private:
         for (;;) {
             Token token = NextToken();
             switch (token) {
-                case Token::None: return nullptr;
-                case Token::Comma: continue;
-                case Token::SquaredClose: return list;
+                case Token::None:
+                    return nullptr;
+                case Token::Comma:
+                    continue;
+                case Token::SquaredClose:
+                    return list;
                 // A colon is never consumed as a value: taking it as one would read the
                 // same colon forever.
-                case Token::Colon: return nullptr;
-                default: list.push_back(ParseByToken(token));
+                case Token::Colon:
+                    return nullptr;
+                default:
+                    list.push_back(ParseByToken(token));
             }
         }
     }
@@ -218,12 +275,26 @@ private:
             if (AtEnd()) break;
             c = s_[pos_++];
             switch (c) {
-                case '"': case '\\': case '/': out.push_back(c); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                case '\\':
+                case '/':
+                    out.push_back(c);
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     uint32_t cp = ReadHex4();
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -238,7 +309,8 @@ private:
                 }
                 default:
                     // An unknown escape drops the backslash and the whole character.
-                    while (!AtEnd() && (static_cast<unsigned char>(s_[pos_]) & 0xC0) == 0x80) ++pos_;
+                    while (!AtEnd() && (static_cast<unsigned char>(s_[pos_]) & 0xC0) == 0x80)
+                        ++pos_;
                     break;
             }
         }
@@ -280,21 +352,40 @@ private:
 const char kHex[] = "0123456789abcdef";
 
 void AppendU4(std::string& out, uint32_t unit) {
-    char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
-                   kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+    char buf[6] = {'\\',
+                   'u',
+                   kHex[(unit >> 12) & 0xF],
+                   kHex[(unit >> 8) & 0xF],
+                   kHex[(unit >> 4) & 0xF],
+                   kHex[unit & 0xF]};
     out.append(buf, 6);
 }
 
 bool AppendShortEscape(std::string& out, unsigned char c) {
     switch (c) {
-        case '"': out.append("\\\""); return true;
-        case '\\': out.append("\\\\"); return true;
-        case '\b': out.append("\\b"); return true;
-        case '\f': out.append("\\f"); return true;
-        case '\n': out.append("\\n"); return true;
-        case '\r': out.append("\\r"); return true;
-        case '\t': out.append("\\t"); return true;
-        default: return false;
+        case '"':
+            out.append("\\\"");
+            return true;
+        case '\\':
+            out.append("\\\\");
+            return true;
+        case '\b':
+            out.append("\\b");
+            return true;
+        case '\f':
+            out.append("\\f");
+            return true;
+        case '\n':
+            out.append("\\n");
+            return true;
+        case '\r':
+            out.append("\\r");
+            return true;
+        case '\t':
+            out.append("\\t");
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -354,14 +445,30 @@ void WriteNumber(std::string& out, T n) {
 void Write(std::string& out, const VJsonValue& v, bool unicodeStr) {
     using K = VJsonValue::Kind;
     switch (v.kind()) {
-        case K::Null: out.append("null"); return;
-        case K::Bool: out.append(*v.GetIf<bool>() ? "true" : "false"); return;
-        case K::Int32: WriteNumber(out, *v.GetIf<int32_t>()); return;
-        case K::Int64: WriteNumber(out, *v.GetIf<int64_t>()); return;
-        case K::UInt64: WriteNumber(out, *v.GetIf<uint64_t>()); return;
-        case K::Float: WriteNumber(out, *v.GetIf<float>()); return;
-        case K::Double: WriteNumber(out, *v.GetIf<double>()); return;
-        case K::String: WriteString(out, *v.GetString(), unicodeStr); return;
+        case K::Null:
+            out.append("null");
+            return;
+        case K::Bool:
+            out.append(*v.GetIf<bool>() ? "true" : "false");
+            return;
+        case K::Int32:
+            WriteNumber(out, *v.GetIf<int32_t>());
+            return;
+        case K::Int64:
+            WriteNumber(out, *v.GetIf<int64_t>());
+            return;
+        case K::UInt64:
+            WriteNumber(out, *v.GetIf<uint64_t>());
+            return;
+        case K::Float:
+            WriteNumber(out, *v.GetIf<float>());
+            return;
+        case K::Double:
+            WriteNumber(out, *v.GetIf<double>());
+            return;
+        case K::String:
+            WriteString(out, *v.GetString(), unicodeStr);
+            return;
         case K::List: {
             out.push_back('[');
             bool first = true;
@@ -441,13 +548,20 @@ To ToInteger(const VJsonValue& v) {
         return static_cast<To>(n);
     };
     switch (v.kind()) {
-        case K::Null: return 0;
-        case K::Bool: return *v.GetIf<bool>() ? 1 : 0;
-        case K::Int32: return fromInt(*v.GetIf<int32_t>());
-        case K::Int64: return fromInt(*v.GetIf<int64_t>());
-        case K::UInt64: return fromInt(*v.GetIf<uint64_t>());
-        case K::Float: return fromDouble(*v.GetIf<float>());
-        case K::Double: return fromDouble(*v.GetIf<double>());
+        case K::Null:
+            return 0;
+        case K::Bool:
+            return *v.GetIf<bool>() ? 1 : 0;
+        case K::Int32:
+            return fromInt(*v.GetIf<int32_t>());
+        case K::Int64:
+            return fromInt(*v.GetIf<int64_t>());
+        case K::UInt64:
+            return fromInt(*v.GetIf<uint64_t>());
+        case K::Float:
+            return fromDouble(*v.GetIf<float>());
+        case K::Double:
+            return fromDouble(*v.GetIf<double>());
         case K::String: {
             std::string_view s = *v.GetString();
             auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -461,7 +575,8 @@ To ToInteger(const VJsonValue& v) {
             }
             return n;
         }
-        default: throw VJsonException("json value is not convertible to an integer");
+        default:
+            throw VJsonException("json value is not convertible to an integer");
     }
 }
 
@@ -492,9 +607,12 @@ int64_t VJsonTextUtil::OptInt64(const VJsonMap* o, std::string_view key, int64_t
 std::string VJsonTextUtil::TextOf(const VJsonValue& v) {
     using K = VJsonValue::Kind;
     switch (v.kind()) {
-        case K::Null: return {};
-        case K::Bool: return *v.GetIf<bool>() ? "True" : "False";
-        case K::String: return *v.GetString();
+        case K::Null:
+            return {};
+        case K::Bool:
+            return *v.GetIf<bool>() ? "True" : "False";
+        case K::String:
+            return *v.GetString();
         case K::List:
         case K::Map: {
             std::string out;

@@ -43,9 +43,13 @@ bool VJsonMap::Erase(std::string_view key) {
     return false;
 }
 
-void VJsonMap::Reserve(size_t n) { items_.reserve(n); }
+void VJsonMap::Reserve(size_t n) {
+    items_.reserve(n);
+}
 
-bool VJsonMap::operator==(const VJsonMap& other) const { return items_ == other.items_; }
+bool VJsonMap::operator==(const VJsonMap& other) const {
+    return items_ == other.items_;
+}
 
 namespace {
 
@@ -77,34 +81,50 @@ bool VJsonValue::AsBool() const {
 
 int32_t VJsonValue::AsInt32() const {
     switch (kind()) {
-        case Kind::Int32: return std::get<int32_t>(v_);
-        case Kind::Int64: return Narrow<int32_t>(std::get<int64_t>(v_));
-        case Kind::UInt64: return Narrow<int32_t>(std::get<uint64_t>(v_));
-        default: WrongKind("an integer");
+        case Kind::Int32:
+            return std::get<int32_t>(v_);
+        case Kind::Int64:
+            return Narrow<int32_t>(std::get<int64_t>(v_));
+        case Kind::UInt64:
+            return Narrow<int32_t>(std::get<uint64_t>(v_));
+        default:
+            WrongKind("an integer");
     }
 }
 
 int64_t VJsonValue::AsInt64() const {
     switch (kind()) {
-        case Kind::Int32: return std::get<int32_t>(v_);
-        case Kind::Int64: return std::get<int64_t>(v_);
-        case Kind::UInt64: return Narrow<int64_t>(std::get<uint64_t>(v_));
-        default: WrongKind("an integer");
+        case Kind::Int32:
+            return std::get<int32_t>(v_);
+        case Kind::Int64:
+            return std::get<int64_t>(v_);
+        case Kind::UInt64:
+            return Narrow<int64_t>(std::get<uint64_t>(v_));
+        default:
+            WrongKind("an integer");
     }
 }
 
 double VJsonValue::AsDouble() const {
     switch (kind()) {
-        case Kind::Int32: return std::get<int32_t>(v_);
-        case Kind::Int64: return static_cast<double>(std::get<int64_t>(v_));
-        case Kind::UInt64: return static_cast<double>(std::get<uint64_t>(v_));
-        case Kind::Float: return std::get<float>(v_);
-        case Kind::Double: return std::get<double>(v_);
-        default: WrongKind("a number");
+        case Kind::Int32:
+            return std::get<int32_t>(v_);
+        case Kind::Int64:
+            return static_cast<double>(std::get<int64_t>(v_));
+        case Kind::UInt64:
+            return static_cast<double>(std::get<uint64_t>(v_));
+        case Kind::Float:
+            return std::get<float>(v_);
+        case Kind::Double:
+            return std::get<double>(v_);
+        default:
+            WrongKind("a number");
     }
 }
 
-float VJsonValue::AsFloat() const { return static_cast<float>(AsDouble()); }
+float VJsonValue::AsFloat() const {
+    return static_cast<float>(AsDouble());
+}
 
 const std::string& VJsonValue::AsString() const {
     if (auto* s = std::get_if<std::string>(&v_)) return *s;

@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "chat/foundation/logging/LogHelperDataAsset.h"
-#include "runtime/encoding/SecretMask.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "runtime/encoding/SecretMask.h"
 #include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
@@ -47,22 +47,32 @@ void OnSystemLogCall(const std::string& message, const std::string& stack, engin
 
 std::string ToString(LogEnum level) {
     switch (level) {
-        case LogEnum::INFO: return "INFO";
-        case LogEnum::WARNING: return "WARNING";
-        case LogEnum::ERROR: return "ERROR";
-        case LogEnum::TRACK: return "TRACK";
-        case LogEnum::ALL: return "ALL";
+        case LogEnum::INFO:
+            return "INFO";
+        case LogEnum::WARNING:
+            return "WARNING";
+        case LogEnum::ERROR:
+            return "ERROR";
+        case LogEnum::TRACK:
+            return "TRACK";
+        case LogEnum::ALL:
+            return "ALL";
     }
     return std::to_string(static_cast<int32_t>(level));
 }
 
 LogReportLevel ReportLevelOf(LogEnum level) {
     switch (level) {
-        case LogEnum::INFO: return LogReportLevel::LEVEL_INFO;
-        case LogEnum::WARNING: return LogReportLevel::LEVEL_WARN;
-        case LogEnum::ERROR: return LogReportLevel::LEVEL_ERROR;
-        case LogEnum::TRACK: return LogReportLevel::LEVEL_DEBUG;
-        case LogEnum::ALL: return LogReportLevel::LEVEL_INFO;
+        case LogEnum::INFO:
+            return LogReportLevel::LEVEL_INFO;
+        case LogEnum::WARNING:
+            return LogReportLevel::LEVEL_WARN;
+        case LogEnum::ERROR:
+            return LogReportLevel::LEVEL_ERROR;
+        case LogEnum::TRACK:
+            return LogReportLevel::LEVEL_DEBUG;
+        case LogEnum::ALL:
+            return LogReportLevel::LEVEL_INFO;
     }
     return LogReportLevel::LEVEL_DEBUG;
 }
@@ -70,8 +80,12 @@ LogReportLevel ReportLevelOf(LogEnum level) {
 void LogHelper::Write(LogEnum level, const std::string& text, Console console, bool showScreen) {
     std::string clean = runtime::SecretMask::Scrub(Utf8Text::Sanitize(text));
     switch (console) {
-        case Console::Info: engine::Debug::Log(clean); break;
-        case Console::Warning: engine::Debug::LogWarning(clean); break;
+        case Console::Info:
+            engine::Debug::Log(clean);
+            break;
+        case Console::Warning:
+            engine::Debug::LogWarning(clean);
+            break;
         case Console::Error:
             if (showScreen) engine::Debug::LogError(clean);
             break;
@@ -138,7 +152,9 @@ void LogHelper::Dispose() {
     if (auto loom = runtime::VSLoom::Instance()) loom->Dispose();
 }
 
-void LogHelper::ClearLogView() { LogUtil::ClearLists(); }
+void LogHelper::ClearLogView() {
+    LogUtil::ClearLists();
+}
 
 int LogHelper::LogNum(LogEnum lt) {
     if (lt == LogEnum::ALL) return LogUtil::GetListAll();

@@ -32,7 +32,10 @@ std::string ToLogText(const T& v) {
         return {};
     } else if constexpr (requires { ToString(v); }) {
         return std::string(ToString(v));
-    } else if constexpr (requires { v.has_value(); *v; }) {
+    } else if constexpr (requires {
+                             v.has_value();
+                             *v;
+                         }) {
         return v.has_value() ? ToLogText(*v) : std::string();
     } else {
         std::ostringstream os;

@@ -9,15 +9,20 @@ namespace vorn::chat {
 // Log levels; ALL selects every level in queries and is never an entry's level.
 enum class LogEnum : int32_t { INFO = 0, WARNING = 1, ERROR = 2, TRACK = 3, ALL = 4 };
 enum class CallStackLogMode : int32_t { None = 0, OnlyError = 1 };
-enum class LogPathType : int32_t { persistentDataPath = 0, dataPath = 1, streamingAssetsPath = 2, custom = 3 };
+enum class LogPathType : int32_t {
+    persistentDataPath = 0,
+    dataPath = 1,
+    streamingAssetsPath = 2,
+    custom = 3
+};
 
 std::string ToString(LogEnum level);
 
 // One log entry.
 struct LogObject {
-    int32_t logId = 0;        // entries waiting in the run's file buffer when it was made
-    std::string content;      // the formatted line
-    std::string logTime;      // local "yyyy-MM-dd HH:mm:ss"
+    int32_t logId = 0;    // entries waiting in the run's file buffer when it was made
+    std::string content;  // the formatted line
+    std::string logTime;  // local "yyyy-MM-dd HH:mm:ss"
     LogEnum logType = LogEnum::INFO;
 };
 
@@ -35,9 +40,9 @@ struct LogHelperData {
     LogPathType saveLogPathType = LogPathType::persistentDataPath;
     std::string saveCustomPath;
     bool IsRegularlyCleaned = true;
-    int32_t retainedMaxNum = 10;          // not read
-    std::vector<bool> isWriteFiles;       // not read
-    int32_t savaLimitTime = 10000;        // milliseconds between two saves
+    int32_t retainedMaxNum = 10;     // not read
+    std::vector<bool> isWriteFiles;  // not read
+    int32_t savaLimitTime = 10000;   // milliseconds between two saves
     bool isEnableGUI = false;
     CallStackLogMode callStackLogMode = CallStackLogMode::None;
 };

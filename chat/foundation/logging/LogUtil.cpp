@@ -59,7 +59,9 @@ PeriodicTimer& Timer() {
     return *t;
 }
 
-LogFile& RunFile(Store& s) { return s.logFiles[s.nowFileId]; }
+LogFile& RunFile(Store& s) {
+    return s.logFiles[s.nowFileId];
+}
 
 std::string FileNameFor(const DateTimeFields& t) {
     return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) +
@@ -98,23 +100,34 @@ std::string CallStack() {
 
 std::string RootFor(const LogHelperData& data) {
     switch (data.saveLogPathType) {
-        case LogPathType::dataPath: return engine::Application::dataPath();
-        case LogPathType::streamingAssetsPath: return engine::Application::streamingAssetsPath();
-        case LogPathType::custom: return data.saveCustomPath;
-        default: return engine::Application::persistentDataPath();
+        case LogPathType::dataPath:
+            return engine::Application::dataPath();
+        case LogPathType::streamingAssetsPath:
+            return engine::Application::streamingAssetsPath();
+        case LogPathType::custom:
+            return data.saveCustomPath;
+        default:
+            return engine::Application::persistentDataPath();
     }
 }
 
 const char* PlatformName(engine::RuntimePlatform p) {
     using P = engine::RuntimePlatform;
     switch (p) {
-        case P::Android: return "Android";
-        case P::IPhonePlayer: return "IPhonePlayer";
-        case P::WindowsPlayer: return "WindowsPlayer";
-        case P::WindowsEditor: return "WindowsEditor";
-        case P::LinuxPlayer: return "LinuxPlayer";
-        case P::OSXPlayer: return "OSXPlayer";
-        case P::OpenHarmony: return "OpenHarmony";
+        case P::Android:
+            return "Android";
+        case P::IPhonePlayer:
+            return "IPhonePlayer";
+        case P::WindowsPlayer:
+            return "WindowsPlayer";
+        case P::WindowsEditor:
+            return "WindowsEditor";
+        case P::LinuxPlayer:
+            return "LinuxPlayer";
+        case P::OSXPlayer:
+            return "OSXPlayer";
+        case P::OpenHarmony:
+            return "OpenHarmony";
     }
     return "Unknown";
 }
@@ -162,7 +175,8 @@ void InitDeviceId() {
     if (id.empty()) {
         static std::mt19937 rng{std::random_device{}()};
         std::uniform_int_distribution<int> dist(0, 9998);
-        std::string seed = std::to_string(ChatTime::UtcNowMs()) + "&" + std::to_string(dist(rng)) + "&";
+        std::string seed =
+            std::to_string(ChatTime::UtcNowMs()) + "&" + std::to_string(dist(rng)) + "&";
         id = VornMd5Encipher::GetMD5Hash(seed) + "_";
         auto service = CsdkChatConnServiceView::Current();
         if (!service || !service->hasAuthMrg()) {
@@ -214,7 +228,8 @@ LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Rec
         std::lock_guard lock(s.mutex);
         mode = s.callStackLogMode;
     }
-    std::string stack = (level == LogEnum::ERROR && mode == CallStackLogMode::OnlyError) ? CallStack() : "";
+    std::string stack =
+        (level == LogEnum::ERROR && mode == CallStackLogMode::OnlyError) ? CallStack() : "";
     std::string now = ChatTime::LocalNow().ToText();
     LogObject entry;
     entry.content = "[" + ToString(level) + "] " + now + "=>" + text + "   " + stack + "]";
@@ -234,7 +249,8 @@ LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Rec
             if (it != s.logEnumDicts.end()) it->second.push_back(entry);
         }
         if (buffer.size() >= kMaxBuffered) {
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() / 10));
+            buffer.erase(buffer.begin(),
+                         buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() / 10));
             overflow = !s.overflowReported;
             s.overflowReported = true;
         }
@@ -265,7 +281,8 @@ void LogUtil::SaveLog() {
     }
     if (!pending) return;
     if (runtime::ThreadActionWorker::Status() == runtime::WorkerStatus::Running) {
-        runtime::ThreadActionWorker::Add([] { SaveLogThread(); }, std::string("LogUtil.SaveLogThread"));
+        runtime::ThreadActionWorker::Add([] { SaveLogThread(); },
+                                         std::string("LogUtil.SaveLogThread"));
     } else {
         // No worker to hand to (not started, released or quit): write here rather than let
         // the buffer grow.
@@ -381,7 +398,9 @@ int LogUtil::GetFiles(const std::string& folder, std::string_view extension) {
     if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
     int n = 0;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec) && it->path().extension() == ext) ++n;
     }
@@ -419,15 +438,19 @@ std::string LogUtil::ToEncoding(std::string_view bytes, std::string_view) {
     return Utf8Text::Sanitize(bytes);
 }
 
-void LogUtil::OpenLogDictory() { OpenLogDictory(engine::Application::persistentDataPath() + "/Logs/"); }
+void LogUtil::OpenLogDictory() {
+    OpenLogDictory(engine::Application::persistentDataPath() + "/Logs/");
+}
 
-void LogUtil::OpenLogDictory(const std::string& folder) { Execute(folder); }
+void LogUtil::OpenLogDictory(const std::string& folder) {
+    Execute(folder);
+}
 
 void LogUtil::Execute(const std::string& folder) {
     auto platform = engine::Application::platform();
     if (platform != engine::RuntimePlatform::WindowsEditor) {
-        throw std::runtime_error(std::string("Not support open folder on '") + PlatformName(platform) +
-                                 "' platform.");
+        throw std::runtime_error(std::string("Not support open folder on '") +
+                                 PlatformName(platform) + "' platform.");
     }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw std::runtime_error("找不到路径:" + folder);

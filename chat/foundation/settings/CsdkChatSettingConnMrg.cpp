@@ -5,21 +5,25 @@
 
 namespace vorn::chat {
 
-CsdkChatSettingConnMrg::CsdkChatSettingConnMrg(std::string configUrl, std::string firstTcpServerDomain,
-                                               bool useGzip)
-    : m_configUrl(std::move(configUrl)), m_firstTcpServerDomain(std::move(firstTcpServerDomain)), m_useGzip(useGzip) {}
+CsdkChatSettingConnMrg::CsdkChatSettingConnMrg(std::string configUrl,
+                                               std::string firstTcpServerDomain, bool useGzip)
+    : m_configUrl(std::move(configUrl)),
+      m_firstTcpServerDomain(std::move(firstTcpServerDomain)),
+      m_useGzip(useGzip) {}
 
 std::shared_ptr<CsdkChatMessageConfig> CsdkChatSettingConnMrg::MessageConfig() const {
     std::lock_guard lock(m_mutex);
     return m_messageConfig;
 }
 
-std::shared_ptr<const CsdkChatSettingConnMrg::GroupConfigMap> CsdkChatSettingConnMrg::GroupConfigs() const {
+std::shared_ptr<const CsdkChatSettingConnMrg::GroupConfigMap> CsdkChatSettingConnMrg::GroupConfigs()
+    const {
     std::lock_guard lock(m_mutex);
     return m_groupConfigs;
 }
 
-std::optional<std::unordered_map<std::string, int64_t>> CsdkChatSettingConnMrg::TimeStampMap() const {
+std::optional<std::unordered_map<std::string, int64_t>> CsdkChatSettingConnMrg::TimeStampMap()
+    const {
     std::lock_guard lock(m_mutex);
     return m_timeStampMap;
 }
@@ -69,7 +73,8 @@ std::vector<std::string> CsdkChatSettingConnMrg::Groups() const {
     return out;
 }
 
-std::shared_ptr<CsdkChatGroupConfig> CsdkChatSettingConnMrg::CsdkChatGroupConfigByKey(const std::string& key) const {
+std::shared_ptr<CsdkChatGroupConfig> CsdkChatSettingConnMrg::CsdkChatGroupConfigByKey(
+    const std::string& key) const {
     std::lock_guard lock(m_mutex);
     if (!m_groupConfigs) return nullptr;
     auto it = m_groupConfigs->find(key);

@@ -30,7 +30,9 @@ public:
     // A copy of the last successful send time per session (Unix seconds); absent before
     // InitTimeStapMap or the first send.
     std::optional<std::unordered_map<std::string, int64_t>> TimeStampMap() const;
-    std::optional<std::unordered_map<std::string, int64_t>> TimeStapMap() const { return TimeStampMap(); }
+    std::optional<std::unordered_map<std::string, int64_t>> TimeStapMap() const {
+        return TimeStampMap();
+    }
 
     // MD5 of configUrl "." suffix, its first 6 hex digits, "-", and the first 6 characters of
     // the chat device id; built once, later calls answer it whatever suffix they pass.

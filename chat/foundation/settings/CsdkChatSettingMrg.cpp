@@ -51,7 +51,8 @@ std::shared_ptr<vorn::chat::CsdkChatSetting> CsdkChatSettingMrg::CsdkChatSetting
     return s_chatSetting;
 }
 
-void CsdkChatSettingMrg::SetCsdkChatSetting(std::shared_ptr<vorn::chat::CsdkChatSetting> chatSetting) {
+void CsdkChatSettingMrg::SetCsdkChatSetting(
+    std::shared_ptr<vorn::chat::CsdkChatSetting> chatSetting) {
     {
         std::lock_guard lock(s_mutex);
         if (!s_chatSetting) {

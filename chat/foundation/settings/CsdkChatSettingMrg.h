@@ -26,10 +26,13 @@ private:
 
 class CsdkChatSetting {
 public:
-    const std::shared_ptr<CsdkChatGroupSetting>& ChatGroupSetting() const { return m_chatGroupSetting; }
+    const std::shared_ptr<CsdkChatGroupSetting>& ChatGroupSetting() const {
+        return m_chatGroupSetting;
+    }
 
 private:
-    std::shared_ptr<CsdkChatGroupSetting> m_chatGroupSetting = std::make_shared<CsdkChatGroupSetting>();
+    std::shared_ptr<CsdkChatGroupSetting> m_chatGroupSetting =
+        std::make_shared<CsdkChatGroupSetting>();
 };
 
 // Where the game and the SDK read the same message and group configurations. Values are

@@ -3,7 +3,8 @@
 namespace vorn::chat {
 
 std::atomic<int> CsdkStaticSetting::s_conversationCacheSingleMaxSize{MaxConversationSingleDefault};
-std::atomic<int> CsdkStaticSetting::s_conversationCacheChatRoomMaxSize{MaxConversationChatRoomDefault};
+std::atomic<int> CsdkStaticSetting::s_conversationCacheChatRoomMaxSize{
+    MaxConversationChatRoomDefault};
 std::atomic<int> CsdkStaticSetting::s_conversationCacheGroupMaxSize{MaxConversationGroupDefault};
 std::atomic<bool> CsdkStaticSetting::s_msgResend{false};
 std::atomic<int> CsdkStaticSetting::s_msgObserverNew{MsgObserverNewDefault};
@@ -20,7 +21,8 @@ namespace {
 
 // The shared default configuration, made on first use.
 const std::shared_ptr<CsdkChatConversationConf>& SharedConf() {
-    static const std::shared_ptr<CsdkChatConversationConf> conf = std::make_shared<CsdkChatConversationConf>();
+    static const std::shared_ptr<CsdkChatConversationConf> conf =
+        std::make_shared<CsdkChatConversationConf>();
     return conf;
 }
 
@@ -31,7 +33,8 @@ int CsdkStaticSetting::ConversationCacheSingleMaxSize() {
 }
 
 void CsdkStaticSetting::SetConversationCacheSingleMaxSize(int size) {
-    s_conversationCacheSingleMaxSize.store(size <= MinConversationSingle ? MinConversationSingle : size);
+    s_conversationCacheSingleMaxSize.store(size <= MinConversationSingle ? MinConversationSingle
+                                                                         : size);
 }
 
 int CsdkStaticSetting::ConversationCacheChatRoomMaxSize() {
@@ -39,7 +42,8 @@ int CsdkStaticSetting::ConversationCacheChatRoomMaxSize() {
 }
 
 void CsdkStaticSetting::SetConversationCacheChatRoomMaxSize(int size) {
-    s_conversationCacheChatRoomMaxSize.store(size < MinConversationChatRoom ? MinConversationChatRoom : size);
+    s_conversationCacheChatRoomMaxSize.store(
+        size < MinConversationChatRoom ? MinConversationChatRoom : size);
 }
 
 int CsdkStaticSetting::ConversationCacheGroupMaxSize() {
@@ -47,7 +51,8 @@ int CsdkStaticSetting::ConversationCacheGroupMaxSize() {
 }
 
 void CsdkStaticSetting::SetConversationCacheGroupMaxSize(int size) {
-    s_conversationCacheGroupMaxSize.store(size < MinConversationGroup ? MinConversationGroup : size);
+    s_conversationCacheGroupMaxSize.store(size < MinConversationGroup ? MinConversationGroup
+                                                                      : size);
 }
 
 bool CsdkStaticSetting::MsgResend() {
@@ -63,7 +68,8 @@ int CsdkStaticSetting::MsgObserverNew() {
 }
 
 void CsdkStaticSetting::SetMsgObserverNew(int eachNewCheckCount) {
-    s_msgObserverNew.store(eachNewCheckCount <= MsgObserverNewMin ? MsgObserverNewMin : eachNewCheckCount);
+    s_msgObserverNew.store(eachNewCheckCount <= MsgObserverNewMin ? MsgObserverNewMin
+                                                                  : eachNewCheckCount);
 }
 
 int CsdkStaticSetting::MsgObserverNewLimit() {
@@ -71,7 +77,8 @@ int CsdkStaticSetting::MsgObserverNewLimit() {
 }
 
 void CsdkStaticSetting::SetMsgObserverNewLimit(int newCheckLimit) {
-    s_msgObserverNewLimit.store(newCheckLimit < MsgObserverNewLimitMin ? MsgObserverNewLimitMin : newCheckLimit);
+    s_msgObserverNewLimit.store(newCheckLimit < MsgObserverNewLimitMin ? MsgObserverNewLimitMin
+                                                                       : newCheckLimit);
 }
 
 int CsdkStaticSetting::MsgHistoryEachCacheSize() {
@@ -79,8 +86,8 @@ int CsdkStaticSetting::MsgHistoryEachCacheSize() {
 }
 
 void CsdkStaticSetting::SetMsgHistoryEachCacheSize(int cacheSize) {
-    s_msgHistoryEachCacheSize.store(cacheSize < MsgHistoryEachCacheSizeMin ? MsgHistoryEachCacheSizeMin
-                                                                           : cacheSize);
+    s_msgHistoryEachCacheSize.store(
+        cacheSize < MsgHistoryEachCacheSizeMin ? MsgHistoryEachCacheSizeMin : cacheSize);
 }
 
 float CsdkStaticSetting::FrameNotifyDelayTimems() {
@@ -136,7 +143,8 @@ std::shared_ptr<const CsdkStaticSetting::VersionMap> CsdkStaticSetting::VersionM
     return s_versionMark;
 }
 
-void CsdkStaticSetting::DimVersionMark(const std::string& engineVersion, const std::string& sdkVersionMark,
+void CsdkStaticSetting::DimVersionMark(const std::string& engineVersion,
+                                       const std::string& sdkVersionMark,
                                        const std::string& sdkResourceMark) {
     std::lock_guard lock(s_mutex);
     if (s_versionMark) return;

@@ -93,7 +93,7 @@ public:
     // otherwise a new map: dist's keys in order, then source's new keys in order, source's
     // values winning.
     static std::shared_ptr<const CountMap> MergeDictInt(std::shared_ptr<const CountMap> dist,
-                                                       std::shared_ptr<const CountMap> source);
+                                                        std::shared_ptr<const CountMap> source);
 
     // Back to the start-of-process values (tests, and a process that starts the SDK anew).
     static void ResetToDefaults();

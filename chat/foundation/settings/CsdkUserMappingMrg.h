@@ -27,7 +27,8 @@ public:
 
     // Nothing when roleId or uid is empty or the profile is null; otherwise uid to profile,
     // roleId to uid, roleId to profile.
-    void SaveRoleMappingByUid(const std::string& roleId, const std::string& uid, const Profile& userProfile);
+    void SaveRoleMappingByUid(const std::string& roleId, const std::string& uid,
+                              const Profile& userProfile);
     // The same for each profile in order, under one write lock; profiles with empty ids are
     // stored under the empty key, absent profiles are skipped.
     void SaveRoleMappingByUid_BatchList(const std::vector<Profile>& userProfile);

@@ -21,8 +21,8 @@ struct ProductMessageConfigData {
     int32_t msgFreq = 0;
     int32_t allowUserSend = 0;
 
-    VORN_JSON_FIELDS(ProductMessageConfigData, uic, voice, talk, messageOperate, voice2Text, translate, history,
-                     withdraw, msgFreq, allowUserSend)
+    VORN_JSON_FIELDS(ProductMessageConfigData, uic, voice, talk, messageOperate, voice2Text,
+                     translate, history, withdraw, msgFreq, allowUserSend)
 };
 
 // One product channel as the SDK hands it to the game; session type 0 is the product's plain

@@ -22,22 +22,31 @@ public:
     using Conversation = std::shared_ptr<CsdkChatConversation>;
     using ChartRoomCreate = Delegate<CsdkChatCode, std::string, Conversation>;
     using ChartRoomJoin = ChartRoomCreate;
-    using ChartRoomInto = Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatRoomIntoArg>>>;
+    using ChartRoomInto =
+        Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatRoomIntoArg>>>;
     using ChartRoomQuit = Delegate<CsdkChatCode, std::string>;
     using ChatRoomDismissCallBack = ChartRoomQuit;
-    using ChatRoomQuitAsync = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatRoomStruct>>;
-    using ChatRoomDataCallBack = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupDataRes>>;
+    using ChatRoomQuitAsync =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatRoomStruct>>;
+    using ChatRoomDataCallBack =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupDataRes>>;
     // code, op, info, msg
-    using ChatRoomChange = Delegate<CsdkChatCode, CsdkChatGroupOperator, std::shared_ptr<CsdkChatGroupResp>, std::string>;
-    using GroupProfileChangedProxy = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkGroupProfileChangedData>>;
+    using ChatRoomChange = Delegate<CsdkChatCode, CsdkChatGroupOperator,
+                                    std::shared_ptr<CsdkChatGroupResp>, std::string>;
+    using GroupProfileChangedProxy =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkGroupProfileChangedData>>;
     // code, members, total, more, msg, transmission
-    using ChatRoomMember =
-        Delegate<CsdkChatCode, std::vector<std::shared_ptr<CsdkChatUserProfile>>, int64_t, bool, std::string, std::any>;
+    using ChatRoomMember = Delegate<CsdkChatCode, std::vector<std::shared_ptr<CsdkChatUserProfile>>,
+                                    int64_t, bool, std::string, std::any>;
 
-    static void AddChatRoomChange(ChatRoomChange callback) { _chatRoomChange.Add(std::move(callback)); }
-    static void RemoveChatRoomChange(const ChatRoomChange& callback) { _chatRoomChange.Remove(callback); }
-    static void UpdateChatRoomChange(CsdkChatCode code, CsdkChatGroupOperator op, std::shared_ptr<CsdkChatGroupResp> info,
-                                     std::string msg) {
+    static void AddChatRoomChange(ChatRoomChange callback) {
+        _chatRoomChange.Add(std::move(callback));
+    }
+    static void RemoveChatRoomChange(const ChatRoomChange& callback) {
+        _chatRoomChange.Remove(callback);
+    }
+    static void UpdateChatRoomChange(CsdkChatCode code, CsdkChatGroupOperator op,
+                                     std::shared_ptr<CsdkChatGroupResp> info, std::string msg) {
         _chatRoomChange.Fire(code, op, std::move(info), std::move(msg));
     }
 
@@ -56,9 +65,11 @@ public:
     static void CleanDelegate() { _chatRoomChange.Clean(); }
 
 private:
-    static inline CsdkWatcherSlot<CsdkChatCode, CsdkChatGroupOperator, std::shared_ptr<CsdkChatGroupResp>, std::string>
+    static inline CsdkWatcherSlot<CsdkChatCode, CsdkChatGroupOperator,
+                                  std::shared_ptr<CsdkChatGroupResp>, std::string>
         _chatRoomChange;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkGroupProfileChangedData>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string,
+                                  std::shared_ptr<CsdkGroupProfileChangedData>>
         _groupProfileChangedProxy;
 };
 

@@ -51,9 +51,10 @@ public:
 
     // Empties all thirteen.
     static void CleanDelegate() {
-        for (OpSlot* slot : {&ONAddFriendOp, &ONAcceptAddFriendOp, &ONRefusedAddFriendOp, &ONDelFriendOp,
-                             &ONBlockFriendOp, &ONUnBlockFriendOp, &ONOnFriendshipNotify, &ONAcceptAllAddFriendOp,
-                             &ONRefusedAllAddFriendOp}) {
+        for (OpSlot* slot :
+             {&ONAddFriendOp, &ONAcceptAddFriendOp, &ONRefusedAddFriendOp, &ONDelFriendOp,
+              &ONBlockFriendOp, &ONUnBlockFriendOp, &ONOnFriendshipNotify, &ONAcceptAllAddFriendOp,
+              &ONRefusedAllAddFriendOp}) {
             slot->Clean();
         }
         ONAddFriend.Clean();

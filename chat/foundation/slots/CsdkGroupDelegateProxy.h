@@ -24,8 +24,10 @@ public:
     // code, msg, amid, chatGroup
     using CheckRoleInCall = Delegate<CsdkChatCode, std::string, bool, GroupList>;
     // The reply object only with 2000.
-    using CreateChatRoomOp = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupIntoResp>>;
-    using LoadGroupMembers = Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriend>>>;
+    using CreateChatRoomOp =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupIntoResp>>;
+    using LoadGroupMembers =
+        Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriend>>>;
     using GroupAddMembers = Delegate<CsdkChatCode, std::string>;
     using GroupRemoveMembers = GroupAddMembers;
     using GroupUpdate = GroupAddMembers;
@@ -33,8 +35,10 @@ public:
     using GroupSlot = CsdkResultSlot<CsdkChatCode, std::string, Group>;
     using GroupListSlot = CsdkResultSlot<CsdkChatCode, std::string, GroupList>;
     using CheckSlot = CsdkResultSlot<CsdkChatCode, std::string, bool, GroupList>;
-    using CreateSlot = CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupIntoResp>>;
-    using MembersSlot = CsdkResultSlot<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriend>>>;
+    using CreateSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkChatGroupIntoResp>>;
+    using MembersSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriend>>>;
     using OpSlot = CsdkResultSlot<CsdkChatCode, std::string>;
 
     static inline GroupSlot ONGroupInto{GroupSlot::AfterFiring::Empty};

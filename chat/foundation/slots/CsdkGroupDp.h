@@ -27,7 +27,8 @@ class CsdkGroupDp {
 public:
     using GroupList = std::vector<std::shared_ptr<CsdkChatGroup>>;
     using FetchMyGroupsDelegate = Delegate<CsdkChatCode, std::string, GroupList>;
-    using GroupIntoSystemNotifyHandleDelegate = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkIntoGroupInfo>>;
+    using GroupIntoSystemNotifyHandleDelegate =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkIntoGroupInfo>>;
     using GroupDismissedSystemNotifyHandleDelegate =
         Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkGroupDismissedEventData>>;
     using GroupsSlot = CsdkResultSlot<CsdkChatCode, std::string, GroupList>;
@@ -35,11 +36,12 @@ public:
     static GroupsSlot::Ticket FetchMyGroupsDelegateCreate(FetchMyGroupsDelegate callback) {
         return _onFetchMyGroupsDelegate.Bind(std::move(callback));
     }
-    static void NotifyFetchMyGroupsDelegate(CsdkChatCode code, std::string msg, GroupList groupList) {
+    static void NotifyFetchMyGroupsDelegate(CsdkChatCode code, std::string msg,
+                                            GroupList groupList) {
         _onFetchMyGroupsDelegate.Fire(code, std::move(msg), std::move(groupList));
     }
-    static void NotifyFetchMyGroupsDelegate(const GroupsSlot::Ticket& request, CsdkChatCode code, std::string msg,
-                                            GroupList groupList) {
+    static void NotifyFetchMyGroupsDelegate(const GroupsSlot::Ticket& request, CsdkChatCode code,
+                                            std::string msg, GroupList groupList) {
         _onFetchMyGroupsDelegate.Fire(request, code, std::move(msg), std::move(groupList));
     }
 
@@ -47,21 +49,25 @@ public:
     static void BindGroupIntoSystemNotifyHandler(GroupIntoSystemNotifyHandleDelegate callback) {
         _onGroupIntoSystemNotifyHandler.Add(std::move(callback));
     }
-    static void UnBindGroupIntoSystemNotifyHandler(const GroupIntoSystemNotifyHandleDelegate& callback) {
+    static void UnBindGroupIntoSystemNotifyHandler(
+        const GroupIntoSystemNotifyHandleDelegate& callback) {
         _onGroupIntoSystemNotifyHandler.Remove(callback);
     }
     static void NotifyGroupIntoSystemNotifyHandler(CsdkChatCode code, std::string msg,
                                                    std::shared_ptr<CsdkIntoGroupInfo> groupInfo) {
         _onGroupIntoSystemNotifyHandler.Fire(code, std::move(msg), std::move(groupInfo));
     }
-    static void BindGroupDismissedSystemNotifyHandler(GroupDismissedSystemNotifyHandleDelegate callback) {
+    static void BindGroupDismissedSystemNotifyHandler(
+        GroupDismissedSystemNotifyHandleDelegate callback) {
         _onGroupDismissedSystemNotifyHandler.Add(std::move(callback));
     }
-    static void UnBindGroupDismissedSystemNotifyHandler(const GroupDismissedSystemNotifyHandleDelegate& callback) {
+    static void UnBindGroupDismissedSystemNotifyHandler(
+        const GroupDismissedSystemNotifyHandleDelegate& callback) {
         _onGroupDismissedSystemNotifyHandler.Remove(callback);
     }
-    static void NotifyGroupDismissedSystemNotifyHandler(CsdkChatCode code, std::string msg,
-                                                        std::shared_ptr<CsdkGroupDismissedEventData> groupInfo) {
+    static void NotifyGroupDismissedSystemNotifyHandler(
+        CsdkChatCode code, std::string msg,
+        std::shared_ptr<CsdkGroupDismissedEventData> groupInfo) {
         _onGroupDismissedSystemNotifyHandler.Fire(code, std::move(msg), std::move(groupInfo));
     }
 
@@ -73,7 +79,8 @@ public:
 
     static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkIntoGroupInfo>>
         _onGroupIntoSystemNotifyHandler;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkGroupDismissedEventData>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string,
+                                  std::shared_ptr<CsdkGroupDismissedEventData>>
         _onGroupDismissedSystemNotifyHandler;
 
 private:

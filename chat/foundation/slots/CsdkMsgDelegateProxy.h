@@ -16,16 +16,21 @@ namespace vorn::chat {
 class CsdkMsgDelegateProxy {
 public:
     using Items = std::vector<CsdkChatMsgItem>;
-    using CsdkMsgGroupCache = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgGroupArgs>, Items>;
+    using CsdkMsgGroupCache =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgGroupArgs>, Items>;
     using QueryGroupListCache = CsdkMsgGroupCache;
-    using CsdkMsgSingleCache = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgSingleArgs>, Items>;
+    using CsdkMsgSingleCache =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgSingleArgs>, Items>;
     using CsdkMsgUpdate = Delegate<CsdkChatCode, std::string, CsdkChatMsgItem>;
-    using CsdkMsgTextSend = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatSendResult>>;
+    using CsdkMsgTextSend =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatSendResult>>;
     using CsdkMsgCustomSend = CsdkMsgTextSend;
     using CsdkMsgVoiceSend = CsdkMsgTextSend;
 
-    using GroupCacheSlot = CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgGroupArgs>, Items>;
-    using SingleCacheSlot = CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgSingleArgs>, Items>;
+    using GroupCacheSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgGroupArgs>, Items>;
+    using SingleCacheSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkCacheMsgSingleArgs>, Items>;
     using UpdateSlot = CsdkResultSlot<CsdkChatCode, std::string, CsdkChatMsgItem>;
     using SendSlot = CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkChatSendResult>>;
 

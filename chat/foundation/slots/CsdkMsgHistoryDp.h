@@ -16,19 +16,23 @@ class CsdkMsgHistoryDp {
 public:
     using MsgList = std::vector<std::shared_ptr<CsdkMsgStruct>>;
     // code, sessionMark, msgList, more, cursorMsgId, msg, transmission
-    using MsgHistoryFetchCall = Delegate<CsdkChatCode, std::string, MsgList, bool, std::string, std::string, std::any>;
+    using MsgHistoryFetchCall =
+        Delegate<CsdkChatCode, std::string, MsgList, bool, std::string, std::string, std::any>;
     // The history module's pull callback, same arguments.
     using MsgHistoryPullCall = MsgHistoryFetchCall;
-    using FetchSlot = CsdkResultSlot<CsdkChatCode, std::string, MsgList, bool, std::string, std::string, std::any>;
+    using FetchSlot = CsdkResultSlot<CsdkChatCode, std::string, MsgList, bool, std::string,
+                                     std::string, std::any>;
 
     // The callback stays after firing and receives every later fire until it is replaced.
     static FetchSlot::Ticket BindMsgHistoryFetch(MsgHistoryFetchCall callback) {
         return _onMsgHistoryFetchCall.Bind(std::move(callback));
     }
-    static void NotifyMsgHistoryFetch(CsdkChatCode code, std::string sessionMark, MsgList msgList, bool more,
-                                      std::string cursorMsgId, std::string msg, std::any transmission) {
-        _onMsgHistoryFetchCall.Fire(code, std::move(sessionMark), std::move(msgList), more, std::move(cursorMsgId),
-                                    std::move(msg), std::move(transmission));
+    static void NotifyMsgHistoryFetch(CsdkChatCode code, std::string sessionMark, MsgList msgList,
+                                      bool more, std::string cursorMsgId, std::string msg,
+                                      std::any transmission) {
+        _onMsgHistoryFetchCall.Fire(code, std::move(sessionMark), std::move(msgList), more,
+                                    std::move(cursorMsgId), std::move(msg),
+                                    std::move(transmission));
     }
 
 private:

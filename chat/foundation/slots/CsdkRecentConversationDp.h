@@ -17,7 +17,8 @@ public:
     using Conversation = std::shared_ptr<CsdkChatConversation>;
     using ConversationList = std::vector<Conversation>;
     // code, op, list, msg
-    using CsdkRcObServer = Delegate<CsdkChatCode, CsdkRecentConversationOp, ConversationList, std::string>;
+    using CsdkRcObServer =
+        Delegate<CsdkChatCode, CsdkRecentConversationOp, ConversationList, std::string>;
     // code, conversation, msg
     using CreateRc = Delegate<CsdkChatCode, Conversation, std::string>;
     using CreateCrossServerSingleRc = CreateRc;
@@ -26,41 +27,51 @@ public:
     using DeleteRc = CreateRc;
     using RcSlot = CsdkResultSlot<CsdkChatCode, Conversation, std::string>;
 
-    static void AddRecentConversationObserve(CsdkRcObServer callback) { _csdkRcObServer.Add(std::move(callback)); }
-    static void RemoveRecentConversationObserve(const CsdkRcObServer& callback) { _csdkRcObServer.Remove(callback); }
-    static void UpdateRecentConversationChange(CsdkChatCode code, CsdkRecentConversationOp op, ConversationList list,
-                                               std::string msg) {
+    static void AddRecentConversationObserve(CsdkRcObServer callback) {
+        _csdkRcObServer.Add(std::move(callback));
+    }
+    static void RemoveRecentConversationObserve(const CsdkRcObServer& callback) {
+        _csdkRcObServer.Remove(callback);
+    }
+    static void UpdateRecentConversationChange(CsdkChatCode code, CsdkRecentConversationOp op,
+                                               ConversationList list, std::string msg) {
         _csdkRcObServer.Fire(code, op, std::move(list), std::move(msg));
     }
 
     // One slot for single and chat-room creates: a create started through the ticket gets
     // its own outcome even when another create started meanwhile.
-    static RcSlot::Ticket BindCreateRc(CreateRc callback) { return _oNCreateRc.Bind(std::move(callback)); }
+    static RcSlot::Ticket BindCreateRc(CreateRc callback) {
+        return _oNCreateRc.Bind(std::move(callback));
+    }
     static void NotifyCreateRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
         _oNCreateRc.Fire(code, std::move(conversation), std::move(errMsg));
     }
-    static void NotifyCreateRc(const RcSlot::Ticket& request, CsdkChatCode code, Conversation conversation,
-                               std::string errMsg) {
+    static void NotifyCreateRc(const RcSlot::Ticket& request, CsdkChatCode code,
+                               Conversation conversation, std::string errMsg) {
         _oNCreateRc.Fire(request, code, std::move(conversation), std::move(errMsg));
     }
 
     static RcSlot::Ticket BindCreateCrossServerSingleRc(CreateCrossServerSingleRc callback) {
         return _oNCreateCrossServerSingleRc.Bind(std::move(callback));
     }
-    static void NotifyCreateCrossServerSingleRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
+    static void NotifyCreateCrossServerSingleRc(CsdkChatCode code, Conversation conversation,
+                                                std::string errMsg) {
         _oNCreateCrossServerSingleRc.Fire(code, std::move(conversation), std::move(errMsg));
     }
     static void NotifyCreateCrossServerSingleRc(const RcSlot::Ticket& request, CsdkChatCode code,
                                                 Conversation conversation, std::string errMsg) {
-        _oNCreateCrossServerSingleRc.Fire(request, code, std::move(conversation), std::move(errMsg));
+        _oNCreateCrossServerSingleRc.Fire(request, code, std::move(conversation),
+                                          std::move(errMsg));
     }
 
-    static RcSlot::Ticket BindDeleteRc(DeleteRc callback) { return _deleteRc.Bind(std::move(callback)); }
+    static RcSlot::Ticket BindDeleteRc(DeleteRc callback) {
+        return _deleteRc.Bind(std::move(callback));
+    }
     static void NotifyDeleteRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
         _deleteRc.Fire(code, std::move(conversation), std::move(errMsg));
     }
-    static void NotifyDeleteRc(const RcSlot::Ticket& request, CsdkChatCode code, Conversation conversation,
-                               std::string errMsg) {
+    static void NotifyDeleteRc(const RcSlot::Ticket& request, CsdkChatCode code,
+                               Conversation conversation, std::string errMsg) {
         _deleteRc.Fire(request, code, std::move(conversation), std::move(errMsg));
     }
 
@@ -71,7 +82,9 @@ public:
     }
 
 private:
-    static inline CsdkWatcherSlot<CsdkChatCode, CsdkRecentConversationOp, ConversationList, std::string> _csdkRcObServer;
+    static inline CsdkWatcherSlot<CsdkChatCode, CsdkRecentConversationOp, ConversationList,
+                                  std::string>
+        _csdkRcObServer;
     static inline RcSlot _oNCreateRc;
     static inline RcSlot _oNCreateCrossServerSingleRc;
     static inline RcSlot _deleteRc;

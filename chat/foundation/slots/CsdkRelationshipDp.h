@@ -47,17 +47,21 @@ public:
     using LoadMyFriendsDelegate =
         Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriendProfile>>>;
     using BatchDeleteFriendDelegate =
-        Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkRelationShipBatchCallbackData>>>;
+        Delegate<CsdkChatCode, std::string,
+                 std::vector<std::shared_ptr<CsdkRelationShipBatchCallbackData>>>;
     using BatchGetUserStatusDelegate =
-        Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkRelationShipUserStatusData>>>;
+        Delegate<CsdkChatCode, std::string,
+                 std::vector<std::shared_ptr<CsdkRelationShipUserStatusData>>>;
     using AcceptAllAddFriendDelegate =
-        Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatAcceptAllFriendApplyItem>>>;
+        Delegate<CsdkChatCode, std::string,
+                 std::vector<std::shared_ptr<CsdkChatAcceptAllFriendApplyItem>>>;
     using RefusedAllAddFriendDelegate = AcceptAllAddFriendDelegate;
-    using FriendRefreshDelegate = Delegate<CsdkChatCode, std::string, RelationChangedReason, ProfileList>;
+    using FriendRefreshDelegate =
+        Delegate<CsdkChatCode, std::string, RelationChangedReason, ProfileList>;
     using UserProfileChangedHandlerDelegate =
         Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkUserProfileChangedEventData>>;
-    using UserConnectEventHandlerDelegate =
-        Delegate<CsdkChatCode, std::string, UserConnectStatus, std::shared_ptr<CsdkUserConnectStatusData>>;
+    using UserConnectEventHandlerDelegate = Delegate<CsdkChatCode, std::string, UserConnectStatus,
+                                                     std::shared_ptr<CsdkUserConnectStatusData>>;
     using UserStatusChangedHandlerDelegate =
         Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkUserStatusChangedEventData>>;
     using UserControlChangedHandlerDelegate =
@@ -65,7 +69,8 @@ public:
     using FriendNewHandlerDelegate = Delegate<CsdkChatCode, std::string, Profile>;
 
     using NotifySlot = CsdkResultSlot<CsdkChatCode, std::string>;
-    using FriendsSlot = CsdkResultSlot<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriendProfile>>>;
+    using FriendsSlot = CsdkResultSlot<CsdkChatCode, std::string,
+                                       std::vector<std::shared_ptr<CsdkChatFriendProfile>>>;
     using ProfilesSlot = CsdkResultSlot<CsdkChatCode, std::string, ProfileList>;
 
     static NotifySlot::Ticket RelationshipNotifyCreate(OnRelationshipNotify callback) {
@@ -78,40 +83,49 @@ public:
     static FriendsSlot::Ticket LoadMyFriendsDelegateCreate(LoadMyFriendsDelegate callback) {
         return _onLoadMyFriendsDelegate.Bind(std::move(callback));
     }
-    static void NotifyLoadMyFriendsDelegate(CsdkChatCode code, std::string msg,
-                                            std::vector<std::shared_ptr<CsdkChatFriendProfile>> users) {
+    static void NotifyLoadMyFriendsDelegate(
+        CsdkChatCode code, std::string msg,
+        std::vector<std::shared_ptr<CsdkChatFriendProfile>> users) {
         _onLoadMyFriendsDelegate.Fire(code, std::move(msg), std::move(users));
     }
-    static void NotifyLoadMyFriendsDelegate(const FriendsSlot::Ticket& request, CsdkChatCode code, std::string msg,
-                                            std::vector<std::shared_ptr<CsdkChatFriendProfile>> users) {
+    static void NotifyLoadMyFriendsDelegate(
+        const FriendsSlot::Ticket& request, CsdkChatCode code, std::string msg,
+        std::vector<std::shared_ptr<CsdkChatFriendProfile>> users) {
         _onLoadMyFriendsDelegate.Fire(request, code, std::move(msg), std::move(users));
     }
 
     // Kept after firing.
-    static ProfilesSlot::Ticket QueryLocalNewFriendDelegateCreate(QueryLocalNewFriendDelegate callback) {
+    static ProfilesSlot::Ticket QueryLocalNewFriendDelegateCreate(
+        QueryLocalNewFriendDelegate callback) {
         return _onQueryLocalNewFriendDelegate.Bind(std::move(callback));
     }
-    static void NotifyQueryLocalNewFriendDelegate(CsdkChatCode code, std::string msg, ProfileList friends) {
+    static void NotifyQueryLocalNewFriendDelegate(CsdkChatCode code, std::string msg,
+                                                  ProfileList friends) {
         _onQueryLocalNewFriendDelegate.Fire(code, std::move(msg), std::move(friends));
     }
 
-    static ProfilesSlot::Ticket FetchBlockFriendsDelegateCreate(FetchBlockFriendsDelegate callback) {
+    static ProfilesSlot::Ticket FetchBlockFriendsDelegateCreate(
+        FetchBlockFriendsDelegate callback) {
         return _onFetchBlockFriendsDelegate.Bind(std::move(callback));
     }
-    static void NotifyFetchBlockFriendsDelegate(CsdkChatCode code, std::string msg, ProfileList friends) {
+    static void NotifyFetchBlockFriendsDelegate(CsdkChatCode code, std::string msg,
+                                                ProfileList friends) {
         _onFetchBlockFriendsDelegate.Fire(code, std::move(msg), std::move(friends));
     }
-    static void NotifyFetchBlockFriendsDelegate(const ProfilesSlot::Ticket& request, CsdkChatCode code,
-                                                std::string msg, ProfileList friends) {
+    static void NotifyFetchBlockFriendsDelegate(const ProfilesSlot::Ticket& request,
+                                                CsdkChatCode code, std::string msg,
+                                                ProfileList friends) {
         _onFetchBlockFriendsDelegate.Fire(request, code, std::move(msg), std::move(friends));
     }
 
-    static void FriendRefreshDelegateAdd(FriendRefreshDelegate callback) { _onFriendRefreshDelegate.Add(std::move(callback)); }
+    static void FriendRefreshDelegateAdd(FriendRefreshDelegate callback) {
+        _onFriendRefreshDelegate.Add(std::move(callback));
+    }
     static void FriendRefreshDelegateRemove(const FriendRefreshDelegate& callback) {
         _onFriendRefreshDelegate.Remove(callback);
     }
-    static void NotifyFriendRefreshDelegate(CsdkChatCode code, std::string msg, RelationChangedReason reason,
-                                            ProfileList profile) {
+    static void NotifyFriendRefreshDelegate(CsdkChatCode code, std::string msg,
+                                            RelationChangedReason reason, ProfileList profile) {
         _onFriendRefreshDelegate.Fire(code, std::move(msg), reason, std::move(profile));
     }
 
@@ -121,8 +135,8 @@ public:
     static void UserProfileChangedHandlerRemove(const UserProfileChangedHandlerDelegate& callback) {
         OnUserProfileChangedHandlerDelegate.Remove(callback);
     }
-    static void NotifyUserProfileChangedHandler(CsdkChatCode code, std::string msg,
-                                                std::shared_ptr<CsdkUserProfileChangedEventData> data) {
+    static void NotifyUserProfileChangedHandler(
+        CsdkChatCode code, std::string msg, std::shared_ptr<CsdkUserProfileChangedEventData> data) {
         OnUserProfileChangedHandlerDelegate.Fire(code, std::move(msg), std::move(data));
     }
 
@@ -132,9 +146,11 @@ public:
     static void UserConnectHandlerRemove(const UserConnectEventHandlerDelegate& callback) {
         OnUserConnectEventHandlerDelegate.Remove(callback);
     }
-    static void NotifyUserConnectHandler(CsdkChatCode code, std::string msg, UserConnectStatus connectStatus,
+    static void NotifyUserConnectHandler(CsdkChatCode code, std::string msg,
+                                         UserConnectStatus connectStatus,
                                          std::shared_ptr<CsdkUserConnectStatusData> data) {
-        OnUserConnectEventHandlerDelegate.Fire(code, std::move(msg), connectStatus, std::move(data));
+        OnUserConnectEventHandlerDelegate.Fire(code, std::move(msg), connectStatus,
+                                               std::move(data));
     }
 
     static void UserStatusChangedHandlerAdd(UserStatusChangedHandlerDelegate callback) {
@@ -143,8 +159,8 @@ public:
     static void UserStatusChangedHandlerRemove(const UserStatusChangedHandlerDelegate& callback) {
         OnUserStatusChangedHandlerDelegate.Remove(callback);
     }
-    static void NotifyUserStatusChangedHandler(CsdkChatCode code, std::string msg,
-                                               std::shared_ptr<CsdkUserStatusChangedEventData> data) {
+    static void NotifyUserStatusChangedHandler(
+        CsdkChatCode code, std::string msg, std::shared_ptr<CsdkUserStatusChangedEventData> data) {
         OnUserStatusChangedHandlerDelegate.Fire(code, std::move(msg), std::move(data));
     }
 
@@ -154,12 +170,16 @@ public:
     static void UserControlChangedHandlerRemove(const UserControlChangedHandlerDelegate& callback) {
         OnUserControlChangedHandlerDelegate.Remove(callback);
     }
-    static void NotifyUserControlChangedHandler(CsdkChatCode code, std::string msg,
-                                                std::shared_ptr<CsdkEventUserControlStatus> userControlStatusData) {
-        OnUserControlChangedHandlerDelegate.Fire(code, std::move(msg), std::move(userControlStatusData));
+    static void NotifyUserControlChangedHandler(
+        CsdkChatCode code, std::string msg,
+        std::shared_ptr<CsdkEventUserControlStatus> userControlStatusData) {
+        OnUserControlChangedHandlerDelegate.Fire(code, std::move(msg),
+                                                 std::move(userControlStatusData));
     }
 
-    static void FriendNewHandlerAdd(FriendNewHandlerDelegate callback) { OnFriendNewHandlerDelegate.Add(std::move(callback)); }
+    static void FriendNewHandlerAdd(FriendNewHandlerDelegate callback) {
+        OnFriendNewHandlerDelegate.Add(std::move(callback));
+    }
     static void FriendNewHandlerRemove(const FriendNewHandlerDelegate& callback) {
         OnFriendNewHandlerDelegate.Remove(callback);
     }
@@ -183,14 +203,19 @@ private:
     static inline FriendsSlot _onLoadMyFriendsDelegate;
     static inline ProfilesSlot _onQueryLocalNewFriendDelegate{ProfilesSlot::AfterFiring::Keep};
     static inline ProfilesSlot _onFetchBlockFriendsDelegate;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, RelationChangedReason, ProfileList> _onFriendRefreshDelegate;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkUserProfileChangedEventData>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string, RelationChangedReason, ProfileList>
+        _onFriendRefreshDelegate;
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string,
+                                  std::shared_ptr<CsdkUserProfileChangedEventData>>
         OnUserProfileChangedHandlerDelegate;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, UserConnectStatus, std::shared_ptr<CsdkUserConnectStatusData>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string, UserConnectStatus,
+                                  std::shared_ptr<CsdkUserConnectStatusData>>
         OnUserConnectEventHandlerDelegate;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkUserStatusChangedEventData>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string,
+                                  std::shared_ptr<CsdkUserStatusChangedEventData>>
         OnUserStatusChangedHandlerDelegate;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkEventUserControlStatus>>
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string,
+                                  std::shared_ptr<CsdkEventUserControlStatus>>
         OnUserControlChangedHandlerDelegate;
     static inline CsdkWatcherSlot<CsdkChatCode, std::string, Profile> OnFriendNewHandlerDelegate;
 };

@@ -136,11 +136,11 @@ private:
     }
 
     void Deliver(Callback callback, uint64_t epoch, Args... args) {
-        CsdkSlotDelivery::QueueOnMainThread(
-            [this, callback = std::move(callback), epoch, captured = std::make_tuple(std::move(args)...)]() {
-                if (!callback || !StillValid(epoch)) return;
-                std::apply(callback, captured);
-            });
+        CsdkSlotDelivery::QueueOnMainThread([this, callback = std::move(callback), epoch,
+                                             captured = std::make_tuple(std::move(args)...)]() {
+            if (!callback || !StillValid(epoch)) return;
+            std::apply(callback, captured);
+        });
     }
 
     void Call(Callback callback, uint64_t epoch, Args... args) {
@@ -155,9 +155,9 @@ private:
     const bool emptyAfterFiring_;
     mutable std::mutex mutex_;  // guards the members below
     Callback current_;
-    uint64_t serial_ = 0;       // changes with every fill and clean
+    uint64_t serial_ = 0;  // changes with every fill and clean
     uint64_t nextSerial_ = 0;
-    uint64_t epoch_ = 0;        // changes with every clean
+    uint64_t epoch_ = 0;  // changes with every clean
 };
 
 }  // namespace vorn::chat

@@ -13,7 +13,8 @@ namespace vorn::chat {
 class CsdkSecurityDp {
 public:
     // code, pass, context, unsafeContextList
-    using CsdkTextSecurityCallback = Delegate<CsdkChatCode, bool, std::string, std::vector<std::string>>;
+    using CsdkTextSecurityCallback =
+        Delegate<CsdkChatCode, bool, std::string, std::vector<std::string>>;
     using CsdkAccuseSecurityCallback = Delegate<CsdkChatCode, std::string>;
 };
 

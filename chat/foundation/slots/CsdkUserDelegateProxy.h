@@ -17,7 +17,8 @@ class CsdkUserDelegateProxy {
 public:
     using ChatUserStatusChange = Delegate<CsdkChatUserStatus>;
     using AuthCodeExpiredChange = Delegate<CsdkChatCode, std::string>;
-    using UserCustomEventProxy = Delegate<CsdkChatCode, std::string, std::shared_ptr<UserCustomEventData>>;
+    using UserCustomEventProxy =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<UserCustomEventData>>;
     using OnCsdkSignUp = Delegate<CsdkChatCode, std::string>;
     // code, msg, authCode, uid
     using OnRequestAuthToken = Delegate<CsdkChatCode, std::string, std::string, std::string>;
@@ -29,45 +30,70 @@ public:
     using SignUpSlot = CsdkResultSlot<CsdkChatCode, std::string>;
     using AuthTokenSlot = CsdkResultSlot<CsdkChatCode, std::string, std::string, std::string>;
 
-    static void AuthCodeExpiredChangeAdd(AuthCodeExpiredChange callback) { _onAuthCodeExpiredChange.Add(std::move(callback)); }
-    static void AuthCodeExpiredChangeRemove(const AuthCodeExpiredChange& callback) { _onAuthCodeExpiredChange.Remove(callback); }
-    static void AuthCodeExpiredNotify(CsdkChatCode code, std::string msg) { _onAuthCodeExpiredChange.Fire(code, std::move(msg)); }
+    static void AuthCodeExpiredChangeAdd(AuthCodeExpiredChange callback) {
+        _onAuthCodeExpiredChange.Add(std::move(callback));
+    }
+    static void AuthCodeExpiredChangeRemove(const AuthCodeExpiredChange& callback) {
+        _onAuthCodeExpiredChange.Remove(callback);
+    }
+    static void AuthCodeExpiredNotify(CsdkChatCode code, std::string msg) {
+        _onAuthCodeExpiredChange.Fire(code, std::move(msg));
+    }
 
-    static void ChatUserStatusChangeAdd(ChatUserStatusChange callback) { _onChatUserStatusChange.Add(std::move(callback)); }
-    static void ChatUserStatusChangeRemove(const ChatUserStatusChange& callback) { _onChatUserStatusChange.Remove(callback); }
-    static void ChatUserStatusChangeNotify(CsdkChatUserStatus status) { _onChatUserStatusChange.Fire(status); }
+    static void ChatUserStatusChangeAdd(ChatUserStatusChange callback) {
+        _onChatUserStatusChange.Add(std::move(callback));
+    }
+    static void ChatUserStatusChangeRemove(const ChatUserStatusChange& callback) {
+        _onChatUserStatusChange.Remove(callback);
+    }
+    static void ChatUserStatusChangeNotify(CsdkChatUserStatus status) {
+        _onChatUserStatusChange.Fire(status);
+    }
 
-    static void UserCustomEventProxyAdd(UserCustomEventProxy callback) { _onUserCustomEventProxy.Add(std::move(callback)); }
-    static void UserCustomEventProxyemove(const UserCustomEventProxy& callback) { _onUserCustomEventProxy.Remove(callback); }
-    static void UserCustomEventProxyNotify(CsdkChatCode code, std::string msg, std::shared_ptr<UserCustomEventData> data) {
+    static void UserCustomEventProxyAdd(UserCustomEventProxy callback) {
+        _onUserCustomEventProxy.Add(std::move(callback));
+    }
+    static void UserCustomEventProxyemove(const UserCustomEventProxy& callback) {
+        _onUserCustomEventProxy.Remove(callback);
+    }
+    static void UserCustomEventProxyNotify(CsdkChatCode code, std::string msg,
+                                           std::shared_ptr<UserCustomEventData> data) {
         _onUserCustomEventProxy.Fire(code, std::move(msg), std::move(data));
     }
 
-    static SignUpSlot::Ticket BindCsdkSingeUp(OnCsdkSignUp callback) { return _onCsdkSignUp.Bind(std::move(callback)); }
-    static void NotifySingeUp(CsdkChatCode code, std::string msg) { _onCsdkSignUp.Fire(code, std::move(msg)); }
-    static void NotifySingeUp(const SignUpSlot::Ticket& request, CsdkChatCode code, std::string msg) {
+    static SignUpSlot::Ticket BindCsdkSingeUp(OnCsdkSignUp callback) {
+        return _onCsdkSignUp.Bind(std::move(callback));
+    }
+    static void NotifySingeUp(CsdkChatCode code, std::string msg) {
+        _onCsdkSignUp.Fire(code, std::move(msg));
+    }
+    static void NotifySingeUp(const SignUpSlot::Ticket& request, CsdkChatCode code,
+                              std::string msg) {
         _onCsdkSignUp.Fire(request, code, std::move(msg));
     }
 
     static AuthTokenSlot::Ticket BindRequestAuthCode(OnRequestAuthToken callback) {
         return _onRequestAuthToken.Bind(std::move(callback));
     }
-    static void NotifyRequestAuthToken(CsdkChatCode code, std::string msg, std::string authCode, std::string uid) {
+    static void NotifyRequestAuthToken(CsdkChatCode code, std::string msg, std::string authCode,
+                                       std::string uid) {
         _onRequestAuthToken.Fire(code, std::move(msg), std::move(authCode), std::move(uid));
     }
-    static void NotifyRequestAuthToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code, std::string msg,
-                                       std::string authCode, std::string uid) {
-        _onRequestAuthToken.Fire(request, code, std::move(msg), std::move(authCode), std::move(uid));
+    static void NotifyRequestAuthToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code,
+                                       std::string msg, std::string authCode, std::string uid) {
+        _onRequestAuthToken.Fire(request, code, std::move(msg), std::move(authCode),
+                                 std::move(uid));
     }
 
     static AuthTokenSlot::Ticket BindCsdkSingeUpByToken(OnCsdkSignUpByToken callback) {
         return _onCsdkSignUpByToken.Bind(std::move(callback));
     }
-    static void NotifySingeUpByToken(CsdkChatCode code, std::string msg, std::string uid, std::string token) {
+    static void NotifySingeUpByToken(CsdkChatCode code, std::string msg, std::string uid,
+                                     std::string token) {
         _onCsdkSignUpByToken.Fire(code, std::move(msg), std::move(uid), std::move(token));
     }
-    static void NotifySingeUpByToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code, std::string msg,
-                                     std::string uid, std::string token) {
+    static void NotifySingeUpByToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code,
+                                     std::string msg, std::string uid, std::string token) {
         _onCsdkSignUpByToken.Fire(request, code, std::move(msg), std::move(uid), std::move(token));
     }
 
@@ -80,7 +106,8 @@ public:
 private:
     static inline CsdkWatcherSlot<CsdkChatCode, std::string> _onAuthCodeExpiredChange;
     static inline CsdkWatcherSlot<CsdkChatUserStatus> _onChatUserStatusChange;
-    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<UserCustomEventData>> _onUserCustomEventProxy;
+    static inline CsdkWatcherSlot<CsdkChatCode, std::string, std::shared_ptr<UserCustomEventData>>
+        _onUserCustomEventProxy;
     static inline SignUpSlot _onCsdkSignUp;
     static inline AuthTokenSlot _onRequestAuthToken;
     static inline AuthTokenSlot _onCsdkSignUpByToken;

@@ -23,8 +23,10 @@ public:
     using UserProfileCall = Delegate<CsdkChatCode, std::string, Profile, std::any>;
     using UserProfileSync = UserProfileCall;
     using FetchBatchUsersProfileByUidListCall = Delegate<CsdkChatCode, std::string, ProfileList>;
-    using FetchBatchUsersProfileByRoleIdDelegate = Delegate<CsdkChatCode, std::string, ProfileList, std::any>;
-    using FetchUserStatusByRoleIdDelegate = Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatOnlineStatus>>;
+    using FetchBatchUsersProfileByRoleIdDelegate =
+        Delegate<CsdkChatCode, std::string, ProfileList, std::any>;
+    using FetchUserStatusByRoleIdDelegate =
+        Delegate<CsdkChatCode, std::string, std::shared_ptr<CsdkChatOnlineStatus>>;
     using FetchUserAssetListDelegate =
         Delegate<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatUserAsset>>>;
     using FetchUserProfileByRoleIdDelegate = Delegate<CsdkChatCode, std::string, Profile>;
@@ -34,8 +36,10 @@ public:
 
     using ProfileSlot = CsdkResultSlot<CsdkChatCode, std::string, Profile>;
     using ProfileListSlot = CsdkResultSlot<CsdkChatCode, std::string, ProfileList>;
-    using StatusSlot = CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkChatOnlineStatus>>;
-    using AssetSlot = CsdkResultSlot<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatUserAsset>>>;
+    using StatusSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::shared_ptr<CsdkChatOnlineStatus>>;
+    using AssetSlot =
+        CsdkResultSlot<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatUserAsset>>>;
 
     // The user manager's role-to-uid callback, assigned before each query and kept after
     // the answer. The manager takes the query's own ticket (Capture) when the query starts
@@ -44,19 +48,23 @@ public:
     static inline CsdkResultSlot<CsdkChatCode, std::string, std::string> ONQueryUidByRoleId{
         CsdkResultSlot<CsdkChatCode, std::string, std::string>::AfterFiring::Keep};
 
-    static ProfileSlot::Ticket BindMyProfileUpdate(MyProfileUpdate callback) { return _onMyProfileUpdate.Bind(std::move(callback)); }
+    static ProfileSlot::Ticket BindMyProfileUpdate(MyProfileUpdate callback) {
+        return _onMyProfileUpdate.Bind(std::move(callback));
+    }
     static void NotifyMyProfileUpdate(CsdkChatCode code, std::string msg, Profile userProfile) {
         _onMyProfileUpdate.Fire(code, std::move(msg), std::move(userProfile));
     }
-    static void NotifyMyProfileUpdate(const ProfileSlot::Ticket& request, CsdkChatCode code, std::string msg,
-                                      Profile userProfile) {
+    static void NotifyMyProfileUpdate(const ProfileSlot::Ticket& request, CsdkChatCode code,
+                                      std::string msg, Profile userProfile) {
         _onMyProfileUpdate.Fire(request, code, std::move(msg), std::move(userProfile));
     }
 
-    static ProfileListSlot::Ticket BindFetchBatchUsersProfileByUidList(FetchBatchUsersProfileByUidListCall callback) {
+    static ProfileListSlot::Ticket BindFetchBatchUsersProfileByUidList(
+        FetchBatchUsersProfileByUidListCall callback) {
         return _onFetchBatchUsersProfiles.Bind(std::move(callback));
     }
-    static void NotifyFetchBatchUsersProfileByUidList(CsdkChatCode code, std::string msg, ProfileList list) {
+    static void NotifyFetchBatchUsersProfileByUidList(CsdkChatCode code, std::string msg,
+                                                      ProfileList list) {
         _onFetchBatchUsersProfiles.Fire(code, std::move(msg), std::move(list));
     }
 
@@ -70,7 +78,8 @@ public:
     static StatusSlot::Ticket BindUserStatusByRoleId(FetchUserStatusByRoleIdDelegate callback) {
         return _onFetchUserStatusByRoleId.Bind(std::move(callback));
     }
-    static void NotifyUserStatusByRoleId(CsdkChatCode code, std::string msg, std::shared_ptr<CsdkChatOnlineStatus> status) {
+    static void NotifyUserStatusByRoleId(CsdkChatCode code, std::string msg,
+                                         std::shared_ptr<CsdkChatOnlineStatus> status) {
         _onFetchUserStatusByRoleId.Fire(code, std::move(msg), std::move(status));
     }
 

@@ -15,8 +15,12 @@ public:
     using ChatVoiceStatus = Delegate<CsdkVoiceAction, std::string, std::any>;
 
     // Appends, despite the name.
-    static void BindChatVoiceStatus(ChatVoiceStatus callback) { _onChatVoiceStatus.Add(std::move(callback)); }
-    static void UnBindChatVoiceStatus(const ChatVoiceStatus& callback) { _onChatVoiceStatus.Remove(callback); }
+    static void BindChatVoiceStatus(ChatVoiceStatus callback) {
+        _onChatVoiceStatus.Add(std::move(callback));
+    }
+    static void UnBindChatVoiceStatus(const ChatVoiceStatus& callback) {
+        _onChatVoiceStatus.Remove(callback);
+    }
     static void NotifyChatVoiceStatus(CsdkVoiceAction action, std::string msg, std::any data) {
         _onChatVoiceStatus.Fire(action, std::move(msg), std::move(data));
     }

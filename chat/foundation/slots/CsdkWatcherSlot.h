@@ -62,11 +62,12 @@ public:
     // moment, in order, with the same arguments. A watcher that throws ends the delivery; the
     // hand-off reports it.
     void Fire(Args... args) {
-        CsdkSlotDelivery::QueueOnMainThread([this, captured = std::make_tuple(std::move(args)...)]() {
-            const auto list = Callbacks();
-            if (!list) return;
-            for (const auto& callback : *list) std::apply(callback, captured);
-        });
+        CsdkSlotDelivery::QueueOnMainThread(
+            [this, captured = std::make_tuple(std::move(args)...)]() {
+                const auto list = Callbacks();
+                if (!list) return;
+                for (const auto& callback : *list) std::apply(callback, captured);
+            });
     }
 
 private:

@@ -71,7 +71,7 @@ TEST_F(BubbleTime, BubbleTextTable) {
         {2024, 5, 8, 10, 0, 2024, 5, 7, 23, 10, "昨天 23:10"},
         {2024, 5, 8, 10, 0, 2024, 5, 6, 8, 0, "前天 08:00"},
         {2024, 5, 8, 10, 0, 2024, 5, 5, 7, 30, "星期日 07:30"},
-        {2024, 5, 8, 10, 0, 2024, 5, 1, 10, 1, "星期三 10:01"},   // just under 7 days
+        {2024, 5, 8, 10, 0, 2024, 5, 1, 10, 1, "星期三 10:01"},    // just under 7 days
         {2024, 5, 8, 10, 0, 2024, 5, 1, 9, 59, "2024-5-1 09:59"},  // just over
         {2024, 5, 8, 10, 0, 2023, 12, 31, 0, 0, "2023-12-31 00:00"},
         // The last day of the previous month is not "yesterday".
@@ -88,9 +88,11 @@ TEST_F(BubbleTime, LocalDatesUseTheOffsetAtTheirInstant) {
     ScopedTz berlin("Europe/Berlin");
     ChatTime::SetTimeZone(std::nullopt);  // the device's zone
     // Winter: +1. Summer: +2 (the offset of 1970 would say +1 all year).
-    auto winter = DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 1, 10, 8, 5)));
+    auto winter =
+        DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 1, 10, 8, 5)));
     EXPECT_EQ(winter.hour, 9);
-    auto summer = DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 7, 1, 7, 5)));
+    auto summer =
+        DateTimeFields::From(Tools::ConvertUnixTimeStampToDateTimeLocal(UtcMs(2024, 7, 1, 7, 5)));
     EXPECT_EQ(summer.hour, 9);
     EXPECT_EQ(summer.minute, 5);
     auto utc = DateTimeFields::From(
@@ -115,8 +117,8 @@ TEST_F(BubbleTime, TagsSecondsAndPeriods) {
         int hour, minute;
         const char* text;  // null: none
     };
-    const Period periods[] = {{0, 0, "晚上"},  {0, 1, "凌晨"},  {5, 0, "凌晨"}, {5, 1, "上午"},
-                              {11, 59, "上午"}, {12, 0, "下午"}, {18, 0, "下午"}, {18, 1, "晚上"},
+    const Period periods[] = {{0, 0, "晚上"},   {0, 1, "凌晨"},   {5, 0, "凌晨"},  {5, 1, "上午"},
+                              {11, 59, "上午"}, {12, 0, "下午"},  {18, 0, "下午"}, {18, 1, "晚上"},
                               {23, 59, "晚上"}, {24, 0, nullptr}, {-1, 0, nullptr}};
     for (const auto& p : periods) {
         auto text = Tools::getPeriodOfTime(p.hour, p.minute);

@@ -28,7 +28,9 @@ using engine::java::JavaType;
 using engine::java::JavaValue;
 using engine::java::JavaVM;
 
-bool IsHex(const std::string& s) { return runtime::Regex::IsMatch(s, "^[0-9a-f]+$"); }
+bool IsHex(const std::string& s) {
+    return runtime::Regex::IsMatch(s, "^[0-9a-f]+$");
+}
 
 TEST(ChatUtils, GroupChannelTableBothWays) {
     using G = CsdkChatGroupType;
@@ -37,13 +39,20 @@ TEST(ChatUtils, GroupChannelTableBothWays) {
         const char* key;
     };
     const Row rows[] = {
-        {G::GROUP_TYPE_WORLD, "world"},   {G::GROUP_TYPE_HALL, "world"},
-        {G::GROUP_TYPE_LEAGUE, "league"}, {G::GROUP_TYPE_GUILD, "guild"},
-        {G::GROUP_TYPE_TEAM, "team"},     {G::GROUP_TYPE_LIVE, "live"},
-        {G::GROUP_TYPE_RADIO, "radio"},   {G::GROUP_TYPE_CUSTOM, "custom"},
-        {G::GROUP_TYPE_NEARBY, "nearby"}, {G::GROUP_TYPE_AREA, "area"},
-        {G::GROUP_TYPE_SYSTEM, "system"}, {G::GROUP_TYPE_CHANNEL, "channel"},
-        {G::GROUP_TYPE_FRIEND_LIST, "friendList"}, {G::GROUP_CHAT_ROOM, "chatroom"},
+        {G::GROUP_TYPE_WORLD, "world"},
+        {G::GROUP_TYPE_HALL, "world"},
+        {G::GROUP_TYPE_LEAGUE, "league"},
+        {G::GROUP_TYPE_GUILD, "guild"},
+        {G::GROUP_TYPE_TEAM, "team"},
+        {G::GROUP_TYPE_LIVE, "live"},
+        {G::GROUP_TYPE_RADIO, "radio"},
+        {G::GROUP_TYPE_CUSTOM, "custom"},
+        {G::GROUP_TYPE_NEARBY, "nearby"},
+        {G::GROUP_TYPE_AREA, "area"},
+        {G::GROUP_TYPE_SYSTEM, "system"},
+        {G::GROUP_TYPE_CHANNEL, "channel"},
+        {G::GROUP_TYPE_FRIEND_LIST, "friendList"},
+        {G::GROUP_CHAT_ROOM, "chatroom"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(CsdkChatGroupTypeUtil::GroupChannel(r.type), r.key);
@@ -63,13 +72,15 @@ TEST(ChatUtils, GroupChannelTableBothWays) {
 TEST(ChatUtils, DigestsAndUuids) {
     EXPECT_EQ(VornMd5Encipher::GetMD5Hash(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(VornMd5Encipher::GetMD5Hash("中文"), "a7bac2239fcdcb3a067903d8077c4a07");
-    EXPECT_TRUE(runtime::Regex::IsMatch(VornUuidUtils::Default(),
-                                        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    EXPECT_TRUE(
+        runtime::Regex::IsMatch(VornUuidUtils::Default(),
+                                "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     EXPECT_EQ(VornUuidUtils::N().size(), 32u);
     EXPECT_EQ(VornUuidUtils::B().front(), '{');
     EXPECT_EQ(VornUuidUtils::P().back(), ')');
-    EXPECT_TRUE(runtime::Regex::IsMatch(
-        VornUuidUtils::X(), "^\\{0x[0-9a-f]{8},0x[0-9a-f]{4},0x[0-9a-f]{4},\\{(0x[0-9a-f]{2},){7}0x[0-9a-f]{2}\\}\\}$"));
+    EXPECT_TRUE(runtime::Regex::IsMatch(VornUuidUtils::X(),
+                                        "^\\{0x[0-9a-f]{8},0x[0-9a-f]{4},0x[0-9a-f]{4},\\{(0x[0-9a-"
+                                        "f]{2},){7}0x[0-9a-f]{2}\\}\\}$"));
 }
 
 class DeviceIdTest : public ::testing::Test {
@@ -95,8 +106,8 @@ TEST_F(DeviceIdTest, FreshIdIsDigestPrefixAndIdentifierAndIsStored) {
     engine::SystemInfo::SetDeviceUniqueIdentifier("dev-123");
     std::string id = VornDevicesUtils::DevicesID();
     std::string expected =
-        VornMd5Encipher::GetMD5Hash(std::string(VornDevicesUtils::kDefaultDeviceIdFrom) + "dev-123" +
-                                    VornDevicesUtils::kDefaultDeviceIdTo)
+        VornMd5Encipher::GetMD5Hash(std::string(VornDevicesUtils::kDefaultDeviceIdFrom) +
+                                    "dev-123" + VornDevicesUtils::kDefaultDeviceIdTo)
             .substr(0, 16) +
         "dev-123";
     EXPECT_EQ(id, expected);
@@ -126,10 +137,11 @@ protected:
     void RegisterProxy() {
         auto cls = JavaClass::Create(CsdkChatAndroid::AndroidChatProxyClass);
         auto self = cls;
-        cls->StaticMethod("getInstance", JavaType::Object, {}, [this, self](const engine::java::JavaArgs&) {
-            ++getInstanceCalls;
-            return JavaValue(std::make_shared<JavaObject>(self));
-        });
+        cls->StaticMethod("getInstance", JavaType::Object, {},
+                          [this, self](const engine::java::JavaArgs&) {
+                              ++getInstanceCalls;
+                              return JavaValue(std::make_shared<JavaObject>(self));
+                          });
         JavaVM::RegisterClass(cls);
     }
     std::atomic<int> getInstanceCalls{0};
@@ -157,26 +169,31 @@ TEST_F(AndroidTest, ActivityAndPermissions) {
     EXPECT_FALSE(PlatformPermissions::HasAuthorizedPermission("android.permission.RECORD_AUDIO"));
 
     auto activityClass = JavaClass::Create("com.example.Activity");
-    activityClass->Method("checkSelfPermission", JavaType::Int, {JavaType::String},
-                          [](JavaObject&, const engine::java::JavaArgs& args) {
-                              return JavaValue(args[0].AsString() == "android.permission.INTERNET" ? 0 : -1);
-                          });
+    activityClass->Method(
+        "checkSelfPermission", JavaType::Int, {JavaType::String},
+        [](JavaObject&, const engine::java::JavaArgs& args) {
+            return JavaValue(args[0].AsString() == "android.permission.INTERNET" ? 0 : -1);
+        });
     JavaVM::RegisterClass(activityClass);
     JavaVM::FindClass(JavaVM::kPlayerClass)
-        ->SetStatic(JavaVM::kCurrentActivity, JavaValue(std::make_shared<JavaObject>(activityClass)));
+        ->SetStatic(JavaVM::kCurrentActivity,
+                    JavaValue(std::make_shared<JavaObject>(activityClass)));
     EXPECT_FALSE(AndroidPlatformUtil::CurrentActivity(JavaVM::kPlayerClass).isNull());
-    EXPECT_TRUE(PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
+    EXPECT_TRUE(
+        PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
     EXPECT_FALSE(PlatformPermissions::HasAuthorizedPermission("android.permission.RECORD_AUDIO"));
 
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
-    EXPECT_FALSE(PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
+    EXPECT_FALSE(
+        PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
     EXPECT_GE(log.Count(LogType::Warning, "not on Android"), 1);
 }
 
 TEST(ChatUtils, PermissionNamesAndErrorJson) {
     EXPECT_EQ(PlatformPermissions::AndroidPermission.size(), 23u);
     EXPECT_STREQ(PlatformPermissions::AndroidPermission[10], "android.permission.RECORD_AUDIO");
-    EXPECT_STREQ(PlatformPermissions::AndroidPermission[22], "android.permission.MOUNT_UNMOUNT_FILESYSTEMS");
+    EXPECT_STREQ(PlatformPermissions::AndroidPermission[22],
+                 "android.permission.MOUNT_UNMOUNT_FILESYSTEMS");
     EXPECT_EQ(CsdkChatAndroid::ErrorMsgJson("bad \"call\""),
               "{\"code\":\"CODE_ERROR\",\"msg\":\"bad \\\"call\\\"\"}");
 }

@@ -21,14 +21,15 @@ TEST(CsdkMsgStatusUtilsTest, EncodesAndDecodesTheTable) {
         CsdkMsgStatus status;
         int32_t code;
     };
-    for (Row r : {Row{CsdkMsgStatus::PreSend, -3}, Row{CsdkMsgStatus::Sending, -2}, Row{CsdkMsgStatus::Fail, -1},
-                  Row{CsdkMsgStatus::Finish, 0}}) {
+    for (Row r : {Row{CsdkMsgStatus::PreSend, -3}, Row{CsdkMsgStatus::Sending, -2},
+                  Row{CsdkMsgStatus::Fail, -1}, Row{CsdkMsgStatus::Finish, 0}}) {
         EXPECT_EQ(CsdkMsgStatusUtils::Encode(r.status), r.code);
         EXPECT_EQ(CsdkMsgStatusUtils::Decode(r.code), r.status);
     }
     EXPECT_EQ(CsdkMsgStatusUtils::Encode(CsdkMsgStatus::Unknown), -99);
     EXPECT_EQ(CsdkMsgStatusUtils::Encode(static_cast<CsdkMsgStatus>(7)), -99);
-    for (int32_t code : {-4, 1, -99, 2000}) EXPECT_EQ(CsdkMsgStatusUtils::Decode(code), CsdkMsgStatus::Unknown);
+    for (int32_t code : {-4, 1, -99, 2000})
+        EXPECT_EQ(CsdkMsgStatusUtils::Decode(code), CsdkMsgStatus::Unknown);
 }
 
 TEST(CsdkMsgDescUtilTest, ShortListTexts) {
@@ -36,9 +37,10 @@ TEST(CsdkMsgDescUtilTest, ShortListTexts) {
         const char* type;
         const char* text;
     };
-    for (Row r : {Row{"VT:text", "[text]"}, Row{"VT:custom", "[custom]"}, Row{"VT:voice", "[voice]"},
-                  Row{"VT:notify", "[notify]"}, Row{"VT:event", "[event]"}, Row{"VT:TEXT", "[unknown]"},
-                  Row{"", "[unknown]"}, Row{"text", "[unknown]"}, Row{"VT:text ", "[unknown]"}}) {
+    for (Row r :
+         {Row{"VT:text", "[text]"}, Row{"VT:custom", "[custom]"}, Row{"VT:voice", "[voice]"},
+          Row{"VT:notify", "[notify]"}, Row{"VT:event", "[event]"}, Row{"VT:TEXT", "[unknown]"},
+          Row{"", "[unknown]"}, Row{"text", "[unknown]"}, Row{"VT:text ", "[unknown]"}}) {
         EXPECT_EQ(CsdkMsgDescUtil::ConvertByMsgType(r.type), r.text) << r.type;
     }
 }
@@ -66,12 +68,14 @@ TEST(CsdkChatNotifyTypeUtilTest, WireNumbers) {
     EXPECT_EQ(CsdkChatNotifyTypeUtil::Code(N::NOTIFY_INVALID), -1);
     EXPECT_EQ(CsdkChatNotifyTypeUtil::Code(N::NOTIFY_FAIL), -999);
     EXPECT_EQ(CsdkChatNotifyTypeUtil::Code(N::NOTIFY_UNKNOWN), -999);
-    for (int64_t code : std::initializer_list<int64_t>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 100, 3000, 3001, 3002, 3003, 3004, 3005, 4001, 4002,
-                         4004, 4005, 4006}) {
+    for (int64_t code : std::initializer_list<int64_t>{
+             0,   1,    2,    3,    4,    5,    6,    8,    9,    10,   11,   13,
+             100, 3000, 3001, 3002, 3003, 3004, 3005, 4001, 4002, 4004, 4005, 4006}) {
         EXPECT_EQ(static_cast<int64_t>(CsdkChatNotifyTypeUtil::DeCode(code)), code);
         EXPECT_EQ(CsdkChatNotifyTypeUtil::Code(static_cast<N>(code)), static_cast<double>(code));
     }
-    for (int64_t code : std::initializer_list<int64_t>{7, 12, 4003, -999, -99, -3, 5000, int64_t{1} << 40}) {
+    for (int64_t code :
+         std::initializer_list<int64_t>{7, 12, 4003, -999, -99, -3, 5000, int64_t{1} << 40}) {
         EXPECT_EQ(CsdkChatNotifyTypeUtil::DeCode(code), N::NOTIFY_UNKNOWN) << code;
     }
     EXPECT_TRUE(CsdkChatNotifyTypeUtil::Equal(3002.0, N::NOTIFY_FRIEND_ADD_SUCCESS));
@@ -89,9 +93,12 @@ TEST(CsdkCommandTypeUtilTest, DecodesExactly) {
         const char* text;
         CsdkCommandType type;
     };
-    for (Row r : {Row{"VTC:KickOff", CsdkCommandType::VTC_KickOff}, Row{"VTC:MsgClean", CsdkCommandType::VTC_MsgClean},
-                  Row{"VTC:RoomQuit", CsdkCommandType::VTC_RoomQuit}, Row{"vtc:kickoff", CsdkCommandType::VTC_Unknown},
-                  Row{"", CsdkCommandType::VTC_Unknown}, Row{"VTE:Custom", CsdkCommandType::VTC_Unknown}}) {
+    for (Row r :
+         {Row{"VTC:KickOff", CsdkCommandType::VTC_KickOff},
+          Row{"VTC:MsgClean", CsdkCommandType::VTC_MsgClean},
+          Row{"VTC:RoomQuit", CsdkCommandType::VTC_RoomQuit},
+          Row{"vtc:kickoff", CsdkCommandType::VTC_Unknown}, Row{"", CsdkCommandType::VTC_Unknown},
+          Row{"VTE:Custom", CsdkCommandType::VTC_Unknown}}) {
         EXPECT_EQ(CsdkCommandTypeUtil::Decode(r.text), r.type) << r.text;
     }
     EXPECT_STREQ(CsdkChatNotifyConst::OnMsgObserverRt, "VCE.RT.MsgObserverRt");
@@ -113,7 +120,9 @@ TEST(CsdkChatConversationTypeUtilTest, WireCodesAndReports) {
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(1), T::ChatRoom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(3), T::Custom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(2), T::UnKnown);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "now not support CsdkChatConversationType Type: [ 2 ]"), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogType::Error, "now not support CsdkChatConversationType Type: [ 2 ]"),
+        1);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(std::string("3")), T::Custom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(std::string("03")), T::UnKnown);
     EXPECT_EQ(log.Count(engine::LogType::Error, "not has code: 03"), 1);

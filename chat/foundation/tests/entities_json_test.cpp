@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "chat/foundation/entities/CsdkChatConnEntryUtil.h"
+#include "chat/foundation/entities/CsdkChatMessageConfig.h"
 #include "chat/foundation/entities/CsdkCustomMsgStruct.h"
 #include "chat/foundation/entities/CsdkEventMsgData.h"
-#include "chat/foundation/entities/CsdkChatMessageConfig.h"
 #include "chat/foundation/entities/CsdkMessageNewReq.h"
 #include "chat/foundation/entities/CsdkMsgResp.h"
 #include "chat/foundation/entities/CsdkNotifyMsgResp.h"
@@ -27,24 +27,30 @@ TEST(RespDataParseObjTest, CasesOfTheEnvelope) {
         const char* infoPrefix;  // nullptr: the whole text
     };
     const Row rows[] = {
-        {R"({"code":2000,"msg":"ok","data":{"uid":"u1","roleId":"r1"}})", CsdkChatCode::CODE_SUCCEED, true, nullptr},
+        {R"({"code":2000,"msg":"ok","data":{"uid":"u1","roleId":"r1"}})",
+         CsdkChatCode::CODE_SUCCEED, true, nullptr},
         {R"({"code":2000,"msg":"ok"})", CsdkChatCode::CODE_SUCCEED, false, nullptr},
         {R"({"code":2000,"data":null,"extra":[1,2]})", CsdkChatCode::CODE_SUCCEED, false, nullptr},
-        {R"({"code":3002,"msg":"blocked"})", CsdkChatCode::CODE_BLOCKED, false, "parse code not success code 3002  resp: "},
-        {R"({"code":1234})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 1234  resp: "},
+        {R"({"code":3002,"msg":"blocked"})", CsdkChatCode::CODE_BLOCKED, false,
+         "parse code not success code 3002  resp: "},
+        {R"({"code":1234})", CsdkChatCode::CODE_ERROR, false,
+         "parse code not success code 1234  resp: "},
         {R"({"code":0})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 0  resp: "},
-        {R"({"msg":"no code"})", CsdkChatCode::CODE_ERROR, false, "parse code not success code 0  resp: "},
+        {R"({"msg":"no code"})", CsdkChatCode::CODE_ERROR, false,
+         "parse code not success code 0  resp: "},
         {"not json", CsdkChatCode::CODE_ERROR, false, "parse error resp: not json, error "},
         {"", CsdkChatCode::CODE_ERROR, false, "parse error resp: , error "},
         {"null", CsdkChatCode::CODE_ERROR, false, "parse error resp: null, error "},
         {R"({"code":"abc"})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
-        {R"({"code":2000,"data":{"uid":5,"version":"x"}})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
+        {R"({"code":2000,"data":{"uid":5,"version":"x"}})", CsdkChatCode::CODE_ERROR, false,
+         "parse error resp: "},
         {R"({"code":4294969296})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
         {R"({"code":2000,"data":[1]})", CsdkChatCode::CODE_ERROR, false, "parse error resp: "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
-        auto result = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(r.text));
+        auto result =
+            CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(r.text));
         EXPECT_EQ(result.code, r.code);
         EXPECT_EQ(result.obj != nullptr, r.hasObj);
         if (r.infoPrefix) {
@@ -58,7 +64,8 @@ TEST(RespDataParseObjTest, CasesOfTheEnvelope) {
     ASSERT_TRUE(ok.obj);
     EXPECT_EQ(ok.obj->uid, "u1");
     EXPECT_EQ(ok.obj->ChatUserMark(), "s1.r1");
-    auto blocked = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(R"({"code":3002})"));
+    auto blocked =
+        CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::string_view(R"({"code":3002})"));
     EXPECT_EQ(blocked.info, R"(parse code not success code 3002  resp: {"code":3002})");
 }
 
@@ -76,7 +83,8 @@ TEST(RespDataParseObjTest, BytesForm) {
 
     const std::string broken = "{\"code\":2000,\"data\":{\"roleName\":\"a\xFF\"}}";
     std::vector<uint8_t> brokenBytes(broken.begin(), broken.end());
-    auto read = CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::span<const uint8_t>(brokenBytes));
+    auto read =
+        CsdkChatConnEntryUtil::RespDataParseObj<ProfileResp>(std::span<const uint8_t>(brokenBytes));
     EXPECT_EQ(read.code, CsdkChatCode::CODE_SUCCEED);
     ASSERT_TRUE(read.obj);
     EXPECT_EQ(read.obj->roleName, "a\xEF\xBF\xBD");
@@ -126,7 +134,8 @@ TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
     CsdkChatSendResult result;
     result.MsgMark = "m";
     result.MsgType = CsdkChatMsgType::MESSAGE_GROUP;
-    EXPECT_EQ(CsdkJsonMapper::ToJson(result), R"({"MsgMark":"m","MsgLocalMark":"","MsgType":1,"OpMsg":null})");
+    EXPECT_EQ(CsdkJsonMapper::ToJson(result),
+              R"({"MsgMark":"m","MsgLocalMark":"","MsgType":1,"OpMsg":null})");
     const auto back = CsdkJsonMapper::FromJson<CsdkChatSendResult>(R"({"MsgType":-99})");
     EXPECT_EQ(back.MsgType, CsdkChatMsgType::MESSAGE_ERROR);
 }
@@ -139,7 +148,9 @@ TEST(CsdkJsonMapperTest, VoiceBodyIsWrittenInMemberOrder) {
     voice.isTranslation = true;
     voice.title = "t";
     const std::string text = CsdkJsonMapper::ToJson(voice);
-    EXPECT_EQ(text, R"({"url":"http://127.0.0.1/v.amr","duration":1.1,"translation":"hi","isTranslation":true,"title":"t"})");
+    EXPECT_EQ(
+        text,
+        R"({"url":"http://127.0.0.1/v.amr","duration":1.1,"translation":"hi","isTranslation":true,"title":"t"})");
     const auto back = CsdkJsonMapper::FromJson<CsdkVoiceMsgStruct>(text);
     EXPECT_FLOAT_EQ(back.duration, 1.1f);
     EXPECT_TRUE(back.isTranslation);
@@ -199,7 +210,8 @@ TEST(CsdkJsonMapperTest, GroupConfigCarriesItsMessageConfigByPropertyName) {
     EXPECT_EQ(config.sessionType, CsdkChatConversationType::ChatRoom);
     ASSERT_TRUE(config.CsdkChatMessageConfig());
     EXPECT_EQ(config.CsdkChatMessageConfig()->withdrawTime, 120);
-    EXPECT_NE(CsdkJsonMapper::ToJson(config).find(R"("CsdkChatMessageConfig":{"history":0)"), std::string::npos);
+    EXPECT_NE(CsdkJsonMapper::ToJson(config).find(R"("CsdkChatMessageConfig":{"history":0)"),
+              std::string::npos);
     EXPECT_EQ(CsdkChatSendMsgText<CsdkObject>().contentType, "struct");
 }
 

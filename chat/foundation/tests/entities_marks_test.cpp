@@ -18,7 +18,8 @@
 namespace vorn::chat {
 namespace {
 
-std::shared_ptr<CsdkChatUserProfile> Profile(const std::string& uid, const std::string& roleId = "r1",
+std::shared_ptr<CsdkChatUserProfile> Profile(const std::string& uid,
+                                             const std::string& roleId = "r1",
                                              const std::string& serverId = "s1") {
     auto p = std::make_shared<CsdkChatUserProfile>();
     p->uid = uid;
@@ -193,7 +194,8 @@ TEST(CsdkChatGroupRespTest, MarksAndRoomMask) {
     CsdkChatRoomStruct room("world", "r1", "");
     room.ServerId = "s3";
     EXPECT_EQ(log.Count(engine::LogType::Warning,
-                        "CsdkChatRoomStruct Create function error,null ex type =world , roomId = r1, customId = "),
+                        "CsdkChatRoomStruct Create function error,null ex type =world , roomId = "
+                        "r1, customId = "),
               1);
     EXPECT_EQ(room.CustomId(), "");
     EXPECT_EQ(room.Mask(), "s3");
@@ -236,7 +238,9 @@ TEST(CsdkChatUserProfileTest, TextFormsCarryNoSecrets) {
     p.version = 3;
     p.avatarUrl = "a.png";
     p.actToken = "ACT-SECRET";
-    EXPECT_EQ(p.ToString(), "gender = 1, roleName = Ann, serverId = s1,version = 3,blocked = 0,avatarUrl = a.png,onlineStatus = ");
+    EXPECT_EQ(p.ToString(),
+              "gender = 1, roleName = Ann, serverId = s1,version = 3,blocked = 0,avatarUrl = "
+              "a.png,onlineStatus = ");
     CsdkChatProfile extra;
     extra.extra["b"] = "2";
     extra.extra["a"] = "1";
@@ -250,7 +254,8 @@ TEST(CsdkChatUserProfileTest, TextFormsCarryNoSecrets) {
     CsdkChatAuthorization authz("p1", "s1", "u1", "TOKEN-SECRET");
     EXPECT_EQ(auth.ToString(), "roleid:r7 | serverId:s1");
     EXPECT_EQ(code.ToString(), "_authcode:*** | serverId:s1");
-    for (const std::string& text : {p.ToString(), init.ToString(), auth.ToString(), code.ToString(), authz.ToString()}) {
+    for (const std::string& text :
+         {p.ToString(), init.ToString(), auth.ToString(), code.ToString(), authz.ToString()}) {
         for (const char* secret : {"ACT-SECRET", "PRODUCT-KEY", "TOKEN-SECRET", "AUTH-CODE"}) {
             EXPECT_EQ(text.find(secret), std::string::npos) << text;
         }
@@ -281,8 +286,10 @@ TEST(CsdkEntityDefaultsTest, ConstructorsSetTheirDefaults) {
     EXPECT_TRUE(CsdkChatRoomQuitArg("world", "c1", "g1").ForceOut);
     EXPECT_EQ(CsdkChatRoomMemberArgs(nullptr).pageSize, 10);
     EXPECT_EQ(CsdkCacheMsgGroupArgs().Pagesize, 10);
-    EXPECT_EQ(CsdkSingleConversationArgs("r", "s").ConversationAction, CsdkChatConversationAction::Join);
-    EXPECT_EQ(CsdkChatRoomConversationArgs("world", "c").ConversationAction, CsdkChatConversationAction::Join);
+    EXPECT_EQ(CsdkSingleConversationArgs("r", "s").ConversationAction,
+              CsdkChatConversationAction::Join);
+    EXPECT_EQ(CsdkChatRoomConversationArgs("world", "c").ConversationAction,
+              CsdkChatConversationAction::Join);
 
     CsdkChatUserProfileFetchArg fetch("r1", "s1");
     fetch.IsUseCache = true;
@@ -290,7 +297,8 @@ TEST(CsdkEntityDefaultsTest, ConstructorsSetTheirDefaults) {
     CsdkChatUserProfileFetchArgForCs cs("r1", "s2");
     EXPECT_EQ(cs.ToString(), "RoleID = r1 , isuseCache = False  ,serverid:s2");
     EXPECT_EQ(CsdkChatUserProfileFetchArgByUid("u1").ToString(), "uid:u1");
-    EXPECT_EQ(CsdkChatUserProfileBatchFetchArg({"a", "b"}).ToString(), "RoleIdArrays:2, isuseCache = False");
+    EXPECT_EQ(CsdkChatUserProfileBatchFetchArg({"a", "b"}).ToString(),
+              "RoleIdArrays:2, isuseCache = False");
     EXPECT_EQ(CsdkChatUserProfileBatchFetchArgForCs({"a"}, "s3").ToString(),
               "RoleIds:1, isuseCache = False   serverid:s3");
 }

@@ -41,10 +41,10 @@ struct Recorder {
 struct BusCase {
     const char* name;
     std::function<void(VCEventCenter&, Recorder&, Recorder&)> run;
-    std::vector<std::string> calls;     // what the first recorder saw
+    std::vector<std::string> calls;       // what the first recorder saw
     std::vector<std::string> otherCalls;  // what the second recorder saw
-    std::vector<std::string> warnings;  // console warnings, exactly
-    bool checkAfter = false;            // CheckHandle("E") at the end
+    std::vector<std::string> warnings;    // console warnings, exactly
+    bool checkAfter = false;              // CheckHandle("E") at the end
 };
 
 const char* E = "E";
@@ -56,7 +56,10 @@ std::vector<BusCase> BusCases() {
              bus.SetDebugMode(false);
              bus.Send(E, Code::CODE_SUCCEED, "x");
          },
-         {}, {}, {}, false},
+         {},
+         {},
+         {},
+         false},
         {"MissingHandlerTextsWithDebugOn",
          [](VCEventCenter& bus, Recorder&, Recorder&) {
              bus.Send(E);
@@ -64,7 +67,8 @@ std::vector<BusCase> BusCases() {
              bus.Send(E, Code::CODE_SUCCEED, "x");
              bus.Send(E, Code::CODE_SUCCEED, "x", int64_t{5}, true);
          },
-         {}, {},
+         {},
+         {},
          {"Send msg  [ E ] with out args. not has add handler",
           "Send msg [ E ] with arg Int32. not has add handler",
           "Send msg [ E ] with arg ( CsdkChatCode String ). not has add handler",
@@ -82,7 +86,10 @@ std::vector<BusCase> BusCases() {
              bus.CloseSendSilent();
              bus.Send(E, Code::CODE_SUCCEED, "open");
          },
-         {"ct:2000:open"}, {}, {}, true},
+         {"ct:2000:open"},
+         {},
+         {},
+         true},
         {"SameHandlerTwiceIsCalledTwiceAndRemovedOnce",
          [](VCEventCenter& bus, Recorder& r, Recorder&) {
              bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
@@ -91,13 +98,19 @@ std::vector<BusCase> BusCases() {
              bus.RemoveHandle(E, Delegate(&r, &Recorder::CodeText));
              bus.Send(E, Code::CODE_FAIL, "b");
          },
-         {"ct:2001:a", "ct:2001:a", "ct:2001:b"}, {}, {}, true},
+         {"ct:2001:a", "ct:2001:a", "ct:2001:b"},
+         {},
+         {},
+         true},
         {"RemovingTheLastHandlerDeletesTheName",
          [](VCEventCenter& bus, Recorder& r, Recorder&) {
              bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
              bus.RemoveHandle(E, Delegate(&r, &Recorder::CodeText));
          },
-         {}, {}, {}, false},
+         {},
+         {},
+         {},
+         false},
         {"RemovingOneOfTwoLeavesTheOther",
          [](VCEventCenter& bus, Recorder& r, Recorder& o) {
              bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
@@ -105,7 +118,10 @@ std::vector<BusCase> BusCases() {
              bus.RemoveHandle(E, Delegate(&r, &Recorder::CodeText));
              bus.Send(E, Code::CODE_SUCCEED, "x");
          },
-         {}, {"ct:2000:x"}, {}, true},
+         {},
+         {"ct:2000:x"},
+         {},
+         true},
         {"AddOfAnotherSignatureReplacesTheEntry",
          [](VCEventCenter& bus, Recorder& r, Recorder& o) {
              bus.AddHandle(E, Delegate(&o, &Recorder::CodeTextText));
@@ -113,7 +129,8 @@ std::vector<BusCase> BusCases() {
              bus.Send(E, Code::CODE_SUCCEED, "x");
              bus.Send(E, Code::CODE_SUCCEED, "x", "y");
          },
-         {"ct:2000:x"}, {},
+         {"ct:2000:x"},
+         {},
          {"Attempting to add handle to [ E ] with type Action<CsdkChatCode, String>, but the type "
           "of existing handles is Action<CsdkChatCode, String, String>",
           "=> EventCenter VCEventCenter Send msg [ E ] with arg ( CsdkChatCode String String ). "
@@ -124,7 +141,8 @@ std::vector<BusCase> BusCases() {
              bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
              bus.RemoveHandle(E, Delegate(&r, &Recorder::CodeTextText));
          },
-         {}, {},
+         {},
+         {},
          {"Attempting to remove handle of [ E ], with type Action<CsdkChatCode, String, String>, "
           "but the type of existing handles is Action<CsdkChatCode, String>"},
          false},
@@ -132,14 +150,17 @@ std::vector<BusCase> BusCases() {
          [](VCEventCenter& bus, Recorder& r, Recorder&) {
              bus.RemoveHandle(E, Delegate(&r, &Recorder::None));
          },
-         {}, {}, {"Attempting to remove handle of [ E ], but handle map do not contains this key!"},
+         {},
+         {},
+         {"Attempting to remove handle of [ E ], but handle map do not contains this key!"},
          false},
         {"ArgumentOrderMatters",
          [](VCEventCenter& bus, Recorder& r, Recorder&) {
              bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
              bus.Send(E, std::string("x"), Code::CODE_SUCCEED);
          },
-         {}, {},
+         {},
+         {},
          {"Send msg [ E ] with arg ( String CsdkChatCode ). But type of handles is ( CsdkChatCode "
           "String )"},
          true},
@@ -152,7 +173,8 @@ std::vector<BusCase> BusCases() {
              bus.Send("T", "lit", Code::CODE_ERROR);
              bus.Send("T", std::string_view("view"), Code::CODE_ERROR);
          },
-         {"i64:6", "tc:lit:-99", "tc:view:-99"}, {},
+         {"i64:6", "tc:lit:-99", "tc:view:-99"},
+         {},
          {"Send msg [ E ] with arg ( Int32 ). But type of handles is ( Int64 )"},
          true},
         {"NoArgumentMismatchText",
@@ -161,7 +183,8 @@ std::vector<BusCase> BusCases() {
              bus.Send(E);
              bus.Send(nullptr);
          },
-         {}, {},
+         {},
+         {},
          {"Send msg [ E ] with out args. But type of handles is Action<Int32>",
           "msgName can not be null"},
          true},
@@ -171,7 +194,10 @@ std::vector<BusCase> BusCases() {
              bus.AddHandle(E, Delegate(&o, &Recorder::CodeText));
              EXPECT_NO_THROW(bus.Send(E, Code::CODE_SUCCEED, "x"));
          },
-         {}, {"ct:2000:x"}, {}, true},
+         {},
+         {"ct:2000:x"},
+         {},
+         true},
         {"HandlerRemovingItselfChangesOnlyLaterSends",
          [](VCEventCenter& bus, Recorder& r, Recorder& o) {
              // The first handler removes the second mid-delivery: this send still reaches it.
@@ -184,7 +210,10 @@ std::vector<BusCase> BusCases() {
              bus.Send(E, Code::CODE_SUCCEED, "1");
              bus.Send(E, Code::CODE_SUCCEED, "2");
          },
-         {"remover", "remover"}, {"ct:2000:1"}, {}, true},
+         {"remover", "remover"},
+         {"ct:2000:1"},
+         {},
+         true},
     };
 }
 
@@ -227,7 +256,8 @@ TEST(VCEventCenterTest, SafeModeRaisesAndChangesNothing) {
         bus.Send(E, Code::CODE_SUCCEED, "x");
         FAIL() << "no exception";
     } catch (const VCEventCenterException& e) {
-        EXPECT_STREQ(e.what(), "Send msg [ E ] with arg ( CsdkChatCode String ). not has add handler");
+        EXPECT_STREQ(e.what(),
+                     "Send msg [ E ] with arg ( CsdkChatCode String ). not has add handler");
     }
     bus.AddHandle(E, Delegate(&r, &Recorder::CodeText));
     EXPECT_THROW(bus.AddHandle(E, Delegate(&r, &Recorder::Int)), VCEventCenterException);

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,7 +14,6 @@
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/logging/LogHelperDataAsset.h"
-#include "runtime/encoding/SecretMask.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/ChatTime.h"
 #include "engine/core/Application.h"
@@ -22,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPrefs.h"
+#include "runtime/encoding/SecretMask.h"
 #include "runtime/threading/ThreadActionWorker.h"
 
 namespace vorn::chat {
@@ -56,9 +56,18 @@ struct LockProbeConnService : FakeConnService {
         }).detach();
         if (free.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++askedUnderLock;
     }
-    bool isInit() const override { Probe(); return init; }
-    bool hasAuthMrg() const override { Probe(); return authMrg; }
-    std::optional<std::string> roleId() const override { Probe(); return role; }
+    bool isInit() const override {
+        Probe();
+        return init;
+    }
+    bool hasAuthMrg() const override {
+        Probe();
+        return authMrg;
+    }
+    std::optional<std::string> roleId() const override {
+        Probe();
+        return role;
+    }
 };
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -103,9 +112,7 @@ protected:
         fs::remove_all(root, ec);
     }
     std::string Logs() const { return (root / "persistent" / "Logs").string(); }
-    std::string LogFolder() const {
-        return engine::Application::persistentDataPath() + "/Logs";
-    }
+    std::string LogFolder() const { return engine::Application::persistentDataPath() + "/Logs"; }
 
     fs::path root;
     std::shared_ptr<engine::ManualClock> clock;
@@ -154,8 +161,10 @@ TEST_F(LoggingTest, EntriesFileNameAndOrder) {
     LogUtil::SaveLog();  // no worker running: written in place
     auto lines = ReadLines(file);
     ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(lines[0], "[INFO] 2024-01-05 09:03:07=>********************系统日志*********************   ]");
-    EXPECT_EQ(lines[3], "[INFO] 2024-01-05 09:03:07=>********************运行日志*********************   ]");
+    EXPECT_EQ(lines[0],
+              "[INFO] 2024-01-05 09:03:07=>********************系统日志*********************   ]");
+    EXPECT_EQ(lines[3],
+              "[INFO] 2024-01-05 09:03:07=>********************运行日志*********************   ]");
     EXPECT_EQ(lines[4], "[INFO] 2024-01-05 09:03:07=>hello   ]");
     EXPECT_EQ(lines[5], "[WARNING] 2024-01-05 09:03:07=>careful   ]");
     EXPECT_EQ(lines[6], "[ERROR] 2024-01-05 09:03:07=>quiet failure   ]");
@@ -218,7 +227,8 @@ TEST_F(LoggingTest, NoSecretReachesTheConsoleOrTheFile) {
     std::string file = ReadAll(LogUtil::FilePath());
     std::string shown;
     for (const auto& line : console.Lines()) shown += line.text + "\n";
-    for (const char* secret : {"tok-abc123", "PK-SECRET", "deadbeef", "XYZ987", "act-1", "brr", "hunter2"}) {
+    for (const char* secret :
+         {"tok-abc123", "PK-SECRET", "deadbeef", "XYZ987", "act-1", "brr", "hunter2"}) {
         EXPECT_EQ(file.find(secret), std::string::npos) << secret;
         EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
     }
@@ -232,7 +242,7 @@ TEST_F(LoggingTest, ExceptionMessagesBecomeErrorEntries) {
     LogHelper::SetDebug(true);
     LogCapture console;
     engine::Debug::Write(LogType::Exception, "NullReference: boom", "at Game.Update()");
-    engine::Debug::LogError("plain error");  // other kinds are not entries
+    engine::Debug::LogError("plain error");       // other kinds are not entries
     EXPECT_EQ(console.Count(LogType::Error), 1);  // no console line of its own
     LogHelper::Dispose();
     std::string file = ReadAll(LogUtil::FilePath());

@@ -46,28 +46,43 @@ TEST_F(StaticSettingTest, DefaultsAndLowerBounds) {
         int in, stored;
     };
     const Row rows[] = {
-        {CsdkStaticSetting::SetConversationCacheSingleMaxSize, CsdkStaticSetting::ConversationCacheSingleMaxSize, 0, 20},
-        {CsdkStaticSetting::SetConversationCacheSingleMaxSize, CsdkStaticSetting::ConversationCacheSingleMaxSize, 20, 20},
-        {CsdkStaticSetting::SetConversationCacheSingleMaxSize, CsdkStaticSetting::ConversationCacheSingleMaxSize, 21, 21},
-        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize, CsdkStaticSetting::ConversationCacheChatRoomMaxSize, -5, 3},
-        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize, CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 2, 3},
-        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize, CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 3, 3},
-        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize, CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 4, 4},
-        {CsdkStaticSetting::SetConversationCacheGroupMaxSize, CsdkStaticSetting::ConversationCacheGroupMaxSize, 2, 3},
-        {CsdkStaticSetting::SetConversationCacheGroupMaxSize, CsdkStaticSetting::ConversationCacheGroupMaxSize, 4, 4},
+        {CsdkStaticSetting::SetConversationCacheSingleMaxSize,
+         CsdkStaticSetting::ConversationCacheSingleMaxSize, 0, 20},
+        {CsdkStaticSetting::SetConversationCacheSingleMaxSize,
+         CsdkStaticSetting::ConversationCacheSingleMaxSize, 20, 20},
+        {CsdkStaticSetting::SetConversationCacheSingleMaxSize,
+         CsdkStaticSetting::ConversationCacheSingleMaxSize, 21, 21},
+        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize,
+         CsdkStaticSetting::ConversationCacheChatRoomMaxSize, -5, 3},
+        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize,
+         CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 2, 3},
+        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize,
+         CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 3, 3},
+        {CsdkStaticSetting::SetConversationCacheChatRoomMaxSize,
+         CsdkStaticSetting::ConversationCacheChatRoomMaxSize, 4, 4},
+        {CsdkStaticSetting::SetConversationCacheGroupMaxSize,
+         CsdkStaticSetting::ConversationCacheGroupMaxSize, 2, 3},
+        {CsdkStaticSetting::SetConversationCacheGroupMaxSize,
+         CsdkStaticSetting::ConversationCacheGroupMaxSize, 4, 4},
         {CsdkStaticSetting::SetMsgObserverNew, CsdkStaticSetting::MsgObserverNew, 10, 10},
         {CsdkStaticSetting::SetMsgObserverNew, CsdkStaticSetting::MsgObserverNew, 11, 11},
         {CsdkStaticSetting::SetMsgObserverNewLimit, CsdkStaticSetting::MsgObserverNewLimit, 0, 1},
         {CsdkStaticSetting::SetMsgObserverNewLimit, CsdkStaticSetting::MsgObserverNewLimit, 2, 2},
-        {CsdkStaticSetting::SetMsgHistoryEachCacheSize, CsdkStaticSetting::MsgHistoryEachCacheSize, 4, 5},
-        {CsdkStaticSetting::SetMsgHistoryEachCacheSize, CsdkStaticSetting::MsgHistoryEachCacheSize, 6, 6},
+        {CsdkStaticSetting::SetMsgHistoryEachCacheSize, CsdkStaticSetting::MsgHistoryEachCacheSize,
+         4, 5},
+        {CsdkStaticSetting::SetMsgHistoryEachCacheSize, CsdkStaticSetting::MsgHistoryEachCacheSize,
+         6, 6},
     };
     for (const Row& r : rows) {
         r.set(r.in);
         EXPECT_EQ(r.get(), r.stored) << r.in;
     }
-    for (auto [in, out] : {std::pair{50.0f, 100.0f}, {100.0f, 100.0f}, {5000.0f, 5000.0f}, {6000.0f, 5000.0f},
-                           {250.5f, 250.5f}, {std::nanf(""), 100.0f}}) {
+    for (auto [in, out] : {std::pair{50.0f, 100.0f},
+                           {100.0f, 100.0f},
+                           {5000.0f, 5000.0f},
+                           {6000.0f, 5000.0f},
+                           {250.5f, 250.5f},
+                           {std::nanf(""), 100.0f}}) {
         CsdkStaticSetting::SetFrameNotifyDelayTimems(in);
         EXPECT_EQ(CsdkStaticSetting::FrameNotifyDelayTimems(), out) << in;
     }
@@ -88,7 +103,8 @@ TEST_F(StaticSettingTest, MergeDictIntKeepsOrderAndIdentity) {
     EXPECT_EQ(CsdkStaticSetting::MergeDictInt(empty, source), source);
     EXPECT_EQ(CsdkStaticSetting::MergeDictInt(dist, empty), dist);
 
-    CsdkStaticSetting::SetChatRoomNestMsgCountByType(source);  // into the empty map: the object itself
+    CsdkStaticSetting::SetChatRoomNestMsgCountByType(
+        source);  // into the empty map: the object itself
     EXPECT_EQ(CsdkStaticSetting::ChatRoomNestMsgCountByType(), source);
     CsdkStaticSetting::SetChatRoomNestMsgCountByType(Map{{"c", 9}, {"d", 1}});
     EXPECT_EQ(CsdkStaticSetting::ChatRoomNestMsgCountByType()->at("c"), 9);
@@ -99,13 +115,15 @@ TEST_F(StaticSettingTest, MergeDictIntKeepsOrderAndIdentity) {
 }
 
 TEST_F(StaticSettingTest, VersionMarksAreSetOnce) {
-    CsdkStaticSetting::DimVersionMark("2022.3.1", "2.18.0.1", "0123456789abcdef0123456789abcdef01234567");
+    CsdkStaticSetting::DimVersionMark("2022.3.1", "2.18.0.1",
+                                      "0123456789abcdef0123456789abcdef01234567");
     CsdkStaticSetting::DimVersionMark("x", "y", "z");
     auto mark = CsdkStaticSetting::VersionMark();
     ASSERT_NE(mark, nullptr);
     std::vector<std::string> keys;
     for (const auto& [k, v] : *mark) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"client_api_version", "client_source_version", "client_engine_version"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"client_api_version", "client_source_version",
+                                              "client_engine_version"}));
     EXPECT_EQ(mark->at("client_api_version"), "2.18.0.1");
     EXPECT_EQ(mark->at("client_engine_version"), "2022.3.1");
 
@@ -138,7 +156,9 @@ TEST_F(StaticSettingTest, ChatSettingFirstWinsAndGroupCleanList) {
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->GroupAutoCleanByType().has_value());
     group->SetGroupAutoCleanByType({});
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "do not SetGroupAutoCleanByType with null or count 0"), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogType::Warning, "do not SetGroupAutoCleanByType with null or count 0"),
+        1);
     EXPECT_FALSE(group->GroupAutoCleanByType().has_value());
     group->SetGroupAutoCleanByType({"world"});
     EXPECT_EQ(group->GroupAutoCleanByType()->at(0), "world");
@@ -170,8 +190,9 @@ TEST(CsdkUserMappingMrgTest, SavesAndLooksUp) {
     EXPECT_EQ(mrg.RoleMappingUserProfile("r1"), p);  // the caller's object itself
     EXPECT_EQ(mrg.UidMappingUserProfile("u1"), p);
 
-    for (auto [role, uid, profile] : {std::tuple{"r2", "", p}, std::tuple{"", "u2", p},
-                                      std::tuple{"r2", "u2", std::shared_ptr<CsdkChatUserProfile>()}}) {
+    for (auto [role, uid, profile] :
+         {std::tuple{"r2", "", p}, std::tuple{"", "u2", p},
+          std::tuple{"r2", "u2", std::shared_ptr<CsdkChatUserProfile>()}}) {
         mrg.SaveRoleMappingByUid(role, uid, profile);
     }
     EXPECT_EQ(mrg.RoleMappingToUidByKey("r2"), "");
@@ -186,7 +207,8 @@ TEST(CsdkUserMappingMrgTest, SavesAndLooksUp) {
 
     auto byRole = Profile("u4", "r4");
     mrg.SaveProfileByRoleID(byRole);
-    mrg.SaveProfileByRoleID(std::vector<std::shared_ptr<CsdkChatUserProfile>>{nullptr, Profile("u5", "r5")});
+    mrg.SaveProfileByRoleID(
+        std::vector<std::shared_ptr<CsdkChatUserProfile>>{nullptr, Profile("u5", "r5")});
     mrg.SaveProfileByRoleID(std::shared_ptr<CsdkChatUserProfile>());
     EXPECT_EQ(mrg.RoleMappingUserProfile("r4"), byRole);
     EXPECT_EQ(mrg.UidMappingUserProfile("u4"), nullptr);
@@ -249,7 +271,8 @@ protected:
 
 TEST_F(SettingConnMrgTest, ConfigMarkIsBuiltOnce) {
     CsdkChatSettingConnMrg mrg("http://127.0.0.1:8080", "127.0.0.1", true);
-    const std::string expected = VornMd5Encipher::GetMD5Hash("http://127.0.0.1:8080.a").substr(0, 6) + "-abcdef";
+    const std::string expected =
+        VornMd5Encipher::GetMD5Hash("http://127.0.0.1:8080.a").substr(0, 6) + "-abcdef";
     EXPECT_EQ(mrg.ConfigMark("a"), expected);
     EXPECT_EQ(mrg.ConfigMark("b"), expected);
     EXPECT_EQ(expected.size(), 13u);

@@ -81,22 +81,29 @@ SlotCase Watcher(const char* name, R (*add)(D), R2 (*remove)(const D&), std::fun
                 D callback = Fill(add, hits);
                 return [remove, callback] { remove(callback); };
             },
-            std::move(fire), std::move(clean), false, emptiedByClean};
+            std::move(fire),
+            std::move(clean),
+            false,
+            emptiedByClean};
 }
 
 template <class R, class D>
-SlotCase OneShot(const char* name, R (*bind)(D), std::function<void()> fire, std::function<void()> clean,
-                 bool emptiedAfterFiring, bool emptiedByClean) {
+SlotCase OneShot(const char* name, R (*bind)(D), std::function<void()> fire,
+                 std::function<void()> clean, bool emptiedAfterFiring, bool emptiedByClean) {
     return {name,
             [bind](const std::shared_ptr<Hits>& hits) -> std::function<void()> {
                 Fill(bind, hits);
                 return [bind] { bind(nullptr); };
             },
-            std::move(fire), std::move(clean), emptiedAfterFiring, emptiedByClean};
+            std::move(fire),
+            std::move(clean),
+            emptiedAfterFiring,
+            emptiedByClean};
 }
 
 template <class Slot, class... A>
-SlotCase Public(const char* name, Slot& slot, std::function<void()> clean, bool emptiedAfterCall, A... args) {
+SlotCase Public(const char* name, Slot& slot, std::function<void()> clean, bool emptiedAfterCall,
+                A... args) {
     return {name,
             [&slot](const std::shared_ptr<Hits>& hits) -> std::function<void()> {
                 slot.Set(Counting<typename Slot::Callback>(hits));
@@ -107,7 +114,9 @@ SlotCase Public(const char* name, Slot& slot, std::function<void()> clean, bool 
                 // main thread.
                 std::thread([&slot, args...] { slot.Invoke(args...); }).join();
             },
-            std::move(clean), emptiedAfterCall, true};
+            std::move(clean),
+            emptiedAfterCall,
+            true};
 }
 
 std::vector<SlotCase> AllSlots() {
@@ -118,112 +127,188 @@ std::vector<SlotCase> AllSlots() {
     const std::string s = "m";
     return {
         // User and profile holders.
-        Watcher("AuthCodeExpired", &U::AuthCodeExpiredChangeAdd, &U::AuthCodeExpiredChangeRemove,
-                [] { U::AuthCodeExpiredNotify(CsdkChatCode::CODE_AUTH_EXPIRED, "expired"); }, U::CleanDelegate, false),
-        Watcher("ChatUserStatus", &U::ChatUserStatusChangeAdd, &U::ChatUserStatusChangeRemove,
-                [] { U::ChatUserStatusChangeNotify(CsdkChatUserStatus::Online); }, U::CleanDelegate, true),
-        Watcher("UserCustomEvent", &U::UserCustomEventProxyAdd, &U::UserCustomEventProxyemove,
-                [] { U::UserCustomEventProxyNotify(OK, "m", std::make_shared<UserCustomEventData>()); }, U::CleanDelegate,
-                false),
-        OneShot("SignUp", &U::BindCsdkSingeUp, [] { U::NotifySingeUp(OK, "m"); }, U::CleanDelegate, true, true),
-        OneShot("RequestAuthToken", &U::BindRequestAuthCode, [] { U::NotifyRequestAuthToken(OK, "m", "code", "u"); },
-                U::CleanDelegate, true, false),
-        OneShot("SignUpByToken", &U::BindCsdkSingeUpByToken, [] { U::NotifySingeUpByToken(OK, "m", "u", "t"); },
-                U::CleanDelegate, true, false),
-        Public("QueryUidByRoleId", UM::ONQueryUidByRoleId, UM::CleanDelegate, false, OK, s, std::string("u1")),
-        OneShot("MyProfileUpdate", &UM::BindMyProfileUpdate, [] { UM::NotifyMyProfileUpdate(OK, "m", nullptr); },
-                UM::CleanDelegate, true, true),
-        OneShot("BatchProfiles", &UM::BindFetchBatchUsersProfileByUidList,
-                [] { UM::NotifyFetchBatchUsersProfileByUidList(OK, "m", {}); }, UM::CleanDelegate, true, true),
-        OneShot("ProfileByRoleId", &UM::BindUserProfileByRoleId, [] { UM::NotifyUserProfileByRoleId(OK, "m", nullptr); },
-                UM::CleanDelegate, true, true),
-        OneShot("StatusByRoleId", &UM::BindUserStatusByRoleId, [] { UM::NotifyUserStatusByRoleId(OK, "m", nullptr); },
-                UM::CleanDelegate, true, true),
-        OneShot("AssetList", &UM::BindUserAssetList, [] { UM::NotifyUserAssetList(OK, "m", {}); }, UM::CleanDelegate,
-                true, true),
-        Watcher("VoiceStatus", &CsdkVoiceDelegateProxy::BindChatVoiceStatus, &CsdkVoiceDelegateProxy::UnBindChatVoiceStatus,
-                [] { CsdkVoiceDelegateProxy::NotifyChatVoiceStatus(CsdkVoiceAction::RecordStart, "m", {}); },
-                CsdkVoiceDelegateProxy::CleanDelegate, true),
+        Watcher(
+            "AuthCodeExpired", &U::AuthCodeExpiredChangeAdd, &U::AuthCodeExpiredChangeRemove,
+            [] { U::AuthCodeExpiredNotify(CsdkChatCode::CODE_AUTH_EXPIRED, "expired"); },
+            U::CleanDelegate, false),
+        Watcher(
+            "ChatUserStatus", &U::ChatUserStatusChangeAdd, &U::ChatUserStatusChangeRemove,
+            [] { U::ChatUserStatusChangeNotify(CsdkChatUserStatus::Online); }, U::CleanDelegate,
+            true),
+        Watcher(
+            "UserCustomEvent", &U::UserCustomEventProxyAdd, &U::UserCustomEventProxyemove,
+            [] { U::UserCustomEventProxyNotify(OK, "m", std::make_shared<UserCustomEventData>()); },
+            U::CleanDelegate, false),
+        OneShot(
+            "SignUp", &U::BindCsdkSingeUp, [] { U::NotifySingeUp(OK, "m"); }, U::CleanDelegate,
+            true, true),
+        OneShot(
+            "RequestAuthToken", &U::BindRequestAuthCode,
+            [] { U::NotifyRequestAuthToken(OK, "m", "code", "u"); }, U::CleanDelegate, true, false),
+        OneShot(
+            "SignUpByToken", &U::BindCsdkSingeUpByToken,
+            [] { U::NotifySingeUpByToken(OK, "m", "u", "t"); }, U::CleanDelegate, true, false),
+        Public("QueryUidByRoleId", UM::ONQueryUidByRoleId, UM::CleanDelegate, false, OK, s,
+               std::string("u1")),
+        OneShot(
+            "MyProfileUpdate", &UM::BindMyProfileUpdate,
+            [] { UM::NotifyMyProfileUpdate(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
+        OneShot(
+            "BatchProfiles", &UM::BindFetchBatchUsersProfileByUidList,
+            [] { UM::NotifyFetchBatchUsersProfileByUidList(OK, "m", {}); }, UM::CleanDelegate, true,
+            true),
+        OneShot(
+            "ProfileByRoleId", &UM::BindUserProfileByRoleId,
+            [] { UM::NotifyUserProfileByRoleId(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
+        OneShot(
+            "StatusByRoleId", &UM::BindUserStatusByRoleId,
+            [] { UM::NotifyUserStatusByRoleId(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
+        OneShot(
+            "AssetList", &UM::BindUserAssetList, [] { UM::NotifyUserAssetList(OK, "m", {}); },
+            UM::CleanDelegate, true, true),
+        Watcher(
+            "VoiceStatus", &CsdkVoiceDelegateProxy::BindChatVoiceStatus,
+            &CsdkVoiceDelegateProxy::UnBindChatVoiceStatus,
+            [] {
+                CsdkVoiceDelegateProxy::NotifyChatVoiceStatus(CsdkVoiceAction::RecordStart, "m",
+                                                              {});
+            },
+            CsdkVoiceDelegateProxy::CleanDelegate, true),
         // Messages and recent conversations.
-        OneShot("MsgSend", &CsdkMsgSendDp::BindMsgSendCall, [] { CsdkMsgSendDp::NotifyMsgSendCall(OK, "i", nullptr); },
-                CsdkMsgSendDp::CleanDelegate, true, true),
-        OneShot("MsgHistoryFetch", &CsdkMsgHistoryDp::BindMsgHistoryFetch,
-                [] { CsdkMsgHistoryDp::NotifyMsgHistoryFetch(OK, "0:u", {}, false, "", "m", {}); }, [] {}, false, false),
-        Watcher("RcMsgReceive", &CsdkMsgObserverDp::BindRcMsgReceiveHandler, &CsdkMsgObserverDp::UnBindRcMsgReceiveHandler,
-                [] { CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "m"); },
-                CsdkMsgObserverDp::CleanDelegate, true),
-        Watcher("RcObserver", &RC::AddRecentConversationObserve, &RC::RemoveRecentConversationObserve,
-                [] { RC::UpdateRecentConversationChange(OK, CsdkRecentConversationOp::RefreshAll, {}, "m"); },
-                RC::CleanDelegate, true),
-        OneShot("CreateRc", &RC::BindCreateRc, [] { RC::NotifyCreateRc(OK, nullptr, ""); }, RC::CleanDelegate, true, true),
-        OneShot("CreateCrossServerRc", &RC::BindCreateCrossServerSingleRc,
-                [] { RC::NotifyCreateCrossServerSingleRc(OK, nullptr, ""); }, RC::CleanDelegate, true, false),
-        OneShot("DeleteRc", &RC::BindDeleteRc, [] { RC::NotifyDeleteRc(OK, nullptr, ""); }, RC::CleanDelegate, true, false),
-        Public("MsgUpdate", CsdkMsgDelegateProxy::ONCsdkMsgUpdate, CsdkMsgDelegateProxy::CleanDelegate, false, OK, s,
-               CsdkChatMsgItem{}),
-        Public("MsgTextSend", CsdkMsgDelegateProxy::ONOnCsdkMsgTextSend, CsdkMsgDelegateProxy::CleanDelegate, false, OK, s,
+        OneShot(
+            "MsgSend", &CsdkMsgSendDp::BindMsgSendCall,
+            [] { CsdkMsgSendDp::NotifyMsgSendCall(OK, "i", nullptr); },
+            CsdkMsgSendDp::CleanDelegate, true, true),
+        OneShot(
+            "MsgHistoryFetch", &CsdkMsgHistoryDp::BindMsgHistoryFetch,
+            [] { CsdkMsgHistoryDp::NotifyMsgHistoryFetch(OK, "0:u", {}, false, "", "m", {}); },
+            [] {}, false, false),
+        Watcher(
+            "RcMsgReceive", &CsdkMsgObserverDp::BindRcMsgReceiveHandler,
+            &CsdkMsgObserverDp::UnBindRcMsgReceiveHandler,
+            [] {
+                CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(
+                    OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "m");
+            },
+            CsdkMsgObserverDp::CleanDelegate, true),
+        Watcher(
+            "RcObserver", &RC::AddRecentConversationObserve, &RC::RemoveRecentConversationObserve,
+            [] {
+                RC::UpdateRecentConversationChange(OK, CsdkRecentConversationOp::RefreshAll, {},
+                                                   "m");
+            },
+            RC::CleanDelegate, true),
+        OneShot(
+            "CreateRc", &RC::BindCreateRc, [] { RC::NotifyCreateRc(OK, nullptr, ""); },
+            RC::CleanDelegate, true, true),
+        OneShot(
+            "CreateCrossServerRc", &RC::BindCreateCrossServerSingleRc,
+            [] { RC::NotifyCreateCrossServerSingleRc(OK, nullptr, ""); }, RC::CleanDelegate, true,
+            false),
+        OneShot(
+            "DeleteRc", &RC::BindDeleteRc, [] { RC::NotifyDeleteRc(OK, nullptr, ""); },
+            RC::CleanDelegate, true, false),
+        Public("MsgUpdate", CsdkMsgDelegateProxy::ONCsdkMsgUpdate,
+               CsdkMsgDelegateProxy::CleanDelegate, false, OK, s, CsdkChatMsgItem{}),
+        Public("MsgTextSend", CsdkMsgDelegateProxy::ONOnCsdkMsgTextSend,
+               CsdkMsgDelegateProxy::CleanDelegate, false, OK, s,
                std::shared_ptr<CsdkChatSendResult>()),
         // Relationships, groups and chat rooms.
-        OneShot("RelationshipNotify", &RS::RelationshipNotifyCreate, [] { RS::NotifyRelationshipNotify(OK, "m"); },
-                RS::CleanDelegate, true, true),
-        OneShot("LoadMyFriends", &RS::LoadMyFriendsDelegateCreate, [] { RS::NotifyLoadMyFriendsDelegate(OK, "m", {}); },
-                RS::CleanDelegate, true, true),
-        OneShot("QueryLocalNewFriend", &RS::QueryLocalNewFriendDelegateCreate,
-                [] { RS::NotifyQueryLocalNewFriendDelegate(OK, "m", {}); }, RS::CleanDelegate, false, true),
-        OneShot("FetchBlockFriends", &RS::FetchBlockFriendsDelegateCreate,
-                [] { RS::NotifyFetchBlockFriendsDelegate(OK, "m", {}); }, RS::CleanDelegate, true, true),
-        Watcher("FriendRefresh", &RS::FriendRefreshDelegateAdd, &RS::FriendRefreshDelegateRemove,
-                [] { RS::NotifyFriendRefreshDelegate(OK, "m", RelationChangedReason::DeleteFriend, {}); },
-                RS::CleanDelegate, true),
-        Watcher("UserProfileChanged", &RS::UserProfileChangedHandlerAdd, &RS::UserProfileChangedHandlerRemove,
-                [] { RS::NotifyUserProfileChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate, false),
-        Watcher("UserConnect", &RS::UserConnectHandlerAdd, &RS::UserConnectHandlerRemove,
-                [] { RS::NotifyUserConnectHandler(OK, "m", UserConnectStatus::Online, nullptr); }, RS::CleanDelegate,
-                false),
-        Watcher("UserStatusChanged", &RS::UserStatusChangedHandlerAdd, &RS::UserStatusChangedHandlerRemove,
-                [] { RS::NotifyUserStatusChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate, false),
-        Watcher("UserControlChanged", &RS::UserControlChangedHandlerAdd, &RS::UserControlChangedHandlerRemove,
-                [] { RS::NotifyUserControlChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate, false),
-        Watcher("FriendNew", &RS::FriendNewHandlerAdd, &RS::FriendNewHandlerRemove,
-                [] { RS::NotifyFriendNewHandler(OK, "m", nullptr); }, RS::CleanDelegate, true),
-        Public("AddFriendOp", CsdkFriendDelegateProxy::ONAddFriendOp, CsdkFriendDelegateProxy::CleanDelegate, false, OK, s),
-        Public("AcceptAddFriendOp", CsdkFriendDelegateProxy::ONAcceptAddFriendOp, CsdkFriendDelegateProxy::CleanDelegate,
-               true, OK, s),
+        OneShot(
+            "RelationshipNotify", &RS::RelationshipNotifyCreate,
+            [] { RS::NotifyRelationshipNotify(OK, "m"); }, RS::CleanDelegate, true, true),
+        OneShot(
+            "LoadMyFriends", &RS::LoadMyFriendsDelegateCreate,
+            [] { RS::NotifyLoadMyFriendsDelegate(OK, "m", {}); }, RS::CleanDelegate, true, true),
+        OneShot(
+            "QueryLocalNewFriend", &RS::QueryLocalNewFriendDelegateCreate,
+            [] { RS::NotifyQueryLocalNewFriendDelegate(OK, "m", {}); }, RS::CleanDelegate, false,
+            true),
+        OneShot(
+            "FetchBlockFriends", &RS::FetchBlockFriendsDelegateCreate,
+            [] { RS::NotifyFetchBlockFriendsDelegate(OK, "m", {}); }, RS::CleanDelegate, true,
+            true),
+        Watcher(
+            "FriendRefresh", &RS::FriendRefreshDelegateAdd, &RS::FriendRefreshDelegateRemove,
+            [] {
+                RS::NotifyFriendRefreshDelegate(OK, "m", RelationChangedReason::DeleteFriend, {});
+            },
+            RS::CleanDelegate, true),
+        Watcher(
+            "UserProfileChanged", &RS::UserProfileChangedHandlerAdd,
+            &RS::UserProfileChangedHandlerRemove,
+            [] { RS::NotifyUserProfileChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate,
+            false),
+        Watcher(
+            "UserConnect", &RS::UserConnectHandlerAdd, &RS::UserConnectHandlerRemove,
+            [] { RS::NotifyUserConnectHandler(OK, "m", UserConnectStatus::Online, nullptr); },
+            RS::CleanDelegate, false),
+        Watcher(
+            "UserStatusChanged", &RS::UserStatusChangedHandlerAdd,
+            &RS::UserStatusChangedHandlerRemove,
+            [] { RS::NotifyUserStatusChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate, false),
+        Watcher(
+            "UserControlChanged", &RS::UserControlChangedHandlerAdd,
+            &RS::UserControlChangedHandlerRemove,
+            [] { RS::NotifyUserControlChangedHandler(OK, "m", nullptr); }, RS::CleanDelegate,
+            false),
+        Watcher(
+            "FriendNew", &RS::FriendNewHandlerAdd, &RS::FriendNewHandlerRemove,
+            [] { RS::NotifyFriendNewHandler(OK, "m", nullptr); }, RS::CleanDelegate, true),
+        Public("AddFriendOp", CsdkFriendDelegateProxy::ONAddFriendOp,
+               CsdkFriendDelegateProxy::CleanDelegate, false, OK, s),
+        Public("AcceptAddFriendOp", CsdkFriendDelegateProxy::ONAcceptAddFriendOp,
+               CsdkFriendDelegateProxy::CleanDelegate, true, OK, s),
         Public("RefusedAddFriendOp", CsdkFriendDelegateProxy::ONRefusedAddFriendOp,
                CsdkFriendDelegateProxy::CleanDelegate, false, OK, s),
-        Public("QueryProfileByUid", CsdkFriendDelegateProxy::ONQueryProfileByUid, CsdkFriendDelegateProxy::CleanDelegate,
-               false, OK, s, std::shared_ptr<CsdkChatFriend>()),
-        Public("GroupInto", CsdkGroupDelegateProxy::ONGroupInto, CsdkGroupDelegateProxy::CleanDelegate, true, OK, s,
+        Public("QueryProfileByUid", CsdkFriendDelegateProxy::ONQueryProfileByUid,
+               CsdkFriendDelegateProxy::CleanDelegate, false, OK, s,
+               std::shared_ptr<CsdkChatFriend>()),
+        Public("GroupInto", CsdkGroupDelegateProxy::ONGroupInto,
+               CsdkGroupDelegateProxy::CleanDelegate, true, OK, s,
                std::shared_ptr<CsdkChatGroup>()),
-        Public("GroupOut", CsdkGroupDelegateProxy::ONGroupOut, CsdkGroupDelegateProxy::CleanDelegate, true, OK, s,
+        Public("GroupOut", CsdkGroupDelegateProxy::ONGroupOut,
+               CsdkGroupDelegateProxy::CleanDelegate, true, OK, s,
                std::shared_ptr<CsdkChatGroup>()),
-        Public("GroupAddMembers", CsdkGroupDelegateProxy::ONGroupAddMembers, CsdkGroupDelegateProxy::CleanDelegate, true,
-               OK, s),
-        Public("GroupRemoveMembers", CsdkGroupDelegateProxy::ONGroupRemoveMembers, CsdkGroupDelegateProxy::CleanDelegate,
-               true, OK, s),
-        Public("CheckRoleInCall", CsdkGroupDelegateProxy::ONCheckRoleInCall, CsdkGroupDelegateProxy::CleanDelegate, false,
-               OK, s, true, CsdkGroupDelegateProxy::GroupList{}),
-        Public("CreateChatRoomOp", CsdkGroupDelegateProxy::ONCreateChatRoomOp, CsdkGroupDelegateProxy::CleanDelegate,
-               false, OK, s, std::shared_ptr<CsdkChatGroupIntoResp>()),
-        Public("GroupFind", CsdkGroupDelegateProxy::ONGroupFind, CsdkGroupDelegateProxy::CleanDelegate, false, OK, s,
+        Public("GroupAddMembers", CsdkGroupDelegateProxy::ONGroupAddMembers,
+               CsdkGroupDelegateProxy::CleanDelegate, true, OK, s),
+        Public("GroupRemoveMembers", CsdkGroupDelegateProxy::ONGroupRemoveMembers,
+               CsdkGroupDelegateProxy::CleanDelegate, true, OK, s),
+        Public("CheckRoleInCall", CsdkGroupDelegateProxy::ONCheckRoleInCall,
+               CsdkGroupDelegateProxy::CleanDelegate, false, OK, s, true,
+               CsdkGroupDelegateProxy::GroupList{}),
+        Public("CreateChatRoomOp", CsdkGroupDelegateProxy::ONCreateChatRoomOp,
+               CsdkGroupDelegateProxy::CleanDelegate, false, OK, s,
+               std::shared_ptr<CsdkChatGroupIntoResp>()),
+        Public("GroupFind", CsdkGroupDelegateProxy::ONGroupFind,
+               CsdkGroupDelegateProxy::CleanDelegate, false, OK, s,
                std::shared_ptr<CsdkChatGroup>()),
-        OneShot("FetchMyGroups", &CsdkGroupDp::FetchMyGroupsDelegateCreate,
-                [] { CsdkGroupDp::NotifyFetchMyGroupsDelegate(OK, "m", {}); }, CsdkGroupDp::CleanDelegate, true, true),
-        Watcher("GroupIntoNotice", &CsdkGroupDp::BindGroupIntoSystemNotifyHandler,
-                &CsdkGroupDp::UnBindGroupIntoSystemNotifyHandler,
-                [] { CsdkGroupDp::NotifyGroupIntoSystemNotifyHandler(OK, "m", nullptr); }, CsdkGroupDp::CleanDelegate,
-                true),
-        Watcher("GroupDismissedNotice", &CsdkGroupDp::BindGroupDismissedSystemNotifyHandler,
-                &CsdkGroupDp::UnBindGroupDismissedSystemNotifyHandler,
-                [] { CsdkGroupDp::NotifyGroupDismissedSystemNotifyHandler(OK, "m", nullptr); },
-                CsdkGroupDp::CleanDelegate, false),
-        Watcher("ChatRoomChange", &CsdkChatRoomDp::AddChatRoomChange, &CsdkChatRoomDp::RemoveChatRoomChange,
-                [] { CsdkChatRoomDp::UpdateChatRoomChange(OK, CsdkChatGroupOperator::Join, nullptr, "m"); },
-                CsdkChatRoomDp::CleanDelegate, true),
-        Watcher("GroupProfileChanged", &CsdkChatRoomDp::AddGroupProfileChangedProxy,
-                &CsdkChatRoomDp::RemoveGroupProfileChangedProxy,
-                [] { CsdkChatRoomDp::NotifyGroupProfileChangedProxy(OK, "m", nullptr); }, CsdkChatRoomDp::CleanDelegate,
-                false),
+        OneShot(
+            "FetchMyGroups", &CsdkGroupDp::FetchMyGroupsDelegateCreate,
+            [] { CsdkGroupDp::NotifyFetchMyGroupsDelegate(OK, "m", {}); },
+            CsdkGroupDp::CleanDelegate, true, true),
+        Watcher(
+            "GroupIntoNotice", &CsdkGroupDp::BindGroupIntoSystemNotifyHandler,
+            &CsdkGroupDp::UnBindGroupIntoSystemNotifyHandler,
+            [] { CsdkGroupDp::NotifyGroupIntoSystemNotifyHandler(OK, "m", nullptr); },
+            CsdkGroupDp::CleanDelegate, true),
+        Watcher(
+            "GroupDismissedNotice", &CsdkGroupDp::BindGroupDismissedSystemNotifyHandler,
+            &CsdkGroupDp::UnBindGroupDismissedSystemNotifyHandler,
+            [] { CsdkGroupDp::NotifyGroupDismissedSystemNotifyHandler(OK, "m", nullptr); },
+            CsdkGroupDp::CleanDelegate, false),
+        Watcher(
+            "ChatRoomChange", &CsdkChatRoomDp::AddChatRoomChange,
+            &CsdkChatRoomDp::RemoveChatRoomChange,
+            [] {
+                CsdkChatRoomDp::UpdateChatRoomChange(OK, CsdkChatGroupOperator::Join, nullptr, "m");
+            },
+            CsdkChatRoomDp::CleanDelegate, true),
+        Watcher(
+            "GroupProfileChanged", &CsdkChatRoomDp::AddGroupProfileChangedProxy,
+            &CsdkChatRoomDp::RemoveGroupProfileChangedProxy,
+            [] { CsdkChatRoomDp::NotifyGroupProfileChangedProxy(OK, "m", nullptr); },
+            CsdkChatRoomDp::CleanDelegate, false),
     };
 }
 
@@ -283,8 +368,9 @@ TEST_F(SlotsTest, WatchersRunInOrderAddedAndRemoveTakesTheLastOccurrence) {
     struct Receiver {
         std::vector<std::string>* calls;
         std::string name;
-        void On(const CsdkChatCode&, const CsdkRecentConversationOp&, const std::shared_ptr<CsdkChatConversation>&,
-                const CsdkMsgObserverDp::MsgList&, const std::string& msg) {
+        void On(const CsdkChatCode&, const CsdkRecentConversationOp&,
+                const std::shared_ptr<CsdkChatConversation>&, const CsdkMsgObserverDp::MsgList&,
+                const std::string& msg) {
             calls->push_back(name + ":" + msg);
         }
     };
@@ -292,22 +378,27 @@ TEST_F(SlotsTest, WatchersRunInOrderAddedAndRemoveTakesTheLastOccurrence) {
     CsdkMsgObserverDp::BindRcMsgReceiveHandler(D(&first, &Receiver::On));
     CsdkMsgObserverDp::BindRcMsgReceiveHandler(D(&second, &Receiver::On));
     CsdkMsgObserverDp::BindRcMsgReceiveHandler(D(&first, &Receiver::On));
-    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "1");
-    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "2");
+    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr,
+                                                 {}, "1");
+    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr,
+                                                 {}, "2");
     EXPECT_TRUE(calls.empty());
     Pump();
     EXPECT_EQ(calls, (std::vector<std::string>{"A:1", "B:1", "A:1", "A:2", "B:2", "A:2"}));
     calls.clear();
     // A delegate built again for the same object and operation removes the last occurrence.
     CsdkMsgObserverDp::UnBindRcMsgReceiveHandler(D(&first, &Receiver::On));
-    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "3");
+    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr,
+                                                 {}, "3");
     Pump();
     EXPECT_EQ(calls, (std::vector<std::string>{"A:3", "B:3"}));
     CsdkMsgObserverDp::UnBindRcMsgReceiveHandler(D(&second, &Receiver::On));
-    CsdkMsgObserverDp::UnBindRcMsgReceiveHandler(D(&second, &Receiver::On));  // not there: no change
+    CsdkMsgObserverDp::UnBindRcMsgReceiveHandler(
+        D(&second, &Receiver::On));  // not there: no change
     CsdkMsgObserverDp::UnBindRcMsgReceiveHandler(D(&first, &Receiver::On));
     calls.clear();
-    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr, {}, "4");
+    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(OK, CsdkRecentConversationOp::InsertOne, nullptr,
+                                                 {}, "4");
     Pump();
     EXPECT_TRUE(calls.empty());
 }
@@ -318,15 +409,15 @@ TEST_F(SlotsTest, OverlappingRequestsEachReachTheirOwnCallback) {
     std::vector<std::string> got;
     auto cb = [&](const std::string& who) {
         return CsdkRecentConversationDp::CreateRc(
-            [&got, who](const CsdkChatCode&, const std::shared_ptr<CsdkChatConversation>&, const std::string& msg) {
-                got.push_back(who + "<-" + msg);
-            });
+            [&got, who](const CsdkChatCode&, const std::shared_ptr<CsdkChatConversation>&,
+                        const std::string& msg) { got.push_back(who + "<-" + msg); });
     };
     auto first = CsdkRecentConversationDp::BindCreateRc(cb("first"));
     auto second = CsdkRecentConversationDp::BindCreateRc(cb("second"));
     std::thread([&] {
         CsdkRecentConversationDp::NotifyCreateRc(first, OK, nullptr, "r1");
-        CsdkRecentConversationDp::NotifyCreateRc(first, OK, nullptr, "r1-again");  // answered once only
+        CsdkRecentConversationDp::NotifyCreateRc(first, OK, nullptr,
+                                                 "r1-again");  // answered once only
         CsdkRecentConversationDp::NotifyCreateRc(second, OK, nullptr, "r2");
     }).join();
     Pump();
@@ -393,7 +484,8 @@ TEST_F(SlotsTest, CleanAfterFireDropsTheQueuedDeliveryOfACleanedSlot) {
 TEST_F(SlotsTest, ConcurrentAddsAreNeverLost) {
     auto hits = std::make_shared<Hits>();
     std::vector<CsdkRelationshipDp::FriendRefreshDelegate> added;
-    for (int i = 0; i < 200; ++i) added.push_back(Counting<CsdkRelationshipDp::FriendRefreshDelegate>(hits));
+    for (int i = 0; i < 200; ++i)
+        added.push_back(Counting<CsdkRelationshipDp::FriendRefreshDelegate>(hits));
     std::thread t1([&] {
         for (int i = 0; i < 100; ++i) CsdkRelationshipDp::FriendRefreshDelegateAdd(added[i]);
     });
@@ -402,7 +494,8 @@ TEST_F(SlotsTest, ConcurrentAddsAreNeverLost) {
     });
     t1.join();
     t2.join();
-    CsdkRelationshipDp::NotifyFriendRefreshDelegate(OK, "m", RelationChangedReason::AddFriendSucess, {});
+    CsdkRelationshipDp::NotifyFriendRefreshDelegate(OK, "m", RelationChangedReason::AddFriendSucess,
+                                                    {});
     Pump();
     EXPECT_EQ(hits->Count(), 200);
     CsdkRelationshipDp::CleanDelegate();
@@ -412,13 +505,13 @@ TEST_F(SlotsTest, AThrowingWatcherEndsItsDeliveryOnly) {
     engine::LogCapture log;
     std::vector<int> calls;
     using D = CsdkChatRoomDp::GroupProfileChangedProxy;
-    D boom([&](const CsdkChatCode&, const std::string&, const std::shared_ptr<CsdkGroupProfileChangedData>&) {
+    D boom([&](const CsdkChatCode&, const std::string&,
+               const std::shared_ptr<CsdkGroupProfileChangedData>&) {
         calls.push_back(1);
         throw std::runtime_error("watcher failed");
     });
-    D after([&](const CsdkChatCode&, const std::string&, const std::shared_ptr<CsdkGroupProfileChangedData>&) {
-        calls.push_back(2);
-    });
+    D after([&](const CsdkChatCode&, const std::string&,
+                const std::shared_ptr<CsdkGroupProfileChangedData>&) { calls.push_back(2); });
     CsdkChatRoomDp::AddGroupProfileChangedProxy(boom);
     CsdkChatRoomDp::AddGroupProfileChangedProxy(after);
     auto signUp = std::make_shared<Hits>();
@@ -440,7 +533,8 @@ TEST(CsdkSecurityDpTest, CallbackTypesOnly) {
     (void)groups;
     bool pass = false;
     CsdkSecurityDp::CsdkTextSecurityCallback check(
-        [&](const CsdkChatCode&, const bool& ok, const std::string&, const std::vector<std::string>&) { pass = ok; });
+        [&](const CsdkChatCode&, const bool& ok, const std::string&,
+            const std::vector<std::string>&) { pass = ok; });
     check(OK, true, "text", {});
     EXPECT_TRUE(pass);
 }

@@ -66,7 +66,8 @@ TEST_F(UiBusTest, EveryMisuseRaisesAndChangesNothing) {
 }
 
 TEST_F(UiBusTest, HandlerFailureReachesTheCaller) {
-    ui->AddHandle("U", Delegate<std::string>([](const std::string&) { throw std::logic_error("ui"); }));
+    ui->AddHandle("U",
+                  Delegate<std::string>([](const std::string&) { throw std::logic_error("ui"); }));
     EXPECT_THROW(ui->Send("U", "x"), std::logic_error);
 }
 
@@ -84,7 +85,8 @@ struct SystemWatcher {
                 const CsdkMsgResp<Gift>& resp) {
         thread = std::this_thread::get_id();
         calls.push_back(std::to_string(static_cast<int>(code)) + ":" + msg + ":" +
-                        std::to_string(static_cast<int>(notify)) + ":" + std::to_string(resp.extra.count));
+                        std::to_string(static_cast<int>(notify)) + ":" +
+                        std::to_string(resp.extra.count));
     }
     void OnBadge(CsdkChatCode, const std::string&, CsdkChatNotifyType, const CsdkMsgResp<Badge>&) {}
 };
@@ -104,8 +106,8 @@ TEST_F(UiBusTest, SystemMessagesReachTheMainThreadAfterTheCall) {
     std::thread([] {
         CsdkMsgResp<Gift> resp;
         resp.extra.count = 3;
-        H::SendMsgSystem(CsdkChatCode::CODE_SUCCEED, "gift", CsdkChatNotifyType::NOTIFY_SYSTEM_NORMAL,
-                         resp);
+        H::SendMsgSystem(CsdkChatCode::CODE_SUCCEED, "gift",
+                         CsdkChatNotifyType::NOTIFY_SYSTEM_NORMAL, resp);
     }).join();
     EXPECT_TRUE(w.calls.empty());  // queued, not delivered on the sending thread
     clock->Advance(0.02);

@@ -25,7 +25,9 @@ TEST(Validators, Table) {
     auto strict = [](std::string_view v) { return S::IsEmail(v, true); };
     auto dateRx = [](std::string_view v) { return S::IsDate(v, true); };
     auto dateAny = [](std::string_view v) { return S::IsDate(v, false); };
-    auto dateFmt = [](std::string_view v) { return S::IsDate(v, std::string_view("yyyy/MM/dd HH:mm")); };
+    auto dateFmt = [](std::string_view v) {
+        return S::IsDate(v, std::string_view("yyyy/MM/dd HH:mm"));
+    };
     auto postfix = [](std::string_view v) { return S::IsPostfix(v, {"png", "jpe?g"}); };
     auto len = [](std::string_view v) { return S::IsLengthStr(v, 2, 4); };
     auto dbl = [](std::string_view v) { return D::IsDouble(v, 0.5, 5.0, 2); };
@@ -93,10 +95,10 @@ TEST(Validators, Table) {
         {"DateFormat", dateFmt, "2024/01/05 13:45", true},
         {"DateFormat", dateFmt, "2024-01-05 13:45", false},
         {"LengthStr", len, "ab", true},
-        {"LengthStr", len, "a中b", true},    // 4
+        {"LengthStr", len, "a中b", true},     // 4
         {"LengthStr", len, "中文中", false},  // 6
         {"LengthStr", len, "a", false},
-        {"LengthStr", len, "é中", true},     // é is inside U+0000..U+00FF: 3
+        {"LengthStr", len, "é中", true},  // é is inside U+0000..U+00FF: 3
         {"Guid", D::IsGuid, "x 3F2504E0-4F89-11D3-9A0C-0305E82C3301 y", true},
         {"Guid", D::IsGuid, "3f2504e04f8911d39a0c0305e82c3301", true},
         {"Guid", D::IsGuid, "3F2504E0", false},

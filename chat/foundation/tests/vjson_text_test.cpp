@@ -132,8 +132,17 @@ TEST(VJsonTextTest, WriterForms) {
     m.Set("msg", "bad \"x\"");
     EXPECT_EQ(VJsonText::Serialize(m), "{\"code\":\"CODE_ERROR\",\"msg\":\"bad \\\"x\\\"\"}");
 
-    VJsonList l{1.5f, 7, int8_t{-8}, uint16_t{9}, int64_t{1714380000123}, 0.1, 1.0, 'c',
-                uint64_t{18446744073709551615ull}, 0.1f, nullptr};
+    VJsonList l{1.5f,
+                7,
+                int8_t{-8},
+                uint16_t{9},
+                int64_t{1714380000123},
+                0.1,
+                1.0,
+                'c',
+                uint64_t{18446744073709551615ull},
+                0.1f,
+                nullptr};
     EXPECT_EQ(VJsonText::Serialize(l),
               "[1.5,7,-8,9,1714380000123,0.1,1,\"c\",18446744073709551615,0.1,null]");
 
@@ -151,7 +160,7 @@ TEST(VJsonTextTest, TypedGetters) {
         "\"big\":4000000000,\"bad\":\"x1\",\"l\":[1]}");
     const VJsonMap* m = v.GetMap();
     EXPECT_EQ(VJsonTextUtil::OptInt(m, "i", -1), 7);
-    EXPECT_EQ(VJsonTextUtil::OptInt(m, "d", -1), 2);   // halves to even
+    EXPECT_EQ(VJsonTextUtil::OptInt(m, "d", -1), 2);  // halves to even
     EXPECT_EQ(VJsonTextUtil::OptInt(m, "d2", -1), 4);
     EXPECT_EQ(VJsonTextUtil::OptInt(m, "s", -1), 42);
     EXPECT_EQ(VJsonTextUtil::OptInt(m, "b", -1), 1);

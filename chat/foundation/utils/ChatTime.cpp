@@ -29,7 +29,9 @@ void ChatTime::SetTimeZone(std::optional<runtime::TimeZone> zone) {
     ZoneSlot() = zone;
 }
 
-int64_t ChatTime::UtcNowMs() { return runtime::VornDateFormatUtil::TimeStamp(); }
+int64_t ChatTime::UtcNowMs() {
+    return runtime::VornDateFormatUtil::TimeStamp();
+}
 
 runtime::TimeZone ChatTime::Zone() {
     std::lock_guard lock(Mutex());

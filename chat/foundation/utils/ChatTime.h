@@ -27,7 +27,9 @@ public:
     static int64_t UtcNowMs();
     static runtime::TimeZone Zone();
     static runtime::LocalDateTime ToLocal(int64_t utcMs);
-    static DateTimeFields LocalFields(int64_t utcMs) { return DateTimeFields::From(ToLocal(utcMs)); }
+    static DateTimeFields LocalFields(int64_t utcMs) {
+        return DateTimeFields::From(ToLocal(utcMs));
+    }
     static DateTimeFields LocalNow() { return LocalFields(UtcNowMs()); }
 };
 

@@ -22,7 +22,8 @@ bool OnAndroid(const char* what) {
 AndroidJavaObject AndroidPlatformUtil::CurrentActivity(const std::string& MainActivityClassName) {
     if (!OnAndroid("AndroidPlatformUtil.CurrentActivity")) return {};
     try {
-        return AndroidJavaClass(MainActivityClassName).GetStatic<AndroidJavaObject>("currentActivity");
+        return AndroidJavaClass(MainActivityClassName)
+            .GetStatic<AndroidJavaObject>("currentActivity");
     } catch (const std::exception& e) {
         engine::Debug::LogError("AndroidPlatformUtil.CurrentActivity: no current activity on " +
                                 MainActivityClassName + ": " + e.what());
@@ -40,7 +41,8 @@ AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
         return {};
     }
     try {
-        auto proxy = AndroidJavaClass(AndroidChatProxyClass).CallStatic<AndroidJavaObject>("getInstance");
+        auto proxy =
+            AndroidJavaClass(AndroidChatProxyClass).CallStatic<AndroidJavaObject>("getInstance");
         std::lock_guard lock(mutex_);
         if (proxy_.isNull()) proxy_ = proxy;
         return proxy_;
@@ -91,7 +93,8 @@ bool PlatformPermissions::HasAuthorizedPermission(const std::string& type) {
         // PackageManager.PERMISSION_GRANTED is 0.
         return activity.Call<int32_t>("checkSelfPermission", type) == 0;
     } catch (const std::exception& e) {
-        engine::Debug::LogWarning("PlatformPermissions.HasAuthorizedPermission(" + type + "): " + e.what());
+        engine::Debug::LogWarning("PlatformPermissions.HasAuthorizedPermission(" + type +
+                                  "): " + e.what());
         return false;
     }
 }

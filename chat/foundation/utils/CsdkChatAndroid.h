@@ -15,7 +15,8 @@ namespace vorn::chat {
 class AndroidPlatformUtil {
 public:
     // The static field "currentActivity" of the named Java class (the engine's player class).
-    static engine::java::AndroidJavaObject CurrentActivity(const std::string& MainActivityClassName);
+    static engine::java::AndroidJavaObject CurrentActivity(
+        const std::string& MainActivityClassName);
 };
 
 // The chat SDK's Android proxy object, obtained once and cached.

@@ -16,7 +16,9 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-int64_t CsdkChatBubbleDateTools::TimeStamp() { return ChatTime::UtcNowMs(); }
+int64_t CsdkChatBubbleDateTools::TimeStamp() {
+    return ChatTime::UtcNowMs();
+}
 
 runtime::LocalDateTime CsdkChatBubbleDateTools::ConvertUnixTimeStampToDateTimeLocal(
     int64_t timestampMs) {
@@ -68,8 +70,8 @@ std::string CsdkChatBubbleDateTools::ConvertUnixTimeStampToNow(int64_t timestamp
     if (WallMsBetween(nowLocal, tLocal) < int64_t{7} * 86400000) {
         dayPart = weekDaystr(t.DayOfWeek());
     } else {
-        dayPart = std::to_string(t.year) + "-" + std::to_string(t.month) + "-" +
-                  std::to_string(t.day);
+        dayPart =
+            std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day);
     }
     return dayPart + " " + clock;
 }
@@ -90,6 +92,8 @@ std::optional<std::string> CsdkChatBubbleDateTools::getPeriodOfTime(int time, in
     return std::nullopt;
 }
 
-std::string CsdkChatBubbleDateTools::GuidDefault() { return VornUuidUtils::Default(); }
+std::string CsdkChatBubbleDateTools::GuidDefault() {
+    return VornUuidUtils::Default();
+}
 
 }  // namespace vorn::chat

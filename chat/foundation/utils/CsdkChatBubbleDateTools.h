@@ -22,8 +22,8 @@ public:
     // "H:M:S" of the first stamp (no leading zeros) when it is more than distanceMinute
     // minutes after the second; otherwise nothing.
     static std::optional<std::string> ConvertUnixTimeStampToTimeTagLocal(int64_t timestampMs,
-                                                                        int64_t destTimeStampMs,
-                                                                        int distanceMinute);
+                                                                         int64_t destTimeStampMs,
+                                                                         int distanceMinute);
     // Whole seconds from the moment (a stamp in seconds) to now, truncated.
     static int ConverUnixTimeStatpByNow(int64_t timestampSeconds);
     // " 09:05" today, "昨天 23:10", "前天 08:00", a week-day within 7 days, else "2023-5-7 09:05".

@@ -12,13 +12,20 @@ using Desc = CsdkChatGroupTypeDesc;
 
 const std::map<G, std::string>& Channels() {
     static const std::map<G, std::string> table = {
-        {G::GROUP_TYPE_WORLD, Desc::WORLD},    {G::GROUP_TYPE_HALL, Desc::WORLD},
-        {G::GROUP_TYPE_LEAGUE, Desc::LEAGUE},  {G::GROUP_TYPE_GUILD, Desc::GUILD},
-        {G::GROUP_TYPE_TEAM, Desc::TEAM},      {G::GROUP_TYPE_LIVE, Desc::LIVE},
-        {G::GROUP_TYPE_RADIO, Desc::RADIO},    {G::GROUP_TYPE_CUSTOM, Desc::CUSTOM},
-        {G::GROUP_TYPE_NEARBY, Desc::NEARBY},  {G::GROUP_TYPE_AREA, Desc::AREA},
-        {G::GROUP_TYPE_SYSTEM, Desc::SYSTEM},  {G::GROUP_TYPE_CHANNEL, Desc::CHANNEL},
-        {G::GROUP_TYPE_FRIEND_LIST, Desc::FRIEND_LIST}, {G::GROUP_CHAT_ROOM, Desc::CHAT_ROOM},
+        {G::GROUP_TYPE_WORLD, Desc::WORLD},
+        {G::GROUP_TYPE_HALL, Desc::WORLD},
+        {G::GROUP_TYPE_LEAGUE, Desc::LEAGUE},
+        {G::GROUP_TYPE_GUILD, Desc::GUILD},
+        {G::GROUP_TYPE_TEAM, Desc::TEAM},
+        {G::GROUP_TYPE_LIVE, Desc::LIVE},
+        {G::GROUP_TYPE_RADIO, Desc::RADIO},
+        {G::GROUP_TYPE_CUSTOM, Desc::CUSTOM},
+        {G::GROUP_TYPE_NEARBY, Desc::NEARBY},
+        {G::GROUP_TYPE_AREA, Desc::AREA},
+        {G::GROUP_TYPE_SYSTEM, Desc::SYSTEM},
+        {G::GROUP_TYPE_CHANNEL, Desc::CHANNEL},
+        {G::GROUP_TYPE_FRIEND_LIST, Desc::FRIEND_LIST},
+        {G::GROUP_CHAT_ROOM, Desc::CHAT_ROOM},
     };
     return table;
 }
@@ -34,9 +41,9 @@ const std::unordered_map<std::string, G>& Keys() {
 }
 
 const char* const kGroupNames[] = {
-    "GROUP_TYPE_WORLD",  "GROUP_TYPE_HALL",   "GROUP_TYPE_LEAGUE",  "GROUP_TYPE_GUILD",
-    "GROUP_TYPE_TEAM",   "GROUP_TYPE_LIVE",   "GROUP_TYPE_RADIO",   "GROUP_TYPE_CUSTOM",
-    "GROUP_TYPE_NEARBY", "GROUP_TYPE_AREA",   "GROUP_TYPE_SYSTEM",  "GROUP_TYPE_CHANNEL",
+    "GROUP_TYPE_WORLD",       "GROUP_TYPE_HALL", "GROUP_TYPE_LEAGUE", "GROUP_TYPE_GUILD",
+    "GROUP_TYPE_TEAM",        "GROUP_TYPE_LIVE", "GROUP_TYPE_RADIO",  "GROUP_TYPE_CUSTOM",
+    "GROUP_TYPE_NEARBY",      "GROUP_TYPE_AREA", "GROUP_TYPE_SYSTEM", "GROUP_TYPE_CHANNEL",
     "GROUP_TYPE_FRIEND_LIST", "GROUP_CHAT_ROOM",
 };
 
@@ -54,7 +61,8 @@ std::string CsdkChatGroupTypeUtil::GroupChannel(CsdkChatGroupType key) {
 
 CsdkChatGroupType CsdkChatGroupTypeUtil::ChannelByKey(std::string_view key) {
     auto it = Keys().find(std::string(key));
-    if (it == Keys().end()) throw std::out_of_range("no group type for channel '" + std::string(key) + "'");
+    if (it == Keys().end())
+        throw std::out_of_range("no group type for channel '" + std::string(key) + "'");
     return it->second;
 }
 
@@ -76,7 +84,9 @@ int32_t CsdkChatMessageTypeUtil::MessageTypeCode(CsdkChatMessageType type) {
     return table.at(type);
 }
 
-std::string ToString(CsdkChatGroupType v) { return NameOf(kGroupNames, static_cast<int32_t>(v)); }
+std::string ToString(CsdkChatGroupType v) {
+    return NameOf(kGroupNames, static_cast<int32_t>(v));
+}
 
 std::string ToString(CsdkChatMessageType v) {
     static const char* const names[] = {"Private", "Group", "Role"};
@@ -84,13 +94,14 @@ std::string ToString(CsdkChatMessageType v) {
 }
 
 std::string ToString(CsdkChatInitStatus v) {
-    static const char* const names[] = {"Default", "PreInit", "InitFail", "InitError", "InitSuccess"};
+    static const char* const names[] = {"Default", "PreInit", "InitFail", "InitError",
+                                        "InitSuccess"};
     return NameOf(names, static_cast<int32_t>(v));
 }
 
 std::string ToString(CsdkChatUserStatus v) {
-    static const char* const names[] = {"Logout", "PreLogin", "Linking", "Online", "OffLine",
-                                        "PreLogout"};
+    static const char* const names[] = {"Logout", "PreLogin", "Linking",
+                                        "Online", "OffLine",  "PreLogout"};
     return NameOf(names, static_cast<int32_t>(v));
 }
 

@@ -6,7 +6,9 @@
 namespace vorn::chat {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads minDigits..maxDigits digits at pos.
 bool ReadNumber(std::string_view s, size_t& pos, int minDigits, int maxDigits, int& out) {
@@ -83,7 +85,8 @@ bool ParseTime(std::string_view s, size_t pos, DateTimeFields& t) {
 
 }  // namespace
 
-std::optional<DateTimeFields> DateTextParser::Parse(std::string_view s, const DateTimeFields& today) {
+std::optional<DateTimeFields> DateTextParser::Parse(std::string_view s,
+                                                    const DateTimeFields& today) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     if (s.empty()) return std::nullopt;
@@ -180,7 +183,8 @@ std::optional<DateTimeFields> DateTextParser::ParseExact(std::string_view s, std
             case 'f':
             case 'F': {
                 int v;
-                ok = run <= 7 && ReadNumber(s, pos, static_cast<int>(run), static_cast<int>(run), v);
+                ok =
+                    run <= 7 && ReadNumber(s, pos, static_cast<int>(run), static_cast<int>(run), v);
                 if (ok) {
                     int ms = v;
                     for (size_t d = run; d > 3; --d) ms /= 10;
@@ -191,8 +195,8 @@ std::optional<DateTimeFields> DateTextParser::ParseExact(std::string_view s, std
             }
             case 't':
                 if (run == 1) {
-                    ok = pos < s.size() && (s[pos] == 'A' || s[pos] == 'P' || s[pos] == 'a' ||
-                                            s[pos] == 'p');
+                    ok = pos < s.size() &&
+                         (s[pos] == 'A' || s[pos] == 'P' || s[pos] == 'a' || s[pos] == 'p');
                     if (ok) pm = (s[pos] == 'P' || s[pos] == 'p') ? 1 : 0;
                     pos += ok ? 1 : 0;
                 } else {

@@ -30,14 +30,16 @@ runtime::LocalDateTime DateTimeFields::ToLocal() const {
 }
 
 int DateTimeFields::DayOfWeek() const {
-    weekday wd{local_days{std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) /
-                          std::chrono::day(static_cast<unsigned>(day))}};
+    weekday wd{
+        local_days{std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) /
+                   std::chrono::day(static_cast<unsigned>(day))}};
     return static_cast<int>(wd.c_encoding());
 }
 
 int DateTimeFields::DaysInMonth(int y, int m) {
     if (m < 1 || m > 12) return 0;
-    auto last = std::chrono::year(y) / std::chrono::month(static_cast<unsigned>(m)) / std::chrono::last;
+    auto last =
+        std::chrono::year(y) / std::chrono::month(static_cast<unsigned>(m)) / std::chrono::last;
     return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 

@@ -25,7 +25,9 @@ void PeriodicTimer::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool PeriodicTimer::IsRunning() const { return thread_.joinable(); }
+bool PeriodicTimer::IsRunning() const {
+    return thread_.joinable();
+}
 
 void PeriodicTimer::Loop(std::chrono::milliseconds interval, std::function<void()> action) {
     auto next = std::chrono::steady_clock::now() + interval;

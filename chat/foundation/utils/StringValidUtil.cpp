@@ -79,7 +79,9 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // A well-formed absolute URI: a scheme, then for the schemes that name a host "//" and a
 // host (empty only for file), an optional port, and a path, query and fragment made of URI
@@ -116,13 +118,11 @@ bool IsWellFormedAbsoluteUri(std::string_view s) {
         return true;
     };
     if (!validChars(rest)) return false;
-    if (rest.find('#') != std::string_view::npos &&
-        rest.find('#') != rest.rfind('#')) {
+    if (rest.find('#') != std::string_view::npos && rest.find('#') != rest.rfind('#')) {
         return false;
     }
-    static const std::set<std::string> kAuthority = {"http", "https", "ftp", "file", "gopher",
-                                                     "ldap", "net.pipe", "net.tcp", "nntp",
-                                                     "telnet"};
+    static const std::set<std::string> kAuthority = {
+        "http", "https", "ftp", "file", "gopher", "ldap", "net.pipe", "net.tcp", "nntp", "telnet"};
     if (!kAuthority.count(scheme)) return !rest.empty();
     if (rest.substr(0, 2) != "//") return false;
     rest.remove_prefix(2);
@@ -147,7 +147,8 @@ bool IsWellFormedAbsoluteUri(std::string_view s) {
         }
     } else {
         size_t portColon = host.rfind(':');
-        authority = portColon == std::string_view::npos ? std::string_view() : host.substr(portColon);
+        authority =
+            portColon == std::string_view::npos ? std::string_view() : host.substr(portColon);
         if (portColon != std::string_view::npos) host = host.substr(0, portColon);
         for (char c : host) {
             auto u = static_cast<unsigned char>(c);
@@ -172,7 +173,9 @@ bool IsWellFormedAbsoluteUri(std::string_view s) {
 
 }  // namespace
 
-bool StringValidUtil::IsBase64String(std::string_view value) { return Match(value, kBase64); }
+bool StringValidUtil::IsBase64String(std::string_view value) {
+    return Match(value, kBase64);
+}
 
 bool StringValidUtil::IsVersion(std::string_view value, int length) {
     if (value.empty() || length < 0) return false;
@@ -246,7 +249,9 @@ bool StringValidUtil::IsMac(std::string_view value) {
     return Match(value, kMacDashed) || Match(value, kMacPlain);
 }
 
-bool StringValidUtil::IsIpAddress(std::string_view value) { return Match(value, kIp); }
+bool StringValidUtil::IsIpAddress(std::string_view value) {
+    return Match(value, kIp);
+}
 
 bool StringValidUtil::IsEmail(std::string_view value, bool isRestrict) {
     return Match(value, isRestrict ? kEmailStrict : kEmail, Regex::IgnoreCase);
@@ -262,7 +267,7 @@ bool StringValidUtil::IsHttpUrl(std::string_view value) {
 
 bool StringValidUtil::IsUri(std::string_view value) {
     if (value.empty() || value.find('.') == std::string_view::npos) return false;
-    static const char* const kSchemes[] = {"file", "ftp",  "gopher", "http",   "https",
+    static const char* const kSchemes[] = {"file", "ftp",    "gopher",   "http",    "https",
                                            "ldap", "mailto", "net.pipe", "net.tcp", "news",
                                            "nntp", "telnet", "uuid"};
     for (const char* scheme : kSchemes) {
@@ -271,7 +276,9 @@ bool StringValidUtil::IsUri(std::string_view value) {
     return IsWellFormedAbsoluteUri("http://" + std::string(value));
 }
 
-bool StringValidUtil::IsMainDomain(std::string_view value) { return Match(value, kMainDomain); }
+bool StringValidUtil::IsMainDomain(std::string_view value) {
+    return Match(value, kMainDomain);
+}
 
 int StringValidUtil::WideLength(std::string_view value) {
     int n = 0;
@@ -292,15 +299,21 @@ bool StringValidUtil::IsLengthStr(std::string_view value, int begin, int end) {
     return length >= begin && length <= end;
 }
 
-bool DataValidUtil::IsGuid(std::string_view guid) { return Match(guid, kGuid, Regex::IgnoreCase); }
+bool DataValidUtil::IsGuid(std::string_view guid) {
+    return Match(guid, kGuid, Regex::IgnoreCase);
+}
 
 bool DataValidUtil::IsPositiveInteger(std::string_view value) {
     return Match(value, kPositiveInteger);
 }
 
-bool DataValidUtil::IsInt32(std::string_view value) { return Match(value, kInt32); }
+bool DataValidUtil::IsInt32(std::string_view value) {
+    return Match(value, kInt32);
+}
 
-bool DataValidUtil::IsDouble(std::string_view value) { return Match(value, kDouble); }
+bool DataValidUtil::IsDouble(std::string_view value) {
+    return Match(value, kDouble);
+}
 
 bool DataValidUtil::IsDouble(std::string_view value, double minValue, double maxValue, int digit) {
     if (value.empty()) return false;
@@ -320,10 +333,16 @@ bool DataValidUtil::IsDouble(std::string_view value, double minValue, double max
     return d >= minValue && d <= maxValue;
 }
 
-bool DataValidUtil::IsInteger(std::string_view value) { return Match(value, kInteger); }
+bool DataValidUtil::IsInteger(std::string_view value) {
+    return Match(value, kInteger);
+}
 
-bool DataValidUtil::IsUnicode(std::string_view value) { return Match(value, kLink); }
+bool DataValidUtil::IsUnicode(std::string_view value) {
+    return Match(value, kLink);
+}
 
-bool DataValidUtil::IsDecimal(std::string_view value) { return Match(value, kDecimal); }
+bool DataValidUtil::IsDecimal(std::string_view value) {
+    return Match(value, kDecimal);
+}
 
 }  // namespace vorn::chat

@@ -14,7 +14,9 @@ uint32_t Utf8Text::Decode(std::string_view s, size_t pos, size_t& len) {
     return cp;
 }
 
-void Utf8Text::Append(std::string& out, uint32_t cp) { runtime::Utf8::Append(out, cp); }
+void Utf8Text::Append(std::string& out, uint32_t cp) {
+    runtime::Utf8::Append(out, cp);
+}
 
 std::vector<uint32_t> Utf8Text::CodePoints(std::string_view s) {
     std::vector<uint32_t> out;

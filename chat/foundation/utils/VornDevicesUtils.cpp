@@ -36,8 +36,10 @@ std::string VornDevicesUtils::DevicesID() {
         if (id.empty()) {
             std::string identifier = engine::SystemInfo::deviceUniqueIdentifier();
             if (identifier.empty()) identifier = VornUuidUtils::Default();
-            std::string digest = VornMd5Encipher::GetMD5Hash(s.from + identifier + s.to).substr(0, 16);
-            for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string digest =
+                VornMd5Encipher::GetMD5Hash(s.from + identifier + s.to).substr(0, 16);
+            for (char& c : digest)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             id = digest + identifier;
             engine::PlayerPrefs::SetString(KeyDevicesID, id);
             engine::PlayerPrefs::Save();

@@ -1,7 +1,7 @@
 #include "chat/foundation/utils/VornMd5Encipher.h"
 
-#include "runtime/ids/HashAlgorithmHelper.h"
-#include "runtime/ids/MD5.h"
+#include "runtime/digest/HashAlgorithmHelper.h"
+#include "runtime/digest/MD5.h"
 
 namespace vorn::chat {
 

@@ -32,7 +32,8 @@ BuiltEvent<event::GroupQuitedEvent> GroupEventBuilder::GroupQuited(std::string_v
     return BuildUserGroup<event::GroupQuitedEvent>(data);
 }
 
-BuiltEvent<event::GroupMemberRemovedEvent> GroupEventBuilder::GroupMemberRemoved(std::string_view data) {
+BuiltEvent<event::GroupMemberRemovedEvent> GroupEventBuilder::GroupMemberRemoved(
+    std::string_view data) {
     BuiltEvent<event::GroupMemberRemovedEvent> built;
     nlohmann::json object;
     if (!NotifySimpleMapper::ParseData(data, object, built.error)) return built;
@@ -52,8 +53,8 @@ BuiltEvent<event::GroupMemberRemovedEvent> GroupEventBuilder::GroupMemberRemoved
     return built;
 }
 
-BuiltEvent<event::GroupJoinedEvent> GroupEventBuilder::GroupJoined(std::string_view data,
-                                                                   event::GroupJoinedEvent::SourceType source) {
+BuiltEvent<event::GroupJoinedEvent> GroupEventBuilder::GroupJoined(
+    std::string_view data, event::GroupJoinedEvent::SourceType source) {
     auto built = BuildUserGroup<event::GroupJoinedEvent>(data);
     built.event.set_source(source);
     return built;

@@ -19,13 +19,14 @@ public:
     // "VTE:GroupMemberRemoved": `user` from "fromUser" only when that member is there (a missing
     // or null one leaves `user` absent and the event still complete), `distUser` and `group`
     // from their members, both needed.
-    static BuiltEvent<zezedu::client::v2::dto::group::model::event::GroupMemberRemovedEvent> GroupMemberRemoved(
-        std::string_view data);
+    static BuiltEvent<zezedu::client::v2::dto::group::model::event::GroupMemberRemovedEvent>
+    GroupMemberRemoved(std::string_view data);
 
     // "VTE:GroupJoinApply" (source Apply) and "VTE:GroupJoinInvite" (source Invite): `user` and
     // `group` as for GroupQuited.
     static BuiltEvent<zezedu::client::v2::dto::group::model::event::GroupJoinedEvent> GroupJoined(
-        std::string_view data, zezedu::client::v2::dto::group::model::event::GroupJoinedEvent::SourceType source);
+        std::string_view data,
+        zezedu::client::v2::dto::group::model::event::GroupJoinedEvent::SourceType source);
 };
 
 }  // namespace vorn::chat

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace vorn::chat {
@@ -10,7 +9,8 @@ namespace vorn::chat {
 namespace {
 
 // Reads a text member; false (with the reason) when the member holds something else.
-bool TakeText(const nlohmann::json& object, const char* member, std::string& out, std::string& error) {
+bool TakeText(const nlohmann::json& object, const char* member, std::string& out,
+              std::string& error) {
     auto it = object.find(member);
     if (it == object.end() || it->is_null()) {
         out.clear();
@@ -60,7 +60,8 @@ R Member(const nlohmann::json& data, const char* member, Convert convert) {
         return result;
     }
     R result = convert(*it);
-    if (!result.error.empty()) result.error = std::string("member \"") + member + "\": " + result.error;
+    if (!result.error.empty())
+        result.error = std::string("member \"") + member + "\": " + result.error;
     return result;
 }
 
@@ -121,12 +122,14 @@ NotifySimpleMapper::ToGroupSimple(const nlohmann::json& group) {
 
 NotifySimpleMapper::Result<zezedu::client::v2::dto::user::model::UserSimple>
 NotifySimpleMapper::UserMember(const nlohmann::json& data, const char* member) {
-    return Member<Result<zezedu::client::v2::dto::user::model::UserSimple>>(data, member, &ToUserSimple);
+    return Member<Result<zezedu::client::v2::dto::user::model::UserSimple>>(data, member,
+                                                                            &ToUserSimple);
 }
 
 NotifySimpleMapper::Result<zezedu::client::v2::dto::group::model::GroupSimple>
 NotifySimpleMapper::GroupMember(const nlohmann::json& data, const char* member) {
-    return Member<Result<zezedu::client::v2::dto::group::model::GroupSimple>>(data, member, &ToGroupSimple);
+    return Member<Result<zezedu::client::v2::dto::group::model::GroupSimple>>(data, member,
+                                                                              &ToGroupSimple);
 }
 
 bool NotifySimpleMapper::ParseData(std::string_view text, nlohmann::json& out, std::string& error) {

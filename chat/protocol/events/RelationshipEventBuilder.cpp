@@ -26,8 +26,8 @@ BuiltEvent<E> BuildFromTo(std::string_view data) {
 
 }  // namespace
 
-BuiltEvent<zezedu::client::v2::dto::relationship::event::RSFriendAddedEvent> RelationshipEventBuilder::FriendAdded(
-    std::string_view data) {
+BuiltEvent<zezedu::client::v2::dto::relationship::event::RSFriendAddedEvent>
+RelationshipEventBuilder::FriendAdded(std::string_view data) {
     return BuildFromTo<zezedu::client::v2::dto::relationship::event::RSFriendAddedEvent>(data);
 }
 

@@ -19,8 +19,8 @@ public:
 
     // "VTE:RSFriendDeleted": as FriendAdded. The event is meant to be raised even when
     // incomplete, with the users that did convert.
-    static BuiltEvent<zezedu::client::v2::dto::relationship::event::RSFriendDeletedEvent> FriendDeleted(
-        std::string_view data);
+    static BuiltEvent<zezedu::client::v2::dto::relationship::event::RSFriendDeletedEvent>
+    FriendDeleted(std::string_view data);
 
     // "VTE:RSChanged": `uid` is the notify's own `distUser.uid` (empty without one); the JSON
     // data is not looked at.

@@ -13,12 +13,12 @@ std::string SearchConditionMapper::FieldText(int32_t searchField) {
     }
 }
 
-zezedu::client::v2::dto::search::Condition SearchConditionMapper::ToCondition(int32_t searchField,
-                                                                              int32_t compareOperation,
-                                                                              std::string value) {
+zezedu::client::v2::dto::search::Condition SearchConditionMapper::ToCondition(
+    int32_t searchField, int32_t compareOperation, std::string value) {
     zezedu::client::v2::dto::search::Condition condition;
     condition.set_field(FieldText(searchField));
-    condition.set_operation(static_cast<zezedu::client::v2::dto::search::CompareOperation>(compareOperation));
+    condition.set_operation(
+        static_cast<zezedu::client::v2::dto::search::CompareOperation>(compareOperation));
     condition.set_value(std::move(value));
     return condition;
 }

@@ -17,7 +17,8 @@ public:
 
     // The comparison number goes unchanged: the SDK's comparisons share their numbers with
     // CompareOperation, and the field is open to numbers beyond it.
-    static zezedu::client::v2::dto::search::Condition ToCondition(int32_t searchField, int32_t compareOperation,
+    static zezedu::client::v2::dto::search::Condition ToCondition(int32_t searchField,
+                                                                  int32_t compareOperation,
                                                                   std::string value);
 };
 

@@ -2,6 +2,13 @@
 
 // Byte helpers shared by the relationship, search and group schema tests.
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/reflection.h>
+#include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -9,14 +16,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/reflection.h>
-#include <google/protobuf/util/json_util.h>
-#include <google/protobuf/util/message_differencer.h>
 
 namespace vorn::chat::social_test {
 
@@ -26,7 +25,8 @@ inline std::string Bytes(std::string_view hex) {
     int high = -1;
     for (char c : hex) {
         if (c == ' ') continue;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        const int v =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
         if (high < 0) {
             high = v;
         } else {
@@ -81,7 +81,9 @@ struct GoldenRow {
 };
 
 // Names the row in test output instead of dumping its bytes.
-inline void PrintTo(const GoldenRow& row, std::ostream* os) { *os << row.name; }
+inline void PrintTo(const GoldenRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // Sets every field of a message (recursively, depth-limited) to a non-default value, one
 // element per list and map, so that every field number of a record is on the wire.
@@ -98,28 +100,50 @@ inline void FillAll(google::protobuf::Message& m, int depth = 0) {
         }
         if (f->is_repeated()) {
             switch (f->cpp_type()) {
-                case FieldDescriptor::CPPTYPE_STRING: r->AddString(&m, f, std::string(f->name())); break;
-                case FieldDescriptor::CPPTYPE_INT32: r->AddInt32(&m, f, -3); break;
-                case FieldDescriptor::CPPTYPE_INT64: r->AddInt64(&m, f, 1234567890123); break;
-                case FieldDescriptor::CPPTYPE_FLOAT: r->AddFloat(&m, f, 1.5f); break;
+                case FieldDescriptor::CPPTYPE_STRING:
+                    r->AddString(&m, f, std::string(f->name()));
+                    break;
+                case FieldDescriptor::CPPTYPE_INT32:
+                    r->AddInt32(&m, f, -3);
+                    break;
+                case FieldDescriptor::CPPTYPE_INT64:
+                    r->AddInt64(&m, f, 1234567890123);
+                    break;
+                case FieldDescriptor::CPPTYPE_FLOAT:
+                    r->AddFloat(&m, f, 1.5f);
+                    break;
                 case FieldDescriptor::CPPTYPE_MESSAGE:
                     if (depth < 3) FillAll(*r->AddMessage(&m, f), depth + 1);
                     break;
-                default: break;
+                default:
+                    break;
             }
             continue;
         }
         switch (f->cpp_type()) {
-            case FieldDescriptor::CPPTYPE_STRING: r->SetString(&m, f, std::string(f->name()) + "-v"); break;
-            case FieldDescriptor::CPPTYPE_INT32: r->SetInt32(&m, f, -2); break;
-            case FieldDescriptor::CPPTYPE_INT64: r->SetInt64(&m, f, 7); break;
-            case FieldDescriptor::CPPTYPE_BOOL: r->SetBool(&m, f, true); break;
-            case FieldDescriptor::CPPTYPE_FLOAT: r->SetFloat(&m, f, 2.5f); break;
-            case FieldDescriptor::CPPTYPE_ENUM: r->SetEnumValue(&m, f, 3); break;
+            case FieldDescriptor::CPPTYPE_STRING:
+                r->SetString(&m, f, std::string(f->name()) + "-v");
+                break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                r->SetInt32(&m, f, -2);
+                break;
+            case FieldDescriptor::CPPTYPE_INT64:
+                r->SetInt64(&m, f, 7);
+                break;
+            case FieldDescriptor::CPPTYPE_BOOL:
+                r->SetBool(&m, f, true);
+                break;
+            case FieldDescriptor::CPPTYPE_FLOAT:
+                r->SetFloat(&m, f, 2.5f);
+                break;
+            case FieldDescriptor::CPPTYPE_ENUM:
+                r->SetEnumValue(&m, f, 3);
+                break;
             case FieldDescriptor::CPPTYPE_MESSAGE:
                 if (depth < 3) FillAll(*r->MutableMessage(&m, f), depth + 1);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -143,7 +167,8 @@ inline void ExpectGoldenRow(const GoldenRow& row) {
 
 // A v2 reader takes a newer event as its own: the same bytes come back, and each record field
 // keeps the newer record's extra map (field 8) as its one unknown field.
-inline void ExpectV2ReaderKeepsV3Event(google::protobuf::Message& v3, google::protobuf::Message& v2) {
+inline void ExpectV2ReaderKeepsV3Event(google::protobuf::Message& v3,
+                                       google::protobuf::Message& v2) {
     SCOPED_TRACE(v3.GetDescriptor()->full_name());
     FillAll(v3);
     const std::string bytes = v3.SerializeAsString();

@@ -14,8 +14,8 @@ namespace {
 
 using namespace vorn::chat;
 using namespace vorn::chat::social_test;
-using zezedu::client::v2::dto::user::model::UserSimple;
 using zezedu::client::v2::dto::group::model::GroupSimple;
+using zezedu::client::v2::dto::user::model::UserSimple;
 using Source = zezedu::client::v2::dto::group::model::event::GroupJoinedEvent;
 
 struct UserCase {
@@ -26,12 +26,14 @@ struct UserCase {
 };
 
 const UserCase kUsers[] = {
-    {"all carried members", R"({"uid":"a","roleId":"r","roleName":"n","avatarUrl":"x","gender":1,"serverId":"s"})",
-     true, "0A 01 61 12 01 72 1A 01 6E 22 01 78 28 01 3A 01 73"},
+    {"all carried members",
+     R"({"uid":"a","roleId":"r","roleName":"n","avatarUrl":"x","gender":1,"serverId":"s"})", true,
+     "0A 01 61 12 01 72 1A 01 6E 22 01 78 28 01 3A 01 73"},
     {"version, RoleID and extra are not carried",
      R"({"uid":"a","version":7,"RoleID":"R","extra":{"k":"v"},"gender":1,"serverId":"s"})", true,
      "0A 01 61 28 01 3A 01 73"},
-    {"null and empty texts give empty", R"({"uid":"","roleName":null,"roleId":"r"})", true, "12 01 72"},
+    {"null and empty texts give empty", R"({"uid":"","roleName":null,"roleId":"r"})", true,
+     "12 01 72"},
     {"negative gender", R"({"gender":-1})", true, "28 FF FF FF FF FF FF FF FF FF 01"},
     {"null gender", R"({"gender":null})", true, ""},
     {"empty object", R"({})", true, ""},
@@ -67,7 +69,8 @@ TEST(NotifySimpleMapper, GroupObjectNeverCarriesServerId) {
     expected.set_iconurl("i");
     EXPECT_TRUE(Same(*result.value, expected)) << result.value->DebugString();
 
-    EXPECT_FALSE(NotifySimpleMapper::ToGroupSimple(nlohmann::json::parse(R"({"title":["x"]})")).value);
+    EXPECT_FALSE(
+        NotifySimpleMapper::ToGroupSimple(nlohmann::json::parse(R"({"title":["x"]})")).value);
 }
 
 TEST(RelationshipEventBuilder, FriendAddedTakesBothUsersAndNoProductId) {
@@ -83,7 +86,8 @@ TEST(RelationshipEventBuilder, FriendAddedTakesBothUsersAndNoProductId) {
 }
 
 TEST(RelationshipEventBuilder, FriendDeletedKeepsWhatConverted) {
-    auto built = RelationshipEventBuilder::FriendDeleted(R"({"fromUser":{"uid":"gone"},"distUser":"oops"})");
+    auto built =
+        RelationshipEventBuilder::FriendDeleted(R"({"fromUser":{"uid":"gone"},"distUser":"oops"})");
     EXPECT_FALSE(built.complete);
     EXPECT_NE(built.error.find("distUser"), std::string::npos) << built.error;
     ASSERT_TRUE(built.event.has_fromuser());
@@ -125,8 +129,9 @@ TEST(GroupEventBuilder, QuitedTakesUserAndGroup) {
 }
 
 TEST(GroupEventBuilder, MemberRemovedWithoutFromUserIsComplete) {
-    for (const char* data : {R"({"distUser":{"uid":"d"},"group":{"groupId":"g"}})",
-                             R"({"fromUser":null,"distUser":{"uid":"d"},"group":{"groupId":"g"}})"}) {
+    for (const char* data :
+         {R"({"distUser":{"uid":"d"},"group":{"groupId":"g"}})",
+          R"({"fromUser":null,"distUser":{"uid":"d"},"group":{"groupId":"g"}})"}) {
         SCOPED_TRACE(data);
         auto built = GroupEventBuilder::GroupMemberRemoved(data);
         ASSERT_TRUE(built.complete) << built.error;
@@ -181,7 +186,8 @@ TEST(SearchConditionMapper, ConditionsKeepTheCallersOrder) {
     *request.add_conditions() = SearchConditionMapper::ToCondition(1, 3, "ab");
     *request.add_conditions() = SearchConditionMapper::ToCondition(0, 1, "42");
     EXPECT_EQ(Hex(request.SerializeAsString()),
-              "12 00 1A 10 0A 08 72 6F 6C 65 4E 61 6D 65 10 03 1A 02 61 62 1A 0E 0A 06 72 6F 6C 65 49 64 10 01 1A 02 "
+              "12 00 1A 10 0A 08 72 6F 6C 65 4E 61 6D 65 10 03 1A 02 61 62 1A 0E 0A 06 72 6F 6C 65 "
+              "49 64 10 01 1A 02 "
               "34 32");
 }
 
@@ -193,8 +199,8 @@ TEST(NotifySimpleMapper, DeeplyNestedMemberIsAnErrorNotACrash) {
     // The data of a push is outside input: a gender nested a hundred thousand lists deep
     // must give an error text of bounded size, not a stack overflow while describing it.
     const std::string nested = std::string(100000, '[') + std::string(100000, ']');
-    auto built = RelationshipEventBuilder::FriendAdded(
-        R"({"fromUser":{"gender":)" + nested + R"(},"distUser":{}})");
+    auto built = RelationshipEventBuilder::FriendAdded(R"({"fromUser":{"gender":)" + nested +
+                                                       R"(},"distUser":{}})");
     EXPECT_FALSE(built.complete);
     EXPECT_NE(built.error.find("gender"), std::string::npos);
     EXPECT_LT(built.error.size(), 200u);

@@ -81,7 +81,8 @@ const GoldenRow kRows[] = {
          m.set_distuid("d");
      }),
      "12 01 67 1A 01 64"},
-    {"GroupJoinAgreeRequest", Make<g2::GroupJoinAgreeRequest>([](auto& m) { m.set_acttoken("t"); }), "12 01 74"},
+    {"GroupJoinAgreeRequest", Make<g2::GroupJoinAgreeRequest>([](auto& m) { m.set_acttoken("t"); }),
+     "12 01 74"},
     {"GroupQuitByCustomIdRequest", Make<g2::GroupQuitByCustomIdRequest>([](auto& m) {
          m.set_grouptype("room");
          m.set_customid("c");
@@ -95,21 +96,17 @@ const GoldenRow kRows[] = {
      "0A 01 75 12 01 6D 18 03"},
 
     // Group events (v2 and v3beta).
-    {"GroupJoinedEvent source Invite", Make<ev2::GroupJoinedEvent>([](auto& m) {
-         m.set_source(ev2::GroupJoinedEvent::Invite);
-     }),
+    {"GroupJoinedEvent source Invite",
+     Make<ev2::GroupJoinedEvent>([](auto& m) { m.set_source(ev2::GroupJoinedEvent::Invite); }),
      "20 03"},
-    {"GroupJoinedEvent source System", Make<ev2::GroupJoinedEvent>([](auto& m) {
-         m.set_source(ev2::GroupJoinedEvent::System);
-     }),
-     ""},
+    {"GroupJoinedEvent source System",
+     Make<ev2::GroupJoinedEvent>([](auto& m) { m.set_source(ev2::GroupJoinedEvent::System); }), ""},
     {"GroupJoinedEvent source outside the enum", Make<ev2::GroupJoinedEvent>([](auto& m) {
          m.set_source(static_cast<ev2::GroupJoinedEvent::SourceType>(7));
      }),
      "20 07"},
-    {"v3 GroupJoinedEvent source Invite", Make<ev3::GroupJoinedEvent>([](auto& m) {
-         m.set_source(ev3::GroupJoinedEvent::Invite);
-     }),
+    {"v3 GroupJoinedEvent source Invite",
+     Make<ev3::GroupJoinedEvent>([](auto& m) { m.set_source(ev3::GroupJoinedEvent::Invite); }),
      "20 03"},
     {"GroupCreatedEvent", Make<ev2::GroupCreatedEvent>([](auto& m) {
          m.set_productid("p");
@@ -128,20 +125,22 @@ const GoldenRow kRows[] = {
          m.mutable_user()->set_uid("u");
      }),
      "12 03 0A 01 67 1A 03 0A 01 75"},
-    {"GroupProfileChangedEvent same bytes as dismissed", Make<ev2::GroupProfileChangedEvent>([](auto& m) {
+    {"GroupProfileChangedEvent same bytes as dismissed",
+     Make<ev2::GroupProfileChangedEvent>([](auto& m) {
          m.mutable_group()->set_groupid("g");
          m.mutable_user()->set_uid("u");
      }),
      "12 03 0A 01 67 1A 03 0A 01 75"},
-    {"v3 GroupDismissedEvent group only", Make<ev3::GroupDismissedEvent>([](auto& m) { m.mutable_group(); }), "12 00"},
+    {"v3 GroupDismissedEvent group only",
+     Make<ev3::GroupDismissedEvent>([](auto& m) { m.mutable_group(); }), "12 00"},
     {"GroupJoinInviteEvent", Make<ev2::GroupJoinInviteEvent>([](auto& m) {
          m.mutable_distuser()->set_uid("d");
          m.mutable_group();
          m.set_acttoken("t");
      }),
      "1A 03 0A 01 64 22 00 2A 01 74"},
-    {"GroupJoinApplyEvent actToken is field 4", Make<ev2::GroupJoinApplyEvent>([](auto& m) { m.set_acttoken("t"); }),
-     "22 01 74"},
+    {"GroupJoinApplyEvent actToken is field 4",
+     Make<ev2::GroupJoinApplyEvent>([](auto& m) { m.set_acttoken("t"); }), "22 01 74"},
     {"GroupMemberRemovedEvent", Make<ev2::GroupMemberRemovedEvent>([](auto& m) {
          m.mutable_user()->set_uid("a");
          m.mutable_distuser()->set_uid("d");
@@ -151,23 +150,22 @@ const GoldenRow kRows[] = {
 
     // Chat-room requests and replies (v3beta).
     {"ChatRoomFindRequest no key", Make<room::ChatRoomFindRequest>([](auto&) {}), ""},
-    {"ChatRoomFindRequest empty key", Make<room::ChatRoomFindRequest>([](auto& m) { m.mutable_groupkey(); }), "12 00"},
-    {"ChatRoomFindRequest empty base", Make<room::ChatRoomFindRequest>([](auto& m) { m.mutable_base(); }), "0A 00"},
-    {"ChatRoomCreateRequest options", Make<room::ChatRoomCreateRequest>([](auto& m) {
-         m.mutable_options()->set_grouptype("t");
-     }),
+    {"ChatRoomFindRequest empty key",
+     Make<room::ChatRoomFindRequest>([](auto& m) { m.mutable_groupkey(); }), "12 00"},
+    {"ChatRoomFindRequest empty base",
+     Make<room::ChatRoomFindRequest>([](auto& m) { m.mutable_base(); }), "0A 00"},
+    {"ChatRoomCreateRequest options",
+     Make<room::ChatRoomCreateRequest>([](auto& m) { m.mutable_options()->set_grouptype("t"); }),
      "1A 03 0A 01 74"},
-    {"ChatRoomJoinAutoCreateRequest createOptions", Make<room::ChatRoomJoinAutoCreateRequest>([](auto& m) {
-         m.mutable_createoptions()->set_grouptype("t");
-     }),
+    {"ChatRoomJoinAutoCreateRequest createOptions",
+     Make<room::ChatRoomJoinAutoCreateRequest>(
+         [](auto& m) { m.mutable_createoptions()->set_grouptype("t"); }),
      "1A 03 0A 01 74"},
-    {"ChatRoomCreateOptions extra is field 4", Make<room::ChatRoomCreateOptions>([](auto& m) {
-         (*m.mutable_extra())["k"] = "v";
-     }),
+    {"ChatRoomCreateOptions extra is field 4",
+     Make<room::ChatRoomCreateOptions>([](auto& m) { (*m.mutable_extra())["k"] = "v"; }),
      "22 06 0A 01 6B 12 01 76"},
-    {"ChatRoomCreateOptions repeated key keeps the later value", Make<room::ChatRoomCreateOptions>([](auto& m) {
-         (*m.mutable_extra())["k"] = "2";
-     }),
+    {"ChatRoomCreateOptions repeated key keeps the later value",
+     Make<room::ChatRoomCreateOptions>([](auto& m) { (*m.mutable_extra())["k"] = "2"; }),
      "22 06 0A 01 6B 12 01 32", "22 06 0A 01 6B 12 01 31 22 06 0A 01 6B 12 01 32"},
     {"ChatRoomInviteRequest users in order", Make<room::ChatRoomInviteRequest>([](auto& m) {
          m.mutable_groupkey()->set_customid("c");
@@ -186,7 +184,8 @@ const GoldenRow kRows[] = {
          m.mutable_stats()->set_onlinecount(2);
      }),
      "0A 04 10 05 18 02"},
-    {"ChatRoomFindResponse", Make<room::ChatRoomFindResponse>([](auto& m) { m.mutable_group()->set_groupid("g"); }),
+    {"ChatRoomFindResponse",
+     Make<room::ChatRoomFindResponse>([](auto& m) { m.mutable_group()->set_groupid("g"); }),
      "0A 03 0A 01 67"},
 };
 
@@ -196,21 +195,28 @@ TEST_P(GroupChatRoomGolden, WritesAndReadsTheBytes) {
     ExpectGoldenRow(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, GroupChatRoomGolden, ::testing::ValuesIn(kRows), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p)
-        name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Rows, GroupChatRoomGolden, ::testing::ValuesIn(kRows),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p
+                                                                                             : '_');
+                             return name;
+                         });
 
 // The empty replies parse from nothing and carry a later schema's fields through unchanged.
 TEST(GroupReplies, EmptyRepliesKeepUnknownFields) {
     const std::unique_ptr<google::protobuf::Message> replies[] = {
-        std::make_unique<g2::GroupUpdateResponse>(),      std::make_unique<g2::GroupQuitResponse>(),
-        std::make_unique<g2::GroupDismissResponse>(),     std::make_unique<g2::GroupUserRemoveResponse>(),
-        std::make_unique<g2::GroupJoinApplyResponse>(),   std::make_unique<g2::GroupJoinAgreeResponse>(),
-        std::make_unique<g2::GroupInviteResponse>(),      std::make_unique<g2::GroupInviteAgreeResponse>(),
-        std::make_unique<room::ChatRoomQuitResponse>(),   std::make_unique<room::ChatRoomDismissResponse>(),
+        std::make_unique<g2::GroupUpdateResponse>(),
+        std::make_unique<g2::GroupQuitResponse>(),
+        std::make_unique<g2::GroupDismissResponse>(),
+        std::make_unique<g2::GroupUserRemoveResponse>(),
+        std::make_unique<g2::GroupJoinApplyResponse>(),
+        std::make_unique<g2::GroupJoinAgreeResponse>(),
+        std::make_unique<g2::GroupInviteResponse>(),
+        std::make_unique<g2::GroupInviteAgreeResponse>(),
+        std::make_unique<room::ChatRoomQuitResponse>(),
+        std::make_unique<room::ChatRoomDismissResponse>(),
     };
     const std::string later = Bytes("08 01 12 01 78 19 01 00 00 00 00 00 00 00");
     for (const auto& reply : replies) {
@@ -234,10 +240,10 @@ TEST(GroupSchema, UnknownFieldsMakeRequestsDiffer) {
 
 TEST(GroupSchema, MalformedBytesFailTheParse) {
     const char* broken[] = {
-        "12 05 67",        // length beyond the input
-        "12",              // tag without its length
-        "17 01",           // wire type 7 does not exist
-        "0A 02 0A",        // base cut short inside
+        "12 05 67",  // length beyond the input
+        "12",        // tag without its length
+        "17 01",     // wire type 7 does not exist
+        "0A 02 0A",  // base cut short inside
     };
     for (const char* hex : broken) {
         g2::GroupFindRequest request;
@@ -280,15 +286,22 @@ TEST(ChatRoomJson, OptionsFieldNamedPerRequest) {
 // A v2 reader takes each of the seven newer events as its own; the newer records' extra maps
 // (field 8 of user and group) ride along unknown and come back unchanged.
 TEST(GroupEventGenerations, V2ReaderKeepsV3Events) {
-    const std::pair<std::unique_ptr<google::protobuf::Message>, std::unique_ptr<google::protobuf::Message>> pairs[] = {
-        {std::make_unique<ev3::GroupCreatedEvent>(), std::make_unique<ev2::GroupCreatedEvent>()},
-        {std::make_unique<ev3::GroupJoinApplyEvent>(), std::make_unique<ev2::GroupJoinApplyEvent>()},
-        {std::make_unique<ev3::GroupJoinInviteEvent>(), std::make_unique<ev2::GroupJoinInviteEvent>()},
-        {std::make_unique<ev3::GroupQuitedEvent>(), std::make_unique<ev2::GroupQuitedEvent>()},
-        {std::make_unique<ev3::GroupJoinedEvent>(), std::make_unique<ev2::GroupJoinedEvent>()},
-        {std::make_unique<ev3::GroupMemberRemovedEvent>(), std::make_unique<ev2::GroupMemberRemovedEvent>()},
-        {std::make_unique<ev3::GroupDismissedEvent>(), std::make_unique<ev2::GroupDismissedEvent>()},
-    };
+    const std::pair<std::unique_ptr<google::protobuf::Message>,
+                    std::unique_ptr<google::protobuf::Message>>
+        pairs[] = {
+            {std::make_unique<ev3::GroupCreatedEvent>(),
+             std::make_unique<ev2::GroupCreatedEvent>()},
+            {std::make_unique<ev3::GroupJoinApplyEvent>(),
+             std::make_unique<ev2::GroupJoinApplyEvent>()},
+            {std::make_unique<ev3::GroupJoinInviteEvent>(),
+             std::make_unique<ev2::GroupJoinInviteEvent>()},
+            {std::make_unique<ev3::GroupQuitedEvent>(), std::make_unique<ev2::GroupQuitedEvent>()},
+            {std::make_unique<ev3::GroupJoinedEvent>(), std::make_unique<ev2::GroupJoinedEvent>()},
+            {std::make_unique<ev3::GroupMemberRemovedEvent>(),
+             std::make_unique<ev2::GroupMemberRemovedEvent>()},
+            {std::make_unique<ev3::GroupDismissedEvent>(),
+             std::make_unique<ev2::GroupDismissedEvent>()},
+        };
     for (const auto& [v3, v2] : pairs) ExpectV2ReaderKeepsV3Event(*v3, *v2);
 }
 

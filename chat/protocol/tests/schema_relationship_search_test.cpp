@@ -19,7 +19,8 @@ namespace rs3 = zezedu::client::v3beta::dto::relationship;
 
 const GoldenRow kRows[] = {
     // Friend events (v2): built in process, but their bytes are fixed all the same.
-    {"RSChangedEvent uid only", Make<v2ev::RSChangedEvent>([](auto& m) { m.set_uid("u1"); }), "12 02 75 31"},
+    {"RSChangedEvent uid only", Make<v2ev::RSChangedEvent>([](auto& m) { m.set_uid("u1"); }),
+     "12 02 75 31"},
     {"RSFriendAddedEvent fresh", Make<v2ev::RSFriendAddedEvent>([](auto&) {}), ""},
     {"RSFriendAddApplyEvent", Make<v2ev::RSFriendAddApplyEvent>([](auto& m) {
          m.set_productid("p");
@@ -45,7 +46,8 @@ const GoldenRow kRows[] = {
          m.set_showassets(true);
      }),
      "12 02 08 01 28 01"},
-    {"SearchUserByConditionRequest two conditions in order", Make<search::SearchUserByConditionRequest>([](auto& m) {
+    {"SearchUserByConditionRequest two conditions in order",
+     Make<search::SearchUserByConditionRequest>([](auto& m) {
          m.mutable_page();
          auto* a = m.add_conditions();
          a->set_field("roleName");
@@ -56,15 +58,18 @@ const GoldenRow kRows[] = {
          b->set_operation(search::CompareEqual);
          b->set_value("42");
      }),
-     "12 00 1A 10 0A 08 72 6F 6C 65 4E 61 6D 65 10 03 1A 02 61 62 1A 0E 0A 06 72 6F 6C 65 49 64 10 01 1A 02 34 32"},
-    {"SearchUserByConditionRequest no conditions", Make<search::SearchUserByConditionRequest>([](auto& m) {
+     "12 00 1A 10 0A 08 72 6F 6C 65 4E 61 6D 65 10 03 1A 02 61 62 1A 0E 0A 06 72 6F 6C 65 49 64 10 "
+     "01 1A 02 34 32"},
+    {"SearchUserByConditionRequest no conditions",
+     Make<search::SearchUserByConditionRequest>([](auto& m) {
          m.mutable_base();
          m.mutable_page()->set_pagesize(10);
      }),
      "0A 00 12 02 10 0A"},
-    {"Condition CompareNone and empty value", Make<search::Condition>([](auto& m) { m.set_field("roleId"); }),
-     "0A 06 72 6F 6C 65 49 64"},
-    {"SearchUserRequest defaults send base and page only", Make<search::SearchUserRequest>([](auto& m) {
+    {"Condition CompareNone and empty value",
+     Make<search::Condition>([](auto& m) { m.set_field("roleId"); }), "0A 06 72 6F 6C 65 49 64"},
+    {"SearchUserRequest defaults send base and page only",
+     Make<search::SearchUserRequest>([](auto& m) {
          m.mutable_base();
          m.mutable_page()->set_pagesize(10);
      }),
@@ -74,24 +79,22 @@ const GoldenRow kRows[] = {
          m.set_showassets(true);
      }),
      "4A 06 0A 01 6B 12 01 76 50 01"},
-    {"SearchUserRequest extra entry with empty value", Make<search::SearchUserRequest>([](auto& m) {
-         (*m.mutable_extra())["k"] = "";
-     }),
+    {"SearchUserRequest extra entry with empty value",
+     Make<search::SearchUserRequest>([](auto& m) { (*m.mutable_extra())["k"] = ""; }),
      "4A 05 0A 01 6B 12 00", "4A 03 0A 01 6B"},
     {"UserRecResponseData distance is field 7", Make<search::UserRecResponseData>([](auto& m) {
          m.set_isonline(1);
          m.set_distance(300);
      }),
      "30 01 38 AC 02"},
-    {"SearchUserResponse isOnline negative", Make<search::SearchUserResponse>([](auto& m) {
-         m.add_list()->set_isonline(-1);
-     }),
+    {"SearchUserResponse isOnline negative",
+     Make<search::SearchUserResponse>([](auto& m) { m.add_list()->set_isonline(-1); }),
      "0A 0B 30 FF FF FF FF FF FF FF FF FF 01"},
 
     // Relationship requests and replies (v3beta).
     {"BlockedAddResponse without blocked", Make<rs3::BlockedAddResponse>([](auto&) {}), ""},
-    {"BlockedAddResponse with empty blocked", Make<rs3::BlockedAddResponse>([](auto& m) { m.mutable_blocked(); }),
-     "0A 00"},
+    {"BlockedAddResponse with empty blocked",
+     Make<rs3::BlockedAddResponse>([](auto& m) { m.mutable_blocked(); }), "0A 00"},
     {"FriendUpdateRequest key and one extra entry", Make<rs3::FriendUpdateRequest>([](auto& m) {
          m.mutable_userkey()->set_serverid("s");
          m.mutable_userkey()->set_roleid("r");
@@ -103,8 +106,8 @@ const GoldenRow kRows[] = {
          m.mutable_userkey()->set_roleid("r");
      }),
      "0A 00 12 03 12 01 72"},
-    {"FriendApplyListResponseItem user only", Make<rs3::FriendApplyListResponseItem>([](auto& m) { m.mutable_user(); }),
-     "0A 00"},
+    {"FriendApplyListResponseItem user only",
+     Make<rs3::FriendApplyListResponseItem>([](auto& m) { m.mutable_user(); }), "0A 00"},
     {"FriendApplyListResponseItem full", Make<rs3::FriendApplyListResponseItem>([](auto& m) {
          m.mutable_user();
          m.set_applytime(5);
@@ -116,9 +119,8 @@ const GoldenRow kRows[] = {
          m.add_userkey()->set_roleid("r");
      }),
      "12 03 12 01 72 12 03 12 01 72"},
-    {"FriendDeleteResultItem code 0 empty message", Make<rs3::FriendDeleteResultItem>([](auto& m) {
-         m.mutable_userkey()->set_roleid("r");
-     }),
+    {"FriendDeleteResultItem code 0 empty message",
+     Make<rs3::FriendDeleteResultItem>([](auto& m) { m.mutable_userkey()->set_roleid("r"); }),
      "0A 03 12 01 72"},
     {"FriendApplyResultItem token code message", Make<rs3::FriendApplyResultItem>([](auto& m) {
          m.set_token("t");
@@ -137,7 +139,8 @@ const GoldenRow kRows[] = {
          m.mutable_friend_()->set_uid("f");
      }),
      "0A 00 12 03 0A 01 66"},
-    {"RSFriendApplyAgreeRequest tokens keep empty ones", Make<rs3::RSFriendApplyAgreeRequest>([](auto& m) {
+    {"RSFriendApplyAgreeRequest tokens keep empty ones",
+     Make<rs3::RSFriendApplyAgreeRequest>([](auto& m) {
          m.add_tokens("a");
          m.add_tokens("");
      }),
@@ -154,20 +157,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, RelationshipSearchGolden, ::testing::ValuesIn(kRo
                          [](const auto& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p; ++p)
-                                 name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p
+                                                                                             : '_');
                              return name;
                          });
 
 // A v2 reader takes the newer events as its own: same numbers and wire types, and the newer
 // user record's extra map (field 8) rides along unknown and is written back unchanged.
 TEST(RelationshipEventGenerations, V2ReaderKeepsV3Events) {
-    const std::pair<std::unique_ptr<google::protobuf::Message>, std::unique_ptr<google::protobuf::Message>> pairs[] = {
-        {std::make_unique<v3ev::RSFriendAddApplyEvent>(), std::make_unique<v2ev::RSFriendAddApplyEvent>()},
-        {std::make_unique<v3ev::RSFriendAddAgreeEvent>(), std::make_unique<v2ev::RSFriendAddAgreeEvent>()},
-        {std::make_unique<v3ev::RSFriendAddedEvent>(), std::make_unique<v2ev::RSFriendAddedEvent>()},
-        {std::make_unique<v3ev::RSFriendDeletedEvent>(), std::make_unique<v2ev::RSFriendDeletedEvent>()},
-        {std::make_unique<v3ev::RSChangedEvent>(), std::make_unique<v2ev::RSChangedEvent>()},
-    };
+    const std::pair<std::unique_ptr<google::protobuf::Message>,
+                    std::unique_ptr<google::protobuf::Message>>
+        pairs[] = {
+            {std::make_unique<v3ev::RSFriendAddApplyEvent>(),
+             std::make_unique<v2ev::RSFriendAddApplyEvent>()},
+            {std::make_unique<v3ev::RSFriendAddAgreeEvent>(),
+             std::make_unique<v2ev::RSFriendAddAgreeEvent>()},
+            {std::make_unique<v3ev::RSFriendAddedEvent>(),
+             std::make_unique<v2ev::RSFriendAddedEvent>()},
+            {std::make_unique<v3ev::RSFriendDeletedEvent>(),
+             std::make_unique<v2ev::RSFriendDeletedEvent>()},
+            {std::make_unique<v3ev::RSChangedEvent>(), std::make_unique<v2ev::RSChangedEvent>()},
+        };
     for (const auto& [v3, v2] : pairs) ExpectV2ReaderKeepsV3Event(*v3, *v2);
 }
 
@@ -192,8 +202,9 @@ TEST(RelationshipJson, ActTokensAreMaskedInTraceText) {
     v2ev::RSFriendAddApplyEvent event;
     event.set_acttoken("secret-2");
     event.mutable_fromuser()->set_uid("a");
-    for (const google::protobuf::Message* m : {static_cast<const google::protobuf::Message*>(&list),
-                                               static_cast<const google::protobuf::Message*>(&event)}) {
+    for (const google::protobuf::Message* m :
+         {static_cast<const google::protobuf::Message*>(&list),
+          static_cast<const google::protobuf::Message*>(&event)}) {
         const std::string text = vorn::chat::ProtoText::ToJson(*m);
         EXPECT_EQ(text.find("secret"), std::string::npos) << text;
         EXPECT_NE(text.find("actToken"), std::string::npos) << text;
@@ -205,7 +216,8 @@ TEST(RelationshipJson, ActTokensAreMaskedInTraceText) {
 TEST(RelationshipReplies, EmptyRepliesKeepUnknownFields) {
     const std::unique_ptr<google::protobuf::Message> replies[] = {
         std::make_unique<rs3::FriendApplyResponse>(), std::make_unique<rs3::FriendDeleteResponse>(),
-        std::make_unique<rs3::BlockedDeleteResponse>(), std::make_unique<rs3::FriendUpdateResponse>()};
+        std::make_unique<rs3::BlockedDeleteResponse>(),
+        std::make_unique<rs3::FriendUpdateResponse>()};
     const std::string later = Bytes("08 01 12 01 78 1D 00 00 80 3F");
     for (const auto& reply : replies) {
         SCOPED_TRACE(reply->GetDescriptor()->full_name());

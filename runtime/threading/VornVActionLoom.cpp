@@ -1,4 +1,4 @@
-#include "runtime/handoff/VornVActionLoom.h"
+#include "runtime/threading/VornVActionLoom.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"

@@ -1,8 +1,8 @@
-#include "runtime/text/VornSceneObjectUtil.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -47,9 +47,13 @@ void SetCanvasGroup(GameObject* obj, bool shown) {
 
 }  // namespace
 
-void VornSceneObjectUtil::ShowCanvasGroup(GameObject* obj) { SetCanvasGroup(obj, true); }
+void VornSceneObjectUtil::ShowCanvasGroup(GameObject* obj) {
+    SetCanvasGroup(obj, true);
+}
 
-void VornSceneObjectUtil::HideCanvasGroup(GameObject* obj) { SetCanvasGroup(obj, false); }
+void VornSceneObjectUtil::HideCanvasGroup(GameObject* obj) {
+    SetCanvasGroup(obj, false);
+}
 
 engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const GameObject* root, const GameObject* ui) {
     if (!root || !ui || !root->GetComponent<engine::ui::Canvas>()) return {};
@@ -76,7 +80,8 @@ std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const G
 std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
     if (!control) return {};
     std::string path = control->name();
-    for (const GameObject* node = control; !node->GetComponent<engine::ui::Canvas>() && node->parent();) {
+    for (const GameObject* node = control;
+         !node->GetComponent<engine::ui::Canvas>() && node->parent();) {
         node = node->parent();
         path = node->name() + "/" + path;
     }

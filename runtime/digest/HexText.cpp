@@ -1,4 +1,4 @@
-#include "runtime/ids/HexText.h"
+#include "runtime/digest/HexText.h"
 
 namespace vorn::runtime {
 

@@ -17,7 +17,8 @@ public:
     static std::vector<uint8_t> Crc32HashUTF8(std::string_view text);
 
     static std::vector<uint8_t> ComputeHashByte(std::span<const uint8_t> bytes);
-    static std::vector<uint8_t> ComputeHashByte(std::span<const uint8_t> buffer, size_t offset, size_t count);
+    static std::vector<uint8_t> ComputeHashByte(std::span<const uint8_t> buffer, size_t offset,
+                                                size_t count);
     static std::optional<std::vector<uint8_t>> ComputeHashByte(std::istream& stream);
     static std::string ComputeHash(std::span<const uint8_t> bytes);
     static std::string ComputeHash(std::span<const uint8_t> buffer, size_t offset, size_t count);

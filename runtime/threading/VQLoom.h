@@ -26,8 +26,8 @@ class LoomThreadObjectBase : public std::enable_shared_from_this<LoomThreadObjec
 public:
     virtual ~LoomThreadObjectBase() = default;
 
-    int TimeOut = 10;   // seconds of frame time while running
-    float _Timer = 0;   // main thread only
+    int TimeOut = 10;  // seconds of frame time while running
+    float _Timer = 0;  // main thread only
     std::atomic<LoomStatus> _status{LoomStatus::NOTWORKING};
     std::shared_ptr<LoomThreadObjectBase> Next;  // guarded by the lane's lock
     LoomThreadObjectBase* Parent = nullptr;

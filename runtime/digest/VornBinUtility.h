@@ -34,7 +34,9 @@ public:
 // The MD5 text digest under the name the chat HTTP client signs with.
 class VornMd5Encipher {
 public:
-    static std::string GetMD5Hash(std::string_view text) { return VornBinUtility::GetMD5Hash(text); }
+    static std::string GetMD5Hash(std::string_view text) {
+        return VornBinUtility::GetMD5Hash(text);
+    }
 };
 
 }  // namespace vorn::runtime

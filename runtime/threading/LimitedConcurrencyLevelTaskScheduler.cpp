@@ -1,4 +1,4 @@
-#include "runtime/handoff/LimitedConcurrencyLevelTaskScheduler.h"
+#include "runtime/threading/LimitedConcurrencyLevelTaskScheduler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -43,7 +43,8 @@ bool SchedulerTask::TryExecute() {
     return true;
 }
 
-LimitedConcurrencyLevelTaskScheduler::LimitedConcurrencyLevelTaskScheduler(int maxDegreeOfParallelism)
+LimitedConcurrencyLevelTaskScheduler::LimitedConcurrencyLevelTaskScheduler(
+    int maxDegreeOfParallelism)
     : state_(std::make_shared<State>()), _maxDegreeOfParallelism(maxDegreeOfParallelism) {
     if (maxDegreeOfParallelism < 1) throw std::out_of_range("maxDegreeOfParallelism");
 }
@@ -70,7 +71,8 @@ SchedulerTaskPtr LimitedConcurrencyLevelTaskScheduler::StartNew(std::function<vo
     return task;
 }
 
-void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(std::shared_ptr<State> state) {
+void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(
+    std::shared_ptr<State> state) {
     bool queued = engine::ThreadPool::Shared().Enqueue([state] {
         t_currentThreadIsProcessingItems = state.get();
         for (;;) {
@@ -110,7 +112,8 @@ bool LimitedConcurrencyLevelTaskScheduler::TryDequeue(const SchedulerTaskPtr& ta
     return true;
 }
 
-std::optional<std::vector<SchedulerTaskPtr>> LimitedConcurrencyLevelTaskScheduler::GetScheduledTasks() const {
+std::optional<std::vector<SchedulerTaskPtr>>
+LimitedConcurrencyLevelTaskScheduler::GetScheduledTasks() const {
     std::unique_lock lock(state_->lock, std::try_to_lock);
     if (!lock.owns_lock()) return std::nullopt;
     return std::vector<SchedulerTaskPtr>(state_->_tasks.begin(), state_->_tasks.end());

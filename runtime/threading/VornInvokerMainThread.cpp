@@ -1,4 +1,4 @@
-#include "runtime/handoff/VornInvokerMainThread.h"
+#include "runtime/threading/VornInvokerMainThread.h"
 
 #include "engine/core/Debug.h"
 

@@ -24,7 +24,7 @@ public:
     std::vector<uint8_t> HashFinal();
 
 private:
-    void* ctx_;  // EVP_MD_CTX*
+    void* ctx_;           // EVP_MD_CTX*
     bool ready_ = false;  // initialised since the last digest
 };
 

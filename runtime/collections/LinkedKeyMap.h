@@ -33,10 +33,14 @@ public:
 
     // Adds a key that is not present, at the head or at the tail of the order. Strong
     // guarantee: a fault leaves map and list as they were.
-    void AddFirst(const TKey& key, const TPayload& payload) { Add(_linkedList.begin(), key, payload); }
+    void AddFirst(const TKey& key, const TPayload& payload) {
+        Add(_linkedList.begin(), key, payload);
+    }
     void AddLast(const TKey& key, const TPayload& payload) { Add(_linkedList.end(), key, payload); }
 
-    void MoveToFirst(Entry& entry) { _linkedList.splice(_linkedList.begin(), _linkedList, entry.node); }
+    void MoveToFirst(Entry& entry) {
+        _linkedList.splice(_linkedList.begin(), _linkedList, entry.node);
+    }
 
     bool Remove(const TKey& key) {
         auto it = _dictionary.find(key);

@@ -1,4 +1,4 @@
-#include "runtime/handoff/ThreadManager.h"
+#include "runtime/threading/ThreadManager.h"
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "runtime/ids/VornHexEncipher.h"
+#include "runtime/digest/VornHexEncipher.h"
 
-#include "runtime/ids/HexText.h"
+#include "runtime/digest/HexText.h"
 
 namespace vorn::runtime {
 

@@ -1,7 +1,6 @@
-#include "runtime/ids/Crc32.h"
+#include "runtime/digest/Crc32.h"
 
 #include <zlib.h>
-
 
 namespace vorn::runtime {
 
@@ -11,7 +10,8 @@ std::vector<uint32_t> MakeTable(uint32_t polynomial) {
     std::vector<uint32_t> table(256);
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t entry = i;
-        for (int bit = 0; bit < 8; ++bit) entry = (entry & 1) ? (entry >> 1) ^ polynomial : entry >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            entry = (entry & 1) ? (entry >> 1) ^ polynomial : entry >> 1;
         table[i] = entry;
     }
     return table;
@@ -19,7 +19,8 @@ std::vector<uint32_t> MakeTable(uint32_t polynomial) {
 
 // The running value after the bytes; zlib serves the default polynomial with its fast paths
 // (it keeps its register complemented at both ends), a table the others.
-uint32_t Update(const std::vector<uint32_t>* table, uint32_t running, std::span<const uint8_t> bytes) {
+uint32_t Update(const std::vector<uint32_t>* table, uint32_t running,
+                std::span<const uint8_t> bytes) {
     if (bytes.empty()) return running;
     if (!table) return ~static_cast<uint32_t>(crc32_z(~running, bytes.data(), bytes.size()));
     for (uint8_t b : bytes) running = (running >> 8) ^ (*table)[(running ^ b) & 0xff];

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/ids/HexText.h"
+#include "runtime/digest/HexText.h"
 
 namespace vorn::runtime {
 
@@ -34,7 +34,8 @@ public:
         return algorithm.HashFinal();
     }
     // count bytes from offset; a range outside the buffer is a caller error (out_of_range).
-    static std::vector<uint8_t> ComputeHashByte(std::span<const uint8_t> buffer, size_t offset, size_t count) {
+    static std::vector<uint8_t> ComputeHashByte(std::span<const uint8_t> buffer, size_t offset,
+                                                size_t count) {
         if (offset > buffer.size() || count > buffer.size() - offset)
             throw std::out_of_range("ComputeHashByte: offset and count lie outside the buffer");
         return ComputeHashByte(buffer.subspan(offset, count));
@@ -51,10 +52,16 @@ public:
         if (stream.bad() || !stream.eof()) return std::nullopt;
         return algorithm.HashFinal();
     }
-    static std::vector<uint8_t> ComputeHashByteUTF8(std::string_view str) { return ComputeHashByte(Bytes(str)); }
+    static std::vector<uint8_t> ComputeHashByteUTF8(std::string_view str) {
+        return ComputeHashByte(Bytes(str));
+    }
 
-    static std::string ComputeHash(std::string_view input) { return HexText::Encode(ComputeHashByteUTF8(input)); }
-    static std::string ComputeHash(std::span<const uint8_t> bytes) { return HexText::Encode(ComputeHashByte(bytes)); }
+    static std::string ComputeHash(std::string_view input) {
+        return HexText::Encode(ComputeHashByteUTF8(input));
+    }
+    static std::string ComputeHash(std::span<const uint8_t> bytes) {
+        return HexText::Encode(ComputeHashByte(bytes));
+    }
     static std::string ComputeHash(std::span<const uint8_t> buffer, size_t offset, size_t count) {
         return HexText::Encode(ComputeHashByte(buffer, offset, count));
     }

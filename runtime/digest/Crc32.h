@@ -23,7 +23,9 @@ public:
     // The 4 digest bytes; the object is ready for a new computation afterwards.
     std::vector<uint8_t> HashFinal();
 
-    static uint32_t Compute(std::span<const uint8_t> buffer) { return Compute(DefaultSeed, buffer); }
+    static uint32_t Compute(std::span<const uint8_t> buffer) {
+        return Compute(DefaultSeed, buffer);
+    }
     static uint32_t Compute(uint32_t seed, std::span<const uint8_t> buffer) {
         return Compute(DefaultPolynomial, seed, buffer);
     }

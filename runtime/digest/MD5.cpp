@@ -1,4 +1,4 @@
-#include "runtime/ids/MD5.h"
+#include "runtime/digest/MD5.h"
 
 #include <openssl/evp.h>
 
@@ -8,7 +8,9 @@ namespace vorn::runtime {
 
 namespace {
 
-EVP_MD_CTX* Ctx(void* p) { return static_cast<EVP_MD_CTX*>(p); }
+EVP_MD_CTX* Ctx(void* p) {
+    return static_cast<EVP_MD_CTX*>(p);
+}
 
 // OpenSSL refuses MD5 only when the machine's policy forbids it (FIPS); that is no input
 // fault the caller could mend, so it is raised.
@@ -32,7 +34,9 @@ MD5::MD5() : ctx_(EVP_MD_CTX_new()) {
     if (!ctx_) throw std::bad_alloc();
 }
 
-MD5::~MD5() { EVP_MD_CTX_free(Ctx(ctx_)); }
+MD5::~MD5() {
+    EVP_MD_CTX_free(Ctx(ctx_));
+}
 
 void MD5::Initialize() {
     Check(EVP_DigestInit_ex(Ctx(ctx_), Algorithm(), nullptr), "init");

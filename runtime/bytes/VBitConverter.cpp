@@ -1,8 +1,9 @@
-#include "runtime/ids/VBitConverter.h"
-#include "runtime/encoding/Utf8.h"
+#include "runtime/bytes/VBitConverter.h"
 
 #include <bit>
 #include <stdexcept>
+
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
 
@@ -19,7 +20,8 @@ std::vector<uint8_t> BigEndian(U value) {
 // The value of the last sizeof(U) bytes, most significant first.
 template <class U>
 U ReadBigEndian(std::span<const uint8_t> bytes, const char* what) {
-    if (bytes.size() < sizeof(U)) throw std::invalid_argument(std::string(what) + ": too few bytes");
+    if (bytes.size() < sizeof(U))
+        throw std::invalid_argument(std::string(what) + ": too few bytes");
     auto tail = bytes.last(sizeof(U));
     uint64_t value = 0;
     for (uint8_t b : tail) value = value << 8 | b;
@@ -74,33 +76,61 @@ void DecodeUtf8(std::span<const uint8_t> s, Emit&& emit) {
 
 }  // namespace
 
-std::vector<uint8_t> VBitConverter::GetBytes(bool value) { return {static_cast<uint8_t>(value ? 1 : 0)}; }
-std::vector<uint8_t> VBitConverter::GetBytes(char16_t value) { return BigEndian<uint16_t>(value); }
-std::vector<uint8_t> VBitConverter::GetBytes(int16_t value) { return BigEndian(static_cast<uint16_t>(value)); }
-std::vector<uint8_t> VBitConverter::GetBytes(uint16_t value) { return BigEndian(value); }
-std::vector<uint8_t> VBitConverter::GetBytes(int32_t value) { return BigEndian(static_cast<uint32_t>(value)); }
-std::vector<uint8_t> VBitConverter::GetBytes(uint32_t value) { return BigEndian(value); }
-std::vector<uint8_t> VBitConverter::GetBytes(int64_t value) { return BigEndian(static_cast<uint64_t>(value)); }
-std::vector<uint8_t> VBitConverter::GetBytes(uint64_t value) { return BigEndian(value); }
-std::vector<uint8_t> VBitConverter::GetBytes(float value) { return BigEndian(std::bit_cast<uint32_t>(value)); }
-std::vector<uint8_t> VBitConverter::GetBytes(double value) { return BigEndian(std::bit_cast<uint64_t>(value)); }
+std::vector<uint8_t> VBitConverter::GetBytes(bool value) {
+    return {static_cast<uint8_t>(value ? 1 : 0)};
+}
+std::vector<uint8_t> VBitConverter::GetBytes(char16_t value) {
+    return BigEndian<uint16_t>(value);
+}
+std::vector<uint8_t> VBitConverter::GetBytes(int16_t value) {
+    return BigEndian(static_cast<uint16_t>(value));
+}
+std::vector<uint8_t> VBitConverter::GetBytes(uint16_t value) {
+    return BigEndian(value);
+}
+std::vector<uint8_t> VBitConverter::GetBytes(int32_t value) {
+    return BigEndian(static_cast<uint32_t>(value));
+}
+std::vector<uint8_t> VBitConverter::GetBytes(uint32_t value) {
+    return BigEndian(value);
+}
+std::vector<uint8_t> VBitConverter::GetBytes(int64_t value) {
+    return BigEndian(static_cast<uint64_t>(value));
+}
+std::vector<uint8_t> VBitConverter::GetBytes(uint64_t value) {
+    return BigEndian(value);
+}
+std::vector<uint8_t> VBitConverter::GetBytes(float value) {
+    return BigEndian(std::bit_cast<uint32_t>(value));
+}
+std::vector<uint8_t> VBitConverter::GetBytes(double value) {
+    return BigEndian(std::bit_cast<uint64_t>(value));
+}
 
-bool VBitConverter::ToBool(std::span<const uint8_t> bytes) { return ReadBigEndian<uint8_t>(bytes, "ToBool") != 0; }
+bool VBitConverter::ToBool(std::span<const uint8_t> bytes) {
+    return ReadBigEndian<uint8_t>(bytes, "ToBool") != 0;
+}
 char16_t VBitConverter::ToChar(std::span<const uint8_t> bytes) {
     return static_cast<char16_t>(ReadBigEndian<uint16_t>(bytes, "ToChar"));
 }
 int16_t VBitConverter::ToShort(std::span<const uint8_t> bytes) {
     return static_cast<int16_t>(ReadBigEndian<uint16_t>(bytes, "ToShort"));
 }
-uint16_t VBitConverter::ToUShort(std::span<const uint8_t> bytes) { return ReadBigEndian<uint16_t>(bytes, "ToUShort"); }
+uint16_t VBitConverter::ToUShort(std::span<const uint8_t> bytes) {
+    return ReadBigEndian<uint16_t>(bytes, "ToUShort");
+}
 int32_t VBitConverter::ToInt(std::span<const uint8_t> bytes) {
     return static_cast<int32_t>(ReadBigEndian<uint32_t>(bytes, "ToInt"));
 }
-uint32_t VBitConverter::ToUInt(std::span<const uint8_t> bytes) { return ReadBigEndian<uint32_t>(bytes, "ToUInt"); }
+uint32_t VBitConverter::ToUInt(std::span<const uint8_t> bytes) {
+    return ReadBigEndian<uint32_t>(bytes, "ToUInt");
+}
 int64_t VBitConverter::ToLong(std::span<const uint8_t> bytes) {
     return static_cast<int64_t>(ReadBigEndian<uint64_t>(bytes, "ToLong"));
 }
-uint64_t VBitConverter::ToULong(std::span<const uint8_t> bytes) { return ReadBigEndian<uint64_t>(bytes, "ToULong"); }
+uint64_t VBitConverter::ToULong(std::span<const uint8_t> bytes) {
+    return ReadBigEndian<uint64_t>(bytes, "ToULong");
+}
 double VBitConverter::ToDouble(std::span<const uint8_t> bytes) {
     return std::bit_cast<double>(ReadBigEndian<uint64_t>(bytes, "ToDouble"));
 }
@@ -142,7 +172,8 @@ std::string VBitConverter::ToUnicodeString(std::span<const uint8_t> bytes) {
     auto at = [&](size_t i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
     for (size_t i = 0; i < units; ++i) {
         const uint16_t u = at(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && at(i + 1) >= 0xDC00 && at(i + 1) <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && at(i + 1) >= 0xDC00 &&
+            at(i + 1) <= 0xDFFF) {
             Utf8::Append(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (at(i + 1) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {

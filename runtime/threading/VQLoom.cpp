@@ -1,4 +1,4 @@
-#include "runtime/lanes/VQLoom.h"
+#include "runtime/threading/VQLoom.h"
 
 #include <thread>
 
@@ -42,22 +42,28 @@ int32_t TextHash(const std::string& text) {
 }
 
 // The local date and time in its general text form.
-std::string LocalNowText() { return DateTimeFormat::Format(VornDateFormatUtil::Now(), "G"); }
+std::string LocalNowText() {
+    return DateTimeFormat::Format(VornDateFormatUtil::Now(), "G");
+}
 
 }  // namespace
 
 const char* LoomStatusText(LoomStatus status) {
     switch (status) {
-        case LoomStatus::NOTWORKING: return "NOTWORKING";
-        case LoomStatus::WORKING: return "WORKING";
-        case LoomStatus::END: return "END";
+        case LoomStatus::NOTWORKING:
+            return "NOTWORKING";
+        case LoomStatus::WORKING:
+            return "WORKING";
+        case LoomStatus::END:
+            return "END";
     }
     return "END";
 }
 
 // --- jobs -----------------------------------------------------------------------------------
 
-ActionObject::ActionObject(std::shared_ptr<const Callback> callback) : _callback(std::move(callback)) {
+ActionObject::ActionObject(std::shared_ptr<const Callback> callback)
+    : _callback(std::move(callback)) {
     TimeOut = s_mainThreadTimeOut;
 }
 
@@ -78,7 +84,8 @@ void ActionObject::OnInvoke() {
     }
 }
 
-ThreadObject::ThreadObject(std::shared_ptr<const Callback> callback) : _callback(std::move(callback)) {
+ThreadObject::ThreadObject(std::shared_ptr<const Callback> callback)
+    : _callback(std::move(callback)) {
     TimeOut = s_asyncThreadTimeOut;
 }
 
@@ -173,7 +180,8 @@ void LoomBehavior::Stop(int id, const void* callback) {
     }
 }
 
-std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& chain, float deltaTime) {
+std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& chain,
+                                                                float deltaTime) {
     switch (chain._status) {
         case LoomStatus::NOTWORKING:
             chain._status = LoomStatus::WORKING;
@@ -181,7 +189,8 @@ std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& ch
             return nullptr;
         case LoomStatus::END:
             return nullptr;
-        case LoomStatus::WORKING: break;
+        case LoomStatus::WORKING:
+            break;
     }
     auto job = chain.currentNode;
     if (!job) {
@@ -275,9 +284,15 @@ bool LoomBehavior::IsWaiting(int id) const {
 
 // --- VQLoom ---------------------------------------------------------------------------------
 
-LoomBehavior& VQLoom::MainLane() { return MainLaneImpl(); }
-LoomBehavior& VQLoom::AsyncLane() { return AsyncLaneImpl(); }
-const char* VQLoom::FullTypeName() { return "vorn::runtime::VQLoom"; }
+LoomBehavior& VQLoom::MainLane() {
+    return MainLaneImpl();
+}
+LoomBehavior& VQLoom::AsyncLane() {
+    return AsyncLaneImpl();
+}
+const char* VQLoom::FullTypeName() {
+    return "vorn::runtime::VQLoom";
+}
 
 VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(int id, MainCallback callback) {
     return QueueOnMainThread(id, std::make_shared<const MainCallback>(std::move(callback)));
@@ -289,8 +304,12 @@ VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(int id, MainCallbackPtr callba
 VQLoom::MainCallbackPtr VQLoom::QueueOnMainThread(MainCallback callback) {
     return QueueOnMainThread(MainLane().FreshId(), std::move(callback));
 }
-void VQLoom::StopOnMainThread(int id) { MainLane().Stop(id); }
-void VQLoom::StopOnMainThread(int id, const MainCallbackPtr& callback) { MainLane().Stop(id, callback.get()); }
+void VQLoom::StopOnMainThread(int id) {
+    MainLane().Stop(id);
+}
+void VQLoom::StopOnMainThread(int id, const MainCallbackPtr& callback) {
+    MainLane().Stop(id, callback.get());
+}
 
 VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(int id, AsyncCallback callback) {
     return QueueOnAsyncThread(id, std::make_shared<const AsyncCallback>(std::move(callback)));
@@ -302,23 +321,39 @@ VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(int id, AsyncCallbackPtr cal
 VQLoom::AsyncCallbackPtr VQLoom::QueueOnAsyncThread(AsyncCallback callback) {
     return QueueOnAsyncThread(AsyncLane().FreshId(), std::move(callback));
 }
-void VQLoom::StopOnAsyncThread(int id) { AsyncLane().Stop(id); }
-void VQLoom::StopOnAsyncThread(int id, const AsyncCallbackPtr& callback) { AsyncLane().Stop(id, callback.get()); }
+void VQLoom::StopOnAsyncThread(int id) {
+    AsyncLane().Stop(id);
+}
+void VQLoom::StopOnAsyncThread(int id, const AsyncCallbackPtr& callback) {
+    AsyncLane().Stop(id, callback.get());
+}
 
-int VQLoom::maxMainThreads() { return s_maxMainThreads; }
+int VQLoom::maxMainThreads() {
+    return s_maxMainThreads;
+}
 void VQLoom::SetMaxMainThreads(int value) {
     s_maxMainThreads = value;
     MainLane().maxThread = value;
 }
-int VQLoom::maxAsyncThreads() { return s_maxAsyncThreads; }
+int VQLoom::maxAsyncThreads() {
+    return s_maxAsyncThreads;
+}
 void VQLoom::SetMaxAsyncThreads(int value) {
     s_maxAsyncThreads = value;
     AsyncLane().maxThread = value;
 }
-int VQLoom::mainThreadTimeOut() { return s_mainThreadTimeOut; }
-void VQLoom::SetMainThreadTimeOut(int seconds) { s_mainThreadTimeOut = seconds; }
-int VQLoom::asyncThreadTimeOut() { return s_asyncThreadTimeOut; }
-void VQLoom::SetAsyncThreadTimeOut(int seconds) { s_asyncThreadTimeOut = seconds; }
+int VQLoom::mainThreadTimeOut() {
+    return s_mainThreadTimeOut;
+}
+void VQLoom::SetMainThreadTimeOut(int seconds) {
+    s_mainThreadTimeOut = seconds;
+}
+int VQLoom::asyncThreadTimeOut() {
+    return s_asyncThreadTimeOut;
+}
+void VQLoom::SetAsyncThreadTimeOut(int seconds) {
+    s_asyncThreadTimeOut = seconds;
+}
 
 VQLoom* VQLoom::Instance() {
     if (s_instance) return s_instance;

@@ -1,4 +1,4 @@
-#include "runtime/handoff/ThreadRunner.h"
+#include "runtime/threading/ThreadRunner.h"
 
 #include <thread>
 

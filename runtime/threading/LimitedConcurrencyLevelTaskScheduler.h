@@ -46,7 +46,8 @@ public:
     explicit LimitedConcurrencyLevelTaskScheduler(int maxDegreeOfParallelism);
     ~LimitedConcurrencyLevelTaskScheduler();
     LimitedConcurrencyLevelTaskScheduler(const LimitedConcurrencyLevelTaskScheduler&) = delete;
-    LimitedConcurrencyLevelTaskScheduler& operator=(const LimitedConcurrencyLevelTaskScheduler&) = delete;
+    LimitedConcurrencyLevelTaskScheduler& operator=(const LimitedConcurrencyLevelTaskScheduler&) =
+        delete;
 
     void QueueTask(SchedulerTaskPtr task);
     // Makes a task of the work and queues it.
