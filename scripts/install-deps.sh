@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev
   libsqlite3-dev libpcre2-dev libzip-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  clang-format-16 git
+  clang-format-16 git ccache
 )
 
 missing=()

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
 ./scripts/check-layers.sh
+# Several checkouts of the tree share one compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build -G Ninja -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
