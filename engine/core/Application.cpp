@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 
 #include "engine/core/Debug.h"
@@ -64,39 +65,53 @@ void Set(T State::*field, T value) {
 }  // namespace
 
 const char* SystemLanguageName(SystemLanguage language) {
-    switch (language) {
-        case SystemLanguage::Chinese:
-            return "Chinese";
-        case SystemLanguage::ChineseSimplified:
-            return "ChineseSimplified";
-        case SystemLanguage::ChineseTraditional:
-            return "ChineseTraditional";
-        case SystemLanguage::English:
-            return "English";
-        case SystemLanguage::French:
-            return "French";
-        case SystemLanguage::German:
-            return "German";
-        case SystemLanguage::Indonesian:
-            return "Indonesian";
-        case SystemLanguage::Japanese:
-            return "Japanese";
-        case SystemLanguage::Korean:
-            return "Korean";
-        case SystemLanguage::Portuguese:
-            return "Portuguese";
-        case SystemLanguage::Russian:
-            return "Russian";
-        case SystemLanguage::Spanish:
-            return "Spanish";
-        case SystemLanguage::Thai:
-            return "Thai";
-        case SystemLanguage::Vietnamese:
-            return "Vietnamese";
-        case SystemLanguage::Unknown:
-            return "Unknown";
-    }
-    return "Unknown";
+    static constexpr const char* kNames[] = {
+        "Afrikaans",
+        "Arabic",
+        "Basque",
+        "Belarusian",
+        "Bulgarian",
+        "Catalan",
+        "Chinese",
+        "Czech",
+        "Danish",
+        "Dutch",
+        "English",
+        "Estonian",
+        "Faroese",
+        "Finnish",
+        "French",
+        "German",
+        "Greek",
+        "Hebrew",
+        "Hungarian",
+        "Icelandic",
+        "Indonesian",
+        "Italian",
+        "Japanese",
+        "Korean",
+        "Latvian",
+        "Lithuanian",
+        "Norwegian",
+        "Polish",
+        "Portuguese",
+        "Romanian",
+        "Russian",
+        "SerboCroatian",
+        "Slovak",
+        "Slovenian",
+        "Spanish",
+        "Swedish",
+        "Thai",
+        "Turkish",
+        "Ukrainian",
+        "Vietnamese",
+        "ChineseSimplified",
+        "ChineseTraditional",
+        "Unknown",
+    };
+    const int n = static_cast<int>(language);
+    return n >= 0 && n < static_cast<int>(std::size(kNames)) ? kNames[n] : "Unknown";
 }
 
 RuntimePlatform Application::platform() {
