@@ -42,7 +42,9 @@ public:
 
 private:
     std::atomic<int64_t> monotonicUs_{0};
-    std::atomic<int64_t> utcMs_;
+    // Wall time is monotonic time plus this offset, so Advance moves both by exactly the same
+    // amount (sub-millisecond steps add up instead of being cut off one by one).
+    std::atomic<int64_t> utcOffsetUs_;
 };
 
 }  // namespace vorn::engine
