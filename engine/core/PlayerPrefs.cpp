@@ -5,28 +5,44 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <set>
 #include <variant>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Result.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 namespace {
 
 using Value = std::variant<std::string, int32_t, float>;  // kind = index: 0 text, 1 int, 2 float
+using Values = std::map<std::string, Value>;
 
-// Guarded by mutex: the game and its worker threads both read and write preferences.
+// How long a call waits for a store that another process holds before it falls back: short,
+// since Open and Save run on the main thread.
+constexpr int kBusyTimeoutMs = 250;
+// Bounds of one read of a store file: virtual-machine steps (in thousands) and bytes. A store
+// past them is treated as bad content.
+constexpr int kReadStepBudget = 200'000;
+constexpr size_t kReadByteBudget = 256u << 20;
+// Not an SQLite code: a read that went past its bounds.
+constexpr int kReadTooLarge = 1000;
+
+// The game and its worker threads both read and write preferences: one lock for all.
 struct Store {
-    std::mutex mutex;
-    bool opened = false;
-    std::string path;  // "" in memory
-    sqlite3* db = nullptr;
-    std::map<std::string, Value> values;
-    std::set<std::string> dirty;
-    std::set<std::string> deleted;
-    bool clearAll = false;
+    vorn::Mutex mutex;
+    bool opened GUARDED_BY(mutex) = false;
+    std::string path GUARDED_BY(mutex);  // the file in use; "" in memory
+    // The file Open could not reach (locked, no access): every Save tries it again, and the
+    // first Save that fails says so once.
+    std::string unreached GUARDED_BY(mutex);
+    bool unreachedReported GUARDED_BY(mutex) = false;
+    sqlite3* db GUARDED_BY(mutex) = nullptr;
+    Values values GUARDED_BY(mutex);
+    std::set<std::string> dirty GUARDED_BY(mutex);
+    std::set<std::string> deleted GUARDED_BY(mutex);
+    bool clearAll GUARDED_BY(mutex) = false;
 };
 
 Store& TheStore() {
@@ -41,19 +57,13 @@ bool Exec(sqlite3* db, const char* sql) {
     return rc == SQLITE_OK;
 }
 
-void CloseDb(Store& s) {
-    if (s.db) sqlite3_close(s.db);
-    s.db = nullptr;
-}
-
 // Why a store could not be loaded: its content is bad (the file is moved aside) or it could
 // not be reached (locked by another process, no access, disk trouble: the file is kept).
-enum class LoadFailure { None, Content, Access };
+enum class LoadFailure { Content, Access };
 
 LoadFailure Classify(int code) {
+    if (code == kReadTooLarge) return LoadFailure::Content;
     switch (code & 0xff) {
-        case SQLITE_OK:
-            return LoadFailure::None;
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
         case SQLITE_ERROR:  // a table of another layout
@@ -63,39 +73,88 @@ LoadFailure Classify(int code) {
     }
 }
 
-// Fails with the reason and its SQLite code.
-void Fail(Store& s, std::string& error, int& code) {
-    error = s.db ? sqlite3_errmsg(s.db) : "cannot open";
-    code = s.db ? sqlite3_errcode(s.db) : SQLITE_CANTOPEN;
-    CloseDb(s);
+// An open store file and what it holds.
+struct Loaded {
+    sqlite3* db = nullptr;
+    Values values;
+};
+
+// The failure of the last step on db, which is closed.
+Error FailOn(sqlite3*& db, int code = SQLITE_OK) {
+    Error e{code != SQLITE_OK ? code
+            : db              ? sqlite3_errcode(db)
+                              : SQLITE_CANTOPEN,
+            db ? sqlite3_errmsg(db) : "cannot open"};
+    if (db) sqlite3_close(db);
+    db = nullptr;
+    return e;
 }
 
-// Opens the file and reads every entry; false if the file is not a readable store.
-bool Load(Store& s, const std::string& path, std::string& error, int& code) {
-    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        Fail(s, error, code);
-        return false;
+int CountStep(void* budget) {
+    return --*static_cast<int*>(budget) < 0 ? 1 : 0;  // non-zero stops the statement
+}
+
+// Runs a query of one text column and answers its rows.
+std::vector<std::string> Texts(sqlite3* db, const char* sql) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        rows.emplace_back(t ? t : "");
     }
-    sqlite3_busy_timeout(s.db, 5000);
-    if (!Exec(s.db, "PRAGMA journal_mode=WAL") || !Exec(s.db, "PRAGMA synchronous=FULL") ||
-        !Exec(s.db,
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The store is one plain table with exactly the columns it writes: a view or a trigger in its
+// place would make a read or a write run whatever a crafted file says.
+Result<void> CheckSchema(sqlite3* db) {
+    auto kinds = Texts(db,
+                       "SELECT type || ':' || upper(substr(sql, 1, 12)) FROM sqlite_master "
+                       "WHERE tbl_name = 'prefs' COLLATE NOCASE AND type != 'index'");
+    if (kinds != std::vector<std::string>{"table:CREATE TABLE"})
+        return Error{SQLITE_ERROR, "prefs is not a plain table"};
+    auto columns = Texts(db, "SELECT lower(name) FROM pragma_table_info('prefs') ORDER BY name");
+    if (columns != std::vector<std::string>{"key", "kind", "value"})
+        return Error{SQLITE_ERROR, "prefs has other columns than key, kind and value"};
+    return Ok();
+}
+
+// Opens the file (created if absent) and reads every entry, within the read bounds.
+Result<Loaded> Load(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return FailOn(db);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    int budget = kReadStepBudget;
+    sqlite3_progress_handler(db, 1000, &CountStep, &budget);
+    if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "PRAGMA synchronous=FULL") ||
+        !Exec(db,
               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-              "kind INTEGER NOT NULL, value)")) {
-        Fail(s, error, code);
-        return false;
+              "kind INTEGER NOT NULL, value)"))
+        return FailOn(db, budget < 0 ? kReadTooLarge : SQLITE_OK);
+    if (auto schema = CheckSchema(db); !schema) {
+        sqlite3_close(db);
+        return schema.error();
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) !=
-        SQLITE_OK) {
-        Fail(s, error, code);
-        return false;
-    }
-    std::map<std::string, Value> values;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+        return FailOn(db);
+    Values values;
+    size_t bytes = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         std::string key(k ? k : "", sqlite3_column_bytes(st, 0));
+        bytes += key.size() + static_cast<size_t>(sqlite3_column_bytes(st, 2)) + 16;
+        if (bytes > kReadByteBudget) {
+            rc = kReadTooLarge;
+            break;
+        }
         switch (sqlite3_column_int(st, 1)) {
             case 1:
                 values[key] = static_cast<int32_t>(sqlite3_column_int(st, 2));
@@ -111,12 +170,13 @@ bool Load(Store& s, const std::string& path, std::string& error, int& code) {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        Fail(s, error, code);
-        code = rc;
-        return false;
+        if (budget < 0) rc = kReadTooLarge;
+        Error e = FailOn(db, rc);
+        if (rc == kReadTooLarge) e.message = "the store is larger than a read may take";
+        return e;
     }
-    s.values = std::move(values);
-    return true;
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return Loaded{db, std::move(values)};
 }
 
 bool MoveAside(const std::string& path) {
@@ -136,31 +196,79 @@ bool MoveAside(const std::string& path) {
     return true;
 }
 
-bool OpenLocked(Store& s, const std::string& path) {
+// Opens the store file: a file whose content is bad goes aside and a fresh one takes its
+// place; one that is merely out of reach now (held by another process, say) is good data and
+// stays where it is. `quiet` leaves the failure to the caller's report.
+Result<Loaded> Attach(const std::string& path, bool quiet) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    auto loaded = Load(path);
+    if (loaded) return loaded;
+    if (!quiet) Debug::LogError("PlayerPrefs: cannot read " + path + ": " + loaded.message());
+    if (Classify(loaded.code()) == LoadFailure::Content && std::filesystem::exists(path) &&
+        MoveAside(path))
+        return Load(path);
+    return loaded;
+}
+
+void CloseDb(Store& s) REQUIRES(s.mutex) {
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
+}
+
+void Reset(Store& s, std::string path) REQUIRES(s.mutex) {
     s.opened = true;
-    s.path = path;
+    s.path = std::move(path);
+    s.unreached.clear();
+    s.unreachedReported = false;
     s.values.clear();
     s.dirty.clear();
     s.deleted.clear();
     s.clearAll = false;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string error;
-    int code = SQLITE_OK;
-    if (Load(s, path, error, code)) return true;
-    Debug::LogError("PlayerPrefs: cannot read " + path + ": " + error);
-    // Only a store whose content is bad goes aside; one that is merely out of reach now (held
-    // by another process, say) is good data and stays where it is.
-    if (Classify(code) == LoadFailure::Content && std::filesystem::exists(path)) {
-        if (MoveAside(path) && Load(s, path, error, code)) return true;
+}
+
+bool OpenLocked(Store& s, const std::string& path) REQUIRES(s.mutex) {
+    Reset(s, path);
+    auto loaded = Attach(path, false);
+    if (loaded) {
+        s.db = loaded->db;
+        s.values = std::move(loaded->values);
+        return true;
     }
-    Debug::LogError("PlayerPrefs: working in memory only: " + error);
+    Debug::LogError("PlayerPrefs: working in memory only: " + loaded.message());
     s.path.clear();
+    if (Classify(loaded.code()) == LoadFailure::Access) s.unreached = path;
     return false;
 }
 
-bool SaveLocked(Store& s) {
-    if (!s.db) {
+// A store Open could not reach: tries the file again; once it opens, the entries changed in
+// memory since are laid over what the file holds.
+bool Reattach(Store& s) REQUIRES(s.mutex) {
+    auto loaded = Attach(s.unreached, true);
+    if (!loaded) {
+        if (!s.unreachedReported)
+            Debug::LogError("PlayerPrefs: changes are not saved: " + s.unreached +
+                            " cannot be reached (" + loaded.message() +
+                            "); every Save tries again");
+        s.unreachedReported = true;
+        return false;
+    }
+    Values merged = s.clearAll ? Values{} : std::move(loaded->values);
+    for (auto& key : s.deleted) merged.erase(key);
+    for (auto& key : s.dirty)
+        if (auto it = s.values.find(key); it != s.values.end()) merged[key] = it->second;
+    s.values = std::move(merged);
+    s.db = loaded->db;
+    s.path = std::move(s.unreached);
+    s.unreached.clear();
+    s.unreachedReported = false;
+    Debug::Log("PlayerPrefs: " + s.path + " reached again; changes made in memory are saved");
+    return true;
+}
+
+bool SaveLocked(Store& s) REQUIRES(s.mutex) {
+    if (!s.db && !s.unreached.empty() && !Reattach(s)) return false;
+    if (!s.db) {  // a store in memory by choice
         s.dirty.clear();
         s.deleted.clear();
         s.clearAll = false;
@@ -211,16 +319,16 @@ bool SaveLocked(Store& s) {
     return false;
 }
 
-Store& Ready() {
-    auto& s = TheStore();
+Store& Ready(Store& s) REQUIRES(s.mutex) {
     if (!s.opened) OpenLocked(s, PlayerPrefs::DefaultPath());
     return s;
 }
 
 template <class T>
 T Read(const std::string& key, const T& fallback) {
-    std::lock_guard lock(TheStore().mutex);
-    auto& s = Ready();
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    Ready(s);
     auto it = s.values.find(key);
     if (it == s.values.end()) return fallback;
     if (auto* v = std::get_if<T>(&it->second)) return *v;
@@ -228,8 +336,9 @@ T Read(const std::string& key, const T& fallback) {
 }
 
 void Write(const std::string& key, Value value) {
-    std::lock_guard lock(TheStore().mutex);
-    auto& s = Ready();
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    Ready(s);
     s.values[key] = std::move(value);
     s.dirty.insert(key);
     s.deleted.erase(key);
@@ -239,7 +348,7 @@ void Write(const std::string& key, Value value) {
 
 bool PlayerPrefs::Open(const std::string& path) {
     auto& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
     CloseDb(s);
     return OpenLocked(s, path);
@@ -247,30 +356,25 @@ bool PlayerPrefs::Open(const std::string& path) {
 
 void PlayerPrefs::OpenInMemory() {
     auto& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
     CloseDb(s);
-    s.opened = true;
-    s.path.clear();
-    s.values.clear();
-    s.dirty.clear();
-    s.deleted.clear();
-    s.clearAll = false;
+    Reset(s, "");
 }
 
 void PlayerPrefs::Close() {
     auto& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
     CloseDb(s);
+    Reset(s, "");
     s.opened = false;
-    s.path.clear();
-    s.values.clear();
 }
 
 std::string PlayerPrefs::path() {
-    std::lock_guard lock(TheStore().mutex);
-    return Ready().path;
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    return Ready(s).path;
 }
 
 std::string PlayerPrefs::DefaultPath() {
@@ -297,21 +401,24 @@ void PlayerPrefs::SetFloat(const std::string& key, float v) {
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {
-    std::lock_guard lock(TheStore().mutex);
-    return Ready().values.count(key) > 0;
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    return Ready(s).values.count(key) > 0;
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
-    std::lock_guard lock(TheStore().mutex);
-    auto& s = Ready();
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    Ready(s);
     s.values.erase(key);
     s.dirty.erase(key);
     s.deleted.insert(key);
 }
 
 void PlayerPrefs::DeleteAll() {
-    std::lock_guard lock(TheStore().mutex);
-    auto& s = Ready();
+    auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
+    Ready(s);
     s.values.clear();
     s.dirty.clear();
     s.deleted.clear();
@@ -319,8 +426,8 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Save() {
-    std::lock_guard lock(TheStore().mutex);
     auto& s = TheStore();
+    vorn::MutexLock lock(s.mutex);
     if (!s.opened) return true;
     return SaveLocked(s);
 }

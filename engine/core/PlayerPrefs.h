@@ -7,12 +7,15 @@ namespace vorn::engine {
 
 // Persistent key-value preferences in one SQLite file (WAL) under the persistent data folder.
 // Keys and values are any UTF-8 text. Reads come from memory; writes are durable once Save
-// returns (the engine saves at quit). A store file that cannot be read is reported and moved
-// aside, never overwritten. Any thread (one lock).
+// returns true (the engine saves at quit). A store file whose content is bad (unreadable, or
+// laid out other than as one plain table of key, kind and value) is reported and moved aside,
+// never overwritten or run. Any thread (one lock).
 class PlayerPrefs {
 public:
     // Opens the store file (created if absent), saving and closing any open store.
-    // False when it cannot be opened at all; the store then works in memory.
+    // False when it cannot be opened at all; the store then works in memory, and while the
+    // file was only out of reach (held by another process, no access) every Save tries it
+    // again.
     static bool Open(const std::string& path);
     // A store that is never written to disk (tests).
     static void OpenInMemory();
@@ -31,8 +34,9 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes every change since the last save in one transaction; false on a write failure
-    // (the changes are kept for the next try).
+    // Writes every change since the last save in one transaction; false while nothing reaches
+    // the disk (a write failure, or a file that could not be reached: the first such Save
+    // says so on the console). The changes are kept for the next try.
     static bool Save();
 };
 

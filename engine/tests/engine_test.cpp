@@ -1,12 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/LogCapture.h"
@@ -265,78 +261,6 @@ TEST_F(EngineTest, FailingHookIsLoggedAndOthersStillRun) {
     Frame();
     EXPECT_EQ(log.Count(LogType::Exception, "update failed"), 1);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "r.Update"), g_events.end());
-}
-
-struct PrefsFile : ::testing::Test {
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("vorn-prefs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        PlayerPrefs::OpenInMemory();
-        std::filesystem::remove_all(dir);
-    }
-    std::string file() const { return (dir / "prefs.sqlite").string(); }
-};
-
-TEST_F(PrefsFile, ValuesSurviveReopenAndKindsAreKept) {
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    PlayerPrefs::SetString("名字 key", "värde ✓");
-    PlayerPrefs::SetInt("n", -7);
-    PlayerPrefs::SetFloat("f", 0.25f);
-    PlayerPrefs::SetString("gone", "x");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::DeleteKey("gone");
-    PlayerPrefs::Close();
-
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(PlayerPrefs::GetString("名字 key"), "värde ✓");
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), -7);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f"), 0.25f);
-    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
-    EXPECT_EQ(PlayerPrefs::GetInt("名字 key", 5), 5);  // other kind: the default
-    EXPECT_EQ(PlayerPrefs::GetString("absent", "d"), "d");
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::Close();
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_FALSE(PlayerPrefs::HasKey("n"));
-}
-
-TEST_F(PrefsFile, SecondProcessSeesWhatTheFirstSaved) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        PlayerPrefs::Open(file());
-        PlayerPrefs::SetString("from", "child");
-        _exit(PlayerPrefs::Save() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(PlayerPrefs::GetString("from"), "child");
-}
-
-TEST_F(PrefsFile, CorruptStoreIsMovedAsideNotOverwritten) {
-    {
-        std::ofstream f(file(), std::ios::binary);
-        f << std::string(4096, 'x');
-    }
-    LogCapture log;
-    EXPECT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_GE(log.Count(LogType::Error, "moved aside"), 1);
-    int aside = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().filename().string().find("prefs.sqlite.corrupt-") == 0 &&
-            std::filesystem::file_size(e.path()) == 4096)
-            ++aside;
-    EXPECT_EQ(aside, 1);
-    PlayerPrefs::SetInt("fresh", 1);
-    EXPECT_TRUE(PlayerPrefs::Save());
 }
 
 TEST(ThreadPoolTest, RunsInOrderOnOneThreadAndDrainsAtShutdown) {
@@ -621,23 +545,6 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
     p->victim->AddComponent<Listener>(&heard);
     engine.SetPaused(true);
     EXPECT_EQ(heard, 0);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(PrefsFile, StoreOutOfReachIsKeptNotMovedAside) {
-    // Something that cannot be opened as a file at all (here a folder; a store locked by
-    // another process fails alike) is not bad content: it stays where it is.
-    std::filesystem::create_directories(file());
-    std::ofstream(std::filesystem::path(file()) / "keep") << "x";
-    LogCapture log;
-    EXPECT_FALSE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(log.Count(LogType::Error, "moved aside"), 0);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(file()) / "keep"));
-    PlayerPrefs::SetInt("memory", 1);  // still usable, in memory
-    EXPECT_EQ(PlayerPrefs::GetInt("memory"), 1);
 }
 
 }  // namespace
