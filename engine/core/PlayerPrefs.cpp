@@ -319,9 +319,8 @@ bool SaveLocked(Store& s) REQUIRES(s.mutex) {
     return false;
 }
 
-Store& Ready(Store& s) REQUIRES(s.mutex) {
+void Ready(Store& s) REQUIRES(s.mutex) {
     if (!s.opened) OpenLocked(s, PlayerPrefs::DefaultPath());
-    return s;
 }
 
 template <class T>
@@ -374,7 +373,8 @@ void PlayerPrefs::Close() {
 std::string PlayerPrefs::path() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
-    return Ready(s).path;
+    Ready(s);
+    return s.path;
 }
 
 std::string PlayerPrefs::DefaultPath() {
@@ -403,7 +403,8 @@ void PlayerPrefs::SetFloat(const std::string& key, float v) {
 bool PlayerPrefs::HasKey(const std::string& key) {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
-    return Ready(s).values.count(key) > 0;
+    Ready(s);
+    return s.values.count(key) > 0;
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
