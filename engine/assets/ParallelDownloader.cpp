@@ -9,6 +9,7 @@
 
 #include "engine/assets/FileDigest.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/net/CurlGlobal.h"
 #include "engine/net/TransferPolicy.h"
 
 namespace vorn::engine::assets {
@@ -50,7 +51,7 @@ ParallelDownloader::ParallelDownloader(Settings settings)
     : settings_(std::move(settings)),
       clock_(settings_.clock ? settings_.clock : std::make_shared<RealClock>()) {
     if (settings_.maxConcurrent < 1) settings_.maxConcurrent = 1;
-    TransferPolicy::GlobalInit();
+    EnsureCurlGlobalInit();
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { Run(); });
 }

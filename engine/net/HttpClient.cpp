@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/net/CurlGlobal.h"
 #include "engine/net/HttpClientDriver.h"
+#include "engine/net/TransferPolicy.h"
 
 namespace vorn::engine {
 
@@ -36,13 +37,6 @@ struct HttpClient::Transfer {
 };
 
 namespace {
-
-bool HasScheme(std::string_view url, std::string_view scheme) {
-    if (url.size() <= scheme.size() + 3) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    return url.substr(scheme.size(), 3) == "://";
-}
 
 bool HasHeader(const HttpRequest& request, std::string_view name) {
     return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
@@ -106,7 +100,7 @@ const std::shared_ptr<HttpClient>& HttpClient::Shared() {
 }
 
 Result<HttpRequestId> HttpClient::Send(HttpRequest request, Completion completion) {
-    if (!HasScheme(request.url, "http") && !HasScheme(request.url, "https"))
+    if (!TransferPolicy::IsAllowedUrl(request.url))
         return Result<HttpRequestId>::Fail(400,
                                            "not an http or https URL: " + LoggableUrl(request.url));
     auto transfer = std::make_unique<Transfer>();
@@ -221,9 +215,8 @@ void HttpClient::StartTransfer(std::unique_ptr<Transfer> transfer) {
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    TransferPolicy::Apply(easy, request.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(

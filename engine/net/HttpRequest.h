@@ -27,6 +27,8 @@ struct HttpRequest {
     bool disableCache = false;
     // Asks for a gzip or deflate body and decodes it.
     bool acceptCompressed = false;
+    // Redirects followed (to http and https only); 0: a redirect is the response.
+    long maxRedirects = 0;
     std::optional<double> connectTimeoutSeconds;
     // The whole exchange, connecting included.
     std::optional<double> timeoutSeconds;

@@ -16,9 +16,8 @@ public:
 
     // True for an absolute "http://" or "https://" URL (the scheme in any case).
     static bool IsAllowedUrl(std::string_view url);
+    // maxRedirects 0: a redirect answer is the response itself.
     static void Apply(CURL* easy, long maxRedirects = kMaxRedirects);
-    // Initialises libcurl once per process before the first handle is made.
-    static void GlobalInit();
 };
 
 }  // namespace vorn::engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/ThreadSafety.h"
 #include "engine/net/CurlGlobal.h"
+#include "engine/net/TransferPolicy.h"
 
 namespace vorn::engine {
 namespace {
@@ -102,9 +103,8 @@ HttpResponse WebRequest::Post(const WebRequestOptions& options) {
 
     const long stallSeconds = std::max(1, (options.readWriteTimeoutMs + 999) / 1000);
     curl_easy_setopt(easy, CURLOPT_URL, options.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    TransferPolicy::Apply(easy, std::max(0, options.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, options.body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -118,11 +118,6 @@ HttpResponse WebRequest::Post(const WebRequestOptions& options) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
     if (options.decompress) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    if (options.maxRedirects > 0) {
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    }
 
     const std::string host = HostOf(options.url);
     Gate().Enter(host);
