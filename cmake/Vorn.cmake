@@ -1,9 +1,9 @@
-# One library per folder: every .cpp below the folder except its tests/ belongs to it,
-# so adding a source file needs no edit here.
+# One library per folder: every .cpp below the folder except its tests/ and fuzz/ belongs to
+# it, so adding a source file needs no edit here.
 function(vorn_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(NOT sources)
     # Headers only so far.
     add_library(${name} INTERFACE)
@@ -24,6 +24,7 @@ function(vorn_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources INCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/fuzz/")
   if(NOT sources)
     return()
   endif()
@@ -44,4 +45,18 @@ function(vorn_benchmark name source)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
     set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300)
   endif()
+endfunction()
+
+# A libFuzzer target from one source in a fuzz/ folder, built only with clang (the engine is
+# part of its runtime). The same harness also runs over its committed corpus as an ordinary
+# test in every build, so the corpus cases need no fuzzer.
+function(vorn_fuzzer name source)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

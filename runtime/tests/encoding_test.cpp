@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/encoding/Base64.h"
+#include "runtime/encoding/Gzip.h"
 #include "runtime/encoding/Regex.h"
 
 using namespace vorn::runtime;
@@ -90,4 +91,37 @@ TEST(SecretMaskTest, MasksEveryFormAndKeepsTheRest) {
         {"nothing here", "nothing here"},
     };
     for (auto& c : cases) EXPECT_EQ(SecretMask::Scrub(c.in), c.out) << c.in;
+}
+
+TEST(GzipTest, InflatesWithinTheCapAndRefusesDamagedStreams) {
+    std::vector<uint8_t> plain(100000);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 % 251);
+    const auto packed = Gzip::Deflate(plain);
+    ASSERT_GT(packed.size(), 18u);
+
+    auto whole = Gzip::Inflate(packed, plain.size());
+    ASSERT_TRUE(whole.ok()) << whole.message();
+    EXPECT_EQ(*whole, plain);
+    EXPECT_EQ(Gzip::Inflate(packed, plain.size() - 1).code(), Gzip::kTooLarge);
+
+    // Two members back to back read as one text; the empty body inflates to nothing.
+    auto twice = packed;
+    const auto empty = Gzip::Deflate({});
+    twice.insert(twice.end(), empty.begin(), empty.end());
+    twice.insert(twice.end(), packed.begin(), packed.end());
+    auto both = Gzip::Inflate(twice, 2 * plain.size());
+    ASSERT_TRUE(both.ok()) << both.message();
+    EXPECT_EQ(both->size(), 2 * plain.size());
+    EXPECT_TRUE(Gzip::Inflate(empty, 0).ok());
+
+    std::vector<uint8_t> cut(packed.begin(), packed.end() - 5);
+    EXPECT_EQ(Gzip::Inflate(cut, plain.size()).code(), Gzip::kTruncated);
+    std::vector<uint8_t> trailing = packed;
+    trailing.push_back('x');
+    EXPECT_EQ(Gzip::Inflate(trailing, plain.size()).code(), Gzip::kNotGzip);
+    const std::vector<uint8_t> notGzip = {'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Gzip::Inflate(notGzip, 100).code(), Gzip::kNotGzip);
+    auto flipped = packed;
+    flipped[packed.size() / 2] ^= 0xff;
+    EXPECT_FALSE(Gzip::Inflate(flipped, plain.size()).ok());
 }
