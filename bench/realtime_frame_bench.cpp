@@ -19,6 +19,8 @@ using vorn::chat::VImMsgProto;
 using vorn::chat::VImSocketData;
 using vorn::chat::VLockImMsgEncoding;
 
+constexpr size_t kReceiveChunk = 65350;
+
 std::vector<uint8_t> Frames(size_t count, size_t frameBytes) {
     std::vector<uint8_t> stream;
     const std::vector<uint8_t> body(frameBytes - VLockImMsgEncoding::kHeaderSize, 0x5A);
@@ -35,7 +37,7 @@ double Seconds(Clock::duration d) {
 
 size_t CutAll(VImDataBuffer& buffer) {
     size_t frames = 0;
-    VImSocketData frame;
+    static VImSocketData frame;
     while (true) {
         auto r = buffer.GetData(frame);
         if (!r.ok() || !*r) return frames;
@@ -51,8 +53,14 @@ void BM_Cut1KFramesVsMemcpy(benchmark::State& state) {
     VImDataBuffer buffer;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        buffer.AddBuffer(stream);
-        benchmark::DoNotOptimize(CutAll(buffer));
+        // Fed as the TCP client delivers the stream: chunks of its 65350-byte receive buffer.
+        size_t frames = 0;
+        for (size_t at = 0; at < stream.size(); at += kReceiveChunk) {
+            buffer.AddBuffer(
+                {stream.data() + at, std::min<size_t>(kReceiveChunk, stream.size() - at)});
+            frames += CutAll(buffer);
+        }
+        benchmark::DoNotOptimize(frames);
         auto t1 = Clock::now();
         std::memcpy(copy.data(), stream.data(), stream.size());
         benchmark::ClobberMemory();

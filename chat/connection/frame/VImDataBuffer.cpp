@@ -5,7 +5,6 @@
 #include <string>
 
 #include "chat/foundation/codes/CsdkChatCode.h"
-#include "runtime/bytes/VBitConverter.h"
 #include "runtime/encoding/Gzip.h"
 
 namespace vorn::chat {
@@ -16,6 +15,16 @@ constexpr int32_t kGzipOption = 1;
 
 std::string Num(long long v) {
     return std::to_string(v);
+}
+
+// Big-endian fields of the header, read in place.
+int32_t ReadInt(const uint8_t* p) {
+    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
+                                (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+}
+
+int16_t ReadShort(const uint8_t* p) {
+    return static_cast<int16_t>((uint16_t(p[0]) << 8) | uint16_t(p[1]));
 }
 
 }  // namespace
@@ -86,16 +95,16 @@ Result<bool> VImDataBuffer::UpdateDataLength() {
     const size_t buffered = write_ - read_;
     if (buffered < static_cast<size_t>(kRawHeaderSize)) return false;
     const uint8_t* p = Begin();
-    const int16_t version = runtime::VBitConverter::ToShort({p + 6, 2});
+    const int16_t version = ReadShort(p + 6);
     if (version == 2 && buffered < static_cast<size_t>(kOptionsHeaderSize)) return false;
 
     Header h;
-    h.total = runtime::VBitConverter::ToInt({p, 4});
-    h.headLength = runtime::VBitConverter::ToShort({p + 4, 2});
+    h.total = ReadInt(p);
+    h.headLength = ReadShort(p + 4);
     h.version = version;
-    h.rep = runtime::VBitConverter::ToInt({p + 8, 4});
-    h.seq = runtime::VBitConverter::ToInt({p + 12, 4});
-    if (version == 2) h.options = runtime::VBitConverter::ToInt({p + 26, 4});
+    h.rep = ReadInt(p + 8);
+    h.seq = ReadInt(p + 12);
+    if (version == 2) h.options = ReadInt(p + 26);
 
     // A header that cannot delimit its frame leaves the stream impossible to cut: whatever
     // follows would be read out of step.
@@ -114,6 +123,9 @@ Result<bool> VImDataBuffer::UpdateDataLength() {
 }
 
 Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
+    // The body's array is kept for reuse: a caller cutting into the same record allocates
+    // once, not once per frame.
+    std::optional<std::vector<uint8_t>> spare = std::move(data.Data);
     data.Clear();
     if (broken_) return brokenError_;
     if (!hasHeader_) {
@@ -147,7 +159,12 @@ Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
                                                    Num(h.seq) + " dropped: " + inflated.message()};
             }
         } else {
-            data.Data.emplace(body, body + bodyLength);
+            if (spare) {
+                spare->assign(body, body + bodyLength);
+                data.Data = std::move(spare);
+            } else {
+                data.Data.emplace(body, body + bodyLength);
+            }
         }
     }
     read_ += total;
