@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test.
+# Installs what is missing, checks format and layers, then builds and tests the tree twice:
+#   build/       GCC with AddressSanitizer and UBSan
+#   build-tsan/  clang-16 with ThreadSanitizer and the lock-mark analysis (-Wthread-safety)
+# both with every warning an error. Every test must pass in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,11 +11,24 @@ cd "$(dirname "$0")/.."
 ./scripts/check-layers.sh
 # Several checkouts of the tree share one compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-cmake -S . -B build -G Ninja -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build -j "$(nproc)"
+jobs=$(nproc)
+# ThreadSanitizer cannot map its shadow memory under the address randomisation of newer
+# kernels; its build (which runs the test programs to list their tests) and run go without.
+no_aslr=(setarch "$(uname -m)" -R)
+
+CC=gcc CXX=g++ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVORN_SANITIZE=ON -DVORN_WERROR=ON
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVORN_TSAN=ON -DVORN_WERROR=ON
+cmake --build build -j "$jobs"
+"${no_aslr[@]}" cmake --build build-tsan -j "$jobs"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # Whatever a test writes to the app folders stays inside the build tree.
-export XDG_DATA_HOME="$PWD/build/test-data"
-cd build
-ctest --output-on-failure -j "$(nproc)"
+echo "test: GCC, AddressSanitizer and UBSan (build/)"
+(cd build && XDG_DATA_HOME="$PWD/test-data" ctest --output-on-failure -j "$jobs")
+echo "test: clang-16, ThreadSanitizer (build-tsan/)"
+(cd build-tsan && XDG_DATA_HOME="$PWD/test-data" "${no_aslr[@]}" \
+    ctest --output-on-failure -j "$jobs")

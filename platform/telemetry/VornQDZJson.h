@@ -36,10 +36,13 @@ public:
     const QDZValue* Find(const std::string& key) const;
     bool Contains(const std::string& key) const { return Find(key) != nullptr; }
     bool Erase(const std::string& key);
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    // Defined below QDZValue: the entries' members need its complete type.
+    size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
     bool operator==(const QDZObject& other) const;
 
 private:
@@ -92,6 +95,19 @@ public:
 private:
     Variant v_;
 };
+
+inline size_t QDZObject::size() const {
+    return entries_.size();
+}
+inline bool QDZObject::empty() const {
+    return entries_.empty();
+}
+inline QDZObject::const_iterator QDZObject::begin() const {
+    return entries_.begin();
+}
+inline QDZObject::const_iterator QDZObject::end() const {
+    return entries_.end();
+}
 
 // The telemetry wrapper's own JSON codec (a small reader and writer with fixed rules).
 class VornQDZJson {

@@ -121,9 +121,11 @@ void ThreadActionWorker::Create() {
     auto state = s_enum.load();
     if (state != WorkerStatus::Null && state != WorkerStatus::Release) return;
     s_isrun = true;
-    s_thread = std::thread(Run);
-    s_threadId = s_thread.get_id();
+    // Recorded before the thread starts: a job that fails at once reads the state to tell a
+    // failure from a release, and a stale Release there would end the worker and strand the
+    // jobs behind it.
     s_enum = WorkerStatus::Running;
+    s_thread = std::thread(Run);
 }
 
 void ThreadActionWorker::Run() {

@@ -31,10 +31,11 @@ public:
     using Item = std::pair<std::string, VJsonValue>;
     using const_iterator = std::vector<Item>::const_iterator;
 
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
+    // Defined below VJsonValue: the items' members need its complete type.
+    size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     const VJsonValue* Find(std::string_view key) const;
     VJsonValue* Find(std::string_view key);
@@ -139,5 +140,18 @@ private:
                  VJsonList, VJsonMap>
         v_;
 };
+
+inline size_t VJsonMap::size() const {
+    return items_.size();
+}
+inline bool VJsonMap::empty() const {
+    return items_.empty();
+}
+inline VJsonMap::const_iterator VJsonMap::begin() const {
+    return items_.begin();
+}
+inline VJsonMap::const_iterator VJsonMap::end() const {
+    return items_.end();
+}
 
 }  // namespace vorn::chat
