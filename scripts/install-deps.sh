@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libfontconfig-dev fontconfig fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang-format-16 git ccache
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()

@@ -25,7 +25,7 @@ cmake --build build -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# (The ThreadSanitizer programs carry their options: cmake/TsanDefaults.cpp.)
 # Whatever a test writes to the app folders stays inside the build tree.
 echo "test: GCC, AddressSanitizer and UBSan (build/)"
 (cd build && XDG_DATA_HOME="$PWD/test-data" ctest --output-on-failure -j "$jobs")
