@@ -296,7 +296,9 @@ TEST(ContentHostTest, ServesOnlyFilesInsideItsFolder) {
         downloader.Add(std::move(r));
         auto o = outcomes.Wait(path);
         EXPECT_EQ(o.ok, served) << path << " " << o.error;
-        if (served) EXPECT_EQ(o.body, "inside");
+        if (served) {
+            EXPECT_EQ(o.body, "inside");
+        }
     }
     host.Stop();
     fs::remove_all(dir);
