@@ -1,0 +1,128 @@
+#include "chat/sdk/voice/CsdkChatVoiceMrg.h"
+
+#include "chat/foundation/logging/LogHelper.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace vorn::chat {
+
+CsdkChatVoiceMrg::CsdkChatVoiceMrg() {
+    auto go = engine::GameObject::Create("CsdkChatVoiceMrg");
+    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
+    _controller = go->AddComponent<CsdkChatVoiceController>();
+}
+
+std::shared_ptr<CsdkVoicePrototype> CsdkChatVoiceMrg::Registered() const {
+    MutexLock lock(mutex_);
+    return _voicePrototype;
+}
+
+void CsdkChatVoiceMrg::WithAgency(std::shared_ptr<CsdkVoicePrototype> prototype) {
+    if (!prototype) return;
+    {
+        MutexLock lock(mutex_);
+        if (_voicePrototype) {
+            lock.Unlock();
+            LogHelper::LogWarning([] { return "do not With Agency Twice!"; });
+            return;
+        }
+        _voicePrototype = prototype;
+    }
+    prototype->ProxyStartBind();
+}
+
+bool CsdkChatVoiceMrg::CheckAgency(std::string_view) {
+    if (Registered()) return false;
+    LogHelper::LogError(
+        [] { return "please use WithAgency(CsdkVoicePrototype prototype) first !"; },
+        LogEnum::ERROR, true);
+    return true;
+}
+
+void CsdkChatVoiceMrg::ProxyStartBind() {
+    if (auto agency = Registered()) agency->ProxyStartBind();
+}
+
+void CsdkChatVoiceMrg::ProxyDestroyBind() {
+    if (auto agency = Registered()) agency->ProxyDestroyBind();
+}
+
+void CsdkChatVoiceMrg::ProxyCreateHelper() {
+    if (CheckAgency()) return;
+    if (auto agency = Registered()) agency->ProxyCreateHelper();
+}
+
+void CsdkChatVoiceMrg::ProxyInit(const CsdkVoiceAgencyInitArg& arg) {
+    if (CheckAgency()) return;
+    if (auto agency = Registered()) agency->ProxyInit(arg);
+}
+
+void CsdkChatVoiceMrg::ProxyUnInit() {
+    auto agency = Registered();
+    if (!agency) return;
+    agency->ProxyUnInit();
+    MutexLock lock(mutex_);
+    if (_voicePrototype == agency) _voicePrototype.reset();
+}
+
+std::shared_ptr<CsdkVoicePrototype> CsdkChatVoiceMrg::Agency() {
+    return Registered();
+}
+
+void CsdkChatVoiceMrg::OnSingletonDestroy() {
+    engine::Debug::LogError("OnSingletonDestroy");
+    VLockSingleton::OnSingletonDestroy();
+    if (auto agency = Registered()) agency->ProxyDestroyBind();
+}
+
+int CsdkChatVoiceMrg::AddTimeTask(std::function<void()> callback, float delayTime,
+                                  runtime::VornDTimeUnit unit, int count) {
+    return _controller->AddTimeTask(std::move(callback), delayTime, unit, count);
+}
+
+bool CsdkChatVoiceMrg::DeleteTimeTask(int tid) {
+    return _controller->DeleteTimeTask(tid);
+}
+
+bool CsdkChatVoiceMrg::ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
+                                       runtime::VornDTimeUnit unit, int count) {
+    return _controller->ReplaceTimeTask(tid, std::move(callback), delayTime, unit, count);
+}
+
+void CsdkChatVoiceMrg::AddUpdateAction(CsdkChatVoiceController::UpdateAction action) {
+    _controller->AddUpdateAction(std::move(action));
+}
+
+void CsdkChatVoiceMrg::RemoveUpdateAction(const CsdkChatVoiceController::UpdateAction& action) {
+    _controller->RemoveUpdateAction(action);
+}
+
+int CsdkChatVoiceMrg::AddRoutine(engine::Coroutine routine) {
+    return _controller->StartCoroutine(std::move(routine));
+}
+
+void CsdkChatVoiceMrg::RemoveRoutine(int handle) {
+    _controller->StopCoroutine(handle);
+}
+
+void CsdkChatVoiceMrg::RemoveAllRoutines() {
+    _controller->StopAllCoroutines();
+}
+
+Result<void> CsdkChatVoiceMrg::Invoke(std::function<void()> action, float seconds) {
+    if (!action) return Result<void>::Fail(-1, "action can not be null!");
+    if (seconds <= 0) {
+        action();
+        return Ok();
+    }
+    (void)AddRoutine(InvokeRoutine(std::move(action), seconds));
+    return Ok();
+}
+
+engine::Coroutine CsdkChatVoiceMrg::InvokeRoutine(std::function<void()> action, float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    action();
+}
+
+}  // namespace vorn::chat

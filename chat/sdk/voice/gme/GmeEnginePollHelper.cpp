@@ -1,0 +1,57 @@
+#include "chat/sdk/voice/gme/GmeEnginePollHelper.h"
+
+#include "chat/foundation/logging/LogHelper.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/voice/VoiceCode.h"
+#include "engine/voice/VoiceSdk.h"
+
+namespace vorn::chat {
+
+using engine::voice::VoiceCode;
+using engine::voice::VoiceSdk;
+
+std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper() {
+    auto go = engine::GameObject::Create("GmeEnginePollHelper");
+    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
+    return go->AddComponent<GmeEnginePollHelper>();
+}
+
+bool GmeEnginePollHelper::DestroyEnginePollHelper(
+    const std::shared_ptr<GmeEnginePollHelper>& helper) {
+    if (!helper) return true;
+    auto* engine = engine::Engine::Current();
+    std::string objectName = "null";
+    if (auto* go = helper->gameObject()) {
+        objectName = go->name();
+        if (engine && !go->IsDestroyed()) engine->Destroy(go);
+    }
+    if (engine && !helper->IsDestroyed()) engine->Destroy(helper.get());
+    LogHelper::Log(
+        [&] { return "DestroyEnginePollHelper:" + objectName + ",GmeEnginePollHelper"; });
+    return true;
+}
+
+void GmeEnginePollHelper::Awake() {
+    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(gameObject());
+}
+
+void GmeEnginePollHelper::Update() {
+    VoiceSdk::Instance().Poll();
+}
+
+void GmeEnginePollHelper::OnApplicationFocus(bool focused) {
+    if (focused)
+        (void)VoiceSdk::Instance().Resume();
+    else
+        (void)VoiceSdk::Instance().Pause();
+}
+
+void GmeEnginePollHelper::OnApplicationQuit() {
+    const int ret = VoiceSdk::Instance().Uninit();
+    if (ret != VoiceCode::Ok)
+        LogHelper::LogWarning([ret] { return "ret: " + std::to_string(ret); });
+}
+
+}  // namespace vorn::chat
