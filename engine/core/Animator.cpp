@@ -45,7 +45,37 @@ void Animator::Update() {
         if (!triggers_.contains(t.trigger) || !HasState(t.to)) continue;
         triggers_.erase(t.trigger);
         current_ = t.to;
-        return;
+        break;
+    }
+    ApplyAnimatedProperties();
+}
+
+void Animator::AddStateProperty(std::string_view state, std::function<void()> write) {
+    if (write) properties_[std::string(state)].push_back(std::move(write));
+}
+
+void Animator::ApplyAnimatedProperties() {
+    if (auto it = properties_.find(current_); it != properties_.end()) {
+        auto writers = it->second;  // a writer may add writers
+        for (auto& write : writers) {
+            try {
+                write();
+            } catch (...) {
+                Debug::LogException(std::current_exception());
+            }
+        }
+    }
+    auto* object = gameObject();
+    if (!object) return;
+    auto components = object->components();  // a listener may add or remove components
+    for (auto& c : components) {
+        auto* listener = dynamic_cast<AnimatedPropertiesListener*>(c.get());
+        if (!listener || c->IsDestroyed()) continue;
+        try {
+            listener->OnDidApplyAnimationProperties();
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
     }
 }
 

@@ -62,6 +62,25 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent_) parent_->children_.push_back(this);
 }
 
+GameObject* GameObject::FindChild(std::string_view path) const {
+    const GameObject* node = this;
+    while (node) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto* child : node->children_) {
+            if (!child->destroyed_ && child->name_ == name) {
+                next = child;
+                break;
+            }
+        }
+        node = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(node);
+}
+
 GameObject* GameObject::root() {
     auto* o = this;
     while (o->parent_) o = o->parent_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -44,6 +45,9 @@ public:
     // Re-parents; a null parent makes it a root object.
     void SetParent(GameObject* parent);
     const std::vector<GameObject*>& children() const { return children_; }
+    // The descendant at a relative path: each "/"-separated name picks the first live direct
+    // child of that name, starting from this object. Null when a name is not found.
+    GameObject* FindChild(std::string_view path) const;
     GameObject* root();
 
     bool IsDestroyed() const { return destroyed_; }

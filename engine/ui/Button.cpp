@@ -1,39 +1,23 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 
 namespace vorn::engine::ui {
 
-int ButtonClickedEvent::AddListener(std::function<void()> listener) {
-    int id = nextId_++;
-    listeners_.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void ButtonClickedEvent::RemoveListener(int id) {
-    std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
-}
-
-void ButtonClickedEvent::RemoveAllListeners() {
-    listeners_.clear();
-}
-
-void ButtonClickedEvent::Invoke() {
-    auto listeners = listeners_;  // a listener may add or remove listeners
-    for (auto& [id, fn] : listeners) {
-        if (!fn) continue;
-        try {
-            fn();
-        } catch (...) {
-            Debug::LogException(std::current_exception());
-        }
-    }
-}
-
 bool Button::Press() {
-    if (!isActiveAndEnabled() || !interactable_) return false;
+    if (!IsActive() || !interactable_) return false;
     onClick_.Invoke();
     return true;
+}
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button == PointerButton::Left) Press();
+}
+
+std::shared_ptr<Component> Button::CloneOnto(GameObject& copy) const {
+    auto c = copy.AddComponent<Button>();
+    c->interactable_ = interactable_;
+    return c;
 }
 
 }  // namespace vorn::engine::ui

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/UiThread.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -15,6 +17,7 @@ int g_nextId = 1;
 }  // namespace
 
 void Canvas::ForceUpdateCanvases() {
+    CheckUiThread("Canvas::ForceUpdateCanvases");
     ++g_forced;
     auto listeners = g_willRender;
     for (auto& [id, fn] : listeners) {
@@ -24,6 +27,7 @@ void Canvas::ForceUpdateCanvases() {
             Debug::LogException(std::current_exception());
         }
     }
+    CanvasUpdateRegistry::PerformUpdate();
 }
 
 int Canvas::forcedUpdateCount() {

@@ -1,6 +1,9 @@
 #include "engine/ui/RectTransform.h"
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace vorn::engine::ui {
 
@@ -27,6 +30,103 @@ Vector3 RectTransform::InverseTransformPoint(const Vector3& world) const {
 Vector3 RectTransform::TransformPoint(const Vector3& local) const {
     const Vector3 s = lossyScale();
     return {position_.x + local.x * s.x, position_.y + local.y * s.y, position_.z + local.z * s.z};
+}
+
+RectTransform* RectTransform::parentRect() const {
+    auto* parent = gameObject() ? gameObject()->parent() : nullptr;
+    return parent ? parent->GetComponent<RectTransform>().get() : nullptr;
+}
+
+Vector2 RectTransform::size() const {
+    const auto* parent = parentRect();
+    const Vector2 parentSize = parent ? parent->size() : Vector2{};
+    return {parentSize.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+            parentSize.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+}
+
+void RectTransform::SetSize(const Vector2& size) {
+    const Vector2 now = this->size();
+    SetSizeDelta(sizeDelta_ + (size - now));
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    Vector2 s = this->size();
+    (axis == Axis::Horizontal ? s.x : s.y) = size;
+    SetSize(s);
+}
+
+Rect RectTransform::rect() const {
+    const Vector2 s = size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+Vector2 RectTransform::localPositionInParent() const {
+    const auto* parent = parentRect();
+    const Rect p = parent ? parent->rect() : Rect{};
+    // The anchors' reference point: the anchor box's point at the pivot's fractions.
+    const Vector2 reference{
+        p.x + p.width * (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x),
+        p.y + p.height * (anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y)};
+    return reference + anchoredPosition_;
+}
+
+void RectTransform::SetAnchorMin(const Vector2& anchor) {
+    if (anchor == anchorMin_) return;
+    anchorMin_ = anchor;
+    DimensionsChanged();
+}
+
+void RectTransform::SetAnchorMax(const Vector2& anchor) {
+    if (anchor == anchorMax_) return;
+    anchorMax_ = anchor;
+    DimensionsChanged();
+}
+
+void RectTransform::SetPivot(const Vector2& pivot) {
+    if (pivot == pivot_) return;
+    pivot_ = pivot;
+    DimensionsChanged();
+}
+
+void RectTransform::SetSizeDelta(const Vector2& sizeDelta) {
+    if (sizeDelta == sizeDelta_) return;
+    sizeDelta_ = sizeDelta;
+    DimensionsChanged();
+}
+
+void RectTransform::CopySettingsFrom(const RectTransform& other) {
+    position_ = other.position_;
+    anchoredPosition_ = other.anchoredPosition_;
+    localScale_ = other.localScale_;
+    anchorMin_ = other.anchorMin_;
+    anchorMax_ = other.anchorMax_;
+    pivot_ = other.pivot_;
+    sizeDelta_ = other.sizeDelta_;
+    DimensionsChanged();
+}
+
+std::shared_ptr<Component> RectTransform::CloneOnto(GameObject& copy) const {
+    auto c = copy.AddComponent<RectTransform>();
+    c->CopySettingsFrom(*this);
+    return c;
+}
+
+void RectTransform::DimensionsChanged() {
+    auto* object = gameObject();
+    if (!object) return;
+    // Children laid out in this rectangle change with it.
+    std::vector<GameObject*> pending{object};
+    while (!pending.empty()) {
+        auto* node = pending.back();
+        pending.pop_back();
+        if (node->IsDestroyed()) continue;
+        auto components = node->components();  // a hook may add components
+        for (auto& c : components) {
+            if (auto* ui = dynamic_cast<UIBehaviour*>(c.get()); ui && !c->IsDestroyed())
+                ui->OnRectTransformDimensionsChange();
+        }
+        pending.insert(pending.end(), node->children().begin(), node->children().end());
+    }
 }
 
 }  // namespace vorn::engine::ui

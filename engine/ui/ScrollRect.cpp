@@ -1,15 +1,116 @@
 #include "engine/ui/ScrollRect.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasSpace.h"
+#include "engine/ui/RectTransform.h"
 
 namespace vorn::engine::ui {
 
+RectTransform* ScrollRect::viewRect() const {
+    if (Alive(viewport_)) return viewport_.get();
+    return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
+}
+
+bool ScrollRect::HasContent() const {
+    auto* view = viewRect();
+    return Alive(content_) && view && content_->gameObject() && view->gameObject() &&
+           CanvasSpace::LocalToAncestor(*content_->gameObject(), *view->gameObject());
+}
+
+ScrollRect::Span ScrollRect::SpanOf(int axis) const {
+    auto* view = viewRect();
+    const auto placement =
+        CanvasSpace::LocalToAncestor(*content_->gameObject(), *view->gameObject());
+    const Rect c = content_->rect();
+    const Vector2 contentMin = placement->Apply(c.min());
+    const Vector2 contentMax = placement->Apply(c.max());
+    const Rect v = view->rect();
+    if (axis == 0) return {(contentMax.x - contentMin.x) - v.width, v.xMin() - contentMin.x};
+    return {(contentMax.y - contentMin.y) - v.height, v.yMin() - contentMin.y};
+}
+
+float ScrollRect::Normalized(int axis) const {
+    if (!HasContent()) return axis == 0 ? horizontal0_ : vertical0_;
+    const Span s = SpanOf(axis);
+    if (s.travel <= 0) return s.offset > 0 ? 1.0f : 0.0f;  // nothing to scroll
+    return std::clamp(s.offset / s.travel, 0.0f, 1.0f);
+}
+
+void ScrollRect::SetNormalized(int axis, float value) {
+    value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    if (!HasContent()) {
+        (axis == 0 ? horizontal0_ : vertical0_) = value;
+        return;
+    }
+    const Span s = SpanOf(axis);
+    if (s.travel <= 0) return;
+    // Moving the content by d lowers the offset by d.
+    const float move = s.offset - value * s.travel;
+    Vector2 p = content_->anchoredPosition();
+    (axis == 0 ? p.x : p.y) += move;
+    content_->SetAnchoredPosition(p);
+}
+
+float ScrollRect::verticalNormalizedPosition() const {
+    return Normalized(1);
+}
+
 void ScrollRect::SetVerticalNormalizedPosition(float value) {
-    vertical_ = std::clamp(value, 0.0f, 1.0f);
+    SetNormalized(1, value);
+}
+
+float ScrollRect::horizontalNormalizedPosition() const {
+    return Normalized(0);
 }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float value) {
-    horizontal_ = std::clamp(value, 0.0f, 1.0f);
+    SetNormalized(0, value);
+}
+
+void ScrollRect::Clamp() {
+    for (int axis = 0; axis < 2; ++axis) {
+        const Span s = SpanOf(axis);
+        const float low = std::min(0.0f, s.travel);  // offset range [0, travel]
+        const float high = std::max(0.0f, s.travel);
+        const float wanted = std::clamp(s.offset, low, high);
+        if (wanted == s.offset) continue;
+        Vector2 p = content_->anchoredPosition();
+        (axis == 0 ? p.x : p.y) += s.offset - wanted;
+        content_->SetAnchoredPosition(p);
+        (axis == 0 ? velocity_.x : velocity_.y) = 0;
+    }
+}
+
+void ScrollRect::Scroll(const Vector2& delta) {
+    if (!HasContent()) return;
+    Vector2 p = content_->anchoredPosition();
+    if (horizontal_) p.x += delta.x;
+    if (vertical_) p.y += delta.y;
+    content_->SetAnchoredPosition(p);
+    Clamp();
+}
+
+void ScrollRect::LateUpdate() {
+    if (HasContent()) {
+        auto* engine = Engine::Current();
+        const double time = engine ? engine->unscaledTime() : 0;
+        const auto dt = static_cast<float>(hasPrevious_ ? time - lastLate_ : 0);
+        lastLate_ = time;
+        if (inertia_ && dt > 0 && (velocity_.x != 0 || velocity_.y != 0)) {
+            Scroll(velocity_ * dt);
+            velocity_ = velocity_ * std::pow(decelerationRate_, dt);
+            if (std::fabs(velocity_.x) < 1) velocity_.x = 0;
+            if (std::fabs(velocity_.y) < 1) velocity_.y = 0;
+        }
+    }
+    const Vector2 now = normalizedPosition();
+    if (hasPrevious_ && !(now == previous_)) onValueChanged_.Invoke(now);
+    previous_ = now;
+    hasPrevious_ = true;
 }
 
 }  // namespace vorn::engine::ui

@@ -4,30 +4,58 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/Component.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
 
 namespace vorn::engine::ui {
 
-// A text label; its width is that of the RectTransform on its object. Main thread only, as
-// all UI is.
-class Text : public Component {
+// Where a text sits in its rectangle.
+enum class TextAnchor {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
+
+// A text label in its rectangle. Its glyphs are not a mesh here: the picture renderer draws
+// the text itself in a real font, at fontSize layout units, in the graphic's colour, one line
+// per "\n", placed by the alignment. Changing what is shown marks the vertices and the layout
+// dirty. Main thread only, as all UI is.
+class Text : public MaskableGraphic {
 public:
+    Text() { SetColorWithoutMarking({50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}); }
+
     const std::string& text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
-    // Null when the label has none.
+    void SetText(std::string text);
+    // Null when the label has none; the renderer draws with its own font regardless.
     const std::shared_ptr<Font>& font() const { return font_; }
-    void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+    void SetFont(std::shared_ptr<Font> font);
     int fontSize() const { return fontSize_; }
-    void SetFontSize(int size) { fontSize_ = size; }
+    void SetFontSize(int size);
     FontStyle fontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle style) { fontStyle_ = style; }
+    void SetFontStyle(FontStyle style);
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor alignment);
+
+    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+
+protected:
+    // No triangles: the glyphs are drawn from the text.
+    void OnPopulateMesh(VertexHelper& /*vh*/) override {}
 
 private:
+    void Changed();
+
     std::string text_;
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     FontStyle fontStyle_ = FontStyle::Normal;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
 };
 
 }  // namespace vorn::engine::ui

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/core/Vectors.h"
 
 namespace vorn::runtime {
 
-// The engine's single-precision vectors, for the helpers' geometry.
+// The engine's single-precision vectors and colour, for the helpers' geometry.
 using Vector2 = engine::Vector2;
 using Vector3 = engine::Vector3;
 
-struct Color {
-    float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color&) const = default;
-};
+using Color = engine::Color;
 
 }  // namespace vorn::runtime

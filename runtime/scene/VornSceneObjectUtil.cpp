@@ -14,24 +14,6 @@ using engine::GameObject;
 
 namespace {
 
-GameObject* ChildNamed(const GameObject* parent, std::string_view name) {
-    for (auto* child : parent->children())
-        if (!child->IsDestroyed() && child->name() == name) return child;
-    return nullptr;
-}
-
-// The engine's Find under a node: each "/"-separated piece names a direct child.
-GameObject* FindByPath(GameObject* root, std::string_view path) {
-    GameObject* node = root;
-    while (node) {
-        const size_t slash = path.find('/');
-        node = ChildNamed(node, path.substr(0, slash));
-        if (slash == std::string_view::npos) return node;
-        path.remove_prefix(slash + 1);
-    }
-    return nullptr;
-}
-
 void SetCanvasGroup(GameObject* obj, bool shown) {
     if (!obj) return;
     auto group = obj->GetComponent<engine::ui::CanvasGroup>();
@@ -90,7 +72,7 @@ std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
 
 GameObject* VornSceneObjectUtil::FindTransformInChild(GameObject* root, std::string_view name) {
     if (!root) return nullptr;
-    if (auto* hit = FindByPath(root, name)) return hit;
+    if (auto* hit = root->FindChild(name)) return hit;
     for (auto* child : root->children()) {
         if (child->IsDestroyed()) continue;
         if (auto* hit = FindTransformInChild(child, name)) return hit;

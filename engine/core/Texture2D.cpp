@@ -1,0 +1,36 @@
+#include "engine/core/Texture2D.h"
+
+#include <algorithm>
+
+namespace vorn::engine {
+
+Texture2D::Texture2D(int width, int height, std::string name)
+    : name_(std::move(name)),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
+}
+
+void Texture2D::Fill(Color32 color) {
+    std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
+    static const std::shared_ptr<Texture2D> white = [] {
+        auto t = std::make_shared<Texture2D>(4, 4, "White");
+        t->Fill(Color32::White());
+        return t;
+    }();
+    return white;
+}
+
+}  // namespace vorn::engine

@@ -1,0 +1,176 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasSpace.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::engine::ui {
+namespace {
+enum Kind { kLayout, kVertices, kMaterial };
+}
+
+void Graphic::SetColor(const Color& color) {
+    if (color == color_) return;
+    color_ = color;
+    SetVerticesDirty();
+}
+
+const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
+    static const std::shared_ptr<Material> material = std::make_shared<Material>("Default UI");
+    return material;
+}
+
+std::shared_ptr<Material> Graphic::material() const {
+    return material_ ? material_ : defaultMaterial();
+}
+
+void Graphic::SetMaterial(std::shared_ptr<Material> material) {
+    if (material == material_) return;
+    material_ = std::move(material);
+    SetMaterialDirty();
+}
+
+RectTransform* Graphic::rectTransform() const {
+    return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
+}
+
+Canvas* Graphic::canvas() const {
+    return gameObject() ? CanvasSpace::FindCanvas(*gameObject()) : nullptr;
+}
+
+Rect Graphic::GetPixelAdjustedRect() const {
+    auto* rt = rectTransform();
+    return rt ? rt->rect() : Rect{};
+}
+
+void Graphic::SetAllDirty() {
+    SetLayoutDirty();
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+    if (!IsActive()) return;
+    if (auto* object = gameObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+    Raise(kLayout);
+}
+
+void Graphic::SetVerticesDirty() {
+    if (!IsActive()) return;
+    verticesDirty_ = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+    Raise(kVertices);
+}
+
+void Graphic::SetMaterialDirty() {
+    if (!IsActive()) return;
+    materialDirty_ = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+    Raise(kMaterial);
+}
+
+int Graphic::RegisterDirtyLayoutCallback(std::function<void()> fn) {
+    callbacks_.push_back({nextCallbackId_, kLayout, std::move(fn)});
+    return nextCallbackId_++;
+}
+
+int Graphic::RegisterDirtyVerticesCallback(std::function<void()> fn) {
+    callbacks_.push_back({nextCallbackId_, kVertices, std::move(fn)});
+    return nextCallbackId_++;
+}
+
+int Graphic::RegisterDirtyMaterialCallback(std::function<void()> fn) {
+    callbacks_.push_back({nextCallbackId_, kMaterial, std::move(fn)});
+    return nextCallbackId_++;
+}
+
+void Graphic::UnregisterDirtyCallback(int id) {
+    std::erase_if(callbacks_, [id](const Callback& c) { return c.id == id; });
+}
+
+void Graphic::Raise(int kind) {
+    auto callbacks = callbacks_;  // a callback may register or remove callbacks
+    for (auto& c : callbacks) {
+        if (c.kind != kind || !c.fn) continue;
+        try {
+            c.fn();
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
+    }
+}
+
+void Graphic::Rebuild(CanvasUpdate stage) {
+    if (stage != CanvasUpdate::PreRender || IsDestroyed()) return;
+    if (verticesDirty_) {
+        verticesDirty_ = false;
+        UpdateGeometry();
+    }
+    if (materialDirty_) {
+        materialDirty_ = false;
+        UpdateMaterial();
+    }
+}
+
+bool Graphic::IsRaycastLocationValid(const Vector2& /*localPoint*/) const {
+    return true;
+}
+
+void Graphic::OnRectTransformDimensionsChange() {
+    SetLayoutDirty();
+    SetVerticesDirty();
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    const Rect r = GetPixelAdjustedRect();
+    const Color32 c = Color32::FromColor(color_);
+    vh.AddVert({r.xMin(), r.yMin(), 0}, c, {0, 0, 0, 0});
+    vh.AddVert({r.xMin(), r.yMax(), 0}, c, {0, 1, 0, 0});
+    vh.AddVert({r.xMax(), r.yMax(), 0}, c, {1, 1, 0, 0});
+    vh.AddVert({r.xMax(), r.yMin(), 0}, c, {1, 0, 0, 0});
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::UpdateGeometry() {
+    VertexHelper vh;
+    OnPopulateMesh(vh);
+    if (auto* object = gameObject()) {
+        auto components = object->components();  // an effect may add or remove components
+        for (auto& c : components) {
+            auto* modifier = dynamic_cast<IMeshModifier*>(c.get());
+            if (!modifier || c->IsDestroyed()) continue;
+            try {
+                modifier->ModifyMesh(vh);
+            } catch (...) {
+                Debug::LogException(std::current_exception());
+            }
+        }
+    }
+    canvasMesh_.vertices = vh.vertices();
+    canvasMesh_.indices = vh.indices();
+    ++meshBuildCount_;
+}
+
+void Graphic::OnEnable() {
+    SetAllDirty();
+}
+
+void Graphic::OnDisable() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    if (auto* object = gameObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+}
+
+void Graphic::OnDestroy() {
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+}
+
+void Graphic::CopyGraphicSettings(const Graphic& from) {
+    color_ = from.color_;
+    raycastTarget_ = from.raycastTarget_;
+    material_ = from.material_;
+}
+
+}  // namespace vorn::engine::ui

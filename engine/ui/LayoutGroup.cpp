@@ -1,0 +1,174 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::engine::ui {
+
+void LayoutGroup::SetPadding(const RectOffset& padding) {
+    padding_ = padding;
+    SetDirty();
+}
+
+void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
+    childAlignment_ = alignment;
+    SetDirty();
+}
+
+void LayoutGroup::SetDirty() {
+    if (IsActive()) CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+}
+
+void LayoutGroup::MarkLayoutForRebuild(GameObject& object) {
+    if (CanvasUpdateRegistry::IsRebuildingLayout()) return;
+    for (GameObject* o : {&object, object.parent()}) {
+        if (!o) continue;
+        for (auto& c : o->components())
+            if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && !c->IsDestroyed())
+                group->SetDirty();
+    }
+}
+
+void LayoutGroup::OnEnable() {
+    std::weak_ptr<Component> self = weak_from_this();
+    willRenderId_ = Canvas::AddWillRenderCanvases([self] {
+        if (auto c = self.lock()) static_cast<LayoutGroup&>(*c).SetDirty();
+    });
+    SetDirty();
+}
+
+void LayoutGroup::OnDisable() {
+    Canvas::RemoveWillRenderCanvases(willRenderId_);
+    willRenderId_ = 0;
+    if (auto* object = gameObject(); object && object->parent())
+        MarkLayoutForRebuild(*object->parent());
+}
+
+void LayoutGroup::Rebuild(CanvasUpdate stage) {
+    if (stage != CanvasUpdate::Layout || !IsActive()) return;
+    auto* object = gameObject();
+    auto own = object ? object->GetComponent<RectTransform>() : nullptr;
+    if (!own) return;
+    const Rect r = own->rect();
+    const Rect inner{r.x + padding_.left, r.y + padding_.bottom,
+                     r.width - padding_.left - padding_.right,
+                     r.height - padding_.top - padding_.bottom};
+    Arrange(LayoutChildren(), inner);
+}
+
+std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
+    std::vector<RectTransform*> children;
+    if (!gameObject()) return children;
+    for (auto* child : gameObject()->children()) {
+        if (!child->activeInHierarchy()) continue;
+        if (auto rt = child->GetComponent<RectTransform>()) children.push_back(rt.get());
+    }
+    return children;
+}
+
+void LayoutGroup::Place(RectTransform& child, float left, float top, const Vector2& size) {
+    child.SetAnchorMin({0, 1});
+    child.SetAnchorMax({0, 1});
+    child.SetSizeDelta(size);
+    const Vector2 pivot = child.pivot();
+    child.SetAnchoredPosition({left + size.x * pivot.x, -top - size.y * (1 - pivot.y)});
+}
+
+float LayoutGroup::AlignedOffset(int axis, float block, float available) const {
+    const int a = static_cast<int>(childAlignment_);
+    const int step = axis == 0 ? a % 3 : a / 3;  // 0 start, 1 middle, 2 end
+    return (available - block) * static_cast<float>(step) / 2;
+}
+
+void HorizontalLayoutGroup::SetSpacing(float spacing) {
+    spacing_ = spacing;
+    SetDirty();
+}
+
+void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children,
+                                    const Rect& inner) {
+    float width = 0;
+    for (size_t i = 0; i < children.size(); ++i)
+        width += children[i]->size().x + (i ? spacing_ : 0);
+    float x = padding().left + AlignedOffset(0, width, inner.width);
+    for (auto* child : children) {
+        const Vector2 size = child->size();
+        const float top = padding().top + AlignedOffset(1, size.y, inner.height);
+        Place(*child, x, top, size);
+        x += size.x + spacing_;
+    }
+}
+
+void VerticalLayoutGroup::SetSpacing(float spacing) {
+    spacing_ = spacing;
+    SetDirty();
+}
+
+void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const Rect& inner) {
+    float height = 0;
+    for (size_t i = 0; i < children.size(); ++i)
+        height += children[i]->size().y + (i ? spacing_ : 0);
+    float y = padding().top + AlignedOffset(1, height, inner.height);
+    for (auto* child : children) {
+        const Vector2 size = child->size();
+        const float left = padding().left + AlignedOffset(0, size.x, inner.width);
+        Place(*child, left, y, size);
+        y += size.y + spacing_;
+    }
+}
+
+void GridLayoutGroup::SetCellSize(const Vector2& size) {
+    cellSize_ = size;
+    SetDirty();
+}
+
+void GridLayoutGroup::SetSpacing(const Vector2& spacing) {
+    spacing_ = spacing;
+    SetDirty();
+}
+
+void GridLayoutGroup::SetConstraint(Constraint constraint) {
+    constraint_ = constraint;
+    SetDirty();
+}
+
+void GridLayoutGroup::SetConstraintCount(int count) {
+    constraintCount_ = std::max(count, 1);
+    SetDirty();
+}
+
+void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const Rect& inner) {
+    if (children.empty()) return;
+    const auto n = static_cast<int>(children.size());
+    int columns = 1;
+    if (constraint_ == Constraint::FixedColumnCount) {
+        columns = constraintCount_;
+    } else if (constraint_ == Constraint::FixedRowCount) {
+        columns = (n + constraintCount_ - 1) / constraintCount_;
+    } else {
+        const float pitch = cellSize_.x + spacing_.x;
+        const float fit = pitch > 0 ? std::floor((inner.width + spacing_.x) / pitch) : 1;
+        columns = fit >= 1 && fit < static_cast<float>(n) ? static_cast<int>(fit) : n;
+    }
+    columns = std::clamp(columns, 1, n);
+    const int rows = (n + columns - 1) / columns;
+    const float blockW =
+        static_cast<float>(columns) * cellSize_.x + static_cast<float>(columns - 1) * spacing_.x;
+    const float blockH =
+        static_cast<float>(rows) * cellSize_.y + static_cast<float>(rows - 1) * spacing_.y;
+    const float left0 = padding().left + AlignedOffset(0, blockW, inner.width);
+    const float top0 = padding().top + AlignedOffset(1, blockH, inner.height);
+    for (int i = 0; i < n; ++i) {
+        const int col = i % columns, row = i / columns;
+        Place(*children[static_cast<size_t>(i)],
+              left0 + static_cast<float>(col) * (cellSize_.x + spacing_.x),
+              top0 + static_cast<float>(row) * (cellSize_.y + spacing_.y), cellSize_);
+    }
+}
+
+}  // namespace vorn::engine::ui

@@ -1,0 +1,70 @@
+#include "engine/ui/PointerEvents.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasSpace.h"
+#include "engine/ui/Graphic.h"
+
+namespace vorn::engine::ui {
+namespace {
+
+std::vector<std::shared_ptr<Component>> ClickHandlers(const GameObject& object) {
+    std::vector<std::shared_ptr<Component>> handlers;
+    for (auto& c : object.components())
+        if (dynamic_cast<IPointerClickHandler*>(c.get()) && c->isActiveAndEnabled())
+            handlers.push_back(c);
+    return handlers;
+}
+
+bool IgnoresPointer(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (auto group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& eventData) {
+    for (GameObject* o = &target; o; o = o->parent()) {
+        auto handlers = ClickHandlers(*o);
+        if (handlers.empty()) continue;
+        eventData.pointerPress = o;
+        for (auto& h : handlers) {
+            if (h->IsDestroyed()) continue;
+            try {
+                dynamic_cast<IPointerClickHandler&>(*h).OnPointerClick(eventData);
+            } catch (...) {
+                Debug::LogException(std::current_exception());
+            }
+        }
+        return o;
+    }
+    return nullptr;
+}
+
+GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
+                                   PointerButton button) {
+    const auto order = CanvasSpace::InDrawOrder(canvasRoot);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject& node = **it;
+        auto graphic = node.GetComponent<Graphic>();
+        if (!graphic || !graphic->IsActive() || !graphic->raycastTarget() || IgnoresPointer(node))
+            continue;
+        auto local = CanvasSpace::AncestorToLocal(node, canvasRoot, point);
+        if (!local || !graphic->GetPixelAdjustedRect().Contains(*local) ||
+            !graphic->IsRaycastLocationValid(*local))
+            continue;
+        PointerEventData data;
+        data.position = point;
+        data.button = button;
+        return ExecuteClick(node, data);
+    }
+    return nullptr;
+}
+
+}  // namespace vorn::engine::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Vectors.h"
+
+namespace vorn::engine {
+class GameObject;
+}
+
+namespace vorn::engine::ui {
+
+enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
+
+// One pointer event: where (in the root canvas's local units) and with which button.
+struct PointerEventData {
+    Vector2 position;
+    PointerButton button = PointerButton::Left;
+    int clickCount = 1;
+    // The object the click was delivered to.
+    GameObject* pointerPress = nullptr;
+};
+
+// A component that takes pointer clicks.
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+
+// Pointer clicks, as the UI's event system delivers them. Main thread only.
+class PointerEvents {
+public:
+    // Delivers a click to the nearest object at or above target that has click handlers
+    // (active and enabled ones), all of that object's handlers in component order. Answers
+    // the object that took it, or null.
+    static GameObject* ExecuteClick(GameObject& target, PointerEventData& eventData);
+    // A click at a point of the canvas root's local units: the topmost drawn graphic there
+    // that takes pointer hits (active, a raycast target, under no canvas group that blocks
+    // them, and valid at that point) receives it through ExecuteClick. Null when none did.
+    static GameObject* ClickAt(GameObject& canvasRoot, const Vector2& point,
+                               PointerButton button = PointerButton::Left);
+};
+
+}  // namespace vorn::engine::ui

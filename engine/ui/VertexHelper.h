@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/ui/UIVertex.h"
+
+namespace vorn::engine::ui {
+
+// The triangles of a UI mesh as it is built: a graphic fills it in its mesh-population step
+// and each mesh effect beside the graphic may rewrite it. A triangle names three vertices
+// that already exist; one that does not is refused (reported, not added). A mesh holds at
+// most kMaxVertices vertices: more are refused, so a runaway setting cannot exhaust memory.
+// Main thread only.
+class VertexHelper {
+public:
+    static constexpr int kMaxVertices = 65000;
+
+    void Clear();
+    int currentVertCount() const { return static_cast<int>(vertices_.size()); }
+    int currentIndexCount() const { return static_cast<int>(indices_.size()); }
+
+    // False when the mesh is full.
+    bool AddVert(const UIVertex& vertex);
+    bool AddVert(const Vector3& position, const Color32& color, const Vector4& uv0);
+    // False (and nothing added) when an index names no vertex.
+    bool AddTriangle(int idx0, int idx1, int idx2);
+    // Four corners in order, then the triangles (0, 1, 2) and (2, 3, 0) over them.
+    void AddUIVertexQuad(const UIVertex (&quad)[4]);
+    // Replaces the content by the stream: three vertices per triangle (a trailing one or two
+    // are dropped).
+    void AddUIVertexTriangleStream(const std::vector<UIVertex>& stream);
+    // The content as a triangle stream, into a list the caller owns (cleared first).
+    void GetUIVertexStream(std::vector<UIVertex>& stream) const;
+
+    // Index i must be below currentVertCount(); an index beyond is ignored (or a plain vertex).
+    UIVertex PopulateUIVertex(int i) const;
+    void SetUIVertex(const UIVertex& vertex, int i);
+
+    const std::vector<UIVertex>& vertices() const { return vertices_; }
+    const std::vector<int>& indices() const { return indices_; }
+
+private:
+    std::vector<UIVertex> vertices_;
+    std::vector<int> indices_;
+    bool fullReported_ = false;  // one report per filling
+};
+
+}  // namespace vorn::engine::ui
