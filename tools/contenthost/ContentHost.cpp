@@ -33,6 +33,9 @@ bool ContentHost::Start(int port) {
     // Enough workers for every transfer a test or benchmark keeps open at once, stalls
     // included.
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // An idle kept-alive connection would hold a worker, and Stop, for seconds: each
+    // connection serves one request and says so ("Connection: close").
+    server_->set_keep_alive_max_count(1);
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);
     });
@@ -48,6 +51,9 @@ bool ContentHost::Start(int port) {
         stopping_ = false;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost and the loop would never end.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
