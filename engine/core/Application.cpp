@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <mutex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 namespace {
@@ -22,8 +22,8 @@ struct State {
     std::vector<std::string> openedUrls;
 };
 
-std::mutex g_mutex;  // guards State()
-State& TheState() {
+vorn::Mutex g_mutex;
+State& TheState() REQUIRES(g_mutex) {
     static State s;
     return s;
 }
@@ -39,7 +39,7 @@ std::string DefaultRoot() {
 std::string Folder(const char* leaf) {
     std::string root;
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         auto& s = TheState();
         if (s.dataRoot.empty()) s.dataRoot = DefaultRoot();
         root = s.dataRoot + "/" + s.identifier;
@@ -52,13 +52,13 @@ std::string Folder(const char* leaf) {
 
 template <class T>
 T Get(T State::*field) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return TheState().*field;
 }
 
 template <class T>
 void Set(T State::*field, T value) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     TheState().*field = std::move(value);
 }
 
@@ -146,7 +146,7 @@ void Application::SetProductName(const std::string& n) {
 }
 
 std::string Application::dataRoot() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     auto& s = TheState();
     if (s.dataRoot.empty()) s.dataRoot = DefaultRoot();
     return s.dataRoot;
@@ -182,7 +182,7 @@ void Application::SetInternetReachability(NetworkReachability r) {
 
 void Application::OpenURL(const std::string& url) {
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         TheState().openedUrls.push_back(url);
     }
     Debug::Log("OpenURL: " + url);
@@ -202,7 +202,7 @@ bool Application::isPlaying() {
 }
 
 void Application::Reset() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     TheState() = State{};
 }
 

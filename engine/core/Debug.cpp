@@ -3,32 +3,35 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::engine {
 namespace {
+
+// Guards the console and its slots. Trivially destroyed, like the console it guards, so logging
+// from static destructors still finds it.
+vorn::Mutex g_consoleMutex;
 
 struct Slot {
     int id;
     Debug::Handler handler;
-    bool removed = false;  // guarded by the console mutex
-    int calling = 0;       // calls in progress; guarded by the console mutex
+    bool removed GUARDED_BY(g_consoleMutex) = false;
+    int calling GUARDED_BY(g_consoleMutex) = 0;  // calls in progress
 };
 
-// Guarded by mutex; copied out before calling so a handler may log or unsubscribe.
+// The handler lists are copied out before calling so a handler may log or unsubscribe.
 struct Console {
-    std::mutex mutex;
-    std::condition_variable idle;  // a call of some handler ended
-    int nextId = 1;
-    bool stderrSink = true;
-    std::vector<std::shared_ptr<Slot>> sinks;
-    std::vector<std::shared_ptr<Slot>> listeners;
+    vorn::CondVar idle;  // a call of some handler ended
+    int nextId GUARDED_BY(g_consoleMutex) = 1;
+    bool stderrSink GUARDED_BY(g_consoleMutex) = true;
+    std::vector<std::shared_ptr<Slot>> sinks GUARDED_BY(g_consoleMutex);
+    std::vector<std::shared_ptr<Slot>> listeners GUARDED_BY(g_consoleMutex);
 };
 
 Console& TheConsole() {
@@ -36,35 +39,45 @@ Console& TheConsole() {
     return *console;
 }
 
+enum class Handlers { Sinks, Listeners };
+
+std::vector<std::shared_ptr<Slot>>& ListOf(Console& c, Handlers which) REQUIRES(g_consoleMutex) {
+    return which == Handlers::Sinks ? c.sinks : c.listeners;
+}
+
 // The handlers this thread is inside, so that one may remove itself without waiting on itself.
 thread_local std::vector<const Slot*> t_calling;
 
-int AddTo(std::vector<std::shared_ptr<Slot>>& list, Debug::Handler handler) {
+int AddTo(Handlers which, Debug::Handler handler) {
     auto& c = TheConsole();
-    std::lock_guard lock(c.mutex);
+    vorn::MutexLock lock(g_consoleMutex);
     int id = c.nextId++;
-    list.push_back(std::make_shared<Slot>(Slot{id, std::move(handler)}));
+    ListOf(c, which).push_back(std::make_shared<Slot>(Slot{id, std::move(handler)}));
     return id;
 }
 
 // Once this returns the handler is not running and will not run again, so whatever it
 // captured may go: a removal waits for calls in progress on other threads.
-void RemoveFrom(std::vector<std::shared_ptr<Slot>>& list, int id) {
+void RemoveFrom(Handlers which, int id) {
     auto& c = TheConsole();
-    std::unique_lock lock(c.mutex);
+    vorn::MutexLock lock(g_consoleMutex);
+    auto& list = ListOf(c, which);
     auto it = std::find_if(list.begin(), list.end(), [id](auto& s) { return s->id == id; });
     if (it == list.end()) return;
     auto slot = *it;
     list.erase(it);
     slot->removed = true;
     if (std::find(t_calling.begin(), t_calling.end(), slot.get()) != t_calling.end()) return;
-    c.idle.wait(lock, [&] { return slot->calling == 0; });
+    c.idle.Wait(g_consoleMutex, [&] {
+        g_consoleMutex.AssertHeld();
+        return slot->calling == 0;
+    });
 }
 
 void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text,
           const std::string& stack, LogType type) {
     {
-        std::lock_guard lock(c.mutex);
+        vorn::MutexLock lock(g_consoleMutex);
         if (slot->removed) return;
         ++slot->calling;
     }
@@ -76,10 +89,10 @@ void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text
     }
     t_calling.pop_back();
     {
-        std::lock_guard lock(c.mutex);
+        vorn::MutexLock lock(g_consoleMutex);
         --slot->calling;
     }
-    c.idle.notify_all();
+    c.idle.NotifyAll();
 }
 
 }  // namespace
@@ -142,7 +155,7 @@ void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
     std::vector<std::shared_ptr<Slot>> sinks, listeners;
     bool toStderr;
     {
-        std::lock_guard lock(c.mutex);
+        vorn::MutexLock lock(g_consoleMutex);
         sinks = c.sinks;
         listeners = c.listeners;
         toStderr = c.stderrSink;
@@ -157,23 +170,23 @@ void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
 }
 
 int Debug::AddSink(Handler sink) {
-    return AddTo(TheConsole().sinks, std::move(sink));
+    return AddTo(Handlers::Sinks, std::move(sink));
 }
 void Debug::RemoveSink(int id) {
-    RemoveFrom(TheConsole().sinks, id);
+    RemoveFrom(Handlers::Sinks, id);
 }
 
 void Debug::SetStderrSink(bool enabled) {
     auto& c = TheConsole();
-    std::lock_guard lock(c.mutex);
+    vorn::MutexLock lock(g_consoleMutex);
     c.stderrSink = enabled;
 }
 
 int Debug::AddMessageReceived(Handler listener) {
-    return AddTo(TheConsole().listeners, std::move(listener));
+    return AddTo(Handlers::Listeners, std::move(listener));
 }
 void Debug::RemoveMessageReceived(int id) {
-    RemoveFrom(TheConsole().listeners, id);
+    RemoveFrom(Handlers::Listeners, id);
 }
 
 }  // namespace vorn::engine

@@ -1,7 +1,8 @@
 #include "engine/core/LayerMask.h"
 
 #include <array>
-#include <mutex>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 namespace {
@@ -11,10 +12,13 @@ bool IsBuiltIn(int layer) {
 }
 
 struct Names {
-    std::mutex mutex;  // guards table
-    std::array<std::string, LayerMask::kLayerCount> table;
-    Names() { Reset(); }
-    void Reset() {
+    vorn::Mutex mutex;
+    std::array<std::string, LayerMask::kLayerCount> table GUARDED_BY(mutex);
+    Names() {
+        vorn::MutexLock lock(mutex);
+        Reset();
+    }
+    void Reset() REQUIRES(mutex) {
         table = {};
         table[0] = "Default";
         table[1] = "TransparentFX";
@@ -34,7 +38,7 @@ Names& names() {
 int LayerMask::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     auto& n = names();
-    std::lock_guard lock(n.mutex);
+    vorn::MutexLock lock(n.mutex);
     for (int i = 0; i < kLayerCount; ++i)
         if (n.table[i] == name) return i;
     return -1;
@@ -43,14 +47,14 @@ int LayerMask::NameToLayer(std::string_view name) {
 std::string LayerMask::LayerToName(int layer) {
     if (layer < 0 || layer >= kLayerCount) return {};
     auto& n = names();
-    std::lock_guard lock(n.mutex);
+    vorn::MutexLock lock(n.mutex);
     return n.table[layer];
 }
 
 bool LayerMask::SetLayerName(int layer, std::string_view name) {
     if (layer < 0 || layer >= kLayerCount || IsBuiltIn(layer)) return false;
     auto& n = names();
-    std::lock_guard lock(n.mutex);
+    vorn::MutexLock lock(n.mutex);
     if (!name.empty())
         for (int i = 0; i < kLayerCount; ++i)
             if (i != layer && n.table[i] == name) return false;
@@ -60,7 +64,7 @@ bool LayerMask::SetLayerName(int layer, std::string_view name) {
 
 void LayerMask::ResetLayerNames() {
     auto& n = names();
-    std::lock_guard lock(n.mutex);
+    vorn::MutexLock lock(n.mutex);
     n.Reset();
 }
 

@@ -1,10 +1,12 @@
 #include "engine/core/LogCapture.h"
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::engine {
 
 LogCapture::LogCapture() {
     id_ = Debug::AddSink([this](const std::string& text, const std::string& stack, LogType type) {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         lines_.push_back({type, text, stack});
     });
 }
@@ -14,12 +16,12 @@ LogCapture::~LogCapture() {
 }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return lines_;
 }
 
 int LogCapture::Count(LogType type, const std::string& fragment) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     int n = 0;
     for (auto& l : lines_)
         if (l.type == type && l.text.find(fragment) != std::string::npos) ++n;
@@ -27,14 +29,14 @@ int LogCapture::Count(LogType type, const std::string& fragment) const {
 }
 
 bool LogCapture::Contains(const std::string& fragment) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     for (auto& l : lines_)
         if (l.text.find(fragment) != std::string::npos) return true;
     return false;
 }
 
 void LogCapture::Clear() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     lines_.clear();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 
@@ -29,8 +29,8 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
+    mutable vorn::Mutex mutex_;
+    std::vector<Line> lines_ GUARDED_BY(mutex_);
     int id_;
 };
 

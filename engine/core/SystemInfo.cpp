@@ -1,7 +1,8 @@
 #include "engine/core/SystemInfo.h"
 
-#include <mutex>
 #include <thread>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 namespace {
@@ -17,21 +18,21 @@ struct State {
     int processorCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
-std::mutex g_mutex;  // guards TheState()
-State& TheState() {
+vorn::Mutex g_mutex;
+State& TheState() REQUIRES(g_mutex) {
     static State s;
     return s;
 }
 
 template <class T>
 T Get(T State::*field) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return TheState().*field;
 }
 
 template <class T>
 void Set(T State::*field, T value) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     TheState().*field = std::move(value);
 }
 
@@ -87,7 +88,7 @@ void SystemInfo::SetProcessorCount(int v) {
 }
 
 void SystemInfo::Reset() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     TheState() = State{};
 }
 

@@ -42,6 +42,9 @@ namespace vorn {
 // std::mutex with the marks the analysis reads.
 class CAPABILITY("mutex") Mutex {
 public:
+    // Constant-initialised and trivially destroyed, so a Mutex at namespace scope is usable at
+    // any point of static construction and destruction.
+    constexpr Mutex() noexcept = default;
     void lock() ACQUIRE() { mutex_.lock(); }
     void unlock() RELEASE() { mutex_.unlock(); }
     bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
@@ -131,6 +134,20 @@ public:
     void Wait(Mutex& mutex, Predicate ready) REQUIRES(mutex) {
         std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
         cv_.wait(lock, ready);
+        lock.release();
+    }
+    // Wakes at a notify, at the deadline or spuriously: the caller checks what it waits for.
+    template <class ClockType, class Duration>
+    void WaitUntil(Mutex& mutex, std::chrono::time_point<ClockType, Duration> deadline)
+        REQUIRES(mutex) {
+        std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+        cv_.wait_until(lock, deadline);
+        lock.release();
+    }
+    template <class Rep, class Period>
+    void WaitFor(Mutex& mutex, std::chrono::duration<Rep, Period> timeout) REQUIRES(mutex) {
+        std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+        cv_.wait_for(lock, timeout);
         lock.release();
     }
     // Whether ready() holds at the end (false: the time ran out first).

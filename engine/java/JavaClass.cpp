@@ -1,8 +1,8 @@
 #include "engine/java/JavaClass.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaObject.h"
 
 namespace vorn::engine::java {
@@ -56,33 +56,33 @@ std::string JavaClass::Signature(const std::vector<JavaType>& params, JavaType r
 }
 
 JavaClass& JavaClass::StaticField(const std::string& field, JavaType type, JavaValue value) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     fields_[field] = Field{type, std::move(value)};
     return *this;
 }
 
 JavaClass& JavaClass::StaticMethod(const std::string& method, JavaType ret,
                                    std::vector<JavaType> params, StaticFn fn) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     methods_.emplace(method, Entry{true, ret, std::move(params), std::move(fn), nullptr});
     return *this;
 }
 
 JavaClass& JavaClass::Method(const std::string& method, JavaType ret, std::vector<JavaType> params,
                              InstanceFn fn) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     methods_.emplace(method, Entry{false, ret, std::move(params), nullptr, std::move(fn)});
     return *this;
 }
 
 JavaClass& JavaClass::Constructor(std::vector<JavaType> params, ConstructorFn fn) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     constructors_.emplace_back(std::move(params), std::move(fn));
     return *this;
 }
 
 JavaValue JavaClass::GetStatic(const std::string& field, JavaType expected) const {
-    std::shared_lock lock(mutex_);
+    vorn::ReaderLock lock(mutex_);
     auto it = fields_.find(field);
     if (it == fields_.end() || it->second.type != expected)
         throw JavaException("java.lang.NoSuchFieldError",
@@ -93,7 +93,7 @@ JavaValue JavaClass::GetStatic(const std::string& field, JavaType expected) cons
 }
 
 void JavaClass::SetStatic(const std::string& field, JavaValue value) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     auto it = fields_.find(field);
     if (it == fields_.end())
         throw JavaException("java.lang.NoSuchFieldError",
@@ -103,7 +103,7 @@ void JavaClass::SetStatic(const std::string& field, JavaValue value) {
 
 JavaClass::Entry JavaClass::Find(const std::string& method, bool isStatic, JavaType ret,
                                  const JavaArgs& args) const {
-    std::shared_lock lock(mutex_);
+    vorn::ReaderLock lock(mutex_);
     auto [from, to] = methods_.equal_range(method);
     for (auto it = from; it != to; ++it) {
         const Entry& e = it->second;
@@ -130,7 +130,7 @@ JavaObjectPtr JavaClass::New(const JavaArgs& args) {
     ConstructorFn ctor;
     bool found = false;
     {
-        std::shared_lock lock(mutex_);
+        vorn::ReaderLock lock(mutex_);
         for (auto& [params, fn] : constructors_) {
             if (ArgumentsFit(params, args)) {
                 ctor = fn;
@@ -153,7 +153,7 @@ void JavaClass::Clear() {
     decltype(methods_) methods;
     decltype(constructors_) constructors;
     {
-        std::unique_lock lock(mutex_);
+        vorn::WriterLock lock(mutex_);
         fields.swap(fields_);
         methods.swap(methods_);
         constructors.swap(constructors_);

@@ -3,10 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaValue.h"
 
 namespace vorn::engine::java {
@@ -67,10 +67,10 @@ private:
     Entry Find(const std::string& method, bool isStatic, JavaType ret, const JavaArgs& args) const;
 
     std::string name_;
-    mutable std::shared_mutex mutex_;  // guards fields_, methods_, constructors_
-    std::map<std::string, Field> fields_;
-    std::multimap<std::string, Entry> methods_;
-    std::vector<std::pair<std::vector<JavaType>, ConstructorFn>> constructors_;
+    mutable vorn::SharedMutex mutex_;
+    std::map<std::string, Field> fields_ GUARDED_BY(mutex_);
+    std::multimap<std::string, Entry> methods_ GUARDED_BY(mutex_);
+    std::vector<std::pair<std::vector<JavaType>, ConstructorFn>> constructors_ GUARDED_BY(mutex_);
 };
 
 // Checks one argument list against a parameter list as JNI does; throws for an argument the

@@ -1,5 +1,6 @@
 #include "engine/java/JavaObject.h"
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaClass.h"
 
 namespace vorn::engine::java {
@@ -15,13 +16,13 @@ JavaValue JavaObject::Call(const std::string& method, JavaType ret, const JavaAr
 }
 
 JavaValue JavaObject::GetField(const std::string& field) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     auto it = fields_.find(field);
     return it == fields_.end() ? JavaValue{} : it->second;
 }
 
 void JavaObject::SetField(const std::string& field, JavaValue value) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     fields_[field] = std::move(value);
 }
 

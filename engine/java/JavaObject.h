@@ -2,9 +2,9 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaValue.h"
 
 namespace vorn::engine::java {
@@ -27,8 +27,8 @@ public:
 
 private:
     std::shared_ptr<JavaClass> class_;
-    mutable std::mutex mutex_;  // guards fields_
-    std::map<std::string, JavaValue> fields_;
+    mutable vorn::Mutex mutex_;
+    std::map<std::string, JavaValue> fields_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::engine::java

@@ -1,6 +1,7 @@
 #include "engine/java/JavaThreads.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaValue.h"
 
 namespace vorn::engine::java {
@@ -17,7 +18,7 @@ JavaThreads::~JavaThreads() {
 }
 
 void JavaThreads::Start() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     if (!stopping_) return;
     stopping_ = false;
     for (int i = 0; i < count_; ++i) threads_.emplace_back([this, i] { Work(i + 1); });
@@ -27,7 +28,7 @@ void JavaThreads::Shutdown() {
     std::vector<std::thread> threads;
     decltype(tasks_) dropped;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
         dropped.swap(tasks_);
@@ -35,37 +36,39 @@ void JavaThreads::Shutdown() {
     }
     // Released outside the lock: what a dropped task holds may post or wait as it goes.
     dropped.clear();
-    wake_.notify_all();
+    wake_.NotifyAll();
     for (auto& t : threads)
         if (t.joinable()) t.join();
-    idle_.notify_all();
+    idle_.NotifyAll();
 }
 
 bool JavaThreads::Post(std::function<void()> task, int delayMs) {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (stopping_) return false;
         auto due =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs);
         tasks_.emplace(std::make_pair(due, nextSeq_++), std::move(task));
     }
-    wake_.notify_one();
+    wake_.NotifyOne();
     return true;
 }
 
 bool JavaThreads::WaitIdle(double timeoutSeconds) {
-    std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                          [this] { return tasks_.empty() && running_ == 0; });
+    vorn::MutexLock lock(mutex_);
+    return idle_.WaitFor(mutex_, std::chrono::duration<double>(timeoutSeconds), [this] {
+        mutex_.AssertHeld();
+        return tasks_.empty() && running_ == 0;
+    });
 }
 
 std::vector<std::string> JavaThreads::uncaught() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return uncaught_;
 }
 
 void JavaThreads::ClearUncaught() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     uncaught_.clear();
 }
 
@@ -78,22 +81,22 @@ std::string JavaThreads::CurrentThreadName() {
 
 void JavaThreads::Work(int index) {
     t_threadName = "JavaThread-" + std::to_string(index);
-    std::unique_lock lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     for (;;) {
         if (stopping_) break;
         if (tasks_.empty()) {
-            wake_.wait(lock);
+            wake_.Wait(mutex_);
             continue;
         }
         auto first = tasks_.begin();
         if (Due due = first->first.first; due > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, due);  // a copy: the entry may go while we wait
+            wake_.WaitUntil(mutex_, due);  // a copy: the entry may go while we wait
             continue;
         }
         auto task = std::move(first->second);
         tasks_.erase(first);
         ++running_;
-        lock.unlock();
+        lock.Unlock();
         std::string failure;
         try {
             task();
@@ -105,10 +108,10 @@ void JavaThreads::Work(int index) {
         }
         task = nullptr;  // its captures go before the task counts as done
         if (!failure.empty()) Debug::LogWarning(failure);
-        lock.lock();
+        lock.Lock();
         if (!failure.empty()) uncaught_.push_back(failure);
         --running_;
-        if (tasks_.empty() && running_ == 0) idle_.notify_all();
+        if (tasks_.empty() && running_ == 0) idle_.NotifyAll();
     }
 }
 

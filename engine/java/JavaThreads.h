@@ -1,15 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine::java {
 
@@ -44,15 +44,15 @@ private:
     void Work(int index);
 
     int count_;
-    mutable std::mutex mutex_;  // guards everything below
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::map<std::pair<Due, uint64_t>, std::function<void()>> tasks_;
-    uint64_t nextSeq_ = 0;
-    int running_ = 0;
-    bool stopping_ = true;
-    std::vector<std::thread> threads_;
-    std::vector<std::string> uncaught_;
+    mutable vorn::Mutex mutex_;
+    vorn::CondVar wake_;
+    vorn::CondVar idle_;
+    std::map<std::pair<Due, uint64_t>, std::function<void()>> tasks_ GUARDED_BY(mutex_);
+    uint64_t nextSeq_ GUARDED_BY(mutex_) = 0;
+    int running_ GUARDED_BY(mutex_) = 0;
+    bool stopping_ GUARDED_BY(mutex_) = true;
+    std::vector<std::thread> threads_ GUARDED_BY(mutex_);
+    std::vector<std::string> uncaught_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::engine::java

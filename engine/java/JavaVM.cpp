@@ -4,12 +4,14 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::engine::java {
 namespace {
 
 struct Registry {
-    std::mutex mutex;  // guards classes
-    std::map<std::string, std::shared_ptr<JavaClass>> classes;
+    vorn::Mutex mutex;
+    std::map<std::string, std::shared_ptr<JavaClass>> classes GUARDED_BY(mutex);
 };
 
 Registry& TheRegistry() {
@@ -41,7 +43,7 @@ std::once_flag g_builtIns;
 void EnsureBuiltIns() {
     std::call_once(g_builtIns, [] {
         auto& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
+        vorn::MutexLock lock(r.mutex);
         AddBuiltIns(r.classes);
     });
 }
@@ -53,7 +55,7 @@ void JavaVM::RegisterClass(std::shared_ptr<JavaClass> cls) {
     std::shared_ptr<JavaClass> old;
     {
         auto& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
+        vorn::MutexLock lock(r.mutex);
         auto& slot = r.classes[cls->name()];
         old = std::move(slot);
         slot = std::move(cls);
@@ -66,7 +68,7 @@ void JavaVM::UnregisterClass(const std::string& name) {
     std::shared_ptr<JavaClass> old;
     {
         auto& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
+        vorn::MutexLock lock(r.mutex);
         auto it = r.classes.find(name);
         if (it == r.classes.end()) return;
         old = std::move(it->second);
@@ -78,14 +80,14 @@ void JavaVM::UnregisterClass(const std::string& name) {
 bool JavaVM::HasClass(const std::string& name) {
     EnsureBuiltIns();
     auto& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    vorn::MutexLock lock(r.mutex);
     return r.classes.count(name) > 0;
 }
 
 std::shared_ptr<JavaClass> JavaVM::FindClass(const std::string& name) {
     EnsureBuiltIns();
     auto& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    vorn::MutexLock lock(r.mutex);
     auto it = r.classes.find(name);
     if (it == r.classes.end()) throw JavaException("java.lang.ClassNotFoundException", name);
     return it->second;
@@ -109,7 +111,7 @@ void JavaVM::Reset() {
     std::map<std::string, std::shared_ptr<JavaClass>> old;
     {
         auto& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
+        vorn::MutexLock lock(r.mutex);
         old.swap(r.classes);
         AddBuiltIns(r.classes);
     }

@@ -1,9 +1,11 @@
 #include "engine/pc/ReVaro.h"
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::engine::pc {
 namespace {
-std::mutex g_libraryMutex;  // guards g_library
-std::shared_ptr<ReVaroLibrary> g_library;
+vorn::Mutex g_libraryMutex;
+std::shared_ptr<ReVaroLibrary> g_library GUARDED_BY(g_libraryMutex);
 
 std::string Str(const char* s) {
     return s ? std::string(s) : std::string();
@@ -11,14 +13,14 @@ std::string Str(const char* s) {
 }  // namespace
 
 ReVaroLibrary& ReVaro() {
-    std::lock_guard lock(g_libraryMutex);
+    vorn::MutexLock lock(g_libraryMutex);
     if (!g_library) g_library = std::make_shared<ReVaroSimulator>();
     return *g_library;
 }
 
 void SetReVaro(std::shared_ptr<ReVaroLibrary> library) {
     std::shared_ptr<ReVaroLibrary> old;
-    std::lock_guard lock(g_libraryMutex);
+    vorn::MutexLock lock(g_libraryMutex);
     old = std::move(g_library);
     g_library = std::move(library);
 }
@@ -49,37 +51,37 @@ ReVaroSimulator::~ReVaroSimulator() {
 }
 
 void ReVaroSimulator::SetDelivery(Delivery delivery) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     delivery_ = delivery;
 }
 
 void ReVaroSimulator::SetAnswer(const std::string& function, Answer answer) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     answers_[function] = std::move(answer);
 }
 
 void ReVaroSimulator::SetText(const std::string& function, const std::string& value) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     texts_[function] = value;
 }
 
 void ReVaroSimulator::SetChannelId(int id) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     channelId_ = id;
 }
 
 void ReVaroSimulator::Record(std::string function, std::vector<std::string> args) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     calls_.push_back({std::move(function), std::move(args)});
 }
 
 std::vector<ReVaroSimulator::Call> ReVaroSimulator::calls() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return calls_;
 }
 
 std::vector<ReVaroSimulator::Call> ReVaroSimulator::callsOf(const std::string& function) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     std::vector<Call> out;
     for (auto& c : calls_)
         if (c.function == function) out.push_back(c);
@@ -89,7 +91,7 @@ std::vector<ReVaroSimulator::Call> ReVaroSimulator::callsOf(const std::string& f
 void ReVaroSimulator::Deliver(std::vector<Pending> batch) {
     Delivery delivery;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         delivery = delivery_;
         if (delivery == Delivery::OnUpdate) {
             for (auto& p : batch) pending_.push_back(std::move(p));
@@ -104,14 +106,14 @@ void ReVaroSimulator::Deliver(std::vector<Pending> batch) {
         run();
         return;
     }
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     threads_.emplace_back(std::move(run));
 }
 
 void ReVaroSimulator::Answer_(const std::string& function, PcsdkCallback callback) {
     Answer answer;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         auto it = answers_.find(function);
         if (it == answers_.end()) return;
         answer = it->second;
@@ -122,7 +124,7 @@ void ReVaroSimulator::Answer_(const std::string& function, PcsdkCallback callbac
 void ReVaroSimulator::SendKickOff(int code, const std::string& text) {
     PcsdkCallback cb;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         cb = kickOff_;
     }
     if (cb) Deliver({{cb, {code, text}}});
@@ -131,7 +133,7 @@ void ReVaroSimulator::SendKickOff(int code, const std::string& text) {
 void ReVaroSimulator::OpenBrowser(const std::string& url) {
     PcsdkWebBrowserFunc fn;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         fn = browser_;
     }
     if (fn) fn(url.c_str());
@@ -140,7 +142,7 @@ void ReVaroSimulator::OpenBrowser(const std::string& url) {
 void ReVaroSimulator::WaitIdle() {
     std::vector<std::thread> threads;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         threads.swap(threads_);
     }
     for (auto& t : threads)
@@ -162,7 +164,7 @@ bool ReVaroSimulator::RegisterLifeCycle_PcSdk(WindowHandle window, int channel, 
                                               const char* resPath) {
     Record("RegisterLifeCycle_PcSdk", {std::to_string(window), std::to_string(channel),
                                        Str(sdkInfo), Str(savePath), Str(resPath)});
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     kickOff_ = kickOff;
     return registerResult;
 }
@@ -171,7 +173,7 @@ void ReVaroSimulator::Init_PcSdk(PcsdkCallback protocolAgree, PcsdkCallback init
     Record("Init_PcSdk");
     std::vector<Pending> batch;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (auto it = answers_.find("Init_PcSdk.agree"); it != answers_.end())
             batch.push_back({protocolAgree, it->second});
         if (auto it = answers_.find("Init_PcSdk"); it != answers_.end())
@@ -212,7 +214,7 @@ void ReVaroSimulator::RoleLevelUp_PcSdk(const char* role) {
 
 void ReVaroSimulator::SetWebBrowserFunc_PcSdk(PcsdkWebBrowserFunc func) {
     Record("SetWebBrowserFunc_PcSdk");
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     browser_ = func;
 }
 
@@ -220,7 +222,7 @@ void ReVaroSimulator::RegisterUpdate_PcSdk(float interval) {
     Record("RegisterUpdate_PcSdk", {std::to_string(interval)});
     std::vector<Pending> batch;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         batch.swap(pending_);
     }
     for (auto& p : batch)
@@ -242,13 +244,13 @@ void ReVaroSimulator::CpKickOffCallBackWithResult_PcSdk(const char* result) {
 
 int ReVaroSimulator::GetChannelId_PcSdk() {
     Record("GetChannelId_PcSdk");
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return channelId_;
 }
 
 const char* ReVaroSimulator::Text(const std::string& function) {
     Record(function);
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return texts_[function].c_str();
 }
 

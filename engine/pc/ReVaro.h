@@ -1,13 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine::pc {
 
@@ -132,16 +132,17 @@ private:
     void Deliver(std::vector<Pending> batch);
     const char* Text(const std::string& function);
 
-    mutable std::mutex mutex_;  // guards everything below
-    Delivery delivery_ = Delivery::OnUpdate;
-    std::vector<Call> calls_;
-    std::map<std::string, Answer> answers_;
-    std::map<std::string, std::string> texts_;  // stable storage for returned C strings
-    int channelId_ = 3;
-    PcsdkCallback kickOff_ = nullptr;
-    PcsdkWebBrowserFunc browser_ = nullptr;
-    std::vector<Pending> pending_;
-    std::vector<std::thread> threads_;
+    mutable vorn::Mutex mutex_;
+    Delivery delivery_ GUARDED_BY(mutex_) = Delivery::OnUpdate;
+    std::vector<Call> calls_ GUARDED_BY(mutex_);
+    std::map<std::string, Answer> answers_ GUARDED_BY(mutex_);
+    std::map<std::string, std::string> texts_
+        GUARDED_BY(mutex_);  // stable storage for returned C strings
+    int channelId_ GUARDED_BY(mutex_) = 3;
+    PcsdkCallback kickOff_ GUARDED_BY(mutex_) = nullptr;
+    PcsdkWebBrowserFunc browser_ GUARDED_BY(mutex_) = nullptr;
+    std::vector<Pending> pending_ GUARDED_BY(mutex_);
+    std::vector<std::thread> threads_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::engine::pc

@@ -1,7 +1,8 @@
 #include "engine/pc/User32.h"
 
 #include <map>
-#include <mutex>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine::pc {
 namespace {
@@ -10,13 +11,13 @@ struct Window {
     std::string title;
     unsigned long processId;
 };
-std::mutex g_mutex;  // guards g_windows, g_foreground
-std::map<WindowHandle, Window> g_windows;
-WindowHandle g_foreground = 0;
+vorn::Mutex g_mutex;
+std::map<WindowHandle, Window> g_windows GUARDED_BY(g_mutex);
+WindowHandle g_foreground GUARDED_BY(g_mutex) = 0;
 }  // namespace
 
 WindowHandle User32::FindWindow(const char* className, const char* windowName) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     for (auto& [handle, w] : g_windows) {
         if (className && w.className != className) continue;
         if (windowName && w.title != windowName) continue;
@@ -26,12 +27,12 @@ WindowHandle User32::FindWindow(const char* className, const char* windowName) {
 }
 
 WindowHandle User32::GetForegroundWindow() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_foreground;
 }
 
 unsigned long User32::GetWindowThreadProcessId(WindowHandle window, unsigned long* processId) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     auto it = g_windows.find(window);
     if (it == g_windows.end()) {
         if (processId) *processId = 0;
@@ -43,17 +44,17 @@ unsigned long User32::GetWindowThreadProcessId(WindowHandle window, unsigned lon
 
 void User32::AddWindow(WindowHandle window, const std::string& className, const std::string& title,
                        unsigned long processId) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_windows[window] = {className, title, processId};
 }
 
 void User32::SetForegroundWindow(WindowHandle window) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_foreground = window;
 }
 
 void User32::Reset() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_windows.clear();
     g_foreground = 0;
 }

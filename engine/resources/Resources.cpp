@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 namespace {
-std::mutex g_mutex;  // guards g_texts
-std::map<std::string, std::string> g_texts;
+vorn::Mutex g_mutex;
+std::map<std::string, std::string> g_texts GUARDED_BY(g_mutex);
 
 bool SafeName(const std::string& name) {
     if (name.empty() || name.front() == '/') return false;
@@ -23,7 +23,7 @@ bool SafeName(const std::string& name) {
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         if (auto it = g_texts.find(name); it != g_texts.end()) return it->second;
     }
     if (!SafeName(name)) return std::nullopt;
@@ -39,17 +39,17 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
 }
 
 void Resources::SetText(const std::string& name, const std::string& text) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_texts[name] = text;
 }
 
 void Resources::Remove(const std::string& name) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_texts.erase(name);
 }
 
 void Resources::Clear() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_texts.clear();
 }
 

@@ -1,32 +1,33 @@
 #include "platform/adapter/Adapter.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::platform {
 
-std::mutex Adapter::mutex_;
+vorn::Mutex Adapter::mutex_;
 std::shared_ptr<IAdapter> Adapter::_adapter;
 std::shared_ptr<ILogAdapter> Adapter::_logAdapter;
 std::shared_ptr<engine::Component> Adapter::_engineComponent;
 bool Adapter::_isInit = false;
 
 std::shared_ptr<IAdapter> Adapter::adapter() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return _adapter;
 }
 
 std::shared_ptr<ILogAdapter> Adapter::LogAdapter() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return _logAdapter;
 }
 
 void Adapter::SetLogAdapter(std::shared_ptr<ILogAdapter> adapter) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     _logAdapter = std::move(adapter);
 }
 
 void Adapter::ResetForTests() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     _adapter.reset();
     _logAdapter.reset();
     _engineComponent.reset();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/adapter/IAdapter.h"
 #include "platform/adapter/ILogAdapter.h"
 
@@ -32,7 +32,7 @@ public:
         auto go = engine::GameObject::Create("__SDK_ADAPTER__");
         if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(go.get());
         auto component = go->AddComponent<T>();
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         _adapter = component;
         _logAdapter = component;
         _engineComponent = component;
@@ -66,10 +66,10 @@ public:
 private:
     static std::shared_ptr<IAdapter> adapter();
 
-    static std::mutex mutex_;  // guards the three below
-    static std::shared_ptr<IAdapter> _adapter;
-    static std::shared_ptr<ILogAdapter> _logAdapter;
-    static std::shared_ptr<engine::Component> _engineComponent;
+    static vorn::Mutex mutex_;
+    static std::shared_ptr<IAdapter> _adapter GUARDED_BY(mutex_);
+    static std::shared_ptr<ILogAdapter> _logAdapter GUARDED_BY(mutex_);
+    static std::shared_ptr<engine::Component> _engineComponent GUARDED_BY(mutex_);
     static bool _isInit;  // main thread
 };
 

@@ -1,11 +1,11 @@
 #include "platform/adapter/SDK.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/adapter/Log.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/VornUSDK.h"
@@ -19,8 +19,8 @@ using CB = VornUSDKCallback;
 using engine::Debug;
 
 namespace {
-std::mutex g_promptMutex;  // guards g_prompt
-std::function<bool()> g_prompt;
+vorn::Mutex g_promptMutex;
+std::function<bool()> g_prompt GUARDED_BY(g_promptMutex);
 
 std::string Name(EPcsdkErrorCode code) {
     return EPcsdkErrorCodeName(code);
@@ -36,7 +36,7 @@ VornUSDK& Bridge() {
 std::optional<GameRoleInfo> SDK::_roleInfo;
 
 void SDK::SetReturnToLoginPrompt(std::function<bool()> show) {
-    std::lock_guard lock(g_promptMutex);
+    vorn::MutexLock lock(g_promptMutex);
     g_prompt = std::move(show);
 }
 
@@ -282,7 +282,7 @@ void SDK::OnKickOff(int code, const std::string& msg) {
     if (code != 0) return;
     std::function<bool()> prompt;
     {
-        std::lock_guard lock(g_promptMutex);
+        vorn::MutexLock lock(g_promptMutex);
         prompt = g_prompt;
     }
     if (!prompt || !prompt())

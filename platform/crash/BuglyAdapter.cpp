@@ -1,17 +1,19 @@
 #include "platform/crash/BuglyAdapter.h"
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::platform {
 
-std::mutex BuglyAdapter::mutex_;
+vorn::Mutex BuglyAdapter::mutex_;
 std::shared_ptr<IBuglyAdapter> BuglyAdapter::_adapter;
 
 std::shared_ptr<IBuglyAdapter> BuglyAdapter::adapter() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return _adapter;
 }
 
 void BuglyAdapter::ResetForTests() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     _adapter.reset();
 }
 

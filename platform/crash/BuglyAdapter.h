@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/crash/IBuglyAdapter.h"
 
 namespace vorn::platform {
@@ -18,14 +18,14 @@ public:
     template <class T>
     static void Create() {
         {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             if (_adapter) return;
         }
         auto impl = std::make_shared<T>();
         impl->Init(engine::Application::version(), std::nullopt,
                    engine::SystemInfo::deviceUniqueIdentifier(), engine::SystemInfo::deviceModel(),
                    engine::Application::identifier());
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (!_adapter) _adapter = std::move(impl);
     }
 
@@ -45,8 +45,8 @@ public:
     static void ResetForTests();
 
 private:
-    static std::mutex mutex_;  // guards _adapter
-    static std::shared_ptr<IBuglyAdapter> _adapter;
+    static vorn::Mutex mutex_;
+    static std::shared_ptr<IBuglyAdapter> _adapter GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::platform

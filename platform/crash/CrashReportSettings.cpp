@@ -1,6 +1,6 @@
 #include "platform/crash/CrashReportSettings.h"
 
-#include <mutex>
+#include "engine/core/ThreadSafety.h"
 
 #ifndef VORN_CRASH_REPORT_APP_ID
 #define VORN_CRASH_REPORT_APP_ID "7b31d94f02"
@@ -8,17 +8,17 @@
 
 namespace vorn::platform {
 namespace {
-std::mutex g_mutex;  // guards g_appId
-std::string g_appId = VORN_CRASH_REPORT_APP_ID;
+vorn::Mutex g_mutex;
+std::string g_appId GUARDED_BY(g_mutex) = VORN_CRASH_REPORT_APP_ID;
 }  // namespace
 
 std::string CrashReportSettings::AppId() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_appId;
 }
 
 void CrashReportSettings::SetAppId(const std::string& appId) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_appId = appId;
 }
 

@@ -2,23 +2,23 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::platform {
 namespace {
-std::mutex g_mutex;  // guards g_queue
-std::deque<std::function<void()>> g_queue;
+vorn::Mutex g_mutex;
+std::deque<std::function<void()>> g_queue GUARDED_BY(g_mutex);
 std::weak_ptr<engine::Component> g_instance;  // main thread only
 }  // namespace
 
 void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
     if (!action) return;
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         if (g_queue.size() < kMaxPending) {
             g_queue.push_back(std::move(action));
             return;
@@ -33,13 +33,13 @@ MainThreadDispatcher* MainThreadDispatcher::_instance() {
 }
 
 size_t MainThreadDispatcher::pendingCount() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_queue.size();
 }
 
 void MainThreadDispatcher::ClearPending() {
     std::deque<std::function<void()>> old;
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     old.swap(g_queue);
 }
 
@@ -60,7 +60,7 @@ void MainThreadDispatcher::Update() {
     for (;;) {
         std::deque<std::function<void()>> batch;
         {
-            std::lock_guard lock(g_mutex);
+            vorn::MutexLock lock(g_mutex);
             batch.swap(g_queue);
         }
         if (batch.empty()) return;

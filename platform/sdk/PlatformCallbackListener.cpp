@@ -1,10 +1,10 @@
 #include "platform/sdk/PlatformCallbackListener.h"
 
 #include <deque>
-#include <mutex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
@@ -20,11 +20,11 @@ using engine::java::JavaValue;
 // Results between the listener and the dispatcher queue, as their dispatch actions. Whichever
 // pool job runs moves every waiting action, in arrival order, under this lock, so the hop
 // cannot reorder them.
-std::mutex g_hopMutex;
-std::deque<std::function<void()>> g_hop;
+vorn::Mutex g_hopMutex;
+std::deque<std::function<void()>> g_hop GUARDED_BY(g_hopMutex);
 
 void MoveToDispatcher() {
-    std::lock_guard lock(g_hopMutex);
+    vorn::MutexLock lock(g_hopMutex);
     while (!g_hop.empty()) {
         MainThreadDispatcher::RunOnMainThread(std::move(g_hop.front()));
         g_hop.pop_front();
@@ -55,19 +55,19 @@ void PlatformCallbackListener::onCallBack(const std::string& funtype, int code,
 
 void PlatformCallbackListener::Hop(std::function<void()> action) {
     {
-        std::lock_guard lock(g_hopMutex);
+        vorn::MutexLock lock(g_hopMutex);
         g_hop.push_back(std::move(action));
     }
     if (!engine::ThreadPool::Shared().Enqueue(&MoveToDispatcher)) MoveToDispatcher();
 }
 
 size_t PlatformCallbackListener::pendingCount() {
-    std::lock_guard lock(g_hopMutex);
+    vorn::MutexLock lock(g_hopMutex);
     return g_hop.size();
 }
 
 void PlatformCallbackListener::ClearPending() {
-    std::lock_guard lock(g_hopMutex);
+    vorn::MutexLock lock(g_hopMutex);
     g_hop.clear();
 }
 

@@ -4,17 +4,17 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/sdk/VornUProject.h"
 #include "runtime/encoding/SecretMask.h"
 
 namespace vorn::platform {
 namespace {
-std::mutex g_mutex;  // guards g_path and the file appends
-std::string g_path;
+vorn::Mutex g_mutex;  // guards g_path and the file appends
+std::string g_path GUARDED_BY(g_mutex);
 
 enum class Level { Info, Warning, Error };
 
@@ -66,7 +66,7 @@ std::string UDebug::GetCurrTime() {
 
 void UDebug::WriteLogTxt(const std::string& line) {
     if (!m_Log) return;
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     if (g_path.empty()) return;
     std::ofstream out(g_path, std::ios::app | std::ios::binary);
     out << line << '\n';
@@ -78,7 +78,7 @@ void UDebug::InitLogTxt() {
     if (!m_Log) return;
     std::string path = engine::Application::persistentDataPath() + "/logText.txt";
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         g_path = path;
     }
     engine::Debug::Log("LOG=======:" + path);
@@ -87,13 +87,13 @@ void UDebug::InitLogTxt() {
 }
 
 std::string UDebug::logTxtPath() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_path;
 }
 
 void UDebug::Reset() {
     m_Log = false;
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_path.clear();
 }
 

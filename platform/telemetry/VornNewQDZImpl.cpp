@@ -1,8 +1,7 @@
 #include "platform/telemetry/VornNewQDZImpl.h"
 
-#include <mutex>
-
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "platform/telemetry/NewQDZSDKInitCallback.h"
 #include "platform/telemetry/UserEventType.h"
 #include "platform/telemetry/VornNewQDZConfig.h"
@@ -16,11 +15,11 @@ using engine::java::JavaProxyPtr;
 using engine::java::JavaVM;
 
 namespace {
-std::mutex g_mutex;  // guards the statics below
-std::shared_ptr<VornNewQDZInitListener> g_listener;
-std::shared_ptr<VornNewQDZDynamicCallback> g_dynamic;
-std::shared_ptr<VornNewQDZLog> g_log;
-std::optional<AndroidJavaClass> g_javaClass;
+vorn::Mutex g_mutex;
+std::shared_ptr<VornNewQDZInitListener> g_listener GUARDED_BY(g_mutex);
+std::shared_ptr<VornNewQDZDynamicCallback> g_dynamic GUARDED_BY(g_mutex);
+std::shared_ptr<VornNewQDZLog> g_log GUARDED_BY(g_mutex);
+std::optional<AndroidJavaClass> g_javaClass GUARDED_BY(g_mutex);
 }  // namespace
 
 VornNewQDZImpl& VornNewQDZImpl::getInstance() {
@@ -29,17 +28,17 @@ VornNewQDZImpl& VornNewQDZImpl::getInstance() {
 }
 
 std::shared_ptr<VornNewQDZInitListener> VornNewQDZImpl::vornQDZListener() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_listener;
 }
 
 std::shared_ptr<VornNewQDZDynamicCallback> VornNewQDZImpl::mVornNewQDZDynamicCallback() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     return g_dynamic;
 }
 
 void VornNewQDZImpl::ResetForTests() {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_listener.reset();
     g_dynamic.reset();
     g_log.reset();
@@ -49,14 +48,14 @@ void VornNewQDZImpl::ResetForTests() {
 void VornNewQDZImpl::mLog(const std::string& text) {
     std::shared_ptr<VornNewQDZLog> sink;
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         sink = g_log;
     }
     if (sink) sink->logMessage(text);
 }
 
 void VornNewQDZImpl::setLogCallBack(std::shared_ptr<VornNewQDZLog> log) {
-    std::lock_guard lock(g_mutex);
+    vorn::MutexLock lock(g_mutex);
     g_log = std::move(log);
 }
 
@@ -73,12 +72,12 @@ AndroidJavaObject VornNewQDZImpl::getActivity() {
 AndroidJavaObject VornNewQDZImpl::Singleton() {
     std::optional<AndroidJavaClass> cls;
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         cls = g_javaClass;
     }
     if (!cls) {
         cls.emplace(kJavaClass);  // throws when the library is missing; looked up again later
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         g_javaClass = cls;
     }
     return cls->CallStatic<AndroidJavaObject>("getInstance");
@@ -106,7 +105,7 @@ void VornNewQDZImpl::init(std::shared_ptr<VornNewQDZInitListener> listener) {
         return;
     }
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         g_listener = std::move(listener);
     }
     auto config = VornNewQDZConfig::Load();
@@ -208,7 +207,7 @@ std::optional<QDZObject> VornNewQDZImpl::getPublicAttribute() {
 
 void VornNewQDZImpl::setDynamicProperties(std::shared_ptr<VornNewQDZDynamicCallback> callback) {
     {
-        std::lock_guard lock(g_mutex);
+        vorn::MutexLock lock(g_mutex);
         g_dynamic = std::move(callback);
     }
     Java("dynamicPublicAttributeValue", JavaProxyPtr(std::make_shared<VornNewQDZDynamic>()));

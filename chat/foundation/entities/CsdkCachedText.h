@@ -1,7 +1,8 @@
 #pragma once
 
-#include <mutex>
 #include <string>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -18,11 +19,11 @@ public:
     }
 
     std::string Get() const {
-        std::lock_guard lock(m_mutex);
+        vorn::MutexLock lock(m_mutex);
         return m_text;
     }
     void Set(std::string text) {
-        std::lock_guard lock(m_mutex);
+        vorn::MutexLock lock(m_mutex);
         m_text = std::move(text);
     }
 
@@ -31,7 +32,7 @@ public:
     // back here.
     template <class Accept, class Build>
     std::string GetOrBuild(Accept accept, Build build) const {
-        std::lock_guard lock(m_mutex);
+        vorn::MutexLock lock(m_mutex);
         if (accept(m_text)) return m_text;
         auto [text, keep] = build();
         if (keep) m_text = text;
@@ -39,8 +40,8 @@ public:
     }
 
 private:
-    mutable std::mutex m_mutex;
-    mutable std::string m_text;
+    mutable vorn::Mutex m_mutex;
+    mutable std::string m_text GUARDED_BY(m_mutex);
 };
 
 }  // namespace vorn::chat

@@ -3,6 +3,7 @@
 #include "chat/foundation/entities/CsdkChatGroupResp.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -21,22 +22,22 @@ CsdkChatConversation::CsdkChatConversation(CsdkChatConversationType type,
     : m_type(type), m_conf(conf ? std::move(conf) : CsdkStaticSetting::ConversationConfDefault()) {}
 
 std::shared_ptr<CsdkChatConversationConf> CsdkChatConversation::Conf() const {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     return m_conf;
 }
 
 std::shared_ptr<CsdkChatUserProfile> CsdkChatConversation::UserProfile() const {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     return m_userProfile;
 }
 
 void CsdkChatConversation::SetUserProfile(std::shared_ptr<CsdkChatUserProfile> profile) {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     m_userProfile = std::move(profile);
 }
 
 void CsdkChatConversation::SetUserProfile(const CsdkCharUserBaseInfo& baseInfo) {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     if (!m_userProfile) m_userProfile = std::make_shared<CsdkChatUserProfile>();
     m_userProfile->uid = baseInfo.uid;
     m_userProfile->avatarUrl = baseInfo.avatarUrl;
@@ -47,12 +48,12 @@ void CsdkChatConversation::SetUserProfile(const CsdkCharUserBaseInfo& baseInfo) 
 }
 
 std::shared_ptr<CsdkChatRoomStruct> CsdkChatConversation::ChatRoomStruct() const {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     return m_chatRoomStruct;
 }
 
 void CsdkChatConversation::SetChatRoomStruct(std::shared_ptr<CsdkChatRoomStruct> room) {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     m_chatRoomStruct = std::move(room);
     if (!m_chatRoomStruct) return;
     const auto counts = CsdkStaticSetting::ChatRoomNestMsgCountByType();

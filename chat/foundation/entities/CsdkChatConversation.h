@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "chat/foundation/entities/CsdkChatUserProfile.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
 #include "chat/foundation/entities/CsdkMsgStruct.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -84,10 +84,10 @@ public:
 
 private:
     CsdkChatConversationType m_type;
-    mutable std::mutex m_mutex;  // guards the three pointers below
-    std::shared_ptr<CsdkChatConversationConf> m_conf;
-    std::shared_ptr<CsdkChatUserProfile> m_userProfile;
-    std::shared_ptr<CsdkChatRoomStruct> m_chatRoomStruct;
+    mutable vorn::Mutex m_mutex;
+    std::shared_ptr<CsdkChatConversationConf> m_conf GUARDED_BY(m_mutex);
+    std::shared_ptr<CsdkChatUserProfile> m_userProfile GUARDED_BY(m_mutex);
+    std::shared_ptr<CsdkChatRoomStruct> m_chatRoomStruct GUARDED_BY(m_mutex);
     CsdkCachedText m_mark;
     CsdkCachedText m_sessionMark;
 };

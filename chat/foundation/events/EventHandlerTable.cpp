@@ -1,29 +1,28 @@
 #include "chat/foundation/events/EventHandlerTable.h"
 
-#include <mutex>
-
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
 bool EventHandlerTable::Contains(std::string_view name) const {
-    std::shared_lock lock(mutex_);
+    vorn::ReaderLock lock(mutex_);
     return map_.find(name) != map_.end();
 }
 
 void EventHandlerTable::Clear(std::string_view name) {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     auto it = map_.find(name);
     if (it != map_.end()) map_.erase(it);
 }
 
 void EventHandlerTable::ClearAll() {
-    std::unique_lock lock(mutex_);
+    vorn::WriterLock lock(mutex_);
     map_.clear();
 }
 
 size_t EventHandlerTable::size() const {
-    std::shared_lock lock(mutex_);
+    vorn::ReaderLock lock(mutex_);
     return map_.size();
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +8,7 @@
 
 #include "chat/foundation/events/Delegate.h"
 #include "chat/foundation/events/HandlerSignature.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -52,7 +51,7 @@ public:
     AddOutcome Add(std::string_view name, const Delegate<Args...>& handler, bool replaceOnMismatch,
                    Result& result) {
         const auto& sig = HandlerSignature::Of<Args...>();
-        std::unique_lock lock(mutex_);
+        vorn::WriterLock lock(mutex_);
         auto it = map_.find(name);
         if (it == map_.end()) {
             map_.emplace(
@@ -81,7 +80,7 @@ public:
     RemoveOutcome Remove(std::string_view name, const Delegate<Args...>& handler,
                          bool deleteOnMismatch, Result& result) {
         const auto& sig = HandlerSignature::Of<Args...>();
-        std::unique_lock lock(mutex_);
+        vorn::WriterLock lock(mutex_);
         auto it = map_.find(name);
         if (it == map_.end()) return RemoveOutcome::Missing;
         result.entrySignature = it->second.signature;
@@ -112,7 +111,7 @@ public:
     std::shared_ptr<const List<Args...>> Find(std::string_view name,
                                               const HandlerSignature*& entrySignature) const {
         const auto& sig = HandlerSignature::Of<Args...>();
-        std::shared_lock lock(mutex_);
+        vorn::ReaderLock lock(mutex_);
         auto it = map_.find(name);
         if (it == map_.end()) {
             entrySignature = nullptr;
@@ -138,8 +137,8 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    mutable std::shared_mutex mutex_;  // guards map_
-    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> map_;
+    mutable vorn::SharedMutex mutex_;
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> map_ GUARDED_BY(mutex_);
 };
 
 // The report texts of both buses.

@@ -1,16 +1,16 @@
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
 
-#include <mutex>
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 namespace {
 
-std::mutex& Mutex() {
-    static std::mutex m;  // guards Slot()
+vorn::Mutex& Mutex() {
+    static vorn::Mutex m;
     return m;
 }
 
-std::shared_ptr<const CsdkChatConnServiceView>& Slot() {
+std::shared_ptr<const CsdkChatConnServiceView>& Slot() REQUIRES(Mutex()) {
     static std::shared_ptr<const CsdkChatConnServiceView> s;
     return s;
 }
@@ -18,12 +18,12 @@ std::shared_ptr<const CsdkChatConnServiceView>& Slot() {
 }  // namespace
 
 void CsdkChatConnServiceView::Register(std::shared_ptr<const CsdkChatConnServiceView> service) {
-    std::lock_guard lock(Mutex());
+    vorn::MutexLock lock(Mutex());
     Slot() = std::move(service);
 }
 
 std::shared_ptr<const CsdkChatConnServiceView> CsdkChatConnServiceView::Current() {
-    std::lock_guard lock(Mutex());
+    vorn::MutexLock lock(Mutex());
     return Slot();
 }
 

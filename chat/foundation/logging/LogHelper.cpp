@@ -1,12 +1,11 @@
 #include "chat/foundation/logging/LogHelper.h"
 
-#include <mutex>
-
 #include "chat/foundation/logging/LogHelperDataAsset.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/SecretMask.h"
 #include "runtime/threading/VSLoom.h"
 
@@ -18,11 +17,11 @@ std::atomic<bool> LogHelper::s_enabled{false};
 namespace {
 
 struct HelperState {
-    std::mutex mutex;  // guards every field
-    std::optional<LogHelperData> data;
-    LogHelper::Receiver receiver;
-    int hookId = 0;
-    LogHelper::Receiver proxyReceiver;
+    vorn::Mutex mutex;
+    std::optional<LogHelperData> data GUARDED_BY(mutex);
+    LogHelper::Receiver receiver GUARDED_BY(mutex);
+    int hookId GUARDED_BY(mutex) = 0;
+    LogHelper::Receiver proxyReceiver GUARDED_BY(mutex);
 };
 
 HelperState& H() {
@@ -32,7 +31,7 @@ HelperState& H() {
 
 LogHelper::Receiver CurrentReceiver() {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     return h.receiver;
 }
 
@@ -95,7 +94,7 @@ void LogHelper::Write(LogEnum level, const std::string& text, Console console, b
 
 void LogHelper::RefreshEnabled() {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     s_enabled.store(s_isInit.load() && h.data && h.data->IsEnable, std::memory_order_release);
 }
 
@@ -105,7 +104,7 @@ void LogHelper::SetDebug(bool isEnable) {
     }
     {
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         if (h.data) h.data->IsEnable = isEnable;
     }
     RefreshEnabled();
@@ -119,7 +118,7 @@ void LogHelper::Init(const LogHelperInitArg& args, std::function<void()> call) {
     LogHelperData settings;
     {
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         if (!h.data) h.data = LogHelperDataAsset::Load();
         if (!h.data) return;  // no settings: logging stays off
         h.data->IsRegularlyCleaned = args.IsEnableLogCleanUp;
@@ -136,7 +135,7 @@ void LogHelper::Init(const LogHelperInitArg& args, std::function<void()> call) {
     {
         int id = engine::Debug::AddMessageReceived(OnSystemLogCall);
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         h.hookId = id;
     }
     if (call) call();
@@ -145,7 +144,7 @@ void LogHelper::Init(const LogHelperInitArg& args, std::function<void()> call) {
 void LogHelper::Dispose() {
     {
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         if (!h.data) return;
     }
     LogUtil::Dispose();
@@ -168,14 +167,14 @@ int LogHelper::LogFileNum() {
 
 std::optional<LogHelperData> LogHelper::LogData() {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     return h.data;
 }
 
 void LogHelper::LogData(const LogHelperData& data) {
     {
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         h.data = data;
     }
     RefreshEnabled();
@@ -183,7 +182,7 @@ void LogHelper::LogData(const LogHelperData& data) {
 
 void LogHelper::SetOnLogReceiveCallBack(Receiver receiver) {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     h.receiver = std::move(receiver);
 }
 
@@ -191,7 +190,7 @@ void LogHelper::Reset() {
     int hook;
     {
         auto& h = H();
-        std::lock_guard lock(h.mutex);
+        vorn::MutexLock lock(h.mutex);
         hook = h.hookId;
         h.hookId = 0;
         h.data.reset();
@@ -205,13 +204,13 @@ void LogHelper::Reset() {
 
 void LogHelperDelegateProxy::OnLogReceiveCallBack(LogHelper::Receiver receiver) {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     h.proxyReceiver = std::move(receiver);
 }
 
 LogHelper::Receiver LogHelperDelegateProxy::OnLogReceiveCallBack() {
     auto& h = H();
-    std::lock_guard lock(h.mutex);
+    vorn::MutexLock lock(h.mutex);
     return h.proxyReceiver;
 }
 

@@ -1,20 +1,20 @@
 #include "chat/foundation/logging/LogHelperDataAsset.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "engine/resources/Resources.h"
 
 namespace vorn::chat {
 namespace {
 
-std::mutex& Mutex() {
-    static std::mutex m;  // guards Loader()
+vorn::Mutex& Mutex() {
+    static vorn::Mutex m;
     return m;
 }
 
-std::function<std::optional<LogHelperData>()>& Loader() {
+std::function<std::optional<LogHelperData>()>& Loader() REQUIRES(Mutex()) {
     static std::function<std::optional<LogHelperData>()> f;
     return f;
 }
@@ -49,14 +49,14 @@ std::optional<LogHelperData> LoadFromResources() {
 std::optional<LogHelperData> LogHelperDataAsset::Load() {
     std::function<std::optional<LogHelperData>()> loader;
     {
-        std::lock_guard lock(Mutex());
+        vorn::MutexLock lock(Mutex());
         loader = Loader();
     }
     return loader ? loader() : LoadFromResources();
 }
 
 void LogHelperDataAsset::SetLoader(std::function<std::optional<LogHelperData>()> loader) {
-    std::lock_guard lock(Mutex());
+    vorn::MutexLock lock(Mutex());
     Loader() = std::move(loader);
 }
 

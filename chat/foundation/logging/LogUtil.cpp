@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <random>
 
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
@@ -20,6 +19,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
 
@@ -31,21 +31,22 @@ namespace {
 constexpr const char* kDeviceIdKey = "DeviceId";
 
 struct Store {
-    std::mutex mutex;  // the file buffer's lock: guards every field below
-    bool initialised = false;
-    bool disposed = false;
-    std::string path;
-    std::map<int, LogFile> logFiles;
-    int nowFileId = 0;
-    bool keepLists = false;
-    std::map<LogEnum, std::vector<LogObject>> logEnumDicts;
-    CallStackLogMode callStackLogMode = CallStackLogMode::None;
-    std::ofstream sw;  // the run's open file (written by one saver at a time, under the lock)
-    std::vector<LogObject> targetTempMoreDatas;
-    std::string deviceId;
-    bool isHasKey = false;  // the role id is appended
-    bool overflowReported = false;
-    LogUtil::ReportSink reportSink;
+    vorn::Mutex mutex;  // the file buffer's lock
+    bool initialised GUARDED_BY(mutex) = false;
+    bool disposed GUARDED_BY(mutex) = false;
+    std::string path GUARDED_BY(mutex);
+    std::map<int, LogFile> logFiles GUARDED_BY(mutex);
+    int nowFileId GUARDED_BY(mutex) = 0;
+    bool keepLists GUARDED_BY(mutex) = false;
+    std::map<LogEnum, std::vector<LogObject>> logEnumDicts GUARDED_BY(mutex);
+    CallStackLogMode callStackLogMode GUARDED_BY(mutex) = CallStackLogMode::None;
+    std::ofstream sw
+        GUARDED_BY(mutex);  // the run's open file (written by one saver at a time, under the lock)
+    std::vector<LogObject> targetTempMoreDatas GUARDED_BY(mutex);
+    std::string deviceId GUARDED_BY(mutex);
+    bool isHasKey GUARDED_BY(mutex) = false;  // the role id is appended
+    bool overflowReported GUARDED_BY(mutex) = false;
+    LogUtil::ReportSink reportSink GUARDED_BY(mutex);
 };
 
 Store& S() {
@@ -59,7 +60,7 @@ PeriodicTimer& Timer() {
     return *t;
 }
 
-LogFile& RunFile(Store& s) {
+LogFile& RunFile(Store& s) REQUIRES(s.mutex) {
     return s.logFiles[s.nowFileId];
 }
 
@@ -157,7 +158,7 @@ bool ServiceIsInit() {
     return service && service->isInit();
 }
 
-std::string RoleSuffixLocked(Store& s, const std::optional<std::string>& role) {
+std::string RoleSuffixLocked(Store& s, const std::optional<std::string>& role) REQUIRES(s.mutex) {
     if (!role || s.isHasKey) return {};
     s.isHasKey = true;
     std::string suffix = "___" + *role;
@@ -187,7 +188,7 @@ void InitDeviceId() {
     }
     {
         auto& s = S();
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         s.deviceId = id;
     }
     if (stored.empty()) engine::PlayerPrefs::SetString(kDeviceIdKey, LogUtil::DeviceId());
@@ -203,7 +204,7 @@ void LogUtil::Init(const LogHelperData& settings) {
     std::string file = root + "/Logs/" + FileNameFor(ChatTime::LocalNow());
     {
         auto& s = S();
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         s.initialised = true;
         s.disposed = false;
         s.path = root;
@@ -225,7 +226,7 @@ LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Rec
     auto& s = S();
     CallStackLogMode mode;
     {
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         mode = s.callStackLogMode;
     }
     std::string stack =
@@ -241,7 +242,7 @@ LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Rec
     ReportSink sink;
     bool overflow = false;
     {
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         auto& buffer = RunFile(s).allLogObjects;
         entry.logId = static_cast<int32_t>(buffer.size());
         if (s.keepLists) {
@@ -276,7 +277,7 @@ void LogUtil::SaveLog() {
     bool pending;
     {
         auto& s = S();
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         pending = s.initialised && !RunFile(s).allLogObjects.empty();
     }
     if (!pending) return;
@@ -295,7 +296,7 @@ void LogUtil::SaveLogThread() {
     std::string failure;
     const bool serviceInit = ServiceIsInit();
     {
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         // A save still queued on the worker when the store was disposed writes nothing.
         if (!s.initialised || s.disposed) return;
         auto& file = RunFile(s);
@@ -351,20 +352,20 @@ void LogUtil::ClearLogFiles() {
 void LogUtil::Dispose() {
     {
         auto& s = S();
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         if (!s.initialised || s.disposed) return;
     }
     Timer().Stop();
     SaveLogThread();  // synchronously: the worker may be gone by now
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (s.sw.is_open()) s.sw.close();
     s.disposed = true;
 }
 
 void LogUtil::ClearAll() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     for (auto& [level, list] : s.logEnumDicts) list.clear();
     s.targetTempMoreDatas.clear();
     RunFile(s).allLogObjects.clear();
@@ -372,7 +373,7 @@ void LogUtil::ClearAll() {
 
 std::optional<std::vector<LogObject>> LogUtil::GetList(LogEnum level) {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (!s.keepLists) return std::nullopt;
     auto it = s.logEnumDicts.find(level);
     if (it == s.logEnumDicts.end()) return std::nullopt;
@@ -381,7 +382,7 @@ std::optional<std::vector<LogObject>> LogUtil::GetList(LogEnum level) {
 
 int LogUtil::GetListAll() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     size_t n = 0;
     for (const auto& [level, list] : s.logEnumDicts) n += list.size();
     return static_cast<int>(n);
@@ -389,7 +390,7 @@ int LogUtil::GetListAll() {
 
 void LogUtil::ClearLists() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     for (auto& [level, list] : s.logEnumDicts) list.clear();
 }
 
@@ -423,14 +424,14 @@ void LogUtil::LogSystemInfo(const Receiver& receiver) {
 std::string LogUtil::DeviceId() {
     auto role = CurrentRole();
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.deviceId += RoleSuffixLocked(s, role);
     return s.deviceId;
 }
 
 void LogUtil::DeviceId(const std::string& id) {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.deviceId = id;
 }
 
@@ -460,40 +461,40 @@ void LogUtil::Execute(const std::string& folder) {
 
 std::string LogUtil::Path() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return s.path;
 }
 
 std::string LogUtil::FilePath() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     auto it = s.logFiles.find(s.nowFileId);
     return it == s.logFiles.end() ? std::string() : it->second.filePath;
 }
 
 int LogUtil::NowFileId() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return s.nowFileId;
 }
 
 size_t LogUtil::PendingCount() {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     auto it = s.logFiles.find(s.nowFileId);
     return it == s.logFiles.end() ? 0 : it->second.allLogObjects.size();
 }
 
 void LogUtil::SetReportSink(ReportSink sink) {
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.reportSink = std::move(sink);
 }
 
 void LogUtil::Reset() {
     Timer().Stop();
     auto& s = S();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (s.sw.is_open()) s.sw.close();
     s.sw.clear();
     s.initialised = false;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 
 #include "chat/foundation/entities/CsdkChatMessageConfig.h"
 #include "chat/foundation/settings/CsdkChatSettingMrg.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -59,11 +59,11 @@ private:
     const std::string m_firstTcpServerDomain;
     const bool m_useGzip;
 
-    mutable std::mutex m_mutex;  // guards the members below
-    std::string m_configMark;
-    std::shared_ptr<CsdkChatMessageConfig> m_messageConfig;
-    std::shared_ptr<const GroupConfigMap> m_groupConfigs;
-    std::optional<std::unordered_map<std::string, int64_t>> m_timeStampMap;
+    mutable vorn::Mutex m_mutex;
+    std::string m_configMark GUARDED_BY(m_mutex);
+    std::shared_ptr<CsdkChatMessageConfig> m_messageConfig GUARDED_BY(m_mutex);
+    std::shared_ptr<const GroupConfigMap> m_groupConfigs GUARDED_BY(m_mutex);
+    std::optional<std::unordered_map<std::string, int64_t>> m_timeStampMap GUARDED_BY(m_mutex);
 };
 
 }  // namespace vorn::chat

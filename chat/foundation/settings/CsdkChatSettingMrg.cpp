@@ -1,16 +1,17 @@
 #include "chat/foundation/settings/CsdkChatSettingMrg.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
-std::mutex CsdkChatSettingMrg::s_mutex;
+vorn::Mutex CsdkChatSettingMrg::s_mutex;
 std::shared_ptr<CsdkChatMessageConfig> CsdkChatSettingMrg::s_messageConfig;
 std::shared_ptr<const CsdkChatSettingMrg::GroupConfigMap> CsdkChatSettingMrg::s_groupConfigs;
 std::shared_ptr<vorn::chat::CsdkChatSetting> CsdkChatSettingMrg::s_chatSetting;
 
 std::optional<std::vector<std::string>> CsdkChatGroupSetting::GroupAutoCleanByType() const {
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     return m_groupAutoCleanByType;
 }
 
@@ -19,27 +20,27 @@ void CsdkChatGroupSetting::SetGroupAutoCleanByType(std::vector<std::string> grou
         engine::Debug::LogWarning("do not SetGroupAutoCleanByType with null or count 0");
         return;
     }
-    std::lock_guard lock(m_mutex);
+    vorn::MutexLock lock(m_mutex);
     m_groupAutoCleanByType = std::move(groupType);
 }
 
 std::shared_ptr<CsdkChatMessageConfig> CsdkChatSettingMrg::MessageConfig() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return s_messageConfig;
 }
 
 void CsdkChatSettingMrg::SetMessageConfig(std::shared_ptr<CsdkChatMessageConfig> config) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     s_messageConfig = std::move(config);
 }
 
 void CsdkChatSettingMrg::SetConfigConfig(std::shared_ptr<const GroupConfigMap> groupConfigs) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     s_groupConfigs = std::move(groupConfigs);
 }
 
 std::string CsdkChatSettingMrg::GroupIcon(const std::string& type) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (!s_groupConfigs) return {};
     auto it = s_groupConfigs->find(type);
     if (it == s_groupConfigs->end() || !it->second) return {};
@@ -47,14 +48,14 @@ std::string CsdkChatSettingMrg::GroupIcon(const std::string& type) {
 }
 
 std::shared_ptr<vorn::chat::CsdkChatSetting> CsdkChatSettingMrg::CsdkChatSetting() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return s_chatSetting;
 }
 
 void CsdkChatSettingMrg::SetCsdkChatSetting(
     std::shared_ptr<vorn::chat::CsdkChatSetting> chatSetting) {
     {
-        std::lock_guard lock(s_mutex);
+        vorn::MutexLock lock(s_mutex);
         if (!s_chatSetting) {
             s_chatSetting = std::move(chatSetting);
             return;
@@ -64,7 +65,7 @@ void CsdkChatSettingMrg::SetCsdkChatSetting(
 }
 
 void CsdkChatSettingMrg::ResetToDefaults() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     s_messageConfig.reset();
     s_groupConfigs.reset();
     s_chatSetting.reset();

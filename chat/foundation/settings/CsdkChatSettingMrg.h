@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chat/foundation/entities/CsdkChatMessageConfig.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -20,8 +20,8 @@ public:
     void SetGroupAutoCleanByType(std::vector<std::string> groupType);
 
 private:
-    mutable std::mutex m_mutex;  // the game and the SDK read it from different threads
-    std::optional<std::vector<std::string>> m_groupAutoCleanByType;
+    mutable vorn::Mutex m_mutex;  // the game and the SDK read it from different threads
+    std::optional<std::vector<std::string>> m_groupAutoCleanByType GUARDED_BY(m_mutex);
 };
 
 class CsdkChatSetting {
@@ -54,10 +54,10 @@ public:
     static void ResetToDefaults();
 
 private:
-    static std::mutex s_mutex;
-    static std::shared_ptr<CsdkChatMessageConfig> s_messageConfig;
-    static std::shared_ptr<const GroupConfigMap> s_groupConfigs;
-    static std::shared_ptr<vorn::chat::CsdkChatSetting> s_chatSetting;
+    static vorn::Mutex s_mutex;
+    static std::shared_ptr<CsdkChatMessageConfig> s_messageConfig GUARDED_BY(s_mutex);
+    static std::shared_ptr<const GroupConfigMap> s_groupConfigs GUARDED_BY(s_mutex);
+    static std::shared_ptr<vorn::chat::CsdkChatSetting> s_chatSetting GUARDED_BY(s_mutex);
 };
 
 }  // namespace vorn::chat

@@ -1,5 +1,7 @@
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 
+#include "engine/core/ThreadSafety.h"
+
 namespace vorn::chat {
 
 std::atomic<int> CsdkStaticSetting::s_conversationCacheSingleMaxSize{MaxConversationSingleDefault};
@@ -11,7 +13,7 @@ std::atomic<int> CsdkStaticSetting::s_msgObserverNew{MsgObserverNewDefault};
 std::atomic<int> CsdkStaticSetting::s_msgObserverNewLimit{MsgObserverNewLimitDefault};
 std::atomic<int> CsdkStaticSetting::s_msgHistoryEachCacheSize{MsgHistoryEachCacheSizeDefault};
 std::atomic<float> CsdkStaticSetting::s_frameNotifyDelayTimems{FrameNotifyDelayTimemsDefault};
-std::mutex CsdkStaticSetting::s_mutex;
+vorn::Mutex CsdkStaticSetting::s_mutex;
 std::shared_ptr<const CsdkStaticSetting::CountMap> CsdkStaticSetting::s_chatRoomNestMsgCountByType =
     std::make_shared<const CsdkStaticSetting::CountMap>();
 std::shared_ptr<const CsdkStaticSetting::VersionMap> CsdkStaticSetting::s_versionMark;
@@ -101,12 +103,12 @@ void CsdkStaticSetting::SetFrameNotifyDelayTimems(float value) {
 }
 
 std::shared_ptr<const CsdkStaticSetting::CountMap> CsdkStaticSetting::ChatRoomNestMsgCountByType() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return s_chatRoomNestMsgCountByType;
 }
 
 void CsdkStaticSetting::SetChatRoomNestMsgCountByType(std::shared_ptr<const CountMap> map) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     auto merged = MergeDictInt(s_chatRoomNestMsgCountByType, std::move(map));
     // Readers are promised a map, never null.
     s_chatRoomNestMsgCountByType = merged ? merged : std::make_shared<const CountMap>();
@@ -139,14 +141,14 @@ bool CsdkStaticSetting::IsConversationConfDefault(const CsdkChatConversationConf
 }
 
 std::shared_ptr<const CsdkStaticSetting::VersionMap> CsdkStaticSetting::VersionMark() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return s_versionMark;
 }
 
 void CsdkStaticSetting::DimVersionMark(const std::string& engineVersion,
                                        const std::string& sdkVersionMark,
                                        const std::string& sdkResourceMark) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (s_versionMark) return;
     auto map = std::make_shared<VersionMap>();
     (*map)[VersionKeyApi] = sdkVersionMark;
@@ -156,12 +158,12 @@ void CsdkStaticSetting::DimVersionMark(const std::string& engineVersion,
 }
 
 std::string CsdkStaticSetting::VersionServerMark() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return s_versionServerMark;
 }
 
 void CsdkStaticSetting::DimVersionServerMark(const std::string& mark) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (!s_versionServerMark.empty() || mark.empty()) return;
     s_versionServerMark = mark;
 }
@@ -175,7 +177,7 @@ void CsdkStaticSetting::ResetToDefaults() {
     s_msgObserverNewLimit.store(MsgObserverNewLimitDefault);
     s_msgHistoryEachCacheSize.store(MsgHistoryEachCacheSizeDefault);
     s_frameNotifyDelayTimems.store(FrameNotifyDelayTimemsDefault);
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     s_chatRoomNestMsgCountByType = std::make_shared<const CountMap>();
     s_versionMark.reset();
     s_versionServerMark.clear();

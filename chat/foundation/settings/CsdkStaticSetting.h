@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "chat/foundation/entities/CsdkChatConversationConf.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -108,10 +108,10 @@ private:
     static std::atomic<int> s_msgHistoryEachCacheSize;
     static std::atomic<float> s_frameNotifyDelayTimems;
 
-    static std::mutex s_mutex;  // guards the three values below
-    static std::shared_ptr<const CountMap> s_chatRoomNestMsgCountByType;
-    static std::shared_ptr<const VersionMap> s_versionMark;
-    static std::string s_versionServerMark;
+    static vorn::Mutex s_mutex;
+    static std::shared_ptr<const CountMap> s_chatRoomNestMsgCountByType GUARDED_BY(s_mutex);
+    static std::shared_ptr<const VersionMap> s_versionMark GUARDED_BY(s_mutex);
+    static std::string s_versionServerMark GUARDED_BY(s_mutex);
 };
 
 }  // namespace vorn::chat

@@ -1,6 +1,6 @@
 #include "chat/foundation/settings/CsdkUserMappingMrg.h"
 
-#include <mutex>
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -9,14 +9,14 @@ CsdkUserMappingMrg::CsdkUserMappingMrg() = default;
 void CsdkUserMappingMrg::SaveRoleMappingByUid(const std::string& roleId, const std::string& uid,
                                               const Profile& userProfile) {
     if (roleId.empty() || uid.empty() || !userProfile) return;
-    std::unique_lock lock(m_locker);
+    vorn::WriterLock lock(m_locker);
     m_uidProfileLru.Set(uid, userProfile);
     m_roleMapping.Set(roleId, uid);
     m_roleProfileLru.Set(roleId, userProfile);
 }
 
 void CsdkUserMappingMrg::SaveRoleMappingByUid_BatchList(const std::vector<Profile>& userProfile) {
-    std::unique_lock lock(m_locker);
+    vorn::WriterLock lock(m_locker);
     for (const auto& profile : userProfile) {
         if (!profile) continue;
         m_uidProfileLru.Set(profile->uid, profile);
@@ -27,29 +27,29 @@ void CsdkUserMappingMrg::SaveRoleMappingByUid_BatchList(const std::vector<Profil
 
 void CsdkUserMappingMrg::SaveProfileByRoleID(const Profile& userProfile) {
     if (!userProfile) return;
-    std::unique_lock lock(m_locker);
+    vorn::WriterLock lock(m_locker);
     m_roleProfileLru.Set(userProfile->roleId, userProfile);
 }
 
 void CsdkUserMappingMrg::SaveProfileByRoleID(const std::vector<Profile>& userProfile) {
-    std::unique_lock lock(m_locker);
+    vorn::WriterLock lock(m_locker);
     for (const auto& profile : userProfile) {
         if (profile) m_roleProfileLru.Set(profile->roleId, profile);
     }
 }
 
 std::string CsdkUserMappingMrg::RoleMappingToUidByKey(const std::string& key) {
-    std::shared_lock lock(m_locker);
+    vorn::ReaderLock lock(m_locker);
     return m_roleMapping.TryGet(key).value_or(std::string());
 }
 
 CsdkUserMappingMrg::Profile CsdkUserMappingMrg::RoleMappingUserProfile(const std::string& roleId) {
-    std::shared_lock lock(m_locker);
+    vorn::ReaderLock lock(m_locker);
     return m_roleProfileLru.TryGet(roleId).value_or(nullptr);
 }
 
 CsdkUserMappingMrg::Profile CsdkUserMappingMrg::UidMappingUserProfile(const std::string& uid) {
-    std::shared_lock lock(m_locker);
+    vorn::ReaderLock lock(m_locker);
     return m_uidProfileLru.TryGet(uid).value_or(nullptr);
 }
 

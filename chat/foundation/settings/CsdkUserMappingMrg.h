@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "chat/foundation/entities/CsdkChatUserProfile.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/VLRUCache.h"
 
 namespace vorn::chat {
@@ -42,10 +42,14 @@ public:
     Profile UidMappingUserProfile(const std::string& uid);
 
 private:
-    std::shared_mutex m_locker;  // taken before any cache's own lock
-    CsdkRole2UidMappingLru m_roleMapping{CsdkStaticSetting::MaxUserProfileCacheSize};
-    CsdkUserProfileLru m_uidProfileLru{CsdkStaticSetting::MaxUserProfileCacheSize};
-    CsdkUserProfileLru m_roleProfileLru{CsdkStaticSetting::MaxUserProfileCacheSize};
+    // Keeps the three caches consistent with each other; taken before any cache's own lock.
+    vorn::SharedMutex m_locker;
+    CsdkRole2UidMappingLru m_roleMapping GUARDED_BY(m_locker){
+        CsdkStaticSetting::MaxUserProfileCacheSize};
+    CsdkUserProfileLru m_uidProfileLru GUARDED_BY(m_locker){
+        CsdkStaticSetting::MaxUserProfileCacheSize};
+    CsdkUserProfileLru m_roleProfileLru GUARDED_BY(m_locker){
+        CsdkStaticSetting::MaxUserProfileCacheSize};
 };
 
 }  // namespace vorn::chat

@@ -1,19 +1,19 @@
 #include "chat/foundation/utils/ChatTime.h"
 
 #include <chrono>
-#include <mutex>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/text/VornDateFormatUtil.h"
 
 namespace vorn::chat {
 namespace {
 
-std::mutex& Mutex() {
-    static std::mutex m;  // guards Zone()
+vorn::Mutex& Mutex() {
+    static vorn::Mutex m;
     return m;
 }
 
-std::optional<runtime::TimeZone>& ZoneSlot() {
+std::optional<runtime::TimeZone>& ZoneSlot() REQUIRES(Mutex()) {
     static std::optional<runtime::TimeZone> zone;
     return zone;
 }
@@ -25,7 +25,7 @@ void ChatTime::SetClock(std::shared_ptr<const engine::Clock> clock) {
 }
 
 void ChatTime::SetTimeZone(std::optional<runtime::TimeZone> zone) {
-    std::lock_guard lock(Mutex());
+    vorn::MutexLock lock(Mutex());
     ZoneSlot() = zone;
 }
 
@@ -34,7 +34,7 @@ int64_t ChatTime::UtcNowMs() {
 }
 
 runtime::TimeZone ChatTime::Zone() {
-    std::lock_guard lock(Mutex());
+    vorn::MutexLock lock(Mutex());
     return ZoneSlot().value_or(runtime::TimeZone::Local());
 }
 

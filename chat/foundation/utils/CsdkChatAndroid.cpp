@@ -4,6 +4,7 @@
 #include "chat/foundation/json/VJsonText.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 namespace {
@@ -33,7 +34,7 @@ AndroidJavaObject AndroidPlatformUtil::CurrentActivity(const std::string& MainAc
 
 AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (!proxy_.isNull()) return proxy_;
     }
     if (engine::Application::platform() != engine::RuntimePlatform::Android) {
@@ -43,7 +44,7 @@ AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
     try {
         auto proxy =
             AndroidJavaClass(AndroidChatProxyClass).CallStatic<AndroidJavaObject>("getInstance");
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (proxy_.isNull()) proxy_ = proxy;
         return proxy_;
     } catch (const std::exception& e) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
-#include <mutex>
 #include <string>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/AndroidJava.h"
 #include "runtime/singleton/VLockSingleton.h"
 
@@ -38,8 +38,8 @@ protected:
     CsdkChatAndroid() = default;
 
 private:
-    std::mutex mutex_;  // guards proxy_
-    engine::java::AndroidJavaObject proxy_;
+    vorn::Mutex mutex_;
+    engine::java::AndroidJavaObject proxy_ GUARDED_BY(mutex_);
 };
 
 class PlatformPermissions {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -10,7 +11,7 @@ void PeriodicTimer::Start(std::chrono::milliseconds interval, std::function<void
     Stop();
     if (interval < std::chrono::milliseconds(1)) interval = std::chrono::milliseconds(1);
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         stopping_ = false;
     }
     thread_ = std::thread([this, interval, action = std::move(action)] { Loop(interval, action); });
@@ -18,10 +19,10 @@ void PeriodicTimer::Start(std::chrono::milliseconds interval, std::function<void
 
 void PeriodicTimer::Stop() {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    wake_.NotifyAll();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -33,8 +34,12 @@ void PeriodicTimer::Loop(std::chrono::milliseconds interval, std::function<void(
     auto next = std::chrono::steady_clock::now() + interval;
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+            vorn::MutexLock lock(mutex_);
+            if (wake_.WaitUntil(mutex_, next, [this] {
+                    mutex_.AssertHeld();
+                    return stopping_;
+                }))
+                return;
         }
         try {
             action();

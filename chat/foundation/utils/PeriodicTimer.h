@@ -1,10 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -26,9 +26,9 @@ public:
 private:
     void Loop(std::chrono::milliseconds interval, std::function<void()> action);
 
-    mutable std::mutex mutex_;  // guards stopping_
-    std::condition_variable wake_;
-    bool stopping_ = false;
+    mutable vorn::Mutex mutex_;
+    vorn::CondVar wake_;
+    bool stopping_ GUARDED_BY(mutex_) = false;
     std::thread thread_;  // owner thread only
 };
 

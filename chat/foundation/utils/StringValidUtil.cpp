@@ -4,12 +4,12 @@
 #include <charconv>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "chat/foundation/utils/ChatTime.h"
 #include "chat/foundation/utils/DateTextParser.h"
 #include "chat/foundation/utils/Utf8Text.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/Regex.h"
 
 namespace vorn::chat {
@@ -58,9 +58,9 @@ const Regex& Compiled(std::string_view pattern, unsigned options = Regex::None) 
             return pattern < o.pattern || (pattern == o.pattern && options < o.options);
         }
     };
-    static std::mutex mutex;
+    static vorn::Mutex mutex;
     static std::map<Key, std::unique_ptr<Regex>> cache;
-    std::lock_guard lock(mutex);
+    vorn::MutexLock lock(mutex);
     auto& slot = cache[Key{pattern, options}];
     if (!slot) slot = std::make_unique<Regex>(pattern, options);
     return *slot;

@@ -1,22 +1,22 @@
 #include "chat/foundation/utils/VornDevicesUtils.h"
 
 #include <cctype>
-#include <mutex>
 
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "chat/foundation/utils/VornUuidUtils.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/ids/ObjectId.h"
 
 namespace vorn::chat {
 namespace {
 
 struct State {
-    std::mutex mutex;  // guards every field
-    std::string cached;
-    std::string from = VornDevicesUtils::kDefaultDeviceIdFrom;
-    std::string to = VornDevicesUtils::kDefaultDeviceIdTo;
+    vorn::Mutex mutex;
+    std::string cached GUARDED_BY(mutex);
+    std::string from GUARDED_BY(mutex) = VornDevicesUtils::kDefaultDeviceIdFrom;
+    std::string to GUARDED_BY(mutex) = VornDevicesUtils::kDefaultDeviceIdTo;
 };
 
 State& S() {
@@ -30,7 +30,7 @@ std::string VornDevicesUtils::DevicesID() {
     auto& s = S();
     std::string id;
     {
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         if (!s.cached.empty()) return s.cached;
         id = engine::PlayerPrefs::GetString(KeyDevicesID);
         if (id.empty()) {
@@ -52,27 +52,27 @@ std::string VornDevicesUtils::DevicesID() {
 }
 
 std::string VornDevicesUtils::DeviceIdFrom() {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     return S().from;
 }
 
 void VornDevicesUtils::DeviceIdFrom(const std::string& salt) {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     S().from = salt;
 }
 
 std::string VornDevicesUtils::DeviceIdTo() {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     return S().to;
 }
 
 void VornDevicesUtils::DeviceIdTo(const std::string& salt) {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     S().to = salt;
 }
 
 void VornDevicesUtils::ForgetCachedId() {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     S().cached.clear();
 }
 

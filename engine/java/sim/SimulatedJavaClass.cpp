@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaThreads.h"
 
@@ -9,19 +10,19 @@ namespace vorn::engine::java {
 
 void CallLog::Add(JavaCall call) {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         calls_.push_back(std::move(call));
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
 }
 
 std::vector<JavaCall> CallLog::All() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return calls_;
 }
 
 std::vector<JavaCall> CallLog::Of(const std::string& method) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     std::vector<JavaCall> out;
     for (auto& c : calls_)
         if (c.method == method) out.push_back(c);
@@ -29,29 +30,30 @@ std::vector<JavaCall> CallLog::Of(const std::string& method) const {
 }
 
 std::optional<JavaCall> CallLog::Last(const std::string& method) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
         if (it->method == method) return *it;
     return std::nullopt;
 }
 
 int CallLog::Count(const std::string& method) const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     int n = 0;
     for (auto& c : calls_) n += c.method == method;
     return n;
 }
 
 std::vector<std::string> CallLog::Methods() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     std::vector<std::string> out;
     for (auto& c : calls_) out.push_back(c.method);
     return out;
 }
 
 bool CallLog::WaitFor(const std::string& method, int n, double timeoutSeconds) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
+    vorn::MutexLock lock(mutex_);
+    return changed_.WaitFor(mutex_, std::chrono::duration<double>(timeoutSeconds), [&] {
+        mutex_.AssertHeld();
         int count = 0;
         for (auto& c : calls_) count += c.method == method;
         return count >= n;
@@ -59,23 +61,23 @@ bool CallLog::WaitFor(const std::string& method, int n, double timeoutSeconds) c
 }
 
 void CallLog::Clear() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     calls_.clear();
 }
 
 void SimulatedJavaClass::Refuse(const std::string& method, const std::string& exceptionClass,
                                 const std::string& message) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     refusals_[method] = {exceptionClass, message};
 }
 
 void SimulatedJavaClass::Accept(const std::string& method) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     refusals_.erase(method);
 }
 
 void SimulatedJavaClass::SetReturn(const std::string& method, JavaValue value) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     returns_[method] = std::move(value);
 }
 
@@ -84,7 +86,7 @@ JavaValue SimulatedJavaClass::Run(const std::string& className, const std::strin
     calls_.Add({className, method, args, JavaThreads::OnJavaThread()});
     std::optional<JavaValue> scripted;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (auto it = refusals_.find(method); it != refusals_.end())
             throw JavaException(it->second.first, it->second.second);
         if (auto it = returns_.find(method); it != returns_.end()) scripted = it->second;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaClass.h"
 #include "engine/java/JavaValue.h"
 
@@ -36,9 +35,9 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex mutex_;  // guards calls_
-    mutable std::condition_variable changed_;
-    std::vector<JavaCall> calls_;
+    mutable vorn::Mutex mutex_;
+    mutable vorn::CondVar changed_;
+    std::vector<JavaCall> calls_ GUARDED_BY(mutex_);
 };
 
 // Shared behaviour of the simulated classes: every registered method records its call, and a
@@ -69,9 +68,9 @@ private:
                   const Body& body);
 
     CallLog calls_;
-    std::mutex mutex_;  // guards refusals_, returns_
-    std::map<std::string, std::pair<std::string, std::string>> refusals_;
-    std::map<std::string, JavaValue> returns_;
+    vorn::Mutex mutex_;
+    std::map<std::string, std::pair<std::string, std::string>> refusals_ GUARDED_BY(mutex_);
+    std::map<std::string, JavaValue> returns_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::engine::java

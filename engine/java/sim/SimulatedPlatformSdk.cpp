@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaVM.h"
 
 namespace vorn::engine::java {
@@ -102,7 +103,7 @@ void SimulatedPlatformSdk::Register() {
             [this, name, value](const JavaArgs& args) {
                 if (name == "setlistener") {
                     auto proxy = args[0].type() == JavaType::Proxy ? args[0].AsProxy() : nullptr;
-                    std::lock_guard lock(mutex_);
+                    vorn::MutexLock lock(mutex_);
                     listener_ = proxy;
                 } else {
                     Answer_(name, args);
@@ -125,7 +126,6 @@ std::string SimulatedPlatformSdk::UserJson() const {
 
 std::vector<SimulatedPlatformSdk::Answer> SimulatedPlatformSdk::DefaultAnswers(
     const std::string& m, const JavaArgs& args) {
-    // Called under mutex_.
     if (m == "Init") return {{"Init", 0, "init success"}};
     if (m == "SetAgreeProtocol") return {{"AgreeProtocol", 0, "agreed"}};
     if (m == "Login") return {{"Login", 0, UserJson()}};
@@ -160,7 +160,7 @@ std::vector<SimulatedPlatformSdk::Answer> SimulatedPlatformSdk::DefaultAnswers(
 void SimulatedPlatformSdk::Answer_(const std::string& method, const JavaArgs& args) {
     std::vector<Answer> answers;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         auto it = scripted_.find(method);
         answers = it != scripted_.end() ? it->second : DefaultAnswers(method, args);
     }
@@ -168,27 +168,27 @@ void SimulatedPlatformSdk::Answer_(const std::string& method, const JavaArgs& ar
 }
 
 void SimulatedPlatformSdk::SetAnswers(const std::string& method, std::vector<Answer> answers) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     scripted_[method] = std::move(answers);
 }
 
 void SimulatedPlatformSdk::ResetAnswers(const std::string& method) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     scripted_.erase(method);
 }
 
 void SimulatedPlatformSdk::SetUser(User user) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     user_ = std::move(user);
 }
 
 SimulatedPlatformSdk::User SimulatedPlatformSdk::user() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return user_;
 }
 
 JavaProxyPtr SimulatedPlatformSdk::listener() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return listener_;
 }
 
@@ -225,7 +225,7 @@ void SendChain(std::shared_ptr<SimulatedPlatformSdk> sim,
 
 void SimulatedPlatformSdk::Send(std::vector<Answer> answers) {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (hold_) {
             for (auto& a : answers) held_.push_back(std::move(a));
             return;
@@ -236,19 +236,19 @@ void SimulatedPlatformSdk::Send(std::vector<Answer> answers) {
 }
 
 void SimulatedPlatformSdk::SetHold(bool hold) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     hold_ = hold;
 }
 
 size_t SimulatedPlatformSdk::heldCount() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return held_.size();
 }
 
 void SimulatedPlatformSdk::ReleaseHeld(std::vector<size_t> order) {
     std::vector<Answer> held;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         held.swap(held_);
         hold_ = false;
     }

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaProxy.h"
 #include "engine/java/sim/SimulatedJavaClass.h"
@@ -66,17 +66,18 @@ private:
     SimulatedPlatformSdk() = default;
     void Register();
     void Answer_(const std::string& method, const JavaArgs& args);
-    std::vector<Answer> DefaultAnswers(const std::string& method, const JavaArgs& args);
-    std::string UserJson() const;
+    std::vector<Answer> DefaultAnswers(const std::string& method, const JavaArgs& args)
+        REQUIRES(mutex_);
+    std::string UserJson() const REQUIRES(mutex_);
 
     JavaObjectPtr activity_;
-    mutable std::mutex mutex_;  // guards everything below
-    JavaProxyPtr listener_;
-    std::map<std::string, std::vector<Answer>> scripted_;
-    User user_;
-    bool hold_ = false;
-    std::vector<Answer> held_;
-    int orderSeq_ = 0;
+    mutable vorn::Mutex mutex_;
+    JavaProxyPtr listener_ GUARDED_BY(mutex_);
+    std::map<std::string, std::vector<Answer>> scripted_ GUARDED_BY(mutex_);
+    User user_ GUARDED_BY(mutex_);
+    bool hold_ GUARDED_BY(mutex_) = false;
+    std::vector<Answer> held_ GUARDED_BY(mutex_);
+    int orderSeq_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace vorn::engine::java

@@ -3,6 +3,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaVM.h"
 
 namespace vorn::engine::java {
@@ -51,7 +52,7 @@ void SimulatedTelemetry::Register() {
             std::string message;
             int delay;
             {
-                std::lock_guard lock(mutex_);
+                vorn::MutexLock lock(mutex_);
                 initCallback_ = callback;
                 outcome = outcome_;
                 message = failMessage_;
@@ -73,7 +74,7 @@ void SimulatedTelemetry::Register() {
     Define(
         *cls, "dynamicPublicAttributeValue", T::Void, {T::Object},
         [this](const JavaArgs& a) {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             dynamic_ = a[0].type() == JavaType::Proxy ? a[0].AsProxy() : nullptr;
             return JavaValue{};
         },
@@ -86,7 +87,7 @@ void SimulatedTelemetry::Register() {
             if (!add.is_object())
                 throw JavaException("org.json.JSONException",
                                     "Value " + a[0].AsString() + " cannot be an object");
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             auto all = nlohmann::ordered_json::parse(attributes_);
             for (auto& [k, v] : add.items()) all[k] = v;
             attributes_ = all.dump();
@@ -101,7 +102,7 @@ void SimulatedTelemetry::Register() {
             std::string form = a[0].AsString();
             if (form.size() < 2 || form.front() != '{' || form.back() != '}') return JavaValue{};
             std::string body = form.substr(1, form.size() - 2);
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             auto all = nlohmann::ordered_json::parse(attributes_);
             size_t start = 0;
             while (start < body.size()) {
@@ -121,7 +122,7 @@ void SimulatedTelemetry::Register() {
     Define(
         *cls, "clearPublicAttribute", T::Void, {},
         [this](const JavaArgs&) {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             attributes_ = "{}";
             return JavaValue{};
         },
@@ -130,7 +131,7 @@ void SimulatedTelemetry::Register() {
     Define(
         *cls, "getPublicAttributeValue", S, {},
         [this](const JavaArgs&) {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             return JavaValue(attributes_);
         },
         false);
@@ -139,7 +140,7 @@ void SimulatedTelemetry::Register() {
 }
 
 void SimulatedTelemetry::SetInitOutcome(InitOutcome outcome, std::string failMessage, int delayMs) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     outcome_ = outcome;
     failMessage_ = std::move(failMessage);
     delayMs_ = delayMs;
@@ -148,7 +149,7 @@ void SimulatedTelemetry::SetInitOutcome(InitOutcome outcome, std::string failMes
 std::optional<std::string> SimulatedTelemetry::RequestDynamicProperties(double timeoutSeconds) {
     JavaProxyPtr proxy;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         proxy = dynamic_;
     }
     if (!proxy) return std::nullopt;
@@ -171,7 +172,7 @@ std::optional<std::string> SimulatedTelemetry::RequestDynamicProperties(double t
 }
 
 std::string SimulatedTelemetry::publicAttributes() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return attributes_;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "engine/core/ThreadSafety.h"
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaProxy.h"
 #include "engine/java/sim/SimulatedJavaClass.h"
@@ -39,13 +39,13 @@ private:
     void Register();
 
     JavaObjectPtr instance_;
-    mutable std::mutex mutex_;  // guards everything below
-    InitOutcome outcome_ = InitOutcome::Success;
-    std::string failMessage_;
-    int delayMs_ = 0;
-    JavaProxyPtr initCallback_;
-    JavaProxyPtr dynamic_;
-    std::string attributes_ = "{}";
+    mutable vorn::Mutex mutex_;
+    InitOutcome outcome_ GUARDED_BY(mutex_) = InitOutcome::Success;
+    std::string failMessage_ GUARDED_BY(mutex_);
+    int delayMs_ GUARDED_BY(mutex_) = 0;
+    JavaProxyPtr initCallback_ GUARDED_BY(mutex_);
+    JavaProxyPtr dynamic_ GUARDED_BY(mutex_);
+    std::string attributes_ GUARDED_BY(mutex_) = "{}";
 };
 
 }  // namespace vorn::engine::java
