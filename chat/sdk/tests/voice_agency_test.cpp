@@ -379,6 +379,40 @@ TEST_F(VoiceAgencyTest, StreamingRecognition) {
     EXPECT_EQ(streamed[0].msg, "OnStreamingRecisRunning error : 32786");
 }
 
+TEST_F(VoiceAgencyTest, PollHelperFollowsFocusAndQuit) {
+    LogIn();
+    auto helper = agency->pollHelper();
+    ASSERT_TRUE(engine::Alive(helper));
+    auto* go = helper->gameObject();
+    EXPECT_EQ(go->name(), "GmeEnginePollHelper");
+    EXPECT_EQ(go->hideFlags(), engine::HideFlags::HideAndDontSave);
+    EXPECT_TRUE(go->IsPersistent());
+
+    // Time without focus does not count towards the recording.
+    agency->StartRecording(
+        Path("a.wav"), nullptr, [](int, CsdkConversationHandle, std::string) {}, nullptr);
+    Frame(1);
+    engine.SetFocused(false);
+    EXPECT_TRUE(vendor().isPaused());
+    Frame(10);
+    engine.SetFocused(true);
+    Frame(1);
+    agency->StopRecordingOnly([](int, CsdkConversationHandle, std::string) {},
+                              [](int, CsdkConversationHandle, std::string, std::string) {});
+    EXPECT_EQ(agency->GetVoiceFileDuration(Path("a.wav")), 2000);
+
+    // Sign-out destroys the helper; a new login makes another.
+    CsdkChatVoiceMrg::Instance()->ProxyUnInit();
+    Frame();
+    EXPECT_FALSE(engine::Alive(helper));
+    LogIn();
+    EXPECT_TRUE(engine::Alive(agency->pollHelper()));
+    EXPECT_TRUE(vendor().isInitialised());
+
+    engine.Quit();
+    EXPECT_FALSE(vendor().isInitialised());
+}
+
 TEST_F(VoiceAgencyTest, LanguageTablesBothWays) {
     const std::vector<std::pair<int, std::string>> codes = {
         {15, "de-DE"}, {32, "sk-SK"}, {33, "sl-SI"},
