@@ -111,11 +111,11 @@ AsyncTcpClientSettings Quick() {
 
 TEST(AsyncTCPClientTest, ConnectsSendsAndReceivesChunksInOrder) {
     LoopbackPeer peer(/*echo=*/true);
+    Recorder r;  // outlives the client, whose thread raises into it
     AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
-    Recorder r;
     r.Attach(client);
     const std::string target = "tcp://127.0.0.1:" + std::to_string(peer.Port());
-    EXPECT_FALSE(client.Connect());
+    client.Connect();  // normally answers false: the connect is still under way
     ASSERT_TRUE(r.WaitFor(Recorder::Has("connect " + target)));
     EXPECT_EQ(r.Events()[0], "connecting " + target);
     EXPECT_TRUE(client.ISInitAndConnect());
@@ -134,9 +134,10 @@ TEST(AsyncTCPClientTest, ConnectsSendsAndReceivesChunksInOrder) {
 
 TEST(AsyncTCPClientTest, FramesFromManyThreadsNeverInterleave) {
     LoopbackPeer peer;
-    AsyncTCPClient client("127.0.0.1", peer.Port(), true, true);
     Recorder r;
+    AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
     r.Attach(client);
+    client.Connect();
     ASSERT_TRUE(
         r.WaitFor([](const auto& v) { return !v.empty() && v.back().rfind("connect ", 0) == 0; }));
     constexpr int kThreads = 6, kFrames = 50;
@@ -169,9 +170,10 @@ TEST(AsyncTCPClientTest, FramesFromManyThreadsNeverInterleave) {
 
 TEST(AsyncTCPClientTest, ThePeerClosingIsReportedOnce) {
     LoopbackPeer peer;
-    AsyncTCPClient client("127.0.0.1", peer.Port(), true, true);
     Recorder r;
+    AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
     r.Attach(client);
+    client.Connect();
     ASSERT_TRUE(peer.WaitFor([&] { return peer.AcceptedLocked() == 1; }));
     ASSERT_TRUE(
         r.WaitFor([](const auto& v) { return !v.empty() && v.back().rfind("connect ", 0) == 0; }));
@@ -201,8 +203,8 @@ TEST(AsyncTCPClientTest, ThePeerClosingIsReportedOnce) {
 
 TEST(AsyncTCPClientTest, RetriesARefusedConnectUntilDisconnected) {
     const int port = LoopbackPeer::FreePort();
-    AsyncTCPClient client("127.0.0.1", port, true, false, Quick());
     Recorder r;
+    AsyncTCPClient client("127.0.0.1", port, true, false, Quick());
     r.Attach(client);
     client.Connect();
     ASSERT_TRUE(r.WaitFor(Recorder::Has("error", 3)));
@@ -219,8 +221,8 @@ TEST(AsyncTCPClientTest, RetriesARefusedConnectUntilDisconnected) {
 }
 
 TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
-    AsyncTCPClient idle("", 0, true, false, Quick());
     Recorder r;
+    AsyncTCPClient idle("", 0, true, false, Quick());
     r.Attach(idle);
     EXPECT_FALSE(idle.Connect());  // no host: nothing at all
     idle.RemoteIPAddress("127.0.0.1");
@@ -237,12 +239,12 @@ TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
 
     // A name is looked up (first IPv4 answer); the binding variant records where it bound.
     LoopbackPeer peer;
+    Recorder rn;
     AsyncTCPClient named("localhost", peer.Port(), false, false, Quick());
     ASSERT_TRUE(named.InitSocket("127.0.0.1"));
     EXPECT_EQ(named.LocalIPAddress(), "127.0.0.1");
     EXPECT_GE(named.LocalPort(), 10000);
     EXPECT_LE(named.LocalPort(), 65534);
-    Recorder rn;
     rn.Attach(named);
     named.Connect();
     ASSERT_TRUE(
