@@ -40,13 +40,13 @@ public:
         ready.wait();
     }
 
-    // Ends the I/O thread; nothing is raised any more.
+    // Ends the I/O thread once the cancelled operations have finished (their handlers hold
+    // this object); nothing is raised any more.
     void Shutdown() {
         auto self = shared_from_this();
         if (OnIoThread()) {
             CloseQuietly();
             work_.reset();
-            io_.stop();
             thread_.detach();
             return;
         }
