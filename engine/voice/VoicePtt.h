@@ -16,7 +16,7 @@ class VoiceSdk;
 // and download from the service's file store, playback, and speech-to-text. A recording's
 // length is the audio time between its start and its stop; playback ends one file duration
 // after it started. Every call that answers a code answers as VoiceSdk's calls do, and the
-// outcome of a request arrives as one of the events below at a later poll. Part of its
+// outcome of a request arrives as one of the events below at a later poll. Owned by its
 // VoiceSdk; main thread only.
 class VoicePtt {
 public:
