@@ -4,6 +4,8 @@
 // GUARDED_BY is only touched with its mutex held, and every helper marked REQUIRES is only
 // called so; under other compilers the marks are empty. Use Mutex, SharedMutex and their
 // scoped locks below: the standard types carry no marks, so the analysis cannot see them.
+// State that is not locked says how it is kept safe instead: an atomic, or one owning thread
+// named in a comment.
 
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +58,19 @@ private:
     std::mutex mutex_;
 };
 
+// std::recursive_mutex with the marks the analysis reads. Re-entry happens through calls (a hook
+// that calls back in), which the analysis does not follow; within one function it would
+// report a second lock as a fault.
+class CAPABILITY("mutex") RecursiveMutex {
+public:
+    void lock() ACQUIRE() { mutex_.lock(); }
+    void unlock() RELEASE() { mutex_.unlock(); }
+    void AssertHeld() const ASSERT_CAPABILITY(this) {}
+
+private:
+    std::recursive_mutex mutex_;
+};
+
 // std::shared_mutex with the marks the analysis reads.
 class CAPABILITY("shared_mutex") SharedMutex {
 public:
@@ -93,6 +108,20 @@ public:
 private:
     Mutex& mutex_;
     bool held_ = true;
+};
+
+// Holds a RecursiveMutex for its scope.
+class SCOPED_CAPABILITY RecursiveMutexLock {
+public:
+    explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) {
+        mutex_.lock();
+    }
+    ~RecursiveMutexLock() RELEASE() { mutex_.unlock(); }
+    RecursiveMutexLock(const RecursiveMutexLock&) = delete;
+    RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
+
+private:
+    RecursiveMutex& mutex_;
 };
 
 // Holds a SharedMutex exclusively for its scope.

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/CacheGuard.h"
 #include "runtime/collections/LinkedKeyMap.h"
 
@@ -34,14 +33,14 @@ public:
     virtual ~CapacityLinkedDictionary() = default;
 
     virtual void Dispose() {
-        std::unique_lock lock(_locker);
+        vorn::WriterLock lock(_locker);
         _entries.Clear();
     }
 
     // Derived caches may add to it; SetRange keeps to this base rule whatever they do.
     virtual void Set(const TKey& key, const TValue& value) {
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             SetLocked(key, value);
         });
     }
@@ -50,7 +49,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             for (const auto& [key, value] : items) SetLocked(key, value);
         });
     }
@@ -62,7 +61,7 @@ public:
     std::optional<TValue> TryGet(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, std::optional<TValue>{},
                                [&]() -> std::optional<TValue> {
-                                   std::shared_lock lock(_locker);
+                                   vorn::ReaderLock lock(_locker);
                                    const auto* entry = _entries.Find(key);
                                    if (!entry) return std::nullopt;
                                    return entry->payload;
@@ -71,47 +70,47 @@ public:
 
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, false, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             return _entries.Find(key) != nullptr;
         });
     }
 
     bool Remove(const TKey& key) {
-        std::unique_lock lock(_locker);
+        vorn::WriterLock lock(_locker);
         return _entries.Remove(key);
     }
 
     void Clean() {
-        std::unique_lock lock(_locker);
+        vorn::WriterLock lock(_locker);
         if (!_entries.Empty()) _entries.Clear();
     }
 
     // Oldest inserted; defaults when empty.
     TKey FirstKey() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _entries.Empty() ? TKey{} : _entries.Order().front();
     }
     TValue FirstValue() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().front());
     }
     // Newest inserted; defaults when empty.
     TKey LastKey() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _entries.Empty() ? TKey{} : _entries.Order().back();
     }
     TValue LastValue() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().back());
     }
 
     int32_t Count() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return static_cast<int32_t>(_entries.Count());
     }
 
     int32_t Capacity() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _capacity;
     }
 
@@ -119,7 +118,7 @@ public:
     void Capacity(int32_t value) {
         if (value < 1) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
             _entries.TrimFirst(_capacity);
@@ -129,7 +128,7 @@ public:
     // Keys oldest first; empty after an internal fault.
     std::vector<TKey> LinkKeys() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             const auto& order = _entries.Order();
             return std::vector<TKey>(order.begin(), order.end());
         });
@@ -140,7 +139,7 @@ public:
 
     std::vector<TValue> Values() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TValue>{}, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             std::vector<TValue> values;
             values.reserve(_entries.Count());
             for (const auto& key : _entries.Order()) values.push_back(_entries.Find(key)->payload);
@@ -152,7 +151,7 @@ public:
     std::optional<Map> CopyDic() const {
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{},
                                [&]() -> std::optional<Map> {
-                                   std::shared_lock lock(_locker);
+                                   vorn::ReaderLock lock(_locker);
                                    if (_entries.Empty()) return std::nullopt;
                                    Map copy;
                                    copy.reserve(_entries.Count());
@@ -163,8 +162,8 @@ public:
     }
 
 private:
-    // Caller holds _locker exclusively. Strong guarantee: a fault changes nothing.
-    void SetLocked(const TKey& key, const TValue& value) {
+    // Strong guarantee: a fault changes nothing.
+    void SetLocked(const TKey& key, const TValue& value) REQUIRES(_locker) {
         if (auto* entry = _entries.Find(key)) {
             entry->payload = value;
             return;
@@ -174,15 +173,15 @@ private:
         _entries.TrimFirst(_capacity);
     }
 
-    TValue ValueOf(const TKey& key) const {
+    TValue ValueOf(const TKey& key) const REQUIRES_SHARED(_locker) {
         const auto* entry = _entries.Find(key);
         return entry ? entry->payload : TValue{};
     }
 
-    mutable std::shared_mutex _locker;
+    mutable vorn::SharedMutex _locker;
     // The entries and their insertion list (head: oldest inserted, tail: newest).
-    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries;
-    int32_t _capacity;
+    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries GUARDED_BY(_locker);
+    int32_t _capacity GUARDED_BY(_locker);
 };
 
 }  // namespace vorn::runtime

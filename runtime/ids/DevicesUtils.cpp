@@ -1,9 +1,8 @@
 #include "runtime/ids/DevicesUtils.h"
 
-#include <mutex>
-
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/digest/VornBinUtility.h"
 #include "runtime/ids/VUuidUtils.h"
 
@@ -12,10 +11,10 @@ namespace vorn::runtime {
 namespace {
 
 struct State {
-    std::mutex mutex;  // guards every field, and the first making of the mark
-    std::string mark;
-    std::string from = "vornq";
-    std::string to = "#.5823";
+    vorn::Mutex mutex;  // guards every field, and the first making of the mark
+    std::string mark GUARDED_BY(mutex);
+    std::string from GUARDED_BY(mutex) = "vornq";
+    std::string to GUARDED_BY(mutex) = "#.5823";
 };
 
 State& TheState() {
@@ -23,8 +22,7 @@ State& TheState() {
     return state;
 }
 
-// Caller holds s.mutex.
-std::string MarkLocked(const State& s, const std::string& id) {
+std::string MarkLocked(const State& s, const std::string& id) REQUIRES(s.mutex) {
     return VornBinUtility::GetMD5Hash(s.from + id + s.to).substr(0, 16) + id;
 }
 
@@ -32,7 +30,7 @@ std::string MarkLocked(const State& s, const std::string& id) {
 
 std::string DevicesUtils::DevicesID() {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     if (!s.mark.empty()) return s.mark;
     std::string stored = engine::PlayerPrefs::GetString(KeyDevicesID);
     if (!stored.empty()) {
@@ -49,34 +47,34 @@ std::string DevicesUtils::DevicesID() {
 
 std::string DevicesUtils::MakeMark(const std::string& deviceIdentifier) {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return MarkLocked(s, deviceIdentifier);
 }
 
 std::string DevicesUtils::DeviceIdFrom() {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return s.from;
 }
 void DevicesUtils::DeviceIdFrom(const std::string& salt) {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.from = salt;
 }
 std::string DevicesUtils::DeviceIdTo() {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return s.to;
 }
 void DevicesUtils::DeviceIdTo(const std::string& salt) {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.to = salt;
 }
 
 void DevicesUtils::ForgetCachedMark() {
     auto& s = TheState();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.mark.clear();
 }
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/platform/VPlatformPathUtil.h"
 
 namespace vorn::runtime {
@@ -16,12 +16,12 @@ using engine::Application;
 using engine::RuntimePlatform;
 
 struct State {
-    std::mutex mutex;  // guards every field
-    bool log_ = false;
-    RuntimePlatform platform = RuntimePlatform::Android;
-    std::string dataPathRoot;
-    std::string documentFolderPath;
-    std::string cacheFolderPath;
+    vorn::Mutex mutex;
+    bool log_ GUARDED_BY(mutex) = false;
+    RuntimePlatform platform GUARDED_BY(mutex) = RuntimePlatform::Android;
+    std::string dataPathRoot GUARDED_BY(mutex);
+    std::string documentFolderPath GUARDED_BY(mutex);
+    std::string cacheFolderPath GUARDED_BY(mutex);
 };
 
 State& S() {
@@ -30,19 +30,19 @@ State& S() {
 }
 
 bool Logging() {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     return S().log_;
 }
 
 // The initialisation check of every reader.
-template <class F>
-auto Read(F&& f) {
+template <class T>
+T Read(T State::*field) {
     bool initialised;
-    decltype(f(S())) value;
+    T value;
     {
-        std::lock_guard lock(S().mutex);
+        vorn::MutexLock lock(S().mutex);
         initialised = !S().dataPathRoot.empty();
-        value = f(S());
+        value = S().*field;
     }
     if (!initialised)
         engine::Debug::LogWarning("ArgumentException: please use VPlatformPath. InitPath()");
@@ -80,14 +80,14 @@ std::string DataRootFor(RuntimePlatform p) {
 }  // namespace
 
 void VPlatformPath::SetDebug(bool debug) {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     S().log_ = debug;
 }
 
 void VPlatformPath::InitPath() {
     bool done, log;
     {
-        std::lock_guard lock(S().mutex);
+        vorn::MutexLock lock(S().mutex);
         done = !S().dataPathRoot.empty();
         log = S().log_;
     }
@@ -99,7 +99,7 @@ void VPlatformPath::InitPath() {
     std::string root = DataRootFor(platform);
     std::string documents = VPlatformPathUtil::GetDocumentFolderPath();
     std::string cache = VPlatformPathUtil::GetTemporaryCacheFolderPath();
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     if (!S().dataPathRoot.empty()) return;  // another thread got there first
     S().platform = platform;
     S().dataPathRoot = root;
@@ -108,16 +108,16 @@ void VPlatformPath::InitPath() {
 }
 
 engine::RuntimePlatform VPlatformPath::ApplicationPlatform() {
-    return Read([](State& s) { return s.platform; });
+    return Read(&State::platform);
 }
 std::string VPlatformPath::DataPathRoot() {
-    return Read([](State& s) { return s.dataPathRoot; });
+    return Read(&State::dataPathRoot);
 }
 std::string VPlatformPath::DocumentFolderPath() {
-    return Read([](State& s) { return s.documentFolderPath; });
+    return Read(&State::documentFolderPath);
 }
 std::string VPlatformPath::CacheFolderPath() {
-    return Read([](State& s) { return s.cacheFolderPath; });
+    return Read(&State::cacheFolderPath);
 }
 
 std::string VPlatformPath::DataPathRootFile(std::string_view fileName) {
@@ -153,7 +153,7 @@ std::string VPlatformPath::CacheFolderFile(std::string_view fileName) {
 }
 
 void VPlatformPath::Reset() {
-    std::lock_guard lock(S().mutex);
+    vorn::MutexLock lock(S().mutex);
     S().platform = RuntimePlatform::Android;
     S().dataPathRoot.clear();
     S().documentFolderPath.clear();

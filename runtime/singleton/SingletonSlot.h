@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -22,7 +23,7 @@ public:
     // Make builds the object, Init runs its hook.
     template <class Make, class Init>
     std::shared_ptr<T> Get(Make&& make, Init&& init) {
-        std::lock_guard lock(mutex_);
+        vorn::RecursiveMutexLock lock(mutex_);
         if (instance_) return instance_;
         // Only the creating thread can be here while creating: its hook asked for itself.
         if (creating_)
@@ -42,19 +43,19 @@ public:
     // Forgets the instance if it is still `self` (an old instance cannot dispose a newer one).
     void Forget(const T* self) {
         std::shared_ptr<T> gone;  // released outside the lock
-        std::lock_guard lock(mutex_);
+        vorn::RecursiveMutexLock lock(mutex_);
         if (instance_.get() == self) gone = std::move(instance_);
     }
 
     std::shared_ptr<T> Peek() {
-        std::lock_guard lock(mutex_);
+        vorn::RecursiveMutexLock lock(mutex_);
         return instance_;
     }
 
 private:
-    std::recursive_mutex mutex_;  // the per-type lock (re-entrant)
-    std::shared_ptr<T> instance_;
-    bool creating_ = false;
+    vorn::RecursiveMutex mutex_;  // the per-type lock (re-entrant)
+    std::shared_ptr<T> instance_ GUARDED_BY(mutex_);
+    bool creating_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace vorn::runtime

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <mutex>
 
 #include "engine/core/Clock.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/text/DateTimeFormat.h"
 
 namespace vorn::runtime {
@@ -15,10 +15,10 @@ using namespace std::chrono;
 namespace {
 
 struct Settings {
-    std::mutex mutex;  // guards every field
-    std::shared_ptr<const engine::Clock> clock;
-    std::string general = "MM/dd/yyyy HH:mm:ss";
-    std::string longTime = "HH:mm:ss";
+    vorn::Mutex mutex;
+    std::shared_ptr<const engine::Clock> clock GUARDED_BY(mutex);
+    std::string general GUARDED_BY(mutex) = "MM/dd/yyyy HH:mm:ss";
+    std::string longTime GUARDED_BY(mutex) = "HH:mm:ss";
 };
 
 Settings& TheSettings() {
@@ -30,7 +30,7 @@ UtcDateTime UtcNow() {
     std::shared_ptr<const engine::Clock> clock;
     {
         auto& s = TheSettings();
-        std::lock_guard lock(s.mutex);
+        vorn::MutexLock lock(s.mutex);
         clock = s.clock;
     }
     if (clock) return UtcDateTime(milliseconds(clock->UtcNowMs()));
@@ -39,7 +39,7 @@ UtcDateTime UtcNow() {
 
 std::string Pattern(std::string Settings::*field) {
     auto& s = TheSettings();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     return s.*field;
 }
 
@@ -68,13 +68,13 @@ std::string Rounded(double value) {
 
 void VornDateFormatUtil::SetClock(std::shared_ptr<const engine::Clock> clock) {
     auto& s = TheSettings();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.clock = std::move(clock);
 }
 
 void VornDateFormatUtil::SetCulturePatterns(std::string generalDateTime, std::string longTime) {
     auto& s = TheSettings();
-    std::lock_guard lock(s.mutex);
+    vorn::MutexLock lock(s.mutex);
     s.general = std::move(generalDateTime);
     s.longTime = std::move(longTime);
 }
