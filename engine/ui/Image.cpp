@@ -15,17 +15,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void AddQuad(VertexHelper& vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin,
-             Vector2 uvMax) {
-    const int start = vh.currentVertCount();
-    vh.AddVert({posMin.x, posMin.y, 0}, color, {uvMin.x, uvMin.y, 0, 0});
-    vh.AddVert({posMin.x, posMax.y, 0}, color, {uvMin.x, uvMax.y, 0, 0});
-    vh.AddVert({posMax.x, posMax.y, 0}, color, {uvMax.x, uvMax.y, 0, 0});
-    vh.AddVert({posMax.x, posMin.y, 0}, color, {uvMax.x, uvMin.y, 0, 0});
-    vh.AddTriangle(start, start + 1, start + 2);
-    vh.AddTriangle(start + 2, start + 3, start);
-}
-
 // Sprite pixels in layout units; 0 for a divisor that gives no finite size.
 Vector4 InUnits(const Vector4& pixels, float ppu) {
     return {MeshMath::SafeRatio(pixels.x, ppu), MeshMath::SafeRatio(pixels.y, ppu),
@@ -72,8 +61,8 @@ void TileRegion(VertexHelper& vh, float x0, float x1, float y0, float y1, float 
             const float xa = x0 + stepX * static_cast<float>(i);
             const float xb = std::min(xa + stepX, x1);
             const float fx = (xb - xa) / stepX;
-            AddQuad(vh, {xa, ya}, {xb, yb}, color, {uv.x, uv.y},
-                    {uv.x + (uv.z - uv.x) * fx, uv.y + (uv.w - uv.y) * fy});
+            vh.AddQuad({xa, ya}, {xb, yb}, color, {uv.x, uv.y},
+                       {uv.x + (uv.z - uv.x) * fx, uv.y + (uv.w - uv.y) * fy});
         }
     }
 }
@@ -253,7 +242,7 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect) const {
 void Image::GenerateSimpleSprite(VertexHelper& vh, bool preserveAspect) const {
     const Vector4 v = GetDrawingDimensions(preserveAspect);
     const Vector4 uv = activeSprite() ? activeSprite()->outerUV() : Vector4{0, 0, 1, 1};
-    AddQuad(vh, {v.x, v.y}, {v.z, v.w}, Color32::FromColor(color()), {uv.x, uv.y}, {uv.z, uv.w});
+    vh.AddQuad({v.x, v.y}, {v.z, v.w}, Color32::FromColor(color()), {uv.x, uv.y}, {uv.z, uv.w});
 }
 
 void Image::GenerateSlicedSprite(VertexHelper& vh) const {
@@ -274,8 +263,8 @@ void Image::GenerateSlicedSprite(VertexHelper& vh) const {
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
             if (!fillCenter() && x == 1 && y == 1) continue;
-            AddQuad(vh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, c, {us[x], vs[y]},
-                    {us[x + 1], vs[y + 1]});
+            vh.AddQuad({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, c, {us[x], vs[y]},
+                       {us[x + 1], vs[y + 1]});
         }
     }
 }
@@ -338,7 +327,7 @@ void Image::GenerateFilledSprite(VertexHelper& vh, bool preserveAspect) const {
             high = low + (high - low) * a;
             uHigh = uLow + (uHigh - uLow) * a;
         }
-        AddQuad(vh, pMin, pMax, c, uMin, uMax);
+        vh.AddQuad(pMin, pMax, c, uMin, uMax);
         return;
     }
 

@@ -53,6 +53,17 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
     AddTriangle(start + 2, start + 3, start);
 }
 
+void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color,
+                           const Vector2& uvMin, const Vector2& uvMax) {
+    const int start = currentVertCount();
+    AddVert({posMin.x, posMin.y, 0}, color, {uvMin.x, uvMin.y, 0, 0});
+    AddVert({posMin.x, posMax.y, 0}, color, {uvMin.x, uvMax.y, 0, 0});
+    AddVert({posMax.x, posMax.y, 0}, color, {uvMax.x, uvMax.y, 0, 0});
+    AddVert({posMax.x, posMin.y, 0}, color, {uvMax.x, uvMin.y, 0, 0});
+    AddTriangle(start, start + 1, start + 2);
+    AddTriangle(start + 2, start + 3, start);
+}
+
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream) {
     Clear();
     const size_t whole = stream.size() - stream.size() % 3;

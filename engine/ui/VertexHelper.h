@@ -26,6 +26,11 @@ public:
     bool AddTriangle(int idx0, int idx1, int idx2);
     // Four corners in order, then the triangles (0, 1, 2) and (2, 3, 0) over them.
     void AddUIVertexQuad(const UIVertex (&quad)[4]);
+    // An axis-aligned quad in one colour from s = currentVertCount(): the corners
+    // (min.x, min.y), (min.x, max.y), (max.x, max.y), (max.x, min.y) with the texture
+    // coordinates in the same pattern, and the triangles (s, s+1, s+2), (s+2, s+3, s).
+    void AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color,
+                 const Vector2& uvMin, const Vector2& uvMax);
     // Replaces the content by the stream: three vertices per triangle (a trailing one or two
     // are dropped).
     void AddUIVertexTriangleStream(const std::vector<UIVertex>& stream);

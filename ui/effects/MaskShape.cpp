@@ -1,0 +1,52 @@
+#include "ui/effects/MaskShape.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/MeshMath.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::ui {
+
+using engine::Vector2;
+using engine::ui::RectTransform;
+
+engine::ui::UIVertex MaskShape::Vertex(const Vector2& v, const engine::Rect& r,
+                                       const engine::Vector4& uv, engine::Color32 color) {
+    engine::ui::UIVertex vertex;
+    vertex.position = {v.x, v.y, 0};
+    vertex.color = color;
+    vertex.uv0 = engine::ui::MeshMath::UvAt(uv, r, v);
+    return vertex;
+}
+
+namespace {
+
+// Sums anchored positions from rect upward, stopping at (and not counting) stop. Answers
+// whether stop was reached.
+bool SumUpTo(const RectTransform* rect, const RectTransform* stop, Vector2& sum) {
+    const engine::GameObject* node = rect ? rect->gameObject() : nullptr;
+    const engine::GameObject* target = stop ? stop->gameObject() : nullptr;
+    for (; node; node = node->parent()) {
+        if (node == target) return true;
+        if (auto rt = node->GetComponent<RectTransform>()) sum += rt->anchoredPosition();
+    }
+    return target == nullptr;
+}
+
+}  // namespace
+
+Vector2 MaskShape::LayoutRectOffset(const RectTransform* rect1, const RectTransform* rect2) {
+    Vector2 sum1;
+    if (SumUpTo(rect1, rect2, sum1)) return sum1;
+    Vector2 sum2;
+    if (SumUpTo(rect2, rect1, sum2)) return -sum2;
+    return sum1 - sum2;
+}
+
+engine::Vector4 MaskShape::SpriteUV(const engine::ui::Graphic* graphic, bool inner) {
+    auto* image = dynamic_cast<const engine::ui::Image*>(graphic);
+    if (!image || !image->activeSprite()) return {};
+    return inner ? image->activeSprite()->innerUV() : image->activeSprite()->outerUV();
+}
+
+}  // namespace vorn::ui

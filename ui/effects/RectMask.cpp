@@ -1,0 +1,53 @@
+#include "ui/effects/RectMask.h"
+
+#include "engine/core/GameObject.h"
+#include "ui/effects/MaskShape.h"
+#include "ui/pools/ListPool.h"
+
+namespace vorn::ui {
+
+using engine::Vector2;
+using engine::ui::RectTransform;
+using engine::ui::UIVertex;
+
+std::shared_ptr<RectTransform> RectMask::maskRect() const {
+    if (maskRect_) return maskRect_;
+    auto* parent = gameObject() ? gameObject()->parent() : nullptr;
+    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+}
+
+void RectMask::SetMaskRect(std::shared_ptr<RectTransform> rect) {
+    if (rect == maskRect_) return;
+    maskRect_ = std::move(rect);
+    MarkGraphic();
+}
+
+Vector2 RectMask::GetLayoutRectOffset(const RectTransform* rect1, const RectTransform* rect2) {
+    return MaskShape::LayoutRectOffset(rect1, rect2);
+}
+
+RectTransform* RectMask::ownRect() {
+    if (!ownRectLooked_ && gameObject()) {
+        ownRect_ = gameObject()->GetComponent<RectTransform>();
+        ownRectLooked_ = true;
+    }
+    return ownRect_.lock().get();
+}
+
+void RectMask::ModifyMesh(engine::ui::VertexHelper& vh) {
+    if (!IsActive() || !engine::Alive(maskRect_)) return;
+    auto* g = graphic();
+    const engine::Rect r = g ? g->GetPixelAdjustedRect() : engine::Rect{};
+    const engine::Vector4 uv = MaskShape::SpriteUV(g, false);
+    const engine::Color32 color =
+        engine::Color32::FromColor(g ? g->color() : engine::Color::White());
+    const engine::Rect m = maskRect_->rect();
+    const Vector2 offset = GetLayoutRectOffset(ownRect(), maskRect_.get());
+    const Vector2 corners[6] = {{m.xMin(), m.yMin()}, {m.xMax(), m.yMin()}, {m.xMax(), m.yMax()},
+                                {m.xMin(), m.yMin()}, {m.xMax(), m.yMax()}, {m.xMin(), m.yMax()}};
+    ListPool<UIVertex>::Lease stream;
+    for (const Vector2& p : corners) stream->push_back(MaskShape::Vertex(p - offset, r, uv, color));
+    vh.AddUIVertexTriangleStream(*stream);
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::ui {
+
+// Replaces its graphic's mesh by the rectangle of another layout rectangle (two triangles),
+// shifted into the graphic's local units by the layout offset between the two; texture
+// coordinates map the graphic's rectangle onto its sprite's outer coordinates. Only a stored
+// mask rectangle counts: without one the mesh is left as it is. Does nothing while not active.
+class RectMask : public engine::ui::BaseMeshEffect {
+public:
+    // The stored rectangle, else the parent's.
+    std::shared_ptr<engine::ui::RectTransform> maskRect() const;
+    // A different rectangle marks the graphic.
+    void SetMaskRect(std::shared_ptr<engine::ui::RectTransform> rect);
+
+    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+
+    static engine::Vector2 GetLayoutRectOffset(const engine::ui::RectTransform* rect1,
+                                               const engine::ui::RectTransform* rect2);
+
+private:
+    engine::ui::RectTransform* ownRect();
+
+    std::shared_ptr<engine::ui::RectTransform> maskRect_;
+    std::weak_ptr<engine::ui::RectTransform> ownRect_;  // looked up once
+    bool ownRectLooked_ = false;
+};
+
+}  // namespace vorn::ui

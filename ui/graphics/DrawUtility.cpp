@@ -1,0 +1,31 @@
+#include "ui/graphics/DrawUtility.h"
+
+#include <cmath>
+
+namespace vorn::ui {
+
+using engine::Color32;
+using engine::Vector2;
+
+void DrawUtility::DrawLine(engine::ui::VertexHelper& vh, const Vector2& start, const Vector2& end,
+                           const engine::Color& color, float width) {
+    DrawLine(vh, start, end, color, color, width);
+}
+
+void DrawUtility::DrawLine(engine::ui::VertexHelper& vh, const Vector2& start, const Vector2& end,
+                           const engine::Color& startColor, const engine::Color& endColor,
+                           float width) {
+    const float theta = std::atan2(start.y - end.y, end.x - start.x);
+    const float dx = std::sin(theta) * width / 2;
+    const float dy = std::cos(theta) * width / 2;
+    const Color32 a = Color32::FromColor(startColor), b = Color32::FromColor(endColor);
+    const int s = vh.currentVertCount();
+    vh.AddVert({start.x - dx, start.y - dy, 0}, a, {0, 0, 0, 0});
+    vh.AddVert({start.x + dx, start.y + dy, 0}, a, {0, 1, 0, 0});
+    vh.AddVert({end.x + dx, end.y + dy, 0}, b, {1, 1, 0, 0});
+    vh.AddVert({end.x - dx, end.y - dy, 0}, b, {1, 0, 0, 0});
+    vh.AddTriangle(s, s + 1, s + 2);
+    vh.AddTriangle(s + 2, s + 3, s);
+}
+
+}  // namespace vorn::ui

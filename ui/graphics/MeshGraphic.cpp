@@ -1,0 +1,53 @@
+#include "ui/graphics/MeshGraphic.h"
+
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::ui {
+
+using engine::Color32;
+
+void MeshGraphic::SetMesh(std::shared_ptr<engine::Mesh> mesh) {
+    if (mesh == mesh_) return;
+    mesh_ = std::move(mesh);
+    SetVerticesDirty();
+}
+
+std::shared_ptr<engine::Texture2D> MeshGraphic::texture() const {
+    if (texture_) return texture_;
+    if (auto m = material(); m && m->mainTexture()) return m->mainTexture();
+    return engine::Texture2D::whiteTexture();
+}
+
+void MeshGraphic::SetTexture(std::shared_ptr<engine::Texture2D> texture) {
+    if (texture == texture_) return;
+    texture_ = std::move(texture);
+    SetMaterialDirty();
+}
+
+bool MeshGraphic::IsRaycastLocationValid(const engine::Vector2& /*localPoint*/) const {
+    return false;
+}
+
+void MeshGraphic::OnPopulateMesh(engine::ui::VertexHelper& vh) {
+    if (!mesh_) return;
+    vh.Clear();
+    auto* rt = rectTransform();
+    const engine::Vector2 size = rt ? rt->sizeDelta() : engine::Vector2{};
+    const engine::Color c = color();
+    const Color32 plain = Color32::FromColor(c);
+    for (size_t i = 0; i < mesh_->vertices.size(); ++i) {
+        const engine::Vector3& p = mesh_->vertices[i];
+        Color32 colour = plain;
+        if (i < mesh_->colors32.size()) {
+            const Color32 m = mesh_->colors32[i];
+            colour = Color32::FromColor(
+                {m.r / 255.0f * c.r, m.g / 255.0f * c.g, m.b / 255.0f * c.b, m.a / 255.0f * c.a});
+        }
+        const engine::Vector2 uv = i < mesh_->uv.size() ? mesh_->uv[i] : engine::Vector2{};
+        vh.AddVert({p.x * size.x, p.y * size.y, 0}, colour, {uv.x, uv.y, 0, 0});
+    }
+    const auto& t = mesh_->triangles;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) vh.AddTriangle(t[i], t[i + 1], t[i + 2]);
+}
+
+}  // namespace vorn::ui

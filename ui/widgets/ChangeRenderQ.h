@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/MeshRenderer.h"
+#include "engine/ui/UIBehaviour.h"
+
+namespace vorn::ui {
+
+// Sets the render priority of the mesh renderer on its own object to RenderQ when enabled.
+class ChangeRenderQ : public engine::ui::UIBehaviour {
+public:
+    std::shared_ptr<engine::MeshRenderer> Render;
+    int RenderQ = 1;
+
+protected:
+    void OnEnable() override;
+};
+
+}  // namespace vorn::ui

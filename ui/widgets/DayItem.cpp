@@ -1,0 +1,33 @@
+#include "ui/widgets/DayItem.h"
+
+#include <chrono>
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace vorn::ui {
+
+void DayItem::SetDate(const runtime::LocalDateTime& date) {
+    date_ = date;
+    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(date)};
+    if (engine::Alive(label_)) label_->SetText(std::to_string(static_cast<unsigned>(ymd.day())));
+}
+
+void DayItem::OnPointerClick(engine::ui::PointerEventData& /*eventData*/) {
+    onClick_.Invoke(date_);
+}
+
+std::shared_ptr<engine::Component> DayItem::CloneOnto(engine::GameObject& copy) const {
+    auto c = copy.AddComponent<DayItem>();
+    c->label_ = label_;
+    c->toggle_ = toggle_;
+    c->date_ = date_;
+    return c;
+}
+
+void DayItem::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(label_);
+    map.Remap(toggle_);
+}
+
+}  // namespace vorn::ui

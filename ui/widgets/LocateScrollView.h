@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/ui/ScrollRect.h"
+
+namespace vorn::ui {
+
+// A scroll view whose own late update is switched off: no movement, inertia or value events
+// from it.
+class LocateScrollView : public engine::ui::ScrollRect {
+public:
+    int m_Share = 1;  // not used
+
+protected:
+    void LateUpdate() override {}
+};
+
+}  // namespace vorn::ui

@@ -1,0 +1,92 @@
+#include "ui/widgets/ProgressBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/common/NetNumberFormat.h"
+
+namespace vorn::ui {
+
+using runtime::NetNumberFormat;
+
+namespace {
+template <class T>
+bool Store(T& field, T value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+}  // namespace
+
+void ProgressBar::SetType(Type type) {
+    if (Store(type_, type)) SetDirty();
+}
+
+void ProgressBar::SetFill(std::shared_ptr<engine::ui::Image> fill) {
+    if (Store(fill_, std::move(fill))) SetDirty();
+}
+
+void ProgressBar::SetFillTransform(std::shared_ptr<engine::ui::RectTransform> rect) {
+    if (Store(fillTransform_, std::move(rect))) SetDirty();
+}
+
+void ProgressBar::SetLength(float length) {
+    if (Store(length_, length)) SetDirty();
+}
+
+void ProgressBar::SetLabel(std::shared_ptr<engine::ui::Text> label) {
+    if (Store(label_, std::move(label))) SetDirty();
+}
+
+void ProgressBar::SetIsPercent(bool on) {
+    if (Store(isPercent_, on)) SetDirty();
+}
+
+void ProgressBar::SetPrecision(int precision) {
+    if (Store(precision_, precision)) SetDirty();
+}
+
+void ProgressBar::SetTotalValue(float total) {
+    if (Store(totalValue_, total)) SetDirty();
+}
+
+void ProgressBar::SetPercent(float percent) {
+    if (percent == percent_) return;
+    percent_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 1.0f);
+    SetDirty();
+}
+
+void ProgressBar::SetDirty() {
+    if (IsActive()) engine::ui::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+}
+
+void ProgressBar::Rebuild(engine::ui::CanvasUpdate /*stage*/) {
+    UpdateFill();
+}
+
+std::string ProgressBar::LabelText() const {
+    const std::string fixed = "F" + std::to_string(std::clamp(precision_, 0, 99));
+    if (isPercent_)
+        return NetNumberFormat::Format(static_cast<double>(percent_ * 100), fixed) + "%";
+    return NetNumberFormat::Format(static_cast<double>(percent_ * totalValue_), fixed) + "/" +
+           NetNumberFormat::ToString(totalValue_);
+}
+
+void ProgressBar::UpdateFill() {
+    if (type_ == Type::fillAmount) {
+        if (engine::Alive(fill_)) fill_->SetFillAmount(percent_);
+    } else if (engine::Alive(fillTransform_)) {
+        const auto axis = type_ == Type::width ? engine::ui::RectTransform::Axis::Horizontal
+                                               : engine::ui::RectTransform::Axis::Vertical;
+        fillTransform_->SetSizeWithCurrentAnchors(axis,
+                                                  percent_ == 0 ? 0.001f : percent_ * length_);
+    }
+    if (engine::Alive(label_)) label_->SetText(LabelText());
+}
+
+void ProgressBar::OnDestroy() {
+    SetFill(nullptr);
+    SetLabel(nullptr);
+}
+
+}  // namespace vorn::ui
