@@ -140,14 +140,14 @@ private:
         const double area = Cross(p[0], p[1], p[2]);
         if (std::fabs(area) < 1e-9) return;
 
-        const int x0 =
-            std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
-        const int y0 =
-            std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
-        const int x1 =
-            std::min(width_, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
-        const int y1 =
-            std::min(height_, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        // The box is held within the picture before it becomes whole pixels.
+        auto pixel = [](double v, int limit) {
+            return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+        };
+        const int x0 = pixel(std::floor(std::min({p[0].x, p[1].x, p[2].x})), width_);
+        const int y0 = pixel(std::floor(std::min({p[0].y, p[1].y, p[2].y})), height_);
+        const int x1 = pixel(std::ceil(std::max({p[0].x, p[1].x, p[2].x})), width_);
+        const int y1 = pixel(std::ceil(std::max({p[0].y, p[1].y, p[2].y})), height_);
         if (x1 <= x0 || y1 <= y0) return;
 
         CairoSurface::Surface tile(

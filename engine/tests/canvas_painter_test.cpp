@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -121,6 +122,29 @@ TEST_F(CanvasPainterTest, TextsInTheCjkFont) {
     }
     EXPECT_GT(inkInside, 100);
     EXPECT_EQ(inkOutside, 0);
+}
+
+// Triangles given straight to the builder: one far off the picture, one with a NaN corner.
+class Wild : public MaskableGraphic {
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override {
+        const Color32 red{255, 0, 0, 255};
+        vh.AddVert({-1e30f, -1e30f, 0}, red, {});
+        vh.AddVert({1e30f, -1e30f, 0}, red, {});
+        vh.AddVert({0, 1e30f, 0}, red, {});
+        vh.AddVert({0, 0, 0}, red, {});
+        vh.AddVert({50, NAN, 0}, red, {});
+        vh.AddVert({50, 50, 0}, red, {});
+        vh.AddTriangle(0, 1, 2);
+        vh.AddTriangle(3, 4, 5);
+    }
+};
+
+TEST_F(CanvasPainterTest, TrianglesFarOffThePictureOrBrokenAreSafe) {
+    Add<Wild>("wild", {10, 10}, {0, 0});
+    auto picture = CanvasPainter::Paint(*root);
+    ASSERT_TRUE(picture) << picture.message();
+    EXPECT_EQ(picture->pixels->width(), 200);
 }
 
 TEST_F(CanvasPainterTest, RefusesWhatCannotBePictured) {
