@@ -124,8 +124,13 @@ TEST(AsyncTCPClientTest, ConnectsSendsAndReceivesChunksInOrder) {
     std::vector<uint8_t> big(100000);
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i % 253);
     client.Send(big);
-    ASSERT_TRUE(r.WaitForBytes(big.size()));
-    EXPECT_EQ(r.Bytes(), big);
+    // Text goes out with its end character, added once.
+    client.Send(std::string_view("hi"));
+    client.Send(std::string_view("ok\0", 3));
+    auto expected = big;
+    for (char ch : std::string("hi\0ok\0", 6)) expected.push_back(static_cast<uint8_t>(ch));
+    ASSERT_TRUE(r.WaitForBytes(expected.size()));
+    EXPECT_EQ(r.Bytes(), expected);
     EXPECT_GE(r.Count("receive"), 2u);
     // Every event came from the client's one I/O thread, never the caller's.
     EXPECT_EQ(r.Threads().size(), 1u);
