@@ -64,10 +64,17 @@ TEST(SwapList, ProducersAcrossManySwapsLoseNothingAndKeepTheirOrder) {
     constexpr int kProducers = 4, kPerProducer = 20000;
     SwapList<std::pair<int, int>> list;
     std::atomic<int> done{0};
+    // The second half waits for a swap, so the items always cross more than one swap,
+    // however the threads are scheduled.
+    std::atomic<bool> swapped{false};
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
         producers.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i) list.Add({p, i});
+            for (int i = 0; i < kPerProducer; ++i) {
+                if (i == kPerProducer / 2)
+                    while (!swapped.load()) std::this_thread::yield();
+                list.Add({p, i});
+            }
             ++done;
         });
     std::vector<int> next(kProducers, 0);
@@ -80,6 +87,7 @@ TEST(SwapList, ProducersAcrossManySwapsLoseNothingAndKeepTheirOrder) {
         }
         list.Swap();
         ++swaps;
+        swapped.store(true);
         for (auto& [p, i] : list.WaitingData()) {
             ordered = ordered && next[p] == i;
             next[p] = i + 1;
