@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
@@ -32,6 +34,19 @@ Engine::~Engine() {
     objects_.clear();
     components_.clear();
     g_current = nullptr;
+}
+
+void Engine::RequireMainThread(const char* operation) const {
+#ifndef NDEBUG
+    if (std::this_thread::get_id() == mainThread_) return;
+    // Straight to stderr: the console's sinks may be what the offending thread is inside.
+    std::fprintf(stderr, "[Error] %s called off the main thread: scene objects belong to it\n",
+                 operation);
+    std::fflush(stderr);
+    std::abort();
+#else
+    (void)operation;
+#endif
 }
 
 Engine* Engine::Current() {
@@ -169,6 +184,7 @@ void Engine::SetFocused(bool focused) {
 // --- objects ------------------------------------------------------------------------------
 
 std::shared_ptr<GameObject> Engine::CreateGameObject(const std::string& name) {
+    RequireMainThread("GameObject::Create");
     auto o = std::shared_ptr<GameObject>(new GameObject(*this, name));
     objects_.push_back(o);
     return o;
@@ -226,6 +242,7 @@ void Engine::DeactivateTree(GameObject& o) {
 }
 
 void Engine::Destroy(GameObject* object) {
+    RequireMainThread("Destroy");
     if (!object || object->destroyed_ || object->pendingDestroy_ || object->destroying_) return;
     if (!inFrame_) {
         DestroyNow(*object);
@@ -236,6 +253,7 @@ void Engine::Destroy(GameObject* object) {
 }
 
 void Engine::Destroy(Component* component) {
+    RequireMainThread("Destroy");
     if (!component || component->destroyed_ || component->pendingDestroy_ || component->destroying_)
         return;
     if (!inFrame_) {
@@ -247,6 +265,7 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::DestroyImmediate(GameObject* object) {
+    RequireMainThread("DestroyImmediate");
     if (object && !object->destroyed_ && !object->destroying_) DestroyNow(*object);
 }
 

@@ -145,6 +145,10 @@ private:
     void DoLoadScene(const std::string& name, LoadSceneMode mode);
     std::vector<std::shared_ptr<Component>> LiveComponents() const;
     void RunPosted();
+    // Scene objects belong to the main thread. A debug build stops the process with a report
+    // when another thread creates, destroys, activates or adds to one (a worker or I/O thread
+    // must post that work); a release build does not check.
+    void RequireMainThread(const char* operation) const;
     // Calls a lifecycle hook, logging a failure as the engine logs an unhandled one.
     template <class F>
     void Guard(F&& f);

@@ -25,6 +25,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    engine_.RequireMainThread("SetActive");
     if (active_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     active_ = active;
@@ -88,6 +89,7 @@ GameObject* GameObject::root() {
 }
 
 void GameObject::Attach(const std::shared_ptr<Component>& c) {
+    engine_.RequireMainThread("AddComponent");
     // A component added while the object is being destroyed would outlive it, pointing at it.
     if (destroyed_ || destroying_)
         throw std::logic_error("AddComponent on a destroyed object: " + name_);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/LogCapture.h"
@@ -545,6 +547,31 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
     p->victim->AddComponent<Listener>(&heard);
     engine.SetPaused(true);
     EXPECT_EQ(heard, 0);
+}
+
+// A worker or I/O thread that touches scene objects stops a debug build at once, whichever of
+// the object calls it makes; the main thread may make them all.
+TEST_F(EngineTest, SceneObjectCallsOffTheMainThreadStopTheProcess) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto object = GameObject::Create("held");
+    auto component = object->AddComponent<Component>();
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"GameObject::Create", [] { GameObject::Create("x"); }},
+        {"AddComponent", [&] { object->AddComponent<Component>(); }},
+        {"SetActive", [&] { object->SetActive(false); }},
+        {"Destroy", [&] { engine.Destroy(object.get()); }},
+        {"Destroy", [&] { engine.Destroy(component.get()); }},
+        {"DestroyImmediate", [&] { engine.DestroyImmediate(object.get()); }},
+    };
+    for (const auto& [name, call] : calls) {
+        EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the main thread")
+            << name;
+    }
+    for (const auto& [name, call] : calls) call();  // the main thread may
+    EXPECT_TRUE(object->IsDestroyed());
 }
 
 }  // namespace
