@@ -256,3 +256,29 @@ TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
         rn.WaitFor(Recorder::Has("connect tcp://localhost:" + std::to_string(peer.Port()))));
     named.DoSomething();  // connected: returns at once
 }
+
+TEST(AsyncTcpErrorsTest, SocketErrorsMapToTheRealtimeCodes) {
+    struct Case {
+        std::error_code code;
+        AsyncTcpErrorKind kind;
+        std::optional<CsdkChatCode> realtime;
+    } cases[] = {
+        {asio::error::operation_aborted, AsyncTcpErrorKind::Ignored, std::nullopt},
+        {asio::error::interrupted, AsyncTcpErrorKind::Ignored, std::nullopt},
+        {asio::error::bad_descriptor, AsyncTcpErrorKind::Ignored, std::nullopt},
+        {asio::error::connection_refused, AsyncTcpErrorKind::Refused,
+         CsdkChatCode::CODE_REALTIME_CONNECT_REFUSED},
+        {asio::error::connection_reset, AsyncTcpErrorKind::Reset,
+         CsdkChatCode::CODE_REALTIME_CONNECT_RESET_BY_PEER},
+        {asio::error::broken_pipe, AsyncTcpErrorKind::Reset,
+         CsdkChatCode::CODE_REALTIME_CONNECT_RESET_BY_PEER},
+        {asio::error::timed_out, AsyncTcpErrorKind::Other, std::nullopt},
+        {asio::error::host_unreachable, AsyncTcpErrorKind::Other, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsyncTcpErrors::Classify(c.code), c.kind) << c.code.message();
+        EXPECT_EQ(AsyncTcpErrors::RealtimeCode(c.kind), c.realtime) << c.code.message();
+    }
+    const AsyncTcpError e{asio::error::connection_refused, "Unable to connect"};
+    EXPECT_EQ(e.ToText().rfind("Unable to connect (", 0), 0u);
+}
