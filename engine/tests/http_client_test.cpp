@@ -81,8 +81,9 @@ struct TestServer {
             res.set_redirect("ftp://127.0.0.1/file", 307);
         });
         port = server.bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections wait in the backlog until the loop runs.
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop before the accept loop runs would be lost.
+        while (!server.is_running()) std::this_thread::yield();
     }
     ~TestServer() {
         Release();

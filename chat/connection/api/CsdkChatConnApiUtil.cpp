@@ -1,0 +1,699 @@
+#include "chat/connection/api/CsdkChatConnApiUtil.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <atomic>
+#include <exception>
+#include <sstream>
+#include <thread>
+
+#include "chat/connection/config/CsdkChatConnInitConfig.h"
+#include "chat/connection/config/CsdkChatConnSettings.h"
+#include "chat/connection/crypto/CsdkChatConnEncrypt.h"
+#include "chat/connection/http/AsyncHttp.h"
+#include "chat/connection/http/HttpStatusName.h"
+#include "chat/connection/service/CsdkChatConnService.h"
+#include "chat/foundation/events/VCEventCenter.h"
+#include "chat/foundation/events/VCEventKeys.h"
+#include "chat/foundation/logging/LogHelper.h"
+#include "chat/foundation/settings/CsdkStaticSetting.h"
+#include "chat/foundation/slots/CsdkUserDelegateProxy.h"
+#include "chat/foundation/utils/Utf8Text.h"
+#include "chat/protocol/envelope/ApiEnvelope.h"
+#include "chat/protocol/text/ProtoText.h"
+#include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
+#include "engine/net/WebRequest.h"
+#include "runtime/encoding/Gzip.h"
+#include "runtime/encoding/SecretMask.h"
+#include "runtime/text/VornDateFormatUtil.h"
+#include "runtime/threading/VSLoom.h"
+
+namespace vorn::chat {
+namespace {
+
+using engine::Debug;
+using google::protobuf::Message;
+using V2Request = zezedu::client::v2::dto::APIRequest;
+using V3Request = zezedu::client::v3beta::dto::shared::APIRequest;
+using zezedu::client::v2::dto::APIResult;
+
+// The layer's credentials and envelopes; an envelope is replaced whole, never changed in place.
+Mutex g_mutex;
+std::string g_productId GUARDED_BY(g_mutex);
+std::string g_key GUARDED_BY(g_mutex);
+std::string g_serverId GUARDED_BY(g_mutex);
+std::shared_ptr<const V2Request> g_requestv2 GUARDED_BY(g_mutex) = std::make_shared<V2Request>();
+std::shared_ptr<const V3Request> g_requestv3 GUARDED_BY(g_mutex) = std::make_shared<V3Request>();
+CsdkChatConnApiUtil::Runner g_runner GUARDED_BY(g_mutex);
+std::atomic<bool> g_encode{false};
+
+struct Credentials {
+    std::string productId;
+    std::string key;
+};
+
+Credentials CurrentCredentials() {
+    MutexLock lock(g_mutex);
+    return {g_productId, g_key};
+}
+
+std::shared_ptr<CsdkChatConnInitConfig> Config() {
+    return CsdkChatConnService::Instance()->InnerConfig();
+}
+
+bool IsLogReportUrl(const std::string& url) {
+    auto config = Config();
+    return config && url == config->httpPbApi().ReportLogToServer();
+}
+
+bool IsV3(ApiFlavour flavour) {
+    return flavour == ApiFlavour::V3 || flavour == ApiFlavour::V3ChatRoom ||
+           flavour == ApiFlavour::V3History;
+}
+
+bool HasV2Base(const Message& request) {
+    const auto* field = request.GetDescriptor()->FindFieldByNumber(1);
+    return field && field->name() == "base" && field->message_type() == V2Request::descriptor();
+}
+
+std::string ThreadText() {
+    std::ostringstream os;
+    os << std::this_thread::get_id();
+    return os.str();
+}
+
+std::string LocalNowText() {
+    return runtime::VornDateFormatUtil::ConvertUnixTimeStampToString(
+        runtime::VornDateFormatUtil::TimeStamp());
+}
+
+// One request from its build step to its answer. The answer is given once: the build step on
+// the worker or the reply step on the main thread, never both.
+class ApiCall : public std::enable_shared_from_this<ApiCall> {
+public:
+    explicit ApiCall(ApiCallSpec spec) : spec_(std::move(spec)) {}
+
+    void Build() {
+        try {
+            BuildSteps();
+        } catch (...) {
+            const std::string why = Debug::Describe(std::current_exception());
+            if (spec_.flavour == ApiFlavour::V2GZip) Debug::LogError(why);
+            LogHelper::LogError(
+                [&] { return "[ERROR] build of " + spec_.url + " failed: " + why; });
+            Answer(CsdkChatCode::CODE_ERROR, "request build error: " + why);
+        }
+    }
+
+private:
+    void Answer(CsdkChatCode code, std::string msg, std::shared_ptr<Message> resp = nullptr) {
+        if (answered_.exchange(true)) return;
+        if (!spec_.answer) return;
+        try {
+            spec_.answer(code, std::move(msg), std::move(resp), spec_.request);
+        } catch (...) {
+            const std::string why = Debug::Describe(std::current_exception());
+            LogHelper::LogError([&] { return "callback of " + spec_.url + " failed: " + why; });
+        }
+    }
+
+    std::string RequestText() const { return ProtoText::ToJson(*spec_.request); }
+
+    void BuildSteps() {
+        if (spec_.mark.empty()) spec_.mark = CsdkChatConnApiUtil::kDefaultMark;
+        const Credentials credentials = CurrentCredentials();
+        if (credentials.productId.empty() || credentials.key.empty()) {
+            const bool spaced =
+                spec_.flavour == ApiFlavour::V2 || spec_.flavour == ApiFlavour::V2ChatRoom;
+            LogHelper::LogError([&] {
+                return std::string(CsdkChatConnApiUtil::kNotInitText) + (spaced ? "  " : "");
+            });
+            Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNotInitText);
+            return;
+        }
+        Stamp();
+        const bool logUrl = IsLogReportUrl(spec_.url);
+        WriteBuildLine(logUrl);
+
+        auto bytes = std::make_shared<std::string>();
+        if (!spec_.request->SerializeToString(bytes.get())) {
+            Answer(CsdkChatCode::CODE_ERROR,
+                   "request " + spec_.request->GetTypeName() + " could not be serialised");
+            return;
+        }
+        auto self = shared_from_this();
+        auto reply = [self](int code, std::optional<std::string> body, std::string,
+                            std::optional<std::string>) { self->Reply(code, std::move(body)); };
+        if (spec_.flavour == ApiFlavour::ReportLog) {
+            AsyncHttp::PostPBMessageReportLog(spec_.url, std::move(*bytes), credentials.productId,
+                                              credentials.key, reply, spec_.contentType,
+                                              spec_.accept);
+        } else {
+            AsyncHttp::PostPBMessage(spec_.url, std::move(*bytes), credentials.productId,
+                                     credentials.key, reply, spec_.contentType, spec_.accept);
+        }
+        if (spec_.flavour == ApiFlavour::V2 || (spec_.flavour == ApiFlavour::ReportLog && !logUrl))
+            LogHelper::LogTrack(
+                [&] { return "------ AsyncHttp.PostPBMessage :url = " + spec_.url; });
+    }
+
+    void Stamp() {
+        Message& request = *spec_.request;
+        if (IsV3(spec_.flavour)) {
+            std::shared_ptr<const V3Request> envelope;
+            {
+                MutexLock lock(g_mutex);
+                envelope = g_requestv3;
+            }
+            ApiEnvelope::StampBase(request, *envelope);
+            return;
+        }
+        std::shared_ptr<const V2Request> envelope;
+        {
+            MutexLock lock(g_mutex);
+            if (spec_.flavour == ApiFlavour::V2ServerOverride && HasV2Base(request)) {
+                auto next = std::make_shared<V2Request>(*g_requestv2);
+                next->set_serverid(spec_.isOvrrideBaseServer
+                                       ? spec_.ovrrideServer
+                                       : std::string(CsdkChatConnApiUtil::LoginDefaultServerId));
+                g_requestv2 = std::move(next);
+            }
+            envelope = g_requestv2;
+        }
+        ApiEnvelope::StampBase(request, *envelope);
+    }
+
+    void WriteBuildLine(bool logUrl) {
+        switch (spec_.flavour) {
+            case ApiFlavour::V2:
+            case ApiFlavour::V2ChatRoom:
+                break;
+            case ApiFlavour::V2GZip:
+                LogHelper::LogTrack([&] {
+                    return "++++++ AsyncHttp.PostPBMessage :url = " + spec_.url +
+                           " ,data = " + RequestText() + " ";
+                });
+                return;
+            default:
+                if (logUrl) return;
+                break;
+        }
+        LogHelper::LogTrack([&] {
+            const char* head = spec_.flavour == ApiFlavour::V2History
+                                   ? "[LOG REPORT] AsyncHttp.PostPBMessage :url = "
+                                   : "++++++ AsyncHttp.PostPBMessage :url = ";
+            return head + spec_.url + " ,data = " + RequestText() + "  ";
+        });
+    }
+
+    void Reply(int status, std::optional<std::string> body) {
+        if (spec_.flavour == ApiFlavour::ReportLog) {
+            ReplyToLogUpload(status, body);
+            return;
+        }
+        if (!body || body->empty()) {
+            Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNoDataText);
+            return;
+        }
+        APIResult result;
+        if (!result.ParseFromString(*body)) {
+            LogHelper::LogError([&] {
+                return "[ERROR]-------------=>:url = " + spec_.url + " reply of " +
+                       std::to_string(body->size()) + " bytes is not an APIResult";
+            });
+            Answer(CsdkChatCode::CODE_ERROR,
+                   "resp parse err: the reply of " + spec_.url + " is not an APIResult envelope");
+            return;
+        }
+        const CsdkChatCode code = CsdkChatCodeTool::GetEnum(result.code());
+        WriteDecodeLine(result, code);
+        if (code == CsdkChatCode::CODE_AUTH_EXPIRED && spec_.flavour != ApiFlavour::V2GZip) {
+            AuthExpired(status, result, code);
+            return;
+        }
+        if (code != CsdkChatCode::CODE_SUCCEED) {
+            Answer(code, result.msg());
+            WriteFailureLine(result, code);
+            return;
+        }
+        CsdkStaticSetting::DimVersionServerMark(result.meta().version());
+        std::shared_ptr<Message> resp(spec_.replyPrototype->New());
+        if (!ApiEnvelope::DecodeData(result, *resp)) {
+            LogHelper::LogError([&] {
+                return "[ERROR]-------------=>:url = " + spec_.url + " data is not a " +
+                       resp->GetTypeName();
+            });
+            Answer(CsdkChatCode::CODE_ERROR, "resp data parse err: the data of " + spec_.url +
+                                                 " is not a " + resp->GetTypeName());
+            return;
+        }
+        if (spec_.flavour == ApiFlavour::V2History) {
+            LogHelper::LogTrack([&] {
+                return "[SUCCEED]------------ AsyncHttp.PostPBMessage:  code:" + ToString(code) +
+                       ",url = " + spec_.url + " ,req = " + RequestText() +
+                       ", resp:" + ProtoText::ToJson(*resp);
+            });
+        }
+        Answer(code, result.msg(), std::move(resp));
+    }
+
+    // Authorisation expired: the game's watchers and the kick-off event hear it, and so does
+    // the caller, once, so that nobody waits for an answer that never comes.
+    void AuthExpired(int status, const APIResult& result, CsdkChatCode code) {
+        CsdkUserDelegateProxy::AuthCodeExpiredNotify(code, CsdkChatConnApiUtil::kAuthExpiredText);
+        VCEventCenter::Instance()->Send(
+            VCEventKeys::SYSTEM_OnKicOff, code,
+            "kickoff by realtime conn code " + HttpStatusName(status) + " at: " + LocalNowText());
+        switch (spec_.flavour) {
+            case ApiFlavour::V2:
+                LogHelper::LogWarning([&] {
+                    return "[CODE_AUTH_EXPIRED]-------------=>:url = " + spec_.url +
+                           MetaText(result);
+                });
+                break;
+            case ApiFlavour::V2ChatRoom:
+            case ApiFlavour::V2History:
+                LogHelper::LogError([&] {
+                    return "[CODE_AUTH_EXPIRED]------------ AsyncHttp.PostPBMessage:  code:" +
+                           ToString(code) + ",url = " + spec_.url + " ,req = " + RequestText() +
+                           ", msg:" + result.msg();
+                });
+                break;
+            default:
+                break;
+        }
+        Answer(code, result.msg());
+    }
+
+    static std::string MetaText(const APIResult& result) {
+        return "   traceId:" + result.meta().traceid() + "   version:" + result.meta().version();
+    }
+
+    void WriteDecodeLine(const APIResult& result, CsdkChatCode code) {
+        switch (spec_.flavour) {
+            case ApiFlavour::V2:
+            case ApiFlavour::V3History:
+                LogHelper::LogTrack(
+                    [&] { return "##############=>:url = " + spec_.url + MetaText(result); });
+                break;
+            case ApiFlavour::V2ChatRoom:
+                LogHelper::LogTrack([&] {
+                    return "[TraceId]=>-------------------:url = " + spec_.url + MetaText(result) +
+                           ",resultCode:" + ToString(code);
+                });
+                break;
+            case ApiFlavour::V3:
+            case ApiFlavour::V3ChatRoom:
+                LogHelper::LogTrack([&] {
+                    return "##############=>:url = " + spec_.url + MetaText(result) +
+                           "  code:" + ToString(code);
+                });
+                break;
+            default:
+                break;
+        }
+    }
+
+    void WriteFailureLine(const APIResult& result, CsdkChatCode code) {
+        switch (spec_.flavour) {
+            case ApiFlavour::V2:
+                LogHelper::LogError(
+                    [&] { return "[ERROR]-------------=>:url = " + spec_.url + MetaText(result); });
+                break;
+            case ApiFlavour::V2ChatRoom:
+            case ApiFlavour::V2History:
+                LogHelper::LogError([&] {
+                    return "[ERROR]------------ AsyncHttp.PostPBMessage:  code:" + ToString(code) +
+                           ",url = " + spec_.url + " ,req = " + RequestText() +
+                           " msg:" + result.msg();
+                });
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The log tracer answers success with an empty body and failure with an error record whose
+    // reason (field 2) reads as the envelope's msg.
+    void ReplyToLogUpload(int status, const std::optional<std::string>& body) {
+        if (body && !body->empty()) {
+            APIResult result;
+            if (!result.ParseFromString(*body)) {
+                Answer(CsdkChatCode::CODE_ERROR,
+                       "resp parse err: the log report reply is not an error record");
+                return;
+            }
+            Answer(CsdkChatCode::CODE_ERROR, result.msg());
+            return;
+        }
+        if (status == 200) {
+            Answer(CsdkChatCode::CODE_SUCCEED, CsdkChatConnApiUtil::kReportLogSuccessText);
+            return;
+        }
+        Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNoDataText);
+    }
+
+    ApiCallSpec spec_;
+    std::atomic<bool> answered_{false};
+};
+
+std::string JsonText(const CsdkObject& value) {
+    return value.dump(-1, ' ', false, CsdkObject::error_handler_t::replace);
+}
+
+}  // namespace
+
+// --- state -------------------------------------------------------------------------------
+
+void CsdkChatConnApiUtil::Init(const std::string& productId, const std::string& key) {
+    if (productId.empty()) {
+        LogHelper::LogError([] { return "productId is empty"; });
+        return;
+    }
+    if (key.empty()) {
+        LogHelper::LogError([] { return "key is empty"; });
+        return;
+    }
+    {
+        MutexLock lock(g_mutex);
+        g_productId = productId;
+        g_key = key;
+        auto v2 = std::make_shared<V2Request>(*g_requestv2);
+        v2->set_productid(productId);
+        g_requestv2 = std::move(v2);
+        auto v3 = std::make_shared<V3Request>(*g_requestv3);
+        v3->set_productid(productId);
+        g_requestv3 = std::move(v3);
+    }
+    engine::WebRequest::SetDefaultConnectionLimit(512);
+}
+
+void CsdkChatConnApiUtil::ServerId(const std::string& serverId) {
+    if (serverId.empty()) {
+        LogHelper::LogError([] { return "serverId is empty"; });
+        return;
+    }
+    MutexLock lock(g_mutex);
+    g_serverId = serverId;
+    auto v2 = std::make_shared<V2Request>(*g_requestv2);
+    v2->set_serverid(serverId);
+    g_requestv2 = std::move(v2);
+}
+
+std::string CsdkChatConnApiUtil::ProductId() {
+    MutexLock lock(g_mutex);
+    return g_productId;
+}
+
+std::string CsdkChatConnApiUtil::CurrentServerId() {
+    MutexLock lock(g_mutex);
+    return g_serverId;
+}
+
+bool CsdkChatConnApiUtil::HasCredentials() {
+    MutexLock lock(g_mutex);
+    return !g_productId.empty() && !g_key.empty();
+}
+
+zezedu::client::v2::dto::APIRequest CsdkChatConnApiUtil::GetAPIRequest() {
+    MutexLock lock(g_mutex);
+    return *g_requestv2;
+}
+
+zezedu::client::v3beta::dto::shared::APIRequest CsdkChatConnApiUtil::GetAPIRequestV3() {
+    MutexLock lock(g_mutex);
+    return *g_requestv3;
+}
+
+bool CsdkChatConnApiUtil::Encode() {
+    return g_encode.load();
+}
+
+void CsdkChatConnApiUtil::Encode(bool encode) {
+    g_encode = encode;
+}
+
+void CsdkChatConnApiUtil::SetRunner(Runner runner) {
+    MutexLock lock(g_mutex);
+    g_runner = std::move(runner);
+}
+
+void CsdkChatConnApiUtil::ResetForTests() {
+    MutexLock lock(g_mutex);
+    g_productId.clear();
+    g_key.clear();
+    g_serverId.clear();
+    g_requestv2 = std::make_shared<V2Request>();
+    g_requestv3 = std::make_shared<V3Request>();
+    g_runner = nullptr;
+    g_encode = false;
+}
+
+void CsdkChatConnApiUtil::Run(std::function<void()> step) {
+    Runner runner;
+    {
+        MutexLock lock(g_mutex);
+        runner = g_runner;
+    }
+    if (runner)
+        runner(std::move(step));
+    else
+        runtime::VSLoom::RunAsync(std::move(step));
+}
+
+void CsdkChatConnApiUtil::Submit(ApiCallSpec spec) {
+    auto call = std::make_shared<ApiCall>(std::move(spec));
+    Run([call] { call->Build(); });
+}
+
+// --- JSON calls --------------------------------------------------------------------------
+
+bool CsdkChatConnApiUtil::DebugPostAllowed() {
+    auto config = Config();
+    if (!config || !config->IsSendDebug()) return false;
+    if (HasCredentials()) return true;
+    LogHelper::LogError([] { return kNotInitText; });
+    return false;
+}
+
+void CsdkChatConnApiUtil::JsonPost(JsonKind kind, std::string url, std::optional<CsdkObject> record,
+                                   std::string mark, JsonAnswer answer, PostJsonAsyncCall raw) {
+    Run([kind, url = std::move(url), record = std::move(record), mark = std::move(mark),
+         answer = std::move(answer), raw = std::move(raw)]() mutable {
+        if (mark.empty()) mark = kDefaultMark;
+        const Credentials credentials = CurrentCredentials();
+        if (credentials.productId.empty() || credentials.key.empty()) {
+            LogHelper::LogError([] { return kNotInitText; });
+            if (kind == JsonKind::Api && answer)
+                answer(CsdkChatCode::CODE_ERROR, kNotInitText, std::nullopt);
+            if (kind == JsonKind::Raw && raw) raw(403, "", url, std::string(kNotInitText));
+            return;
+        }
+        const std::string serverId = CurrentServerId();
+        CsdkObject inner;
+        if (record) {
+            inner = std::move(*record);
+            if (kind != JsonKind::Raw && inner.is_object()) {
+                for (const auto& [name, value] : {std::pair{"productId", credentials.productId},
+                                                  std::pair{"serverId", serverId}}) {
+                    auto it = inner.find(name);
+                    if (it == inner.end() || (it->is_string() && it->get<std::string>().empty()))
+                        inner[name] = value;
+                }
+            }
+        } else {
+            inner = CsdkObject{{"productId", credentials.productId}, {"serverId", serverId}};
+            if (kind != JsonKind::Api) {
+                if (auto marks = CsdkStaticSetting::VersionMark())
+                    for (const auto& [name, value] : *marks)
+                        if (!inner.contains(name)) inner[name] = value;
+            }
+        }
+        const std::string innerText = JsonText(inner);
+        auto config = Config();
+        const bool debug = config && config->IsSendDebug();
+        if (debug) {
+            Debug::Log(runtime::SecretMask::Scrub("ApiHttpPost [ m:" + mark +
+                                                  " ] [ t:" + ThreadText() + " ] url: " + url +
+                                                  " " + LocalNowText() + " send -> " + innerText));
+        }
+        const std::string body = CsdkChatConnEncrypt::Json(innerText, credentials.productId,
+                                                           credentials.key, g_encode.load())
+                                     .value_or("");
+        if (body.empty() && kind != JsonKind::Api) {
+            LogHelper::LogError([&] { return "error by " + innerText; });
+            if (raw) raw(0, "", url, "error by " + innerText);
+            return;
+        }
+        std::optional<CsdkMap<std::string>> query;
+        if (kind != JsonKind::Raw && config) {
+            if (std::string token = config->Token(); !token.empty()) {
+                query.emplace();
+                (*query)["apiToken"] = token;
+            }
+        }
+        const bool withToken = query.has_value();
+        AsyncHttp::PostJson(
+            url, body,
+            [&](int code, std::string respBody, std::string reqUrl,
+                std::optional<std::string> error) {
+                if (kind == JsonKind::Raw) {
+                    if (raw) raw(code, std::move(respBody), std::move(reqUrl), std::move(error));
+                    return;
+                }
+                ParsedJson parsed = RestResponseObjParse(code, mark, respBody, reqUrl, error);
+                if (kind == JsonKind::Api) {
+                    if (answer) answer(parsed.code, std::move(parsed.msg), std::move(parsed.data));
+                    return;
+                }
+                if (IsSuccess(code) && debug) {
+                    const std::string line = runtime::SecretMask::Scrub(
+                        "ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() + " ] url: " + reqUrl +
+                        " resp <- " + respBody);
+                    withToken ? Debug::Log(line) : Debug::LogWarning(line);
+                } else if (!IsSuccess(code)) {
+                    Debug::LogWarning(parsed.msg);
+                }
+            },
+            query, kJsonContentType, kJsonAccept);
+    });
+}
+
+CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RestResponseObjParse(
+    int code, const std::string& mark, const std::string& respBody, const std::string& reqUrl,
+    const std::optional<std::string>& exception) {
+    ParsedJson parsed;
+    const std::string url = AsyncHttp::MaskedUrl(reqUrl);
+    if (!IsSuccess(code)) {
+        parsed.code = CsdkChatCode::CODE_HTTP_ERROR;
+        if (code == 0) {
+            parsed.msg = "StatusCode: " + HttpStatusName(code) + ", url " + url + " \n" +
+                         exception.value_or("");
+        } else if (!respBody.empty()) {
+            parsed.msg = "fail code " + HttpStatusName(code) + " body " + respBody;
+        } else {
+            parsed.msg = "fail code " + HttpStatusName(code) + "\n" + exception.value_or("");
+        }
+        return parsed;
+    }
+    auto config = Config();
+    if (config && config->IsSendDebug()) {
+        Debug::Log(runtime::SecretMask::Scrub("ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() +
+                                              " ] url: " + url + " resp <- " + respBody));
+    }
+    try {
+        const CsdkObject envelope = CsdkJsonMapper::Parse(respBody);
+        if (!envelope.is_object() || !envelope.contains("code") ||
+            !envelope["code"].is_number_integer())
+            throw CsdkJsonError("not a reply envelope with a code");
+        parsed.code = CsdkChatCodeTool::GetEnum(envelope["code"].get<int32_t>());
+        if (auto msg = envelope.find("msg"); msg != envelope.end() && msg->is_string())
+            parsed.msg = msg->get<std::string>();
+        if (auto meta = envelope.find("meta"); meta != envelope.end() && meta->is_object())
+            parsed.meta = *meta;
+        if (parsed.code == CsdkChatCode::CODE_SUCCEED) {
+            auto data = envelope.find("data");
+            parsed.data = data != envelope.end() ? *data : CsdkObject();
+        }
+    } catch (const std::exception& e) {
+        parsed = ParsedJson{};
+        parsed.msg = "resp parse mark [ " + mark + " ] err: " + e.what();
+        Debug::LogWarning(parsed.msg);
+    }
+    return parsed;
+}
+
+CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RespDataParse(const std::string& json,
+                                                                   const std::string& url,
+                                                                   const std::string& mark) {
+    ParsedJson parsed;
+    CsdkObject object;
+    try {
+        object = CsdkJsonMapper::Parse(json);
+    } catch (const std::exception&) {
+    }
+    if (!object.is_object()) {
+        parsed.msg = json;
+        return parsed;
+    }
+    auto code = object.find("code");
+    if (code == object.end() || !code->is_number_integer()) {
+        parsed.data = object;
+        parsed.msg = "resp not contain: {code} resp: " + json;
+        return parsed;
+    }
+    parsed.code = CsdkChatCodeTool::GetEnum(code->get<int32_t>());
+    auto config = Config();
+    const bool debug = config && config->IsSendDebug();
+    const std::string head = "ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() +
+                             " ] url: " + AsyncHttp::MaskedUrl(url);
+    if (parsed.code != CsdkChatCode::CODE_SUCCEED) {
+        if (debug)
+            Debug::Log(runtime::SecretMask::Scrub(head + " resp code not SUCCESS <- " + json));
+        parsed.data = object;
+        auto msg = object.find("msg");
+        if (msg == object.end())
+            parsed.msg = "not has msg, resp: " + JsonText(object);
+        else if (!msg->is_string() || msg->get<std::string>().empty())
+            parsed.msg = "error msg is empty, resp: " + json;
+        else
+            parsed.msg = msg->get<std::string>();
+        return parsed;
+    }
+    auto data = object.find("data");
+    if (data == object.end()) {
+        parsed.code = CsdkChatCode::CODE_PANIC_HTTP_CODE_SUCCESS_BUT_NOT_HAS_DATA;
+        parsed.data = object;
+        parsed.msg = "resp not contain: {data} resp: " + json;
+        return parsed;
+    }
+    // Data that is no object (null, a list, a text) counts as success without data.
+    if (!data->is_object()) {
+        parsed.code = CsdkChatCode::CODE_PANIC_HTTP_CODE_SUCCESS_BUT_NOT_HAS_DATA;
+        parsed.data = object;
+        parsed.msg = (data->is_null() ? "resp {data} is null, resp: "
+                                      : "resp {data} is not an object, resp: ") +
+                     json;
+        return parsed;
+    }
+    if (auto meta = object.find("meta"); meta != object.end() && meta->is_object())
+        parsed.meta = *meta;
+    parsed.data = *data;
+    parsed.msg = JsonText(*data);
+    if (debug) Debug::Log(runtime::SecretMask::Scrub(head + " resp <- " + parsed.msg));
+    return parsed;
+}
+
+Result<std::string> CsdkChatConnApiUtil::Decompress(std::string_view gzip) {
+    auto plain =
+        runtime::Gzip::Inflate({reinterpret_cast<const uint8_t*>(gzip.data()), gzip.size()},
+                               CsdkChatConnSettings::MaxBodyBytes());
+    if (!plain) return std::move(plain).error();
+    return std::string(plain->begin(), plain->end());
+}
+
+std::string CsdkChatConnApiUtil::DecompressGzip(std::string_view gzip) {
+    auto plain = Decompress(gzip);
+    if (!plain) {
+        LogHelper::LogError([&] { return "[DecompressGzip]=>" + plain.message(); });
+        return {};
+    }
+    return Utf8Text::Sanitize(*plain);
+}
+
+std::optional<std::string> CsdkChatConnApiUtil::GZipBufferDeCompress(std::string_view gzip) {
+    auto plain = Decompress(gzip);
+    if (!plain) {
+        LogHelper::LogError([&] { return "[GZipBufferDeCompress]=>" + plain.message(); });
+        return std::nullopt;
+    }
+    return std::move(plain).value();
+}
+
+bool CsdkChatConnApiUtil::IsSuccess(int status) {
+    return status >= 200 && status < 400;
+}
+
+}  // namespace vorn::chat
