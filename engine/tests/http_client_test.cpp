@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -154,6 +157,54 @@ TEST_F(HttpClientTest, PostsBodyAndHeadersAndCompletesOnTheMainThreadOncePerFram
     EXPECT_TRUE(has("Connection"));
     EXPECT_TRUE(has("Cache-Control"));
     EXPECT_FALSE(has("Expect"));
+}
+
+// The request head exactly as it arrives: one connection, answered with an empty 200.
+std::string RawRequestHead(const std::function<void(int port)>& exchange) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::string head;
+    std::thread peer([&] {
+        const int connection = accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            head.append(buffer, static_cast<size_t>(n));
+        }
+        const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(connection, reply, sizeof reply - 1, 0);
+        close(connection);
+    });
+    exchange(ntohs(address.sin_port));
+    peer.join();
+    close(listener);
+    return head;
+}
+
+TEST_F(HttpClientTest, HeadersGoInTheGivenOrder) {
+    const std::string head = RawRequestHead([&](int port) {
+        HttpRequest request;
+        request.url = "http://127.0.0.1:" + std::to_string(port) + "/order";
+        request.headers = {{"ProductId", "p"}, {"Timestamp", "1"},    {"Nonce", "n"},
+                           {"Sign", "s"},      {"content-type", "c"}, {"accept", "a"},
+                           {"apiToken", ""}};
+        Exchange(request);
+    });
+    size_t at = 0;
+    for (const char* line : {"ProductId: p\r\n", "Timestamp: 1\r\n", "Nonce: n\r\n", "Sign: s\r\n",
+                             "content-type: c\r\n", "accept: a\r\n"}) {
+        const size_t found = head.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << head;
+        at = found;
+    }
+    EXPECT_EQ(head.find("apiToken"), std::string::npos);
 }
 
 TEST_F(HttpClientTest, StatusesAndTransportFailures) {
