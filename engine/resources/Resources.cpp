@@ -6,12 +6,16 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Texture2D.h"
 #include "engine/core/ThreadSafety.h"
+#include "engine/render/PngFile.h"
 
 namespace vorn::engine {
 namespace {
 vorn::Mutex g_mutex;
 std::map<std::string, std::string> g_texts GUARDED_BY(g_mutex);
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> g_objects
+    GUARDED_BY(g_mutex);
 
 bool SafeName(const std::string& name) {
     if (name.empty() || name.front() == '/') return false;
@@ -51,6 +55,30 @@ void Resources::Remove(const std::string& name) {
 void Resources::Clear() {
     vorn::MutexLock lock(g_mutex);
     g_texts.clear();
+    g_objects.clear();
+}
+
+void Resources::SetObject(std::type_index type, const std::string& name,
+                          std::shared_ptr<void> object) {
+    vorn::MutexLock lock(g_mutex);
+    g_objects[{type, name}] = std::move(object);
+}
+
+std::shared_ptr<void> Resources::LoadObject(std::type_index type, const std::string& name) {
+    vorn::MutexLock lock(g_mutex);
+    auto it = g_objects.find({type, name});
+    return it == g_objects.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& name) {
+    if (auto set = Load<Texture2D>(name)) return set;
+    if (!SafeName(name)) return nullptr;
+    const auto path =
+        std::filesystem::path(Application::dataPath()) / "Resources" / (name + ".png");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    auto read = PngFile::Read(path.string());
+    return read ? *read : nullptr;
 }
 
 }  // namespace vorn::engine

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/render/CanvasPainter.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/UiFont.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -145,6 +148,33 @@ TEST_F(CanvasPainterTest, TrianglesFarOffThePictureOrBrokenAreSafe) {
     auto picture = CanvasPainter::Paint(*root);
     ASSERT_TRUE(picture) << picture.message();
     EXPECT_EQ(picture->pixels->width(), 200);
+}
+
+TEST_F(CanvasPainterTest, ResourcesHoldObjectsAndReadPngTextures) {
+    const auto dir = std::filesystem::path(vorn::testing::PictureFolder()) / "resources-root";
+    std::filesystem::remove_all(dir);
+    Application::SetDataRoot(dir.string());
+    const auto folder = std::filesystem::path(Application::dataPath()) / "Resources" / "Icons";
+    std::filesystem::create_directories(folder);
+    Texture2D icon(3, 2);
+    icon.SetPixel(2, 1, kGreen);
+    ASSERT_TRUE(PngFile::Write(icon, (folder / "ok.png").string()));
+
+    auto read = Resources::LoadTexture("Icons/ok");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width(), 3);
+    EXPECT_EQ(read->GetPixel(2, 1), kGreen);  // rows keep their order through the file
+    EXPECT_EQ(Resources::LoadTexture("Icons/missing"), nullptr);
+    EXPECT_EQ(Resources::LoadTexture("../Resources/Icons/ok"), nullptr);
+
+    auto sprite = Sprite::Create(read, {0, 0, 3, 2});
+    Resources::SetObject("Icons/ok", sprite);
+    EXPECT_EQ(Resources::Load<Sprite>("Icons/ok"), sprite);
+    EXPECT_EQ(Resources::Load<Texture2D>("Icons/other"), nullptr);
+    Resources::Clear();
+    EXPECT_EQ(Resources::Load<Sprite>("Icons/ok"), nullptr);
+    Application::Reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CanvasPainterTest, RefusesWhatCannotBePictured) {

@@ -10,6 +10,7 @@
 #include "ui/effects/PolygonMask.h"
 #include "ui/effects/RectMask.h"
 #include "ui/graphics/RegularPolygon.h"
+#include "ui/pools/ListPool.h"
 #include "ui/tests/ui_fixture.h"
 
 namespace vorn::ui::testing {
@@ -335,6 +336,26 @@ TEST_F(MeshEffectsTest, RectMaskUsesOnlyAStoredRectangle) {
     // Texture coordinates: the image's rectangle (-50..50) over the sprite's outer ones.
     EXPECT_FLOAT_EQ(image->canvasMesh().vertices[0].uv0.x, 0.6f);
     EXPECT_FLOAT_EQ(image->canvasMesh().vertices[0].uv0.y, 0.3f);
+}
+
+TEST_F(MeshEffectsTest, EffectsBorrowTheirListsAndReturnThem) {
+    auto image = Quad({100, 100});
+    auto* object = image->gameObject();
+    auto window = Node("window", {40, 40});
+    object->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<RectTransform>());
+    object->AddComponent<Mirror>();
+    object->AddComponent<OutlineShadow>();
+    Canvas::ForceUpdateCanvases();
+    auto& pool = ListPool<UIVertex>::pool();
+    const int made = pool.count();
+    for (int i = 0; i < 5; ++i) {
+        image->SetVerticesDirty();
+        Canvas::ForceUpdateCanvases();
+    }
+    EXPECT_EQ(pool.count(), made);  // the same lists again
+    EXPECT_EQ(pool.activeCount(), 0);
+    // In component order: the window's 6, mirrored to 12, outlined to 72.
+    EXPECT_EQ(image->canvasMesh().vertices.size(), 72u);
 }
 
 TEST_F(MeshEffectsTest, LayoutRectOffsets) {
