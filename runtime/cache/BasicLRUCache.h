@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/CacheGuard.h"
 #include "runtime/collections/LinkedKeyMap.h"
 
@@ -42,7 +41,7 @@ public:
 
     void Set(const TKey& key, const TValue& value) {
         detail::Guarded(FaultLevel, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             SetLocked(key, value);
         });
     }
@@ -53,7 +52,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(FaultLevel, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             for (const auto& [key, value] : items) SetLocked(key, value);
         });
     }
@@ -64,7 +63,7 @@ public:
     // A hit becomes the most recent.
     std::optional<TValue> TryGet(const TKey& key) {
         return detail::Guarded(FaultLevel, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             auto* entry = _entries.Find(key);
             if (!entry) return std::nullopt;
             _entries.MoveToFirst(*entry);
@@ -75,18 +74,18 @@ public:
     // Recency unchanged.
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(FaultLevel, false, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             return _entries.Find(key) != nullptr;
         });
     }
 
     int32_t Count() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return static_cast<int32_t>(_entries.Count());
     }
 
     int32_t Capacity() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _capacity;
     }
 
@@ -94,7 +93,7 @@ public:
     void Capacity(int32_t value) {
         if (value < 1) return;
         detail::Guarded(FaultLevel, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
             _entries.TrimLast(_capacity);
@@ -105,7 +104,7 @@ public:
     // empty after an internal fault.
     std::vector<TKey> Keys() const {
         return detail::Guarded(FaultLevel, std::vector<TKey>{}, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             std::vector<TKey> keys;
             keys.reserve(_entries.Count());
             for (const auto* e : _entries.InsertionOrder()) keys.push_back(e->first);
@@ -115,7 +114,7 @@ public:
 
     std::vector<TValue> Values() const {
         return detail::Guarded(FaultLevel, std::vector<TValue>{}, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             std::vector<TValue> values;
             values.reserve(_entries.Count());
             for (const auto* e : _entries.InsertionOrder()) values.push_back(e->second.payload);
@@ -124,8 +123,8 @@ public:
     }
 
 protected:
-    // Caller holds _locker exclusively. Strong guarantee: a fault leaves the entries as they were.
-    void SetLocked(const TKey& key, const TValue& value) {
+    // Strong guarantee: a fault leaves the entries as they were.
+    void SetLocked(const TKey& key, const TValue& value) REQUIRES(_locker) {
         if (auto* entry = _entries.Find(key)) {
             entry->payload = value;
             _entries.MoveToFirst(*entry);
@@ -135,10 +134,10 @@ protected:
         _entries.TrimLast(_capacity);
     }
 
-    mutable std::shared_mutex _locker;
+    mutable vorn::SharedMutex _locker;
     // The entries and their recency list (head: most recently set or read).
-    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries;
-    int32_t _capacity;
+    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries GUARDED_BY(_locker);
+    int32_t _capacity GUARDED_BY(_locker);
 };
 
 }  // namespace vorn::runtime

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/BasicLRUCache.h"
 
 namespace vorn::runtime {
@@ -21,24 +22,24 @@ public:
 
     // True when the key was stored and is now gone.
     bool Remove(const TKey& key) {
-        std::unique_lock lock(this->_locker);
+        vorn::WriterLock lock(this->_locker);
         return this->_entries.Remove(key);
     }
 
     void Clean() {
-        std::unique_lock lock(this->_locker);
+        vorn::WriterLock lock(this->_locker);
         if (!this->_entries.Empty()) this->_entries.Clear();
     }
 
     // The most recently used key, or the default key when empty; recency unchanged.
     TKey FirstKey() const {
-        std::shared_lock lock(this->_locker);
+        vorn::ReaderLock lock(this->_locker);
         const auto& order = this->_entries.Order();
         return order.empty() ? TKey{} : order.front();
     }
 
     TValue FirstValue() const {
-        std::shared_lock lock(this->_locker);
+        vorn::ReaderLock lock(this->_locker);
         const auto& order = this->_entries.Order();
         if (order.empty()) return TValue{};
         const auto* entry = this->_entries.Find(order.front());
@@ -48,7 +49,7 @@ public:
     // A copy of every entry (an empty map when empty); nothing only after an internal fault.
     std::optional<Map> CopyDic() const {
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&] {
-            std::shared_lock lock(this->_locker);
+            vorn::ReaderLock lock(this->_locker);
             Map copy;
             copy.reserve(this->_entries.Count());
             for (const auto& [key, entry] : this->_entries.Map()) copy.emplace(key, entry.payload);
@@ -58,7 +59,7 @@ public:
 
     // Empties the cache; it is not used afterwards.
     virtual void Dispose() {
-        std::unique_lock lock(this->_locker);
+        vorn::WriterLock lock(this->_locker);
         this->_entries.Clear();
     }
 };

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <mutex>
-#include <shared_mutex>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/CacheGuard.h"
 #include "runtime/collections/LinkedKeyMap.h"
 
@@ -29,7 +28,7 @@ public:
 
     void Set(const TKey& key) {
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             if (!_members.Find(key)) AddAtHead(key);
         });
     }
@@ -38,7 +37,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             for (const auto& key : items) {
                 if (auto* member = _members.Find(key))
                     _members.MoveToFirst(*member);
@@ -53,35 +52,35 @@ public:
 
     // The newest element, or the default when empty.
     TKey FirstKey() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         const auto& order = _members.Order();
         return order.empty() ? TKey{} : order.front();
     }
 
     bool Remove(const TKey& key) {
-        std::unique_lock lock(_locker);
+        vorn::WriterLock lock(_locker);
         return _members.Remove(key);
     }
 
     void Clean() {
-        std::unique_lock lock(_locker);
+        vorn::WriterLock lock(_locker);
         if (!_members.Empty()) _members.Clear();
     }
 
     bool ContainsKey(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, false, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             return _members.Find(key) != nullptr;
         });
     }
 
     int32_t Count() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return static_cast<int32_t>(_members.Count());
     }
 
     int32_t Capacity() const {
-        std::shared_lock lock(_locker);
+        vorn::ReaderLock lock(_locker);
         return _capacity;
     }
 
@@ -89,7 +88,7 @@ public:
     void Capacity(int32_t value) {
         if (value < 1) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            std::unique_lock lock(_locker);
+            vorn::WriterLock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
             _members.TrimLast(_capacity);
@@ -100,7 +99,7 @@ public:
     // internal fault.
     std::vector<TKey> ToList() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
-            std::shared_lock lock(_locker);
+            vorn::ReaderLock lock(_locker);
             std::vector<TKey> items;
             items.reserve(_members.Count());
             for (const auto* slot : _members.InsertionOrder()) items.push_back(slot->first);
@@ -111,15 +110,15 @@ public:
 private:
     struct NoPayload {};
 
-    void AddAtHead(const TKey& key) {
+    void AddAtHead(const TKey& key) REQUIRES(_locker) {
         _members.AddFirst(key, NoPayload{});
         _members.TrimLast(_capacity);
     }
 
-    mutable std::shared_mutex _locker;
+    mutable vorn::SharedMutex _locker;
     // The set and its list (head: newest).
-    detail::LinkedKeyMap<TKey, NoPayload, Hash, KeyEqual> _members;
-    int32_t _capacity;
+    detail::LinkedKeyMap<TKey, NoPayload, Hash, KeyEqual> _members GUARDED_BY(_locker);
+    int32_t _capacity GUARDED_BY(_locker);
 };
 
 }  // namespace vorn::runtime

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/BasicLRUCache.h"
 
 namespace vorn::runtime {
@@ -24,7 +25,7 @@ public:
     using Base::Values;
 
     void Clean() {
-        std::unique_lock lock(this->_locker);
+        vorn::WriterLock lock(this->_locker);
         this->_entries.Clear();
     }
 };

@@ -1,6 +1,7 @@
 #include "runtime/threading/MainThreadQueue.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -15,25 +16,25 @@ void RunGuarded(const std::function<void()>& action) {
 
 void MainThreadQueue::Queue(std::function<void()> action, float delay, double frameTime) {
     if (delay == 0.0f) {
-        std::lock_guard lock(actionsMutex_);
+        vorn::MutexLock lock(actionsMutex_);
         _actions.push_back(std::move(action));
         return;
     }
-    std::lock_guard lock(delayedMutex_);
+    vorn::MutexLock lock(delayedMutex_);
     _delayed.push_back({frameTime + static_cast<double>(delay), std::move(action)});
 }
 
 void MainThreadQueue::Drain(double frameTime) {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard lock(actionsMutex_);
+        vorn::MutexLock lock(actionsMutex_);
         batch.swap(_actions);
     }
     for (auto& a : batch) RunGuarded(a);
 
     std::vector<DelayedQueueItem> due;
     {
-        std::lock_guard lock(delayedMutex_);
+        vorn::MutexLock lock(delayedMutex_);
         if (_delayed.empty()) return;
         // Due items leave the queue before they run, so a failing one is never run again.
         std::vector<DelayedQueueItem> keep;
@@ -46,20 +47,20 @@ void MainThreadQueue::Drain(double frameTime) {
 
 void MainThreadQueue::Clean() {
     {
-        std::lock_guard lock(actionsMutex_);
+        vorn::MutexLock lock(actionsMutex_);
         _actions.clear();
     }
-    std::lock_guard lock(delayedMutex_);
+    vorn::MutexLock lock(delayedMutex_);
     _delayed.clear();
 }
 
 size_t MainThreadQueue::PendingCount() const {
     size_t n;
     {
-        std::lock_guard lock(actionsMutex_);
+        vorn::MutexLock lock(actionsMutex_);
         n = _actions.size();
     }
-    std::lock_guard lock(delayedMutex_);
+    vorn::MutexLock lock(delayedMutex_);
     return n + _delayed.size();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -28,10 +29,10 @@ public:
     size_t PendingCount() const;
 
 private:
-    mutable std::mutex actionsMutex_;  // guards _actions
-    std::vector<std::function<void()>> _actions;
-    mutable std::mutex delayedMutex_;  // guards _delayed
-    std::vector<DelayedQueueItem> _delayed;
+    mutable vorn::Mutex actionsMutex_;
+    std::vector<std::function<void()>> _actions GUARDED_BY(actionsMutex_);
+    mutable vorn::Mutex delayedMutex_;
+    std::vector<DelayedQueueItem> _delayed GUARDED_BY(delayedMutex_);
 };
 
 // Runs one queued action; a failure goes to the console as an unhandled failure does.

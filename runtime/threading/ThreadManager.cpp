@@ -1,26 +1,26 @@
 #include "runtime/threading/ThreadManager.h"
 
 #include <deque>
-#include <mutex>
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 namespace {
-std::mutex s_mutex;  // guards mMainFunList
-std::deque<std::function<void()>>& MainFunList() {
+vorn::Mutex s_mutex;
+std::deque<std::function<void()>>& MainFunList() REQUIRES(s_mutex) {
     static std::deque<std::function<void()>> mMainFunList;
     return mMainFunList;
 }
 }  // namespace
 
 void ThreadManager::RunInMainThread(std::function<void()> fun) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     MainFunList().push_back(std::move(fun));
 }
 
 size_t ThreadManager::Pending() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return MainFunList().size();
 }
 
@@ -28,7 +28,7 @@ void ThreadManager::Update() {
     for (;;) {
         std::function<void()> fun;
         {
-            std::lock_guard lock(s_mutex);
+            vorn::MutexLock lock(s_mutex);
             if (MainFunList().empty()) return;
             fun = std::move(MainFunList().front());
             MainFunList().pop_front();

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/ids/VUuidUtils.h"
 #include "runtime/text/DateTimeFormat.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -13,9 +14,9 @@ namespace vorn::runtime {
 namespace {
 
 // Main thread only: the component in use and its scene object.
+// Main thread only: Instance refuses other threads, and the hooks run there.
 VQLoom* s_instance = nullptr;
 engine::GameObject* s_singletonObj = nullptr;
-std::mutex s_syncRoot;
 
 std::atomic<int> s_maxMainThreads{8};
 std::atomic<int> s_maxAsyncThreads{10};
@@ -141,7 +142,7 @@ void LoomBehavior::Start(LoomLinkList& chain) {
 }
 
 void LoomBehavior::Queue(int id, std::shared_ptr<LoomThreadObjectBase> job) {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     if (auto chain = Find(_current, id)) {
         chain->AppendNode(std::move(job));
         Start(*chain);
@@ -162,13 +163,13 @@ void LoomBehavior::Queue(int id, std::shared_ptr<LoomThreadObjectBase> job) {
 }
 
 void LoomBehavior::Stop(int id) {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     Erase(_current, id);
     Erase(_Actions, id);
 }
 
 void LoomBehavior::Stop(int id, const void* callback) {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     auto chain = Find(_current, id);
     if (!chain) chain = Find(_Actions, id);
     if (!chain) return;
@@ -219,7 +220,7 @@ std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& ch
 void LoomBehavior::Update(float deltaTime) {
     std::vector<Entry> snapshot;
     {
-        std::lock_guard lock(lockObj);
+        vorn::MutexLock lock(lockObj);
         if (_current.empty() && _Actions.empty()) {
             hasAction = false;
             return;
@@ -229,7 +230,7 @@ void LoomBehavior::Update(float deltaTime) {
     for (auto& [id, chain] : snapshot) {
         std::shared_ptr<LoomThreadObjectBase> invoke;
         {
-            std::lock_guard lock(lockObj);
+            vorn::MutexLock lock(lockObj);
             if (chain->_status == LoomStatus::END) {
                 if (Find(_current, id) == chain) Erase(_current, id);
                 break;
@@ -238,7 +239,7 @@ void LoomBehavior::Update(float deltaTime) {
         }
         if (invoke) invoke->Invoke();
     }
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     if (snapshot.size() < static_cast<size_t>(maxThread.load()) && !_Actions.empty()) {
         auto first = std::move(_Actions.front());
         _Actions.erase(_Actions.begin());
@@ -247,7 +248,7 @@ void LoomBehavior::Update(float deltaTime) {
 }
 
 void LoomBehavior::OnDispose() {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     for (auto* map : {&_current, &_Actions}) {
         for (auto& [id, chain] : *map) {
             for (auto* job = chain->Head.get(); job; job = job->Next.get()) job->Stop();
@@ -260,25 +261,25 @@ void LoomBehavior::OnDispose() {
 int LoomBehavior::FreshId() {
     for (;;) {
         int id = TextHash(LocalNowText() + VUuidUtils::D());
-        std::lock_guard lock(lockObj);
+        vorn::MutexLock lock(lockObj);
         if (!Find(_current, id) && !Find(_Actions, id)) return id;
     }
 }
 
 size_t LoomBehavior::ActiveCount() const {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     return _current.size();
 }
 size_t LoomBehavior::WaitingCount() const {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     return _Actions.size();
 }
 bool LoomBehavior::IsActive(int id) const {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     return Find(_current, id) != nullptr;
 }
 bool LoomBehavior::IsWaiting(int id) const {
-    std::lock_guard lock(lockObj);
+    vorn::MutexLock lock(lockObj);
     return Find(_Actions, id) != nullptr;
 }
 
@@ -362,8 +363,6 @@ VQLoom* VQLoom::Instance() {
         engine::Debug::LogError("VQLoom.Instance must be used on the main thread");
         return nullptr;
     }
-    std::lock_guard lock(s_syncRoot);
-    if (s_instance) return s_instance;
     for (auto& o : engine->Objects())
         if (!o->IsDestroyed() && o->GetComponent<VQLoom>()) engine->Destroy(o.get());
     auto go = engine::GameObject::Create(FullTypeName());

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 class GameObject;
@@ -115,9 +115,9 @@ private:
     // Advances one state; answers a job to invoke outside the lock.
     std::shared_ptr<LoomThreadObjectBase> UpdateChain(LoomLinkList& chain, float deltaTime);
 
-    mutable std::mutex lockObj;
-    std::vector<Entry> _current;
-    std::vector<Entry> _Actions;
+    mutable vorn::Mutex lockObj;
+    std::vector<Entry> _current GUARDED_BY(lockObj);
+    std::vector<Entry> _Actions GUARDED_BY(lockObj);
 };
 
 // Chains of jobs keyed by an int id on two lanes advanced once per frame by the component:

@@ -1,33 +1,35 @@
 #include "runtime/threading/VornInvokerMainThread.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 namespace {
-std::mutex s_mutex;  // guards s_instance; held while appending so a destroy cannot race it
-VornInvokerMainThread* s_instance = nullptr;
+// Held while appending too, so a destroy cannot race it.
+vorn::Mutex s_mutex;
+VornInvokerMainThread* s_instance GUARDED_BY(s_mutex) = nullptr;
 }  // namespace
 
 bool VornInvokerMainThread::InvokeInMainThread(std::function<void()> action) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (!s_instance) {
         engine::Debug::LogWarning(
             "VornInvokerMainThread.InvokeInMainThread: no VornInvokerMainThread in the scene, the "
             "action is dropped");
         return false;
     }
-    std::lock_guard l(s_instance->mutex_);
+    vorn::MutexLock l(s_instance->mutex_);
     s_instance->_dList.push_back(std::move(action));
     return true;
 }
 
 void VornInvokerMainThread::Awake() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     s_instance = this;
 }
 
 void VornInvokerMainThread::OnDestroy() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -38,7 +40,7 @@ void VornInvokerMainThread::Update() {
     for (;;) {
         std::function<void()> action;
         {
-            std::lock_guard l(mutex_);
+            vorn::MutexLock l(mutex_);
             if (i >= _dList.size()) {
                 _dList.clear();
                 return;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -21,8 +21,8 @@ protected:
     void Update() override;
 
 private:
-    std::mutex mutex_;  // guards _dList
-    std::vector<std::function<void()>> _dList;
+    vorn::Mutex mutex_;
+    std::vector<std::function<void()>> _dList GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::runtime

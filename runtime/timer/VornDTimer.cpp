@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
 
 namespace vorn::runtime {
@@ -37,24 +38,24 @@ double VornDTimer::GetUTCMilliseconds() const {
 }
 
 int VornDTimer::frameCounter() const {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return frameCounter_;
 }
 
 void VornDTimer::SetLastTid(int last) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     tid = last;
 }
 
 void VornDTimer::SetLog(TaskLog log) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     taskLog = std::move(log);
 }
 
 void VornDTimer::Log(const std::string& text) {
     TaskLog log;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         log = taskLog;
     }
     if (log) log(text);
@@ -76,14 +77,14 @@ std::string VornDTimer::LocalDateTimeText(int64_t utcMs) {
 // --- ids -----------------------------------------------------------------------------------
 
 int VornDTimer::GetTidLocked() {
-    auto advance = [this] { tid = tid == kMaxTid ? 0 : tid + 1; };
-    advance();
-    while (tidList.count(tid)) advance();
+    do {
+        tid = tid == kMaxTid ? 0 : tid + 1;
+    } while (tidList.count(tid));
     return tid;
 }
 
 void VornDTimer::RecycleTid() {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     if (recTidList.empty()) return;
     for (int id : recTidList) tidList.erase(id);
     recTidList.clear();
@@ -118,7 +119,7 @@ int VornDTimer::AddTimeTask(std::function<void()> callback, float delayTime, Vor
     double delay = ConvertDelay(delayTime, unit);
     int id;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         id = GetTidLocked();
         tidList.insert(id);
         auto task = std::make_shared<VornDTimeTask>(id, GetUTCMilliseconds() + delay, delay, count,
@@ -131,7 +132,7 @@ int VornDTimer::AddTimeTask(std::function<void()> callback, float delayTime, Vor
 }
 
 bool VornDTimer::DeleteTimeTask(int id) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return _taskTime.Remove(id);
 }
 
@@ -139,7 +140,7 @@ bool VornDTimer::ReplaceTimeTask(int id, std::function<void()> callback, float d
                                  VornDTimeUnit unit, int count, bool runMainThread) {
     double delay = ConvertDelay(delayTime, unit);
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (!_taskTime.Remove(id)) return false;
         auto task = std::make_shared<VornDTimeTask>(id, GetUTCMilliseconds() + delay, delay, count,
                                                     std::move(callback));
@@ -153,7 +154,7 @@ bool VornDTimer::ReplaceTimeTask(int id, std::function<void()> callback, float d
 void VornDTimer::CheckTimeTask() {
     std::vector<std::shared_ptr<VornDTimeTask>> due;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (_taskTime.WorkingCount() == 0) return;
         double now = GetUTCMilliseconds();
         for (auto& [id, task] : _taskTime.WorkingData())
@@ -163,12 +164,13 @@ void VornDTimer::CheckTimeTask() {
     // replaces its own task (or another due one) finds it; a task deleted or replaced by an
     // earlier callback of this tick is skipped.
     auto stillThere = [this](const std::shared_ptr<VornDTimeTask>& task) {
+        mutex_.AssertHeld();  // asked under the lock
         auto current = _taskTime.TryGetValue(task->tid);
         return current && current->get() == task.get();
     };
     for (auto& task : due) {
         {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             if (!stillThere(task)) continue;
         }
         if (task->callback) {
@@ -182,7 +184,7 @@ void VornDTimer::CheckTimeTask() {
                 Dispatch(task->callback, false, "TimeTask", task->tid);
             }
         }
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (!stillThere(task)) continue;
         if (task->count == 1) {
             _taskTime.Remove(task->tid);
@@ -200,7 +202,7 @@ int VornDTimer::AddFrameTask(std::function<void()> callback, int delayTime, int 
                              bool runMainThread) {
     int id;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         id = GetTidLocked();
         tidList.insert(id);
         auto task = std::make_shared<VornDFrameTask>(id, frameCounter_ + delayTime, delayTime,
@@ -213,7 +215,7 @@ int VornDTimer::AddFrameTask(std::function<void()> callback, int delayTime, int 
 }
 
 bool VornDTimer::DeleteFrameTask(int id) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     for (auto* list : {&taskFrameList, &tmpFrameList}) {
         auto it = std::find_if(list->begin(), list->end(), [id](auto& t) { return t->tid == id; });
         if (it == list->end()) continue;
@@ -226,7 +228,7 @@ bool VornDTimer::DeleteFrameTask(int id) {
 
 bool VornDTimer::ReplaceFrameTask(int id, std::function<void()> callback, int delayTime, int count,
                                   bool runMainThread) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     for (auto* list : {&taskFrameList, &tmpFrameList}) {
         auto it = std::find_if(list->begin(), list->end(), [id](auto& t) { return t->tid == id; });
         if (it == list->end()) continue;
@@ -242,12 +244,12 @@ bool VornDTimer::ReplaceFrameTask(int id, std::function<void()> callback, int de
 void VornDTimer::CheckFrameTask() {
     std::vector<std::shared_ptr<VornDFrameTask>> due;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         for (auto& t : tmpFrameList) taskFrameList.push_back(std::move(t));
         tmpFrameList.clear();
-        ++frameCounter_;
+        const int frame = ++frameCounter_;
         due = TakeDueLocked(
-            taskFrameList, [this](const VornDFrameTask& t) { return t.destFrame <= frameCounter_; },
+            taskFrameList, [frame](const VornDFrameTask& t) { return t.destFrame <= frame; },
             [](VornDFrameTask& t) { t.destFrame += t.delay; });
     }
     // Frame callbacks are only handed on (queued), never run here, so ending a task before
@@ -261,7 +263,7 @@ template <class Cb>
 int VornDTimer::AddCountdown(Cb callback, int totalTime, bool runMainThread, const char* logText) {
     int id;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         id = GetTidLocked();
         tidList.insert(id);
         auto task = std::make_shared<VornDCountdownTask>(id, static_cast<int64_t>(totalTime) * 1000,
@@ -293,13 +295,13 @@ int VornDTimer::AddCountdownTask(std::function<void(int, std::string)> callback,
 }
 
 bool VornDTimer::DeleteCountdownTask(int id) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     return _taskCountdown.erase(id) > 0 || _tmpTaskCountdown.erase(id) > 0;
 }
 
 template <class Cb>
 bool VornDTimer::ReplaceCountdown(int id, Cb callback, int totalTime, bool runMainThread) {
-    std::lock_guard lock(mutex_);
+    vorn::MutexLock lock(mutex_);
     if (_taskCountdown.erase(id) == 0) return false;
     auto task = std::make_shared<VornDCountdownTask>(id, static_cast<int64_t>(totalTime) * 1000,
                                                      std::move(callback));
@@ -327,7 +329,7 @@ bool VornDTimer::ReplaceCountdownTask(int id, std::function<void(int, std::strin
 void VornDTimer::CheckCountdownTask() {
     std::vector<std::shared_ptr<VornDCountdownTask>> ended;
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         for (auto& [id, task] : _tmpTaskCountdown) _taskCountdown[id] = std::move(task);
         _tmpTaskCountdown.clear();
         if (_taskCountdown.empty()) return;

@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/collections/SwapDictionary.h"
 #include "runtime/timer/VornDTask.h"
 #include "runtime/timer/VornDTimeUnit.h"
@@ -98,19 +98,21 @@ public:
     static constexpr int kMaxTid = 2147483646;
 
 protected:
-    // All below are guarded by mutex_.
-    int GetTidLocked();
+    int GetTidLocked() REQUIRES(mutex_);
     static double ConvertDelay(float delayTime, VornDTimeUnit unit);
-    void RecycleTid();
-    // Hands a callback to the main thread's queue or the worker; failures go to `onError`.
-    void Dispatch(std::function<void()> action, bool runMainThread, const char* kind, int tid);
+    void RecycleTid() EXCLUDES(mutex_);
+    // Hands a callback to the main thread's queue or the worker; a failure to hand it over is
+    // logged. Outside the lock: the callback may come straight back to the timer.
+    void Dispatch(std::function<void()> action, bool runMainThread, const char* kind, int tid)
+        EXCLUDES(mutex_);
 
     // Walks `list` in order and answers the tasks that are due, after applying their repeat
     // count: count 1 ends a task (its id goes to recTidList and it leaves the list), any
     // other count moves it on to its next due point (`advance`), n > 1 counting down.
     template <class Task, class IsDue, class Advance>
     std::vector<std::shared_ptr<Task>> TakeDueLocked(std::vector<std::shared_ptr<Task>>& list,
-                                                     IsDue isDue, Advance advance) {
+                                                     IsDue isDue, Advance advance)
+        REQUIRES(mutex_) {
         std::vector<std::shared_ptr<Task>> due;
         std::vector<std::shared_ptr<Task>> keep;
         keep.reserve(list.size());
@@ -130,9 +132,11 @@ protected:
         return due;
     }
 
-    mutable std::mutex mutex_;
-    std::unordered_set<int> tidList;
-    std::vector<int> recTidList;
+    // Guards the task tables and the ids; the clock and the main thread's id are fixed at
+    // construction.
+    mutable vorn::Mutex mutex_;
+    std::unordered_set<int> tidList GUARDED_BY(mutex_);
+    std::vector<int> recTidList GUARDED_BY(mutex_);
 
 private:
     void CheckTimeTask();
@@ -150,14 +154,14 @@ private:
     double originUtcMs_ = 0;      // UTC wall time when the timer was made
     double originMonotonic_ = 0;  // the clock's monotonic reading then, in seconds
 
-    TaskLog taskLog;
-    SwapDictionary<int, std::shared_ptr<VornDTimeTask>> _taskTime;
-    int frameCounter_ = 0;
-    std::vector<std::shared_ptr<VornDFrameTask>> taskFrameList;
-    std::vector<std::shared_ptr<VornDFrameTask>> tmpFrameList;
-    std::map<int, std::shared_ptr<VornDCountdownTask>> _taskCountdown;
-    std::map<int, std::shared_ptr<VornDCountdownTask>> _tmpTaskCountdown;
-    int tid = 0;
+    TaskLog taskLog GUARDED_BY(mutex_);
+    SwapDictionary<int, std::shared_ptr<VornDTimeTask>> _taskTime GUARDED_BY(mutex_);
+    int frameCounter_ GUARDED_BY(mutex_) = 0;
+    std::vector<std::shared_ptr<VornDFrameTask>> taskFrameList GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<VornDFrameTask>> tmpFrameList GUARDED_BY(mutex_);
+    std::map<int, std::shared_ptr<VornDCountdownTask>> _taskCountdown GUARDED_BY(mutex_);
+    std::map<int, std::shared_ptr<VornDCountdownTask>> _tmpTaskCountdown GUARDED_BY(mutex_);
+    int tid GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace vorn::runtime

@@ -2,13 +2,14 @@
 
 #include <thread>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/threading/MainThreadQueue.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
 
 namespace vorn::runtime {
 
 void VornDTimerGlobalCtrl::CheckTimeSys() {
-    std::lock_guard lock(sysMutex_);
+    vorn::MutexLock lock(sysMutex_);
     if (_timerSys) return;
     _timerSys = std::make_shared<VornDTimerSys>();
     _timerSys->InitSys(std::this_thread::get_id(), VornDTimerGlobalMrg::IsDebug());
@@ -16,19 +17,19 @@ void VornDTimerGlobalCtrl::CheckTimeSys() {
 
 std::shared_ptr<VornDTimerSys> VornDTimerGlobalCtrl::timerSys() {
     CheckTimeSys();
-    std::lock_guard lock(sysMutex_);
+    vorn::MutexLock lock(sysMutex_);
     return _timerSys;
 }
 
 int VornDTimerGlobalCtrl::AddUpdateAction(std::function<void()> action) {
-    std::lock_guard lock(eventMutex_);
+    vorn::MutexLock lock(eventMutex_);
     int id = nextHandlerId_++;
     UpdateEvent.emplace_back(id, std::move(action));
     return id;
 }
 
 void VornDTimerGlobalCtrl::RemoveUpdateAction(int id) {
-    std::lock_guard lock(eventMutex_);
+    vorn::MutexLock lock(eventMutex_);
     std::erase_if(UpdateEvent, [id](auto& h) { return h.first == id; });
 }
 
@@ -40,7 +41,7 @@ void VornDTimerGlobalCtrl::Update() {
     if (!alive_) return;
     std::vector<std::pair<int, std::function<void()>>> handlers;
     {
-        std::lock_guard lock(eventMutex_);
+        vorn::MutexLock lock(eventMutex_);
         handlers = UpdateEvent;
     }
     // A failing handler is logged; the timer still ticks this frame.
@@ -51,7 +52,7 @@ void VornDTimerGlobalCtrl::Update() {
 
 void VornDTimerGlobalCtrl::OnDestroy() {
     alive_ = false;
-    std::lock_guard lock(eventMutex_);
+    vorn::MutexLock lock(eventMutex_);
     UpdateEvent.clear();
 }
 

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/timer/VornDTimerSys.h"
 
 namespace vorn::engine {
@@ -65,11 +65,11 @@ private:
     friend class engine::GameObject;
     VornDTimerGlobalCtrl() = default;
 
-    std::mutex sysMutex_;  // guards _timerSys
-    std::shared_ptr<VornDTimerSys> _timerSys;
-    std::mutex eventMutex_;  // guards UpdateEvent and nextHandlerId_
-    std::vector<std::pair<int, std::function<void()>>> UpdateEvent;
-    int nextHandlerId_ = 1;
+    vorn::Mutex sysMutex_;
+    std::shared_ptr<VornDTimerSys> _timerSys GUARDED_BY(sysMutex_);
+    vorn::Mutex eventMutex_;
+    std::vector<std::pair<int, std::function<void()>>> UpdateEvent GUARDED_BY(eventMutex_);
+    int nextHandlerId_ GUARDED_BY(eventMutex_) = 1;
     std::atomic<bool> alive_{true};
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
 #include "runtime/timer/VornDTimerSysT.h"
 
@@ -15,7 +15,7 @@ template <class T>
 class VornDTimerGlobalCtrlT : public engine::Component {
 public:
     void CheckTimeSys() {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (_timerSys) return;
         _timerSys = std::make_shared<VornDTimerSysT<T>>();
         _timerSys->InitSys(std::this_thread::get_id(), VornDTimerGlobalMrg::IsDebug());
@@ -34,12 +34,12 @@ protected:
 private:
     std::shared_ptr<VornDTimerSysT<T>> Sys() {
         CheckTimeSys();
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         return _timerSys;
     }
 
-    std::mutex mutex_;  // guards _timerSys
-    std::shared_ptr<VornDTimerSysT<T>> _timerSys;
+    vorn::Mutex mutex_;
+    std::shared_ptr<VornDTimerSysT<T>> _timerSys GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::runtime

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/timer/VornDTimerGlobalCtrl.h"
 
@@ -25,12 +26,12 @@ VornDTimerGlobalMrg::VornDTimerGlobalMrg() {
 VornDTimerGlobalMrg::~VornDTimerGlobalMrg() {
     // A released service that was never disposed leaves its component ticking the old timer;
     // it must not call back into this object any more.
-    std::lock_guard lock(controllerMutex_);
+    vorn::MutexLock lock(controllerMutex_);
     if (_controller) _controller->RemoveUpdateAction(updateHandlerId_);
 }
 
 std::shared_ptr<VornDTimerGlobalCtrl> VornDTimerGlobalMrg::controller() const {
-    std::lock_guard lock(controllerMutex_);
+    vorn::MutexLock lock(controllerMutex_);
     return _controller && _controller->IsAlive() ? _controller : nullptr;
 }
 
@@ -41,7 +42,7 @@ bool VornDTimerGlobalMrg::IsDisposed() const {
 void VornDTimerGlobalMrg::Dispose() {
     std::shared_ptr<VornDTimerGlobalCtrl> c;
     {
-        std::lock_guard lock(controllerMutex_);
+        vorn::MutexLock lock(controllerMutex_);
         c.swap(_controller);
     }
     if (!c || !c->IsAlive()) return;

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <source_location>
 #include <string>
 #include <thread>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/threading/MainThreadQueue.h"
 #include "runtime/timer/VornDTimeUnit.h"
 #include "runtime/timer/VornDTimerSingleton.h"
@@ -86,8 +86,8 @@ private:
     static std::atomic<bool> s_isDebug;
     static std::atomic<bool> s_isUnitTestMode;
 
-    mutable std::mutex controllerMutex_;  // guards _controller
-    std::shared_ptr<VornDTimerGlobalCtrl> _controller;
+    mutable vorn::Mutex controllerMutex_;
+    std::shared_ptr<VornDTimerGlobalCtrl> _controller GUARDED_BY(controllerMutex_);
     int updateHandlerId_ = 0;
     std::atomic<std::thread::id> _mainThreadID{};
     // _actions and _delayed, each with its own lock. Shared with the component's update

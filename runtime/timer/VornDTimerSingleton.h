@@ -1,7 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -13,18 +14,18 @@ template <class T>
 class VornDTimerSingleton {
 public:
     static std::shared_ptr<T> Instance() {
-        std::lock_guard lock(s_mutex);
+        vorn::RecursiveMutexLock lock(s_mutex);
         if (!_instance) _instance = std::shared_ptr<T>(new T());
         return _instance;
     }
     // The instance if there is one; never creates.
     static std::shared_ptr<T> Existing() {
-        std::lock_guard lock(s_mutex);
+        vorn::RecursiveMutexLock lock(s_mutex);
         return _instance;
     }
     static void Release() {
         std::shared_ptr<T> gone;  // destroyed outside the lock
-        std::lock_guard lock(s_mutex);
+        vorn::RecursiveMutexLock lock(s_mutex);
         gone.swap(_instance);
     }
 
@@ -32,8 +33,9 @@ protected:
     VornDTimerSingleton() = default;
 
 private:
-    static inline std::recursive_mutex s_mutex;
-    static inline std::shared_ptr<T> _instance;
+    // Re-entrant: T's constructor adds components whose hooks may come back to Existing().
+    static inline vorn::RecursiveMutex s_mutex;
+    static inline std::shared_ptr<T> _instance GUARDED_BY(s_mutex);
 };
 
 }  // namespace vorn::runtime

@@ -39,7 +39,7 @@ public:
         double delay = ConvertDelay(delayTime, unit);
         int id;
         {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             id = GetTidLocked();
             tidList.insert(id);
             tmpTimeList.push_back(
@@ -53,7 +53,7 @@ public:
     void LifecycleUpdate() override {
         std::vector<std::shared_ptr<VornDTimeTaskT<T>>> due;
         {
-            std::lock_guard lock(mutex_);
+            vorn::MutexLock lock(mutex_);
             for (auto& t : tmpTimeList) taskTimeList.push_back(std::move(t));
             tmpTimeList.clear();
             double now = GetUTCMilliseconds();
@@ -73,8 +73,8 @@ public:
     }
 
 private:
-    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> taskTimeList;  // guarded by mutex_
-    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> tmpTimeList;   // guarded by mutex_
+    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> taskTimeList GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<VornDTimeTaskT<T>>> tmpTimeList GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::runtime

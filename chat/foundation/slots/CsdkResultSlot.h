@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <tuple>
 #include <utility>
 
 #include "chat/foundation/events/Delegate.h"
 #include "chat/foundation/slots/CsdkSlotDelivery.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -52,7 +52,7 @@ public:
 
     // Stores the callback in place of any earlier one; answers the request's ticket.
     Ticket Bind(Callback callback) {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         current_ = std::move(callback);
         serial_ = ++nextSerial_;
         return TicketLocked();
@@ -65,17 +65,17 @@ public:
     }
     // The ticket of what the slot holds now, for a request that starts with an assigned slot.
     Ticket Capture() const {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         return TicketLocked();
     }
     Callback Get() const {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         return current_;
     }
     bool IsEmpty() const { return !Get(); }
     // Empties the slot without calling anything; deliveries already queued find it cleaned.
     void Clean() {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         current_ = nullptr;
         ++serial_;
         ++epoch_;
@@ -107,13 +107,13 @@ public:
 private:
     // What the slot holds now and its clean count; a slot emptied after firing lets it go.
     std::pair<Callback, uint64_t> TakeCurrent() {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         std::pair<Callback, uint64_t> taken{current_, epoch_};
         if (emptyAfterFiring_) current_ = nullptr;
         return taken;
     }
 
-    Ticket TicketLocked() const {
+    Ticket TicketLocked() const REQUIRES(mutex_) {
         Ticket t;
         t.callback_ = current_;
         t.serial_ = serial_;
@@ -125,13 +125,13 @@ private:
     bool TakeTicket(const Ticket& ticket) {
         if (!ticket.answered_) return false;  // a ticket no slot made
         if (emptyAfterFiring_ && ticket.answered_->exchange(true)) return false;
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (emptyAfterFiring_ && serial_ == ticket.serial_) current_ = nullptr;
         return true;
     }
 
     bool StillValid(uint64_t epoch) const {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         return epoch == epoch_;
     }
 
@@ -153,11 +153,11 @@ private:
     }
 
     const bool emptyAfterFiring_;
-    mutable std::mutex mutex_;  // guards the members below
-    Callback current_;
-    uint64_t serial_ = 0;  // changes with every fill and clean
-    uint64_t nextSerial_ = 0;
-    uint64_t epoch_ = 0;  // changes with every clean
+    mutable vorn::Mutex mutex_;
+    Callback current_ GUARDED_BY(mutex_);
+    uint64_t serial_ GUARDED_BY(mutex_) = 0;  // changes with every fill and clean
+    uint64_t nextSerial_ GUARDED_BY(mutex_) = 0;
+    uint64_t epoch_ GUARDED_BY(mutex_) = 0;  // changes with every clean
 };
 
 }  // namespace vorn::chat

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "chat/foundation/events/Delegate.h"
 #include "chat/foundation/slots/CsdkSlotDelivery.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
 
@@ -27,14 +27,14 @@ public:
     // Appends; the same callback added twice is called twice.
     void Add(Callback callback) {
         if (!callback) return;
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
         next->push_back(std::move(callback));
         list_ = std::move(next);
     }
     // Takes out the last equal occurrence; an empty list leaves the slot empty.
     void Remove(const Callback& callback) {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (!list_) return;
         for (auto it = list_->rbegin(); it != list_->rend(); ++it) {
             if (*it == callback) {
@@ -46,11 +46,11 @@ public:
         }
     }
     void Clean() {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         list_.reset();
     }
     std::shared_ptr<const List> Callbacks() const {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         return list_;
     }
     size_t Count() const {
@@ -71,8 +71,8 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;  // guards list_
-    std::shared_ptr<const List> list_;
+    mutable vorn::Mutex mutex_;
+    std::shared_ptr<const List> list_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::chat
