@@ -300,14 +300,17 @@ TEST_F(HttpClientTest, QuitDeliversWhatFinishedAndAThrowingCompletionIsLogged) {
     LogCapture log;
     int calls = 0;
     ASSERT_TRUE(client
-                    ->Send(Post("/echo"),
+                    ->Send(Post("/hold"),
                            [&](HttpResponse) {
                                ++calls;
                                throw std::runtime_error("completion broke");
                            })
                     .ok());
-    engine.RunFrame();  // attaches the driver
+    // The server holds the answer until the driver is attached, so no frame delivers it.
+    engine.RunFrame();
+    server.Release();
     ASSERT_TRUE(client->WaitForFinished(30));
+    ASSERT_EQ(calls, 0);
     engine.Quit();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(log.Count(LogType::Error, "completion broke"), 1);
