@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/testing/WaitUntil.h"
 #include "runtime/tests/periph_fixture.h"
 #include "runtime/threading/LimitedConcurrencyLevelTaskScheduler.h"
 #include "runtime/threading/ThreadManager.h"
@@ -168,8 +169,9 @@ TEST(ThreadRunnerTest, StartsJobsOffTheCallingThread) {
     ThreadRunner::RunLongLiving([] { throw std::runtime_error("long job failed"); });
     ThreadRunner::RunLongLiving([&] { after.set_value(); });
     after.get_future().wait();
-    for (int i = 0; i < 1000 && log.Count(engine::LogType::Exception, "long job failed") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The failure is logged after the job's thread has run it; `after` may be done first.
+    EXPECT_TRUE(engine::WaitUntil(
+        [&] { return log.Count(engine::LogType::Exception, "long job failed") > 0; }));
     EXPECT_EQ(log.Count(engine::LogType::Exception, "long job failed"), 1);
 }
 
@@ -219,9 +221,7 @@ TEST(TaskSchedulerTest, NeverMoreThanItsMaximumInFlight) {
     EXPECT_LE(peak.load(), 3);
     EXPECT_GE(peak.load(), 1);
     for (auto& t : tasks) EXPECT_FALSE(t->Exception());
-    for (int i = 0; i < 1000 && s.DelegatesQueuedOrRunning() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(s.DelegatesQueuedOrRunning(), 0);
+    EXPECT_TRUE(engine::WaitUntil([&] { return s.DelegatesQueuedOrRunning() == 0; }));
 }
 
 TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
@@ -234,12 +234,11 @@ TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
     s.QueueTask(queued);
     s.QueueTask(removed);
     // The snapshot only tries the lock, so a drain thread holding it makes a try fail.
-    auto snapshot = s.GetScheduledTasks();
-    for (int i = 0; i < 1000 && !snapshot; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    decltype(s.GetScheduledTasks()) snapshot;
+    ASSERT_TRUE(engine::WaitUntil([&] {
         snapshot = s.GetScheduledTasks();
-    }
-    ASSERT_TRUE(snapshot.has_value());
+        return snapshot.has_value();
+    }));
     EXPECT_NE(std::find(snapshot->begin(), snapshot->end(), removed), snapshot->end());
     EXPECT_TRUE(s.TryDequeue(removed));
     EXPECT_FALSE(s.TryDequeue(removed));
