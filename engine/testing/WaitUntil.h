@@ -1,13 +1,14 @@
 #pragma once
 
-// For a test that waits on another thread: true once ready() holds, false when the timeout
-// passes first. The default timeout is generous on purpose: a loaded machine may be slow, and a
-// wait that ends early fails a sound test. Checks often at first, then every millisecond.
+// For a test that waits on another thread (not the coroutine instruction of the same name): true
+// once ready() holds, false when the timeout passes first. The default timeout is generous on
+// purpose: a loaded machine may be slow, and a wait that ends early fails a sound test. Checks
+// often at first, then every millisecond.
 
 #include <chrono>
 #include <thread>
 
-namespace vorn::engine {
+namespace vorn::testing {
 
 template <class Predicate>
 bool WaitUntil(Predicate&& ready, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
@@ -22,4 +23,4 @@ bool WaitUntil(Predicate&& ready, std::chrono::milliseconds timeout = std::chron
     }
 }
 
-}  // namespace vorn::engine
+}  // namespace vorn::testing

@@ -170,7 +170,7 @@ TEST(ThreadRunnerTest, StartsJobsOffTheCallingThread) {
     ThreadRunner::RunLongLiving([&] { after.set_value(); });
     after.get_future().wait();
     // The failure is logged after the job's thread has run it; `after` may be done first.
-    EXPECT_TRUE(engine::WaitUntil(
+    EXPECT_TRUE(vorn::testing::WaitUntil(
         [&] { return log.Count(engine::LogType::Exception, "long job failed") > 0; }));
     EXPECT_EQ(log.Count(engine::LogType::Exception, "long job failed"), 1);
 }
@@ -221,7 +221,7 @@ TEST(TaskSchedulerTest, NeverMoreThanItsMaximumInFlight) {
     EXPECT_LE(peak.load(), 3);
     EXPECT_GE(peak.load(), 1);
     for (auto& t : tasks) EXPECT_FALSE(t->Exception());
-    EXPECT_TRUE(engine::WaitUntil([&] { return s.DelegatesQueuedOrRunning() == 0; }));
+    EXPECT_TRUE(vorn::testing::WaitUntil([&] { return s.DelegatesQueuedOrRunning() == 0; }));
 }
 
 TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
@@ -235,7 +235,7 @@ TEST(TaskSchedulerTest, DequeueInlineAndSnapshot) {
     s.QueueTask(removed);
     // The snapshot only tries the lock, so a drain thread holding it makes a try fail.
     decltype(s.GetScheduledTasks()) snapshot;
-    ASSERT_TRUE(engine::WaitUntil([&] {
+    ASSERT_TRUE(vorn::testing::WaitUntil([&] {
         snapshot = s.GetScheduledTasks();
         return snapshot.has_value();
     }));
