@@ -11,7 +11,13 @@ cd "$(dirname "$0")/.."
 ./scripts/check-layers.sh
 # Several checkouts of the tree share one compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# One compile job per core, but no more than the free memory holds (a sanitizer build of the
+# protocol code takes over a gigabyte per job), so a small or busy machine is not driven into
+# its out-of-memory killer.
 jobs=$(nproc)
+mem_jobs=$(awk '/^MemAvailable:/ { print int($2 / 1500000) }' /proc/meminfo)
+[ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
+[ "$jobs" -lt 2 ] && jobs=2
 # ThreadSanitizer cannot map its shadow memory under the address randomisation of newer
 # kernels; its build (which runs the test programs to list their tests) and run go without.
 no_aslr=(setarch "$(uname -m)" -R)
