@@ -31,6 +31,10 @@ public:
     static Engine* Current();
     // True on the main thread of the current engine; false without one.
     static bool IsMainThread();
+    // Scene objects (and the UI's shared state) belong to the main thread. A debug build stops
+    // the process with a report when another thread creates, destroys, activates or adds to
+    // one (a worker or I/O thread must post that work); a release build does not check.
+    void RequireMainThread(const char* operation) const;
     std::thread::id mainThreadId() const { return mainThread_; }
     // Distinct for every engine made in this process: state that belongs to one run of the
     // application (a quit, say) can tell a later engine from the one it was recorded with.
@@ -145,10 +149,6 @@ private:
     void DoLoadScene(const std::string& name, LoadSceneMode mode);
     std::vector<std::shared_ptr<Component>> LiveComponents() const;
     void RunPosted();
-    // Scene objects belong to the main thread. A debug build stops the process with a report
-    // when another thread creates, destroys, activates or adds to one (a worker or I/O thread
-    // must post that work); a release build does not check.
-    void RequireMainThread(const char* operation) const;
     // Calls a lifecycle hook, logging a failure as the engine logs an unhandled one.
     template <class F>
     void Guard(F&& f);

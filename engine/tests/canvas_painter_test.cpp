@@ -97,6 +97,17 @@ TEST_F(CanvasPainterTest, TextureCoordinatesMapTheSpriteOntoEachTriangle) {
     EXPECT_TRUE(Near(picture->At({-25, 25}), kBlue, 8));
     EXPECT_TRUE(Near(picture->At({25, 25}), kYellow, 8));
 
+    // The material's "_MainTex_ST" offsets the texture: half a texture to the right, held at
+    // its edge.
+    auto shifted = std::make_shared<Material>("shifted");
+    shifted->SetVector(Material::kMainTexST, {1, 1, 0.5f, 0});
+    image->SetMaterial(shifted);
+    picture = CanvasPainter::Paint(*root);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(Near(picture->At({-25, -25}), kGreen, 8));
+    EXPECT_TRUE(Near(picture->At({25, -25}), kGreen, 8));
+    image->SetMaterial(nullptr);
+
     // The image's colour tints the texels; a canvas group's alpha fades the whole.
     image->SetColor({0.5f, 1, 1, 1});
     root->AddComponent<CanvasGroup>()->SetAlpha(0.5f);

@@ -98,7 +98,7 @@ TEST_F(WidgetsTest, ListPoolClearsRecycledLists) {
 TEST_F(WidgetsTest, ListPoolsAreMainThreadOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { (void)ListPool<int>::Get(); }).join(),
-                 "ListPool is main-thread only");
+                 "ListPool called off the main thread");
 }
 #endif
 
