@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chat/connection/socket/IVImMsg.h"
+#include "chat/foundation/codes/CsdkChatCode.h"
 #include "engine/core/Result.h"
 
 namespace google::protobuf {
@@ -32,6 +33,12 @@ public:
     virtual bool UseGZip() const = 0;
 
     virtual void AddHandler(const std::string& key, const VImMsgHandler& handler) = 0;
+    // A request's reply handler with what its model is told when the connection ends before
+    // the reply came (the socket manager answers -195 then); by default AddHandler.
+    virtual void AddRequestHandler(const std::string& key, const VImMsgHandler& handler,
+                                   std::function<void(CsdkChatCode, const std::string&)>) {
+        AddHandler(key, handler);
+    }
     virtual void RemoveHandler(const std::string& key, const VImMsgHandler& handler) = 0;
     // A protobuf frame of the model's op and seq.
     virtual Result<void> SendMsgPb(const IVImMsg& model, const google::protobuf::Message& body) = 0;

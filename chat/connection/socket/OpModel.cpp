@@ -45,7 +45,12 @@ void OpModel::SendSteps(const std::shared_ptr<CsdkSocketModelHost>& host) {
     ProtoOpDic::Instance().AddProtoOpType(OpCode(), std::type_index(typeid(*this)));
     const VImMsgHandler handler = OnVImMsg();
     const std::string key = VImMsgKey(RepCode(), Seq());
-    if (handler) host->AddHandler(key, handler);
+    if (handler) {
+        auto self = shared_from_this();
+        host->AddRequestHandler(key, handler, [self](CsdkChatCode code, const std::string& text) {
+            self->OnSendFailed(code, text);
+        });
+    }
     if (host->IsSocketDebug()) LogHelper::LogError([] { return "send start"; });
 
     Result<void> sent;

@@ -49,8 +49,8 @@ protected:
     OpModel() = default;
 
     // A request that was not sent: -92 before the socket login passed, -99 when its body could
-    // not be built, or the socket manager's refusal. Models with a caller answer it here;
-    // by default nothing more happens.
+    // not be built, or the socket manager's refusal; or one whose connection ended before its
+    // reply (-195). Models with a caller answer it here; by default nothing more happens.
     virtual void OnSendFailed(CsdkChatCode code, const std::string& message);
 
     // A handler bound to this model's member function; its identity is the model, so the

@@ -8,7 +8,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 
-namespace vorn::chat::testing {
+namespace vorn::chat::test {
 
 // Stands where the SDK worker thread does: jobs wait until the test runs them, on the test's
 // own thread, in the order they were handed over.
@@ -58,4 +58,4 @@ struct ManualFrames {
     }
 };
 
-}  // namespace vorn::chat::testing
+}  // namespace vorn::chat::test

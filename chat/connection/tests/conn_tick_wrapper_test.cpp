@@ -37,7 +37,7 @@ protected:
         return frames.clock->Now() - start;
     }
 
-    chat::testing::ManualFrames frames;
+    chat::test::ManualFrames frames;
     std::shared_ptr<CsdkChatConnTickWrapper> wrapper;
     int ticks = 0;
     Delegate<> onTick{[this] { ++ticks; }};

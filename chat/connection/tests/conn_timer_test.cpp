@@ -29,7 +29,7 @@ protected:
     }
 
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    chat::testing::ManualWorker worker;
+    chat::test::ManualWorker worker;
     CsdkConnTimer timer{clock, worker.Runner()};
 };
 

@@ -19,7 +19,8 @@ inline constexpr const char* ReveiceNotify = "VCE.ReveiceNotify";
 inline constexpr const char* GetAllMessage = "VCE.GetAllMessage";
 // CsdkChatCode, text
 inline constexpr const char* MsgHandler = "VCE.MsgHandler";
-// CsdkChatCode, v2.dto.message.model.MessagePackage, text
+// CsdkChatCode, v2.dto.message.model.MessagePackage, text (the new-message reminder is sent
+// with a MessageRemind in its place and so reaches no package handler)
 inline constexpr const char* RT_MsgObserverRt = "VCE.RT.MsgObserverRt";
 // CsdkChatCode, text, room id text
 inline constexpr const char* RT_RoomJoin = "VCE.RT.RoomJoin";
@@ -29,9 +30,10 @@ inline constexpr const char* SessionList_load_After = "VCE.SessionList.load.Afte
 inline constexpr const char* CsdkChatConnect_OnGroup_Into = "VCE.CsdkChatConnect.OnGroup.Into";
 // CsdkChatCode, v2.dto.message.model.MessageGroup, text
 inline constexpr const char* CsdkChatConnect_OnGroup_Quit = "VCE.CsdkChatConnect.OnGroup.Quit";
-// CsdkChatCode, CsdkChatGroupIntoResp, text
+// CsdkChatCode, std::shared_ptr<CsdkChatGroupIntoResp> (null without a group), text
 inline constexpr const char* CsdkChatConnectOp_OpGroupJoinReply =
     "VCE.CsdkChatConnectOp.OpGroupJoinReply";
+// sent: CsdkChatCode, std::shared_ptr<CsdkChatGroupOutResp> (null without a group), text;
 // handler: CsdkChatCode, text, v2.dto.group.model.event.GroupMemberRemovedEvent
 inline constexpr const char* CsdkChatConnectOp_OpGroupQuitReply =
     "VCE.CsdkChatConnectOp.OpGroupQuitReply";
@@ -50,7 +52,8 @@ inline constexpr const char* ADD_FRIEND_NOTIFY = "VCE.ADD_FRIEND_NOTIFY";
 // CsdkChatCode, text, blocked uid, unblocked uid
 inline constexpr const char* NOTIFY_BLOCK_FRIEND_UID_UPDATE = "VCE.NOTIFY_BLOCK_FRIEND_UID_UPDATE";
 
-// Server events, raised under the event type the server pushed.
+// Server events, raised under the event type the server pushed. The JSON records travel as
+// std::shared_ptr of the record, protocol messages by value.
 // CsdkChatCode, text, CsdkUserConnectStatusData, UserConnectStatus
 inline constexpr const char* VTE_UserConnected = "VTE:UserConnected";
 inline constexpr const char* VTE_UserDisconnected = "VTE:UserDisconnected";

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chat/connection/models/CsdkSocketOpModel.h"
+
+namespace vorn::chat {
+
+// Accepts a friend application (op 24). On 2000 the main thread gets
+// "VCE.REFRESH_DELETE_FRIEND_MSG_NOTIFY" (code, msg, actToken, toRoleId),
+// "VCE.REFRESH_FRIEND_NOTIFY" (code, msg) and then ONAcceptAddFriendOp, which is emptied; any other
+// code reaches the slot and leaves it set. actToken is a secret and never logged.
+class AcceptAddFriendOpModel : public CsdkSocketOpModel {
+public:
+    int32_t OpCode() const override { return 24; }
+    int32_t RepCode() const override { return 25; }
+    VImMsgHandler OnVImMsg() override { return BindReply(&AcceptAddFriendOpModel::Resp); }
+    std::optional<std::string> ToJsonText() const override { return JsonOf(*this); }
+
+    void Resp(const VImMsgPtr& message, const VImMsgPostBack& postBack);
+
+    std::string fromRoleId;
+    std::string toRoleId;
+    std::string actToken;
+    VORN_JSON_FIELDS(AcceptAddFriendOpModel, fromRoleId, toRoleId, actToken)
+
+protected:
+    void Answer(CsdkChatCode code, const std::string& msg) override;
+};
+
+}  // namespace vorn::chat

@@ -1,0 +1,19 @@
+#include "chat/connection/models/AddGroupMember.h"
+
+#include "chat/foundation/slots/CsdkGroupDelegateProxy.h"
+
+namespace vorn::chat {
+
+void AddGroupMember::Resp(const VImMsgPtr& message, const VImMsgPostBack& postBack) {
+    if (!message) return;
+    const auto [code, msg] = ReadReply(*message);
+    ImMsgPostBackSuccess(*message, postBack);
+    if (TakeAnswer()) Answer(code, msg);
+}
+
+void AddGroupMember::Answer(CsdkChatCode code, const std::string& msg) {
+    // The slot is emptied as it fires: the game sets it again for its next request.
+    CsdkGroupDelegateProxy::ONGroupAddMembers.Fire(code, msg);
+}
+
+}  // namespace vorn::chat
