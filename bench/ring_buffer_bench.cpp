@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/collections/VLockLessRingBuffer.h"
 
 namespace {
@@ -21,13 +21,13 @@ constexpr int kCapacity = 4096;
 class MutexDeque {
 public:
     bool TryEnqueue(uint64_t v) {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (items_.size() >= kCapacity) return false;
         items_.push_back(v);
         return true;
     }
     std::optional<uint64_t> TryDequeue() {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (items_.empty()) return std::nullopt;
         uint64_t v = items_.front();
         items_.pop_front();
@@ -35,8 +35,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::deque<uint64_t> items_;
+    vorn::Mutex mutex_;
+    std::deque<uint64_t> items_ GUARDED_BY(mutex_);
 };
 
 template <class Queue>

@@ -4,11 +4,11 @@
 #include <openssl/evp.h>
 
 #include <list>
-#include <mutex>
 #include <random>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ThreadSafety.h"
 #include "runtime/cache/VLRUCache.h"
 #include "runtime/digest/Crc32.h"
 #include "runtime/digest/HashAlgorithmHelper.h"
@@ -123,19 +123,20 @@ BENCHMARK(BM_VLRUCache_Mix_Shared)->Threads(8)->UseRealTime();
 // The reference behind one plain mutex: what sharing one recency order costs by itself.
 void BM_PlainLru_Mix_SharedBehindMutex(benchmark::State& state) {
     struct Locked {
-        std::mutex mutex;
-        PlainLru lru{kCapacity};
+        vorn::Mutex mutex;
+        PlainLru lru GUARDED_BY(mutex){kCapacity};
         void Set(int k, int v) {
-            std::lock_guard lock(mutex);
+            vorn::MutexLock lock(mutex);
             lru.Set(k, v);
         }
         bool TryGet(int k, int& v) {
-            std::lock_guard lock(mutex);
+            vorn::MutexLock lock(mutex);
             return lru.TryGet(k, v);
         }
     };
     static Locked* shared = [] {
         auto* c = new Locked;
+        vorn::MutexLock lock(c->mutex);
         Fill(c->lru);
         return c;
     }();

@@ -128,14 +128,14 @@ void Engine::Run() {
 }
 
 void Engine::Post(std::function<void()> action) {
-    std::lock_guard lock(postedMutex_);
+    vorn::MutexLock lock(postedMutex_);
     posted_.push_back(std::move(action));
 }
 
 void Engine::RunPosted() {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard lock(postedMutex_);
+        vorn::MutexLock lock(postedMutex_);
         batch.swap(posted_);
     }
     for (auto& a : batch) Guard(a);

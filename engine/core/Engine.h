@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 
@@ -190,8 +190,9 @@ private:
     std::vector<Running> coroutines_;
     int nextCoroutineId_ = 1;
 
-    std::mutex postedMutex_;  // guards posted_: any thread posts, the main thread drains
-    std::vector<std::function<void()>> posted_;
+    // Any thread posts, the main thread drains.
+    vorn::Mutex postedMutex_;
+    std::vector<std::function<void()>> posted_ GUARDED_BY(postedMutex_);
 };
 
 }  // namespace vorn::engine

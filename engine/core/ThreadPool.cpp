@@ -10,9 +10,8 @@ namespace {
 thread_local const ThreadPool* t_pool = nullptr;
 }  // namespace
 
-ThreadPool::ThreadPool(size_t threads) {
-    threads = std::max<size_t>(1, threads);
-    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+ThreadPool::ThreadPool(size_t threads) : threadCount_(std::max<size_t>(1, threads)) {
+    for (size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -21,22 +20,22 @@ ThreadPool::~ThreadPool() {
 
 bool ThreadPool::Enqueue(std::function<void()> job) {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         if (stopping_) return false;
         jobs_.push_back(std::move(job));
     }
-    wake_.notify_one();
+    wake_.NotifyOne();
     return true;
 }
 
 void ThreadPool::Shutdown() {
     {
-        std::lock_guard lock(mutex_);
+        vorn::MutexLock lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    wake_.NotifyAll();
     if (t_pool == this) return;
-    std::lock_guard join(joinMutex_);
+    vorn::MutexLock join(joinMutex_);
     for (auto& t : threads_)
         if (t.joinable()) t.join();
     threads_.clear();
@@ -47,8 +46,11 @@ void ThreadPool::Work() {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            vorn::MutexLock lock(mutex_);
+            wake_.Wait(mutex_, [this] {
+                mutex_.AssertHeld();
+                return stopping_ || !jobs_.empty();
+            });
             if (jobs_.empty()) return;  // stopping and drained
             job = std::move(jobs_.front());
             jobs_.pop_front();

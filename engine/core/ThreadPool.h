@@ -1,12 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
 
@@ -24,7 +24,8 @@ public:
     // False after shutdown (the job is not run).
     bool Enqueue(std::function<void()> job);
     void Shutdown();
-    size_t size() const { return threads_.size(); }
+    // The threads it was made with.
+    size_t size() const { return threadCount_; }
 
     // The process-wide pool (as many threads as cores, at least 2).
     static ThreadPool& Shared();
@@ -32,12 +33,14 @@ public:
 private:
     void Work();
 
-    std::mutex mutex_;      // guards jobs_ and stopping_
-    std::mutex joinMutex_;  // guards threads_ after construction: one Shutdown joins at a time
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    vorn::Mutex mutex_;
+    vorn::CondVar wake_;
+    std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    const size_t threadCount_;
+    // One Shutdown joins at a time.
+    vorn::Mutex joinMutex_;
+    std::vector<std::thread> threads_ GUARDED_BY(joinMutex_);
 };
 
 }  // namespace vorn::engine

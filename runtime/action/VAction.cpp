@@ -11,8 +11,8 @@
 namespace vorn::runtime {
 namespace {
 
-std::mutex s_listMutex;  // guards VActions
-std::vector<std::shared_ptr<VAction>>& List() {
+Mutex s_listMutex;
+std::vector<std::shared_ptr<VAction>>& List() REQUIRES(s_listMutex) {
     static std::vector<std::shared_ptr<VAction>> list;
     return list;
 }
@@ -72,7 +72,7 @@ struct VAction::Run : std::enable_shared_from_this<VAction::Run> {
 
 void VAction::Run::ClearExecuting() {
     if (!ownsExecuting) return;
-    std::lock_guard lock(self->mutex_);
+    MutexLock lock(self->mutex_);
     // A run left over from before a Reset must not clear the flag of a newer run.
     if (token == self->_cancellationTokenSource) self->_executing = false;
 }
@@ -116,7 +116,7 @@ void VAction::Run::Advance() {
     for (;;) {
         Step s;
         {
-            std::lock_guard lock(v.mutex_);
+            MutexLock lock(v.mutex_);
             if (token != v._cancellationTokenSource) {
                 // Reset replaced the tables under this run: it ends here.
                 ended = true;
@@ -253,9 +253,9 @@ void VAction::Run::Advance() {
 
 std::shared_ptr<VAction> VAction::Create() {
     auto v = std::shared_ptr<VAction>(new VAction());
-    std::lock_guard lock(s_listMutex);
+    MutexLock lock(s_listMutex);
     {
-        std::lock_guard l(v->mutex_);
+        MutexLock l(v->mutex_);
         v->ResetState();
         v->_index = static_cast<int>(List().size());
     }
@@ -266,7 +266,7 @@ std::shared_ptr<VAction> VAction::Create() {
 VAction::~VAction() = default;
 
 std::vector<std::shared_ptr<VAction>> VAction::VActions() {
-    std::lock_guard lock(s_listMutex);
+    MutexLock lock(s_listMutex);
     return List();
 }
 
@@ -289,24 +289,24 @@ void VAction::ResetState() {
 }
 
 int VAction::index() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return _index;
 }
 
 size_t VAction::StepCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return _toDo.size();
 }
 
 VAction& VAction::Do(Action action) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     _toDo.push_back(std::move(action));
     return *this;
 }
 
 VAction& VAction::Delay(float time) {
     if (time <= 0) return *this;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     _delays[static_cast<int>(_toDo.size())] = time;
     _toDo.push_back(nullptr);
     return *this;
@@ -314,14 +314,14 @@ VAction& VAction::Delay(float time) {
 
 VAction& VAction::DelayFrame(int frame) {
     if (frame <= 0) return *this;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     _delayFrames[static_cast<int>(_toDo.size())] = frame;
     _toDo.push_back(nullptr);
     return *this;
 }
 
 VAction& VAction::Until(Condition condition, float frequency, float timeout) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     int key = static_cast<int>(_toDo.size());
     _waits[key] = std::move(condition);
     _frequency[key] = frequency;
@@ -331,7 +331,7 @@ VAction& VAction::Until(Condition condition, float frequency, float timeout) {
 }
 
 VAction& VAction::RepeatWhen(Action action, Condition condition, float frequency, float timeout) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     int key = static_cast<int>(_toDo.size());
     _whens[key] = std::move(action);
     _whenCauses[key] = std::move(condition);
@@ -360,7 +360,7 @@ VAction& VAction::Parallel() {
 }
 
 VAction& VAction::OnCancel(Action action) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     _onCancel = action ? std::move(action) : [] {};
     return *this;
 }
@@ -391,7 +391,7 @@ VAction::Task VAction::Launch(bool onMainThread, Action callback, bool logFailur
         engine::Debug::Log("正在往主线程增加 VAction [" + std::to_string(index()) + "]的任务");
     bool refused = false;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         run->token = _cancellationTokenSource;
         if (!_parallel) {
             bool expected = false;
@@ -415,7 +415,7 @@ VAction::Task VAction::Launch(bool onMainThread, Action callback, bool logFailur
 VAction& VAction::Cancel() {
     Action onCancel;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         _cancel = true;
         _cancellationTokenSource->cancelled = true;
         onCancel = _onCancel;
@@ -437,8 +437,8 @@ VAction& VAction::Reset(bool force) {
         return *this;
     }
     Cancel();
-    std::lock_guard listLock(s_listMutex);
-    std::lock_guard lock(mutex_);
+    MutexLock listLock(s_listMutex);
+    MutexLock lock(mutex_);
     ResetState();
     _index = static_cast<int>(List().size());
     return *this;
@@ -447,10 +447,10 @@ VAction& VAction::Reset(bool force) {
 void VAction::Dispose() {
     std::shared_ptr<VAction> keep = shared_from_this();
     {
-        std::lock_guard listLock(s_listMutex);
+        MutexLock listLock(s_listMutex);
         std::erase(List(), keep);
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     disposed_ = true;
     _toDo.clear();
     _delays.clear();

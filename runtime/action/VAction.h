@@ -5,9 +5,10 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -87,28 +88,29 @@ private:
 
     VAction() = default;
     // Replaces every table and the cancellation source; clears the flags.
-    void ResetState();
+    void ResetState() REQUIRES(mutex_);
     Task Launch(bool onMainThread, Action callback, bool logFailure);
 
     std::atomic<bool> _executing{false};
     std::atomic<bool> _parallel{false};
     std::atomic<bool> _cancel{false};
 
-    mutable std::mutex mutex_;  // guards everything below
-    int _index = 0;
-    bool disposed_ = false;
-    std::vector<Action> _toDo;  // one entry per step; null for steps that are not plain
-    Action _onCancel;
-    std::map<int, float> _delays;
-    std::map<int, int> _delayFrames;
-    std::map<int, Condition> _waits;
-    std::map<int, float> _frequency;
-    std::map<int, float> _timeout;
-    std::map<int, Action> _whens;
-    std::map<int, Condition> _whenCauses;
-    std::map<int, float> _whenFrequency;
-    std::map<int, float> _whenTimeout;
-    std::shared_ptr<CancellationSource> _cancellationTokenSource;
+    mutable Mutex mutex_;
+    int _index GUARDED_BY(mutex_) = 0;
+    bool disposed_ GUARDED_BY(mutex_) = false;
+    std::vector<Action> _toDo
+        GUARDED_BY(mutex_);  // one entry per step; null for steps that are not plain
+    Action _onCancel GUARDED_BY(mutex_);
+    std::map<int, float> _delays GUARDED_BY(mutex_);
+    std::map<int, int> _delayFrames GUARDED_BY(mutex_);
+    std::map<int, Condition> _waits GUARDED_BY(mutex_);
+    std::map<int, float> _frequency GUARDED_BY(mutex_);
+    std::map<int, float> _timeout GUARDED_BY(mutex_);
+    std::map<int, Action> _whens GUARDED_BY(mutex_);
+    std::map<int, Condition> _whenCauses GUARDED_BY(mutex_);
+    std::map<int, float> _whenFrequency GUARDED_BY(mutex_);
+    std::map<int, float> _whenTimeout GUARDED_BY(mutex_);
+    std::shared_ptr<CancellationSource> _cancellationTokenSource GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::runtime

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <array>
-#include <mutex>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -12,6 +13,7 @@ template <class Side>
 class SwapContainer {
 public:
     SwapContainer() {
+        RecursiveMutexLock lock(lockObj);
         m_workingDataContainer = &m_lists[0];
         m_waitingDataContainer = &m_lists[1];
     }
@@ -20,25 +22,25 @@ public:
     SwapContainer& operator=(const SwapContainer&) = delete;
 
     virtual void Swap() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         std::swap(m_workingDataContainer, m_waitingDataContainer);
     }
 
     // The sides themselves. The working side is the producers': read it under Lock(). The
     // waiting side belongs to the consumer between Swap and ClearWaitingData.
     Side& WorkingData() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         return *m_workingDataContainer;
     }
     Side& WaitingData() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         return *m_waitingDataContainer;
     }
 
     // Both sides are emptied and forgotten; the container is not used afterwards (every
     // operation then does nothing and counts 0).
     virtual void Release() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         m_lists[0] = Side();
         m_lists[1] = Side();
         m_workingDataContainer = nullptr;
@@ -47,41 +49,42 @@ public:
 
     // Momentary counts; taken under the lock so that a producer's append is never read torn.
     virtual int WorkingCount() const {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         return m_workingDataContainer ? static_cast<int>(m_workingDataContainer->size()) : 0;
     }
     virtual int WaitingCount() const {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         return m_waitingDataContainer ? static_cast<int>(m_waitingDataContainer->size()) : 0;
     }
 
     void ClearWaitingData() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         if (m_waitingDataContainer) m_waitingDataContainer->clear();
     }
 
     // Empties both sides; the container stays usable.
     void Clear() {
-        std::lock_guard lock(lockObj);
+        RecursiveMutexLock lock(lockObj);
         if (m_waitingDataContainer) m_waitingDataContainer->clear();
         if (m_workingDataContainer) m_workingDataContainer->clear();
     }
 
     // The container lock, for a consumer that must read a side as one step.
-    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lockObj); }
+    RecursiveMutex& LockObj() const RETURN_CAPABILITY(lockObj) { return lockObj; }
 
 protected:
     // Fills both sides; the base makes them empty. Derived classes call their own from their
     // constructor (a constructor cannot reach an override).
     virtual void Init() {
+        RecursiveMutexLock lock(lockObj);
         m_lists[0] = Side();
         m_lists[1] = Side();
     }
 
-    std::array<Side, 2> m_lists;
-    Side* m_workingDataContainer = nullptr;
-    Side* m_waitingDataContainer = nullptr;
-    mutable std::recursive_mutex lockObj;
+    mutable RecursiveMutex lockObj;
+    std::array<Side, 2> m_lists GUARDED_BY(lockObj);
+    Side* m_workingDataContainer GUARDED_BY(lockObj) = nullptr;
+    Side* m_waitingDataContainer GUARDED_BY(lockObj) = nullptr;
 };
 
 }  // namespace vorn::runtime

@@ -22,13 +22,13 @@ public:
 
     // Throws std::invalid_argument on a key already present (the old value stays).
     void Add(const K& key, V value) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         if (auto* w = this->m_workingDataContainer) AddTo(*w, key, std::move(value));
     }
 
     // Adds entry by entry; a duplicate throws part-way and the entries before it stay.
     void AddRange(const Map& dic) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         if (!w) return;
         for (auto& [k, v] : dic) AddTo(*w, k, v);
@@ -36,7 +36,7 @@ public:
 
     // Adds every waiting entry to the working side; the waiting side is left as it is.
     void SwapDataWaitingToWorking() {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         auto* q = this->m_waitingDataContainer;
         if (!w || !q) return;
@@ -44,13 +44,13 @@ public:
     }
 
     bool Remove(const K& key) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         return w && w->erase(key) > 0;
     }
 
     std::optional<V> TryGetValue(const K& key) const {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         if (!w) return std::nullopt;
         auto it = w->find(key);
@@ -59,7 +59,7 @@ public:
     }
 
     bool ContainsKey(const K& key) const {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         return w && w->count(key) > 0;
     }
@@ -76,10 +76,12 @@ public:
 
     // Enumeration yields the waiting side (the consumer's, between Swap and its clear).
     auto begin() {
+        RecursiveMutexLock lock(this->lockObj);
         return this->m_waitingDataContainer ? this->m_waitingDataContainer->begin()
                                             : empty_.begin();
     }
     auto end() {
+        RecursiveMutexLock lock(this->lockObj);
         return this->m_waitingDataContainer ? this->m_waitingDataContainer->end() : empty_.end();
     }
 

@@ -18,20 +18,20 @@ public:
     SwapList() { Init(); }
 
     void Add(T t) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         if (auto* w = this->m_workingDataContainer) w->push_back(std::move(t));
     }
 
     template <class Range>
     void AddRange(const Range& ienum) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         if (auto* w = this->m_workingDataContainer)
             w->insert(w->end(), std::begin(ienum), std::end(ienum));
     }
 
     // Removes the first occurrence from the working side only.
     bool TryRemove(const T& t) {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         auto* w = this->m_workingDataContainer;
         if (!w) return false;
         auto it = std::find(w->begin(), w->end(), t);
@@ -41,13 +41,14 @@ public:
     }
 
     void ClearWorkingData() {
-        std::lock_guard lock(this->lockObj);
+        RecursiveMutexLock lock(this->lockObj);
         if (auto* w = this->m_workingDataContainer) w->clear();
     }
 
 protected:
     void Init() override {
         Base::Init();
+        RecursiveMutexLock lock(this->lockObj);
         for (auto& side : this->m_lists) side.reserve(kInitialCapacity);
     }
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <mutex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/storage/CSDKCryptoHelper.h"
 
 namespace vorn::runtime {
@@ -14,11 +14,9 @@ namespace {
 
 using engine::PlayerPrefs;
 
-std::mutex s_mutex;  // guards the default key and every read-modify-write of the registry
-std::string& DefaultKeyRef() {
-    static std::string key = CsdkKVSaver::kDefaultKey;
-    return key;
-}
+// Guards the default key and every read-modify-write of the registry.
+vorn::Mutex s_mutex;
+std::string s_defaultKey GUARDED_BY(s_mutex) = CsdkKVSaver::kDefaultKey;
 
 constexpr std::string_view kKeyLength = "encryptKey needs to be 16 characters!";
 
@@ -38,8 +36,8 @@ std::vector<std::string> SplitNames(const std::string& registry) {
 std::optional<std::string> EffectiveKey(std::string_view encryptKey) {
     std::string key;
     if (encryptKey.empty()) {
-        std::lock_guard lock(s_mutex);
-        key = DefaultKeyRef();
+        vorn::MutexLock lock(s_mutex);
+        key = s_defaultKey;
     } else {
         key = std::string(encryptKey);
     }
@@ -48,7 +46,7 @@ std::optional<std::string> EffectiveKey(std::string_view encryptKey) {
 }
 
 void Register(const std::string& name) {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     std::string registry = PlayerPrefs::HasKey(CsdkKVSaver::kRegistryKey)
                                ? PlayerPrefs::GetString(CsdkKVSaver::kRegistryKey)
                                : name;
@@ -155,14 +153,14 @@ bool CsdkKVSaver::SetDefaultKey(std::string key) {
         LogSaverError(kKeyLength);
         return false;
     }
-    std::lock_guard lock(s_mutex);
-    DefaultKeyRef() = std::move(key);
+    vorn::MutexLock lock(s_mutex);
+    s_defaultKey = std::move(key);
     return true;
 }
 
 std::string CsdkKVSaver::DefaultKey() {
-    std::lock_guard lock(s_mutex);
-    return DefaultKeyRef();
+    vorn::MutexLock lock(s_mutex);
+    return s_defaultKey;
 }
 
 std::optional<std::string> CsdkKVSaver::SaveText(std::string_view dataName, const std::string& text,
@@ -288,7 +286,7 @@ void CsdkKVSaver::DeleteData(std::string_view dataName) {
 }
 
 std::vector<std::string> CsdkKVSaver::RegisteredNames() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (!PlayerPrefs::HasKey(kRegistryKey)) return {};
     std::string registry = PlayerPrefs::GetString(kRegistryKey);
     if (registry.empty()) return {};

@@ -12,18 +12,21 @@ thread_local const void* t_currentThreadIsProcessingItems = nullptr;
 }  // namespace
 
 bool SchedulerTask::IsCompleted() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return done_;
 }
 
 std::exception_ptr SchedulerTask::Exception() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return failure_;
 }
 
 void SchedulerTask::Wait() const {
-    std::unique_lock lock(mutex_);
-    doneCv_.wait(lock, [this] { return done_; });
+    MutexLock lock(mutex_);
+    doneCv_.Wait(mutex_, [this] {
+        mutex_.AssertHeld();
+        return done_;
+    });
 }
 
 bool SchedulerTask::TryExecute() {
@@ -35,11 +38,11 @@ bool SchedulerTask::TryExecute() {
         failure = std::current_exception();
     }
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         done_ = true;
         failure_ = failure;
     }
-    doneCv_.notify_all();
+    doneCv_.NotifyAll();
     return true;
 }
 
@@ -55,7 +58,7 @@ void LimitedConcurrencyLevelTaskScheduler::QueueTask(SchedulerTaskPtr task) {
     if (!task) return;
     bool start = false;
     {
-        std::lock_guard lock(state_->lock);
+        MutexLock lock(state_->lock);
         state_->_tasks.push_back(std::move(task));
         if (state_->_delegatesQueuedOrRunning < _maxDegreeOfParallelism) {
             ++state_->_delegatesQueuedOrRunning;
@@ -78,7 +81,7 @@ void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(
         for (;;) {
             SchedulerTaskPtr item;
             {
-                std::lock_guard lock(state->lock);
+                MutexLock lock(state->lock);
                 if (state->_tasks.empty()) {
                     --state->_delegatesQueuedOrRunning;
                     break;
@@ -92,7 +95,7 @@ void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(
     });
     if (!queued) {
         // The pool is shutting down: give the slot back so the count stays true.
-        std::lock_guard lock(state->lock);
+        MutexLock lock(state->lock);
         --state->_delegatesQueuedOrRunning;
     }
 }
@@ -105,7 +108,7 @@ bool LimitedConcurrencyLevelTaskScheduler::TryExecuteTaskInline(const SchedulerT
 }
 
 bool LimitedConcurrencyLevelTaskScheduler::TryDequeue(const SchedulerTaskPtr& task) {
-    std::lock_guard lock(state_->lock);
+    MutexLock lock(state_->lock);
     auto it = std::find(state_->_tasks.begin(), state_->_tasks.end(), task);
     if (it == state_->_tasks.end()) return false;
     state_->_tasks.erase(it);
@@ -114,13 +117,14 @@ bool LimitedConcurrencyLevelTaskScheduler::TryDequeue(const SchedulerTaskPtr& ta
 
 std::optional<std::vector<SchedulerTaskPtr>>
 LimitedConcurrencyLevelTaskScheduler::GetScheduledTasks() const {
-    std::unique_lock lock(state_->lock, std::try_to_lock);
-    if (!lock.owns_lock()) return std::nullopt;
-    return std::vector<SchedulerTaskPtr>(state_->_tasks.begin(), state_->_tasks.end());
+    if (!state_->lock.try_lock()) return std::nullopt;
+    std::vector<SchedulerTaskPtr> tasks(state_->_tasks.begin(), state_->_tasks.end());
+    state_->lock.unlock();
+    return tasks;
 }
 
 int LimitedConcurrencyLevelTaskScheduler::DelegatesQueuedOrRunning() const {
-    std::lock_guard lock(state_->lock);
+    MutexLock lock(state_->lock);
     return state_->_delegatesQueuedOrRunning;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
+
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -30,10 +30,10 @@ private:
 
     std::function<void()> fn_;
     std::atomic<bool> started_{false};
-    mutable std::mutex mutex_;  // guards done_ and failure_
-    mutable std::condition_variable doneCv_;
-    bool done_ = false;
-    std::exception_ptr failure_;
+    mutable vorn::Mutex mutex_;
+    mutable vorn::CondVar doneCv_;
+    bool done_ GUARDED_BY(mutex_) = false;
+    std::exception_ptr failure_ GUARDED_BY(mutex_);
 };
 
 using SchedulerTaskPtr = std::shared_ptr<SchedulerTask>;
@@ -65,9 +65,9 @@ public:
 private:
     // Shared with the drain loops so that they stay valid if the scheduler goes first.
     struct State {
-        mutable std::mutex lock;  // guards _tasks and _delegatesQueuedOrRunning
-        std::list<SchedulerTaskPtr> _tasks;
-        int _delegatesQueuedOrRunning = 0;
+        mutable vorn::Mutex lock;
+        std::list<SchedulerTaskPtr> _tasks GUARDED_BY(lock);
+        int _delegatesQueuedOrRunning GUARDED_BY(lock) = 0;
     };
     static void NotifyThreadPoolOfPendingWork(std::shared_ptr<State> state);
 

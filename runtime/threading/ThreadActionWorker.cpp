@@ -1,7 +1,6 @@
 #include "runtime/threading/ThreadActionWorker.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -24,7 +23,7 @@ std::atomic<uint64_t> ThreadActionWorker::s_quitRunId{0};
 namespace {
 // Makes "check the state, then append" and "change the state, then take every job" one step
 // each, so no job slips in behind the quit path or the release and is lost unreported.
-std::mutex g_addLock;
+Mutex g_addLock;
 }  // namespace
 
 std::string ShortFunctionName(const char* functionName) {
@@ -58,7 +57,7 @@ void ThreadActionWorker::AddJob(ThreadJob job) {
     if (s_enum.load() == WorkerStatus::GameQuit) {
         auto* engine = Engine::Current();
         if (engine && engine->runId() != s_quitRunId.load()) {
-            std::lock_guard lock(g_addLock);
+            MutexLock lock(g_addLock);
             WorkerStatus quit = WorkerStatus::GameQuit;
             s_enum.compare_exchange_strong(quit, WorkerStatus::Null);
         }
@@ -69,7 +68,7 @@ void ThreadActionWorker::AddJob(ThreadJob job) {
     bool start = false;
     const char* refused = nullptr;
     {
-        std::lock_guard lock(g_addLock);
+        MutexLock lock(g_addLock);
         auto state = s_enum.load();
         if (state == WorkerStatus::GameQuit) {
             refused = " added after application quit is not run";
@@ -136,7 +135,7 @@ void ThreadActionWorker::Run() {
             m_swaqList.Swap();
             std::vector<ThreadJob> batch;
             {
-                auto lock = m_swaqList.Lock();
+                RecursiveMutexLock lock(m_swaqList.LockObj());
                 batch.swap(m_swaqList.WaitingData());
             }
             for (size_t i = 0; i < batch.size(); ++i) {
@@ -150,7 +149,7 @@ void ThreadActionWorker::Run() {
                         state == WorkerStatus::GameQuit) {
                         Debug::Log("Thread action worker over");
                         // Only the jobs that have not run stay for the quit path.
-                        auto lock = m_swaqList.Lock();
+                        RecursiveMutexLock lock(m_swaqList.LockObj());
                         auto& waiting = m_swaqList.WaitingData();
                         waiting.assign(std::make_move_iterator(batch.begin() + i + 1),
                                        std::make_move_iterator(batch.end()));
@@ -182,7 +181,7 @@ void ThreadActionWorker::OnDestroy() {
         StopThread();
         int dropped;
         {
-            std::lock_guard lock(g_addLock);
+            MutexLock lock(g_addLock);
             s_enum = WorkerStatus::Release;
             dropped = m_swaqList.WorkingCount() + m_swaqList.WaitingCount();
             m_swaqList.Clear();
@@ -201,10 +200,10 @@ void ThreadActionWorker::OnApplicationQuit() {
     StopThread();
     std::vector<ThreadJob> leftover;
     {
-        std::lock_guard lock(g_addLock);
+        MutexLock lock(g_addLock);
         if (auto* engine = Engine::Current()) s_quitRunId = engine->runId();
         s_enum = WorkerStatus::GameQuit;
-        auto listLock = m_swaqList.Lock();
+        RecursiveMutexLock listLock(m_swaqList.LockObj());
         for (auto* side : {&m_swaqList.WaitingData(), &m_swaqList.WorkingData()})
             for (auto& job : *side) leftover.push_back(std::move(job));
         m_swaqList.Clear();

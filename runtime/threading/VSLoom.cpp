@@ -9,14 +9,14 @@ namespace vorn::runtime {
 
 using engine::Engine;
 
-std::mutex VSLoom::s_mutex;
+vorn::Mutex VSLoom::s_mutex;
 std::shared_ptr<VSLoom> VSLoom::_current;
 std::atomic<bool> VSLoom::_initialized{false};
 std::thread::id VSLoom::_threadId;
 
 void VSLoom::Initialize() {
     if (_initialized) return;
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (_initialized) return;
     if (_threadId != std::thread::id() && _threadId != std::this_thread::get_id()) return;
     auto* engine = Engine::Current();
@@ -32,12 +32,12 @@ void VSLoom::Initialize() {
 
 std::shared_ptr<VSLoom> VSLoom::Current() {
     if (!_initialized) Initialize();
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return _initialized ? _current : nullptr;
 }
 
 std::shared_ptr<VSLoom> VSLoom::Instance() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     return _current;
 }
 
@@ -61,7 +61,7 @@ void VSLoom::RunAsync(std::function<void()> action, std::source_location where) 
 void VSLoom::Dispose() {
     std::shared_ptr<VSLoom> current;
     {
-        std::lock_guard lock(s_mutex);
+        vorn::MutexLock lock(s_mutex);
         current = _current;
         _initialized = false;
     }
@@ -89,7 +89,7 @@ void VSLoom::Update() {
 }
 
 void VSLoom::OnDestroy() {
-    std::lock_guard lock(s_mutex);
+    vorn::MutexLock lock(s_mutex);
     if (_current.get() == this) _initialized = false;
 }
 

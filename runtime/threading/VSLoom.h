@@ -3,11 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <source_location>
 #include <thread>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 #include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::engine {
@@ -53,10 +53,11 @@ private:
 
     MainThreadQueue queues_;  // _actions and _delayed, each with its own lock
 
-    static std::mutex s_mutex;  // guards _current and _threadId
-    static std::shared_ptr<VSLoom> _current;
+    static vorn::Mutex s_mutex;
+    static std::shared_ptr<VSLoom> _current GUARDED_BY(s_mutex);
     static std::atomic<bool> _initialized;
-    static std::thread::id _threadId;  // none until the first successful Initialize
+    // None until the first successful Initialize.
+    static std::thread::id _threadId GUARDED_BY(s_mutex);
 };
 
 }  // namespace vorn::runtime

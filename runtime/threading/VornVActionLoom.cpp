@@ -10,9 +10,9 @@ namespace {
 
 // Guards s_current and s_initialized. Queueing holds it while appending, so an action
 // cannot land in a component that is being disabled at the same moment.
-std::mutex s_mutex;
-VornVActionLoom* s_current = nullptr;
-bool s_initialized = false;
+Mutex s_mutex;
+VornVActionLoom* s_current GUARDED_BY(s_mutex) = nullptr;
+bool s_initialized GUARDED_BY(s_mutex) = false;
 
 float FrameTime() {
     auto* e = engine::Engine::Current();
@@ -23,13 +23,13 @@ float FrameTime() {
 
 VornVActionLoom* VornVActionLoom::Current() {
     Initialize();
-    std::lock_guard lock(s_mutex);
+    MutexLock lock(s_mutex);
     return s_current;
 }
 
 void VornVActionLoom::Initialize() {
     {
-        std::lock_guard lock(s_mutex);
+        MutexLock lock(s_mutex);
         if (s_initialized) return;
     }
     if (!engine::Engine::IsMainThread()) {
@@ -37,7 +37,7 @@ void VornVActionLoom::Initialize() {
         return;
     }
     {
-        std::lock_guard lock(s_mutex);
+        MutexLock lock(s_mutex);
         if (s_initialized) return;
         s_initialized = true;
     }
@@ -47,7 +47,7 @@ void VornVActionLoom::Initialize() {
 
 void VornVActionLoom::Awake() {
     {
-        std::lock_guard lock(s_mutex);
+        MutexLock lock(s_mutex);
         s_current = this;
         s_initialized = true;
     }
@@ -55,24 +55,24 @@ void VornVActionLoom::Awake() {
 }
 
 void VornVActionLoom::OnEnable() {
-    std::lock_guard lock(s_mutex);
+    MutexLock lock(s_mutex);
     if (!s_current) s_current = this;
 }
 
 void VornVActionLoom::OnDisable() {
-    std::lock_guard lock(s_mutex);
+    MutexLock lock(s_mutex);
     if (s_current == this) s_current = nullptr;
 }
 
 void VornVActionLoom::OnDestroy() {
     size_t dropped = 0;
     {
-        std::lock_guard lock(s_mutex);
+        MutexLock lock(s_mutex);
         if (s_current == this) s_current = nullptr;
         // A destroyed loom is gone for good: let the next main-thread use build a new one.
         if (!s_current) s_initialized = false;
-        std::lock_guard a(actionsMutex_);
-        std::lock_guard d(delayedMutex_);
+        MutexLock a(actionsMutex_);
+        MutexLock d(delayedMutex_);
         dropped = _actions.size() + _delayed.size();
         _actions.clear();
         _delayed.clear();
@@ -84,21 +84,24 @@ void VornVActionLoom::OnDestroy() {
 
 bool VornVActionLoom::Queue(TAction taction, std::any tparam, float time, const char* what) {
     Initialize();
-    std::lock_guard lock(s_mutex);
-    auto* loom = s_current;
-    if (!loom) {
-        engine::Debug::LogWarning(std::string("VornVActionLoom.") + what +
-                                  ": no active VornVActionLoom, the action is dropped");
-        return false;
+    {
+        MutexLock lock(s_mutex);
+        if (auto* loom = s_current) {
+            if (time == 0) {
+                MutexLock a(loom->actionsMutex_);
+                loom->_actions.push_back({std::move(taction), std::move(tparam)});
+            } else {
+                MutexLock d(loom->delayedMutex_);
+                loom->_delayed.push_back(
+                    {FrameTime() + time, std::move(taction), std::move(tparam)});
+            }
+            return true;
+        }
     }
-    if (time == 0) {
-        std::lock_guard a(loom->actionsMutex_);
-        loom->_actions.push_back({std::move(taction), std::move(tparam)});
-    } else {
-        std::lock_guard d(loom->delayedMutex_);
-        loom->_delayed.push_back({FrameTime() + time, std::move(taction), std::move(tparam)});
-    }
-    return true;
+    // Outside the lock: a console listener may queue in turn.
+    engine::Debug::LogWarning(std::string("VornVActionLoom.") + what +
+                              ": no active VornVActionLoom, the action is dropped");
+    return false;
 }
 
 bool VornVActionLoom::QueueOnMainThread(TAction taction, std::any tparam, float time) {
@@ -133,7 +136,7 @@ void VornVActionLoom::RunItem(const TAction& action, const std::any& param) {
 
 void VornVActionLoom::Update() {
     {
-        std::lock_guard a(actionsMutex_);
+        MutexLock a(actionsMutex_);
         _currentActions.clear();
         _currentActions.swap(_actions);
     }
@@ -143,7 +146,7 @@ void VornVActionLoom::Update() {
 
     float now = FrameTime();
     {
-        std::lock_guard d(delayedMutex_);
+        MutexLock d(delayedMutex_);
         if (_delayed.empty()) return;
         _currentDelayed.clear();
         std::vector<DelayedQueueItem> waiting;

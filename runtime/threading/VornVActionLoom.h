@@ -2,10 +2,10 @@
 
 #include <any>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
@@ -49,10 +49,10 @@ private:
     static bool Queue(TAction taction, std::any tparam, float time, const char* what);
     static void RunItem(const TAction& action, const std::any& param);
 
-    std::mutex actionsMutex_;  // guards _actions
-    std::vector<NoDelayedQueueItem> _actions;
-    std::mutex delayedMutex_;  // guards _delayed
-    std::vector<DelayedQueueItem> _delayed;
+    Mutex actionsMutex_;
+    std::vector<NoDelayedQueueItem> _actions GUARDED_BY(actionsMutex_);
+    Mutex delayedMutex_;
+    std::vector<DelayedQueueItem> _delayed GUARDED_BY(delayedMutex_);
     // Main thread only.
     std::vector<NoDelayedQueueItem> _currentActions;
     std::vector<DelayedQueueItem> _currentDelayed;

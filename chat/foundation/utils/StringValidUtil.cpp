@@ -59,7 +59,7 @@ const Regex& Compiled(std::string_view pattern, unsigned options = Regex::None) 
         }
     };
     static vorn::Mutex mutex;
-    static std::map<Key, std::unique_ptr<Regex>> cache;
+    static std::map<Key, std::unique_ptr<Regex>> cache GUARDED_BY(mutex);
     vorn::MutexLock lock(mutex);
     auto& slot = cache[Key{pattern, options}];
     if (!slot) slot = std::make_unique<Regex>(pattern, options);
