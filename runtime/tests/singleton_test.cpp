@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/testing/WaitUntil.h"
 #include "runtime/singleton/VComponentSingleton.h"
 #include "runtime/singleton/VLockSingleton.h"
 #include "runtime/singleton/VPersistentComponentSingleton.h"
@@ -20,6 +21,15 @@ using vorn::engine::ManualClock;
 
 namespace {
 
+// The racers of the current RaceFrom and how many of them have started their access. A
+// creation waits for all of them, so every racer is under way while the first one creates:
+// a creation that is not once would show.
+std::atomic<int> g_racers{0};
+std::atomic<int> g_racersStarted{0};
+void WaitForEveryRacer() {
+    vorn::testing::WaitUntil([] { return g_racersStarted >= g_racers; });
+}
+
 std::atomic<int> g_serviceInits{0};
 std::atomic<int> g_serviceDestroys{0};
 
@@ -30,8 +40,7 @@ class LockedService : public VLockSingleton<LockedService> {
 public:
     void OnSingletonInit() override {
         VLockSingleton::OnSingletonInit();
-        // Widen the window in which racing first accesses would create twice.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForEveryRacer();
         ++g_serviceInits;
     }
     void OnSingletonDestroy() override { ++g_serviceDestroys; }
@@ -79,21 +88,25 @@ public:
 std::atomic<int> g_sampleConstructions{0};
 struct Sample : VSampleSingleton<Sample> {
     Sample() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForEveryRacer();
         ++g_sampleConstructions;
     }
 };
 
 template <class F>
 void RaceFrom(int threads, F&& f) {
+    g_racersStarted = 0;
+    g_racers = threads;
     std::barrier start(threads);
     std::vector<std::thread> all;
     for (int i = 0; i < threads; ++i)
         all.emplace_back([&, i] {
             start.arrive_and_wait();
+            ++g_racersStarted;
             f(i);
         });
     for (auto& t : all) t.join();
+    g_racers = 0;
 }
 
 }  // namespace
