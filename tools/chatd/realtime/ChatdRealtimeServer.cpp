@@ -124,6 +124,34 @@ public:
     void ForceLoginReply(std::optional<std::pair<int32_t, std::string>> reply) {
         forcedLogin_ = std::move(reply);
     }
+    void SetSilent(const std::string& uid, bool silent) {
+        for (auto& [id, c] : connections_)
+            if (c->login.uid == uid) c->silent = silent;
+    }
+    void Flood(const std::string& uid, int32_t op, const std::string& body, size_t count) {
+        for (auto& [id, c] : connections_) {
+            if (!c->authenticated || c->login.uid != uid || c->silent) continue;
+            std::vector<uint8_t> bytes;
+            const auto one = FrameBytes(c, op, 0, body, RealtimeFrameForm::Negotiated);
+            for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
+            Queue(c, std::move(bytes));
+        }
+    }
+    void HoldReplies(bool hold) { holdReplies_ = hold; }
+    void ReleaseHeldReplies(const std::string& uid, size_t count) {
+        std::deque<HeldReply> keep;
+        for (auto& held : held_) {
+            if (held.uid != uid || count == 0) {
+                keep.push_back(std::move(held));
+                continue;
+            }
+            for (auto& [id, c] : connections_)
+                if (c->login.uid == uid && !c->silent)
+                    Queue(c, FrameBytes(c, held.op, held.seq, held.body, held.form));
+            --count;
+        }
+        held_ = std::move(keep);
+    }
 
     RealtimeStats Stats() const {
         std::lock_guard lock(statsMutex_);
@@ -147,6 +175,14 @@ private:
         RealtimeLogin login;
         std::set<std::string> rooms;
         std::deque<std::shared_ptr<const std::vector<uint8_t>>> writes;
+        bool silent = false;  // a half-open link: nothing is written to it
+    };
+    struct HeldReply {
+        std::string uid;
+        int32_t op;
+        int32_t seq;
+        std::string body;
+        RealtimeFrameForm form;
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -301,8 +337,21 @@ private:
         });
     }
 
+    static bool IsPush(int32_t op) { return op == 1000 || op == 1002 || op == 1003 || op == 1005; }
+
     void Write(const ConnectionPtr& c, int32_t op, int32_t seq, const std::string& body,
                RealtimeFrameForm form) {
+        if (c->silent) return;
+        if (holdReplies_ && !IsPush(op)) {
+            held_.push_back(HeldReply{c->login.uid, op, seq, body, form});
+            UpdateStats([](RealtimeStats& s) { ++s.repliesHeld; });
+            return;
+        }
+        Queue(c, FrameBytes(c, op, seq, body, form));
+    }
+
+    std::vector<uint8_t> FrameBytes(const ConnectionPtr& c, int32_t op, int32_t seq,
+                                    const std::string& body, RealtimeFrameForm form) {
         if (form == RealtimeFrameForm::Negotiated)
             form = c->gzip ? RealtimeFrameForm::Version2Gzip : RealtimeFrameForm::Plain;
         std::vector<uint8_t> payload(body.begin(), body.end());
@@ -323,7 +372,7 @@ private:
         frame.insert(frame.end(), productField_.begin(), productField_.end());
         if (v2) Put32(frame, static_cast<uint32_t>(options));
         frame.insert(frame.end(), payload.begin(), payload.end());
-        Queue(c, std::move(frame));
+        return frame;
     }
 
     void Queue(const ConnectionPtr& c, std::vector<uint8_t> bytes) {
@@ -373,6 +422,8 @@ private:
     std::map<uint64_t, ConnectionPtr> connections_;
     uint64_t nextId_ = 0;
     std::optional<std::pair<int32_t, std::string>> forcedLogin_;
+    bool holdReplies_ = false;
+    std::deque<HeldReply> held_;
 
     mutable std::mutex statsMutex_;
     mutable std::condition_variable statsChanged_;
@@ -425,6 +476,31 @@ void ChatdRealtimeServer::Close(const std::string& uid) {
 void ChatdRealtimeServer::ForceLoginReply(std::optional<std::pair<int32_t, std::string>> reply) {
     impl_->Post(
         [reply = std::move(reply)](Impl& s) mutable { s.ForceLoginReply(std::move(reply)); });
+}
+
+void ChatdRealtimeServer::KickOff(const std::string& uid) {
+    dto::Command command;
+    command.set_command("VTC:KickOff");
+    Push(uid, 1002, command);
+}
+
+void ChatdRealtimeServer::SetSilent(const std::string& uid, bool silent) {
+    impl_->Post([uid, silent](Impl& s) { s.SetSilent(uid, silent); });
+}
+
+void ChatdRealtimeServer::Flood(const std::string& uid, int32_t op,
+                                const google::protobuf::Message& body, size_t count) {
+    impl_->Post([uid, op, bytes = body.SerializeAsString(), count](Impl& s) {
+        s.Flood(uid, op, bytes, count);
+    });
+}
+
+void ChatdRealtimeServer::HoldReplies(bool hold) {
+    impl_->Post([hold](Impl& s) { s.HoldReplies(hold); });
+}
+
+void ChatdRealtimeServer::ReleaseHeldReplies(const std::string& uid, size_t count) {
+    impl_->Post([uid, count](Impl& s) { s.ReleaseHeldReplies(uid, count); });
 }
 
 RealtimeStats ChatdRealtimeServer::Stats() const {

@@ -51,6 +51,7 @@ struct RealtimeStats {
     size_t authenticated = 0;
     size_t loginsRefused = 0;
     size_t badFrames = 0;  // client frames that broke the rules; their connection was closed
+    size_t repliesHeld = 0;
     std::map<int32_t, size_t> framesByOp;
     std::map<std::string, std::vector<std::string>> roomsByUid;
 };
@@ -89,6 +90,22 @@ public:
     // Every login is refused with this code and text instead of checking its token
     // (nothing: check tokens again).
     void ForceLoginReply(std::optional<std::pair<int32_t, std::string>> reply);
+
+    // Fault hooks for the client's connection rules.
+    // The kick-off command (op 1002, "VTC:KickOff") to the user.
+    void KickOff(const std::string& uid);
+    // A half-open link: the user's open connections still read frames but write nothing
+    // more (no replies, no pushes) until set back; connections made later answer.
+    void SetSilent(const std::string& uid, bool silent);
+    // count copies of the push to the user, in one write.
+    void Flood(const std::string& uid, int32_t op, const google::protobuf::Message& body,
+               size_t count);
+    // While holding, replies (not pushes) are kept instead of written.
+    void HoldReplies(bool hold);
+    // Writes the user's oldest held replies (at most count), in the order they were held, to
+    // the user's connections open now (a late answer, possibly on a newer connection), and
+    // forgets them.
+    void ReleaseHeldReplies(const std::string& uid, size_t count = SIZE_MAX);
 
     RealtimeStats Stats() const;
     // Waits until the stats satisfy ready; false when the time ran out.
