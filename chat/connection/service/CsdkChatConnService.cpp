@@ -9,7 +9,10 @@
 #include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/http/AsyncHttp.h"
 #include "chat/connection/http/CsdkHttpLoggerOut.h"
+#include "chat/connection/realtime/CsdkChatConnectMrg.h"
+#include "chat/connection/service/CsdkChatConnRealtimeContext.h"
 #include "chat/connection/socket/CsdkConnTool.h"
+#include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/settings/CsdkChatSettingMrg.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
@@ -17,8 +20,10 @@
 #include "chat/foundation/utils/VornDevicesUtils.h"
 #include "chat/protocol/text/ProtoText.h"
 #include "client/v2/dto/product/product_dto.pb.h"
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "runtime/collections/VDictionaryUtils.h"
+#include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
 namespace {
@@ -79,9 +84,34 @@ std::string ExtraText(const std::any& extra) {
 
 void CsdkChatConnService::OnSingletonInit() {
     CsdkChatConnServiceView::Register(shared_from_this());
+    auto connect = std::make_shared<CsdkChatConnectMrg>(
+        std::make_shared<CsdkChatConnRealtimeContext>(weak_from_this()));
+    MutexLock lock(m_mutex);
+    m_csdkChatConnectMrg = std::move(connect);
+}
+
+std::shared_ptr<CsdkChatConnectMrg> CsdkChatConnService::ConnectMrg() const {
+    MutexLock lock(m_mutex);
+    return m_csdkChatConnectMrg;
+}
+
+void CsdkChatConnService::SwapTickers(const std::shared_ptr<const CsdkChatConnManagers>& previous,
+                                      const std::shared_ptr<const CsdkChatConnManagers>& next) {
+    if (previous && previous->csdkChatConnTickWrapper && previous != next)
+        previous->csdkChatConnTickWrapper->ConnTickerDestroy();
+    if (next && next->csdkChatConnTickWrapper) next->csdkChatConnTickWrapper->ConnTickerInit();
 }
 
 void CsdkChatConnService::OnSingletonDestroy() {
+    // The ticker's object goes on the main thread; elsewhere it is queued there.
+    if (auto managers = Managers(); managers && managers->csdkChatConnTickWrapper) {
+        auto wrapper = managers->csdkChatConnTickWrapper;
+        if (engine::Engine::IsMainThread()) {
+            wrapper->ConnTickerDestroy();
+        } else {
+            runtime::VSLoom::QueueOnMainThread([wrapper] { wrapper->ConnTickerDestroy(); });
+        }
+    }
     if (m_debug.load()) {
         LogHelper::Log([this] {
             return "clientConfig: " + std::to_string(reinterpret_cast<uintptr_t>(this));
@@ -245,9 +275,14 @@ void CsdkChatConnService::ApplyProductConfig(const product::ProductConfigRespons
     CsdkConnTool::InitDifferenceValue(resp.time());
 
     auto managers = CsdkChatConnManagers::Create(config.ProductId());
-    MutexLock lock(m_mutex);
-    m_csdkChatSettingConnMrg = std::move(settings);
-    m_managers = std::move(managers);
+    std::shared_ptr<const CsdkChatConnManagers> previous;
+    {
+        MutexLock lock(m_mutex);
+        m_csdkChatSettingConnMrg = std::move(settings);
+        previous = std::move(m_managers);
+        m_managers = managers;
+    }
+    runtime::VSLoom::QueueOnMainThread([previous, managers] { SwapTickers(previous, managers); });
 }
 
 void CsdkChatConnService::RunPendingLogins() {

@@ -25,6 +25,7 @@ class ProductConfigResponse;
 namespace vorn::chat {
 
 class CsdkChatConnInitConfig;
+class CsdkChatConnectMrg;
 
 // The process-wide service of the chat connection layer. Its init checks the arguments,
 // builds the connection configuration, initialises the HTTP API layer and fetches the product
@@ -77,6 +78,8 @@ public:
     std::optional<std::string> ProductId() const;
     std::shared_ptr<CsdkChatSettingConnMrg> SettingConnMrg() const;
     std::shared_ptr<const CsdkChatConnManagers> Managers() const;
+    // The realtime connection's manager, made with the service and kept for its life.
+    std::shared_ptr<CsdkChatConnectMrg> ConnectMrg() const;
     std::string DevicesID() const;
 
     // What logging reads of the service.
@@ -102,6 +105,9 @@ private:
     void ApplyProductConfig(const zezedu::client::v2::dto::product::ProductConfigResponse& resp,
                             CsdkChatConnInitConfig& config);
     void RunPendingLogins();
+    // Destroys the ticker of the set that is replaced and makes the new set's. Main thread.
+    static void SwapTickers(const std::shared_ptr<const CsdkChatConnManagers>& previous,
+                            const std::shared_ptr<const CsdkChatConnManagers>& next);
 
     std::atomic<bool> m_debug{false};
     std::atomic<bool> m_isInit{false};
@@ -110,6 +116,7 @@ private:
     std::shared_ptr<CsdkChatConnInitConfig> m_innerConfig GUARDED_BY(m_mutex);
     std::shared_ptr<CsdkChatSettingConnMrg> m_csdkChatSettingConnMrg GUARDED_BY(m_mutex);
     std::shared_ptr<const CsdkChatConnManagers> m_managers GUARDED_BY(m_mutex);
+    std::shared_ptr<CsdkChatConnectMrg> m_csdkChatConnectMrg GUARDED_BY(m_mutex);
     std::string m_devicesID GUARDED_BY(m_mutex);
     OnUserLoginCall m_onUserLoginCall GUARDED_BY(m_mutex);
     std::optional<CsdkUserLoginReq> m_csdkUserLoginReq GUARDED_BY(m_mutex);

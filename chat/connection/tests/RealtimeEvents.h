@@ -66,18 +66,28 @@ public:
         std::lock_guard lock(mutex_);
         lines_.clear();
     }
-    // Runs on the raising thread after the line is recorded (for a test that reacts).
-    std::function<void(const std::string&)> onLine;
+    // Runs on the raising thread for each line (for a test that reacts).
+    void SetOnLine(std::function<void(const std::string&)> onLine) {
+        std::lock_guard lock(mutex_);
+        onLine_ = std::move(onLine);
+    }
 
 private:
+    // The reaction runs before the line is recorded, so a test that sees the line sees it.
     void Add(std::string line) {
+        std::function<void(const std::string&)> onLine;
         {
             std::lock_guard lock(mutex_);
-            lines_.push_back(line);
+            onLine = onLine_;
+        }
+        if (onLine) onLine(line);
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
         }
         changed_.notify_all();
-        if (onLine) onLine(line);
     }
+    std::function<void(const std::string&)> onLine_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat/connection/realtime/CsdkRealtimeContext.h"
+#include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
 namespace vorn::chat::test {
 
@@ -22,6 +23,8 @@ public:
     std::atomic<bool> gzip{false};
     std::atomic<bool> encryptFails{false};
     std::atomic<int> pressure{0};
+    // When set, dispatched frames also count for its pressure watch.
+    std::shared_ptr<CsdkChatConnTickWrapper> tick;
 
     void SetToken(std::string token) {
         std::lock_guard lock(mutex_);
@@ -63,7 +66,10 @@ public:
     std::string AuthServerId() const override { return "s1"; }
     std::string AuthRoleId() const override { return roleId; }
     std::string FriendshipVersion() const override { return "0"; }
-    void PressureAdd() override { ++pressure; }
+    void PressureAdd() override {
+        ++pressure;
+        if (tick) tick->PressureAdd();
+    }
     void GroupIntoById(const std::string& customId, const std::string& groupType,
                        const std::string& groupName) override {
         std::lock_guard lock(mutex_);
