@@ -1,6 +1,7 @@
 #include "runtime/common/VornXml.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/encoding/Utf8.h"
 
@@ -184,11 +185,11 @@ private:
 
 }  // namespace
 
-std::optional<XmlNode> XmlNode::Parse(std::string_view xml, std::string* error) {
+Result<XmlNode> XmlNode::Parse(std::string_view xml) {
     Parser p(xml);
     auto root = p.Document();
-    if (!root && error) *error = p.error;
-    return root;
+    if (!root) return Result<XmlNode>::Fail(kMalformed, p.error);
+    return std::move(*root);
 }
 
 const std::string* XmlNode::Attribute(std::string_view attName) const {

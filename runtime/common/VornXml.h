@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Result.h"
 
 namespace vorn::runtime {
 
@@ -19,8 +20,11 @@ public:
     std::vector<XmlNode> children;
     std::string text;  // the concatenated character data directly inside
 
-    // The root element, or nothing (with the reason) for text that is not well-formed.
-    static std::optional<XmlNode> Parse(std::string_view xml, std::string* error = nullptr);
+    // The code of a text that is not well-formed.
+    static constexpr int kMalformed = 1;
+
+    // The root element, or kMalformed with the reason and its offset.
+    static Result<XmlNode> Parse(std::string_view xml);
 
     const std::string* Attribute(std::string_view attName) const;
     const XmlNode* Child(std::string_view childName) const;

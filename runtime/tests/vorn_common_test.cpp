@@ -165,10 +165,11 @@ TEST(VornCommonTest, XmlAttributesAndWriter) {
     ASSERT_NE(node->Child("item"), nullptr);
     EXPECT_EQ(*node->Child("item")->Attribute("id"), "A");
     EXPECT_EQ(node->text, "t");
-    std::string err;
-    EXPECT_FALSE(XmlNode::Parse("<a><b></a>", &err));
-    EXPECT_FALSE(err.empty());
-    EXPECT_FALSE(XmlNode::Parse(std::string(1000, '<')));
+    auto mismatched = XmlNode::Parse("<a><b></a>");
+    ASSERT_FALSE(mismatched.ok());
+    EXPECT_EQ(mismatched.code(), XmlNode::kMalformed);
+    EXPECT_EQ(mismatched.message(), "mismatched end tag at offset 9");
+    EXPECT_FALSE(XmlNode::Parse(std::string(1000, '<')).ok());
     XmlWriter w;
     VornCommon::WriteElementAttribute(w, "e", {"k", "v<\"", "last"});
     EXPECT_EQ(w.str(), R"(<e k="v&lt;&quot;" last="" />)");

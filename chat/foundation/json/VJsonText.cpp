@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "chat/foundation/utils/Utf8Text.h"
@@ -46,18 +47,21 @@ enum class Token {
     Null,
 };
 
-struct ParseFailure {
-    const char* why;
-};
-
+// Reads one value. The first failure is kept and ends the read: every later token reads as
+// none, so the open objects and arrays unwind as null and the caller sees the failure.
 class Parser {
 public:
     explicit Parser(std::string_view s) : s_(s) {}
 
     VJsonValue ParseValue() { return ParseByToken(NextToken()); }
+    // The reason the read failed, or null.
+    const char* failure() const { return failure_; }
 
 private:
     bool AtEnd() const { return pos_ >= s_.size(); }
+    void Fail(const char* why) {
+        if (!failure_) failure_ = why;
+    }
 
     // Byte length of the white-space character at pos, or 0.
     size_t WhiteSpaceLen() const {
@@ -87,7 +91,7 @@ private:
     // Reaching the end here, before any white space, means the text stopped where a token
     // was due.
     void EatWhitespace() {
-        if (AtEnd()) throw ParseFailure{"json text ends where a token is expected"};
+        if (AtEnd()) return Fail("json text ends where a token is expected");
         while (size_t n = WhiteSpaceLen()) {
             pos_ += n;
             if (AtEnd()) break;
@@ -101,8 +105,9 @@ private:
     }
 
     Token NextToken() {
+        if (failure_) return Token::None;
         EatWhitespace();
-        if (AtEnd()) return Token::None;
+        if (failure_ || AtEnd()) return Token::None;
         switch (s_[pos_]) {
             case '{':
                 return Token::CurlyOpen;
@@ -163,25 +168,22 @@ private:
     }
 
     // One level of nesting for as long as it lives, however the object or array ends
-    // (a malformed one reads as null and its parent goes on).
+    // (a malformed one reads as null and its parent goes on). Past the cap the read fails.
     class Nesting {
     public:
-        explicit Nesting(int& depth) : level_(depth) {
-            if (++level_ > VJsonText::kMaxDepth) {
-                --level_;
-                throw ParseFailure{"json nesting too deep"};
-            }
+        explicit Nesting(Parser& parser) : parser_(parser) {
+            if (++parser_.depth_ > VJsonText::kMaxDepth) parser_.Fail("json nesting too deep");
         }
-        ~Nesting() { --level_; }
+        ~Nesting() { --parser_.depth_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
 
     private:
-        int& level_;
+        Parser& parser_;
     };
 
     VJsonValue ParseObject() {
-        Nesting nesting(depth_);
+        Nesting nesting(*this);
         ++pos_;  // {
         VJsonMap map;
         for (;;) {
@@ -204,7 +206,7 @@ private:
     }
 
     VJsonValue ParseArray() {
-        Nesting nesting(depth_);
+        Nesting nesting(*this);
         ++pos_;  // [
         VJsonList list;
         for (;;) {
@@ -233,12 +235,19 @@ private:
         return -1;
     }
 
-    uint32_t ReadHex4() {
+    // The four digits of a \\u escape; nothing (the read fails) when they are not there.
+    std::optional<uint32_t> ReadHex4() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            if (AtEnd()) throw ParseFailure{"json \\u escape cut off"};
+            if (AtEnd()) {
+                Fail("json \\u escape cut off");
+                return std::nullopt;
+            }
             int d = HexDigit(s_[pos_++]);
-            if (d < 0) throw ParseFailure{"json \\u escape is not hexadecimal"};
+            if (d < 0) {
+                Fail("json \\u escape is not hexadecimal");
+                return std::nullopt;
+            }
             v = (v << 4) | static_cast<uint32_t>(d);
         }
         return v;
@@ -296,7 +305,9 @@ private:
                     out.push_back('\t');
                     break;
                 case 'u': {
-                    uint32_t cp = ReadHex4();
+                    auto unit = ReadHex4();
+                    if (!unit) return out;
+                    uint32_t cp = *unit;
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
                         uint32_t low;
                         cp = TryLowSurrogate(low) ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
@@ -345,6 +356,7 @@ private:
     std::string_view s_;
     size_t pos_ = 0;
     int depth_ = 0;
+    const char* failure_ = nullptr;
 };
 
 // --- writer -----------------------------------------------------------------------------
@@ -498,15 +510,19 @@ void Write(std::string& out, const VJsonValue& v, bool unicodeStr) {
 
 }  // namespace
 
-std::optional<VJsonValue> VJsonText::Deserialize(std::string_view json, std::string* error) {
+Result<VJsonValue> VJsonText::Read(std::string_view json) {
     if (json.data() == nullptr) return VJsonValue();
-    try {
-        Parser parser(json);
-        return parser.ParseValue();
-    } catch (const ParseFailure& f) {
-        if (error) *error = f.why;
-        return std::nullopt;
-    }
+    Parser parser(json);
+    VJsonValue value = parser.ParseValue();
+    if (const char* why = parser.failure()) return Result<VJsonValue>::Fail(kReadFailed, why);
+    return value;
+}
+
+std::optional<VJsonValue> VJsonText::Deserialize(std::string_view json, std::string* error) {
+    auto read = Read(json);
+    if (read) return std::move(read).value();
+    if (error) *error = read.message();
+    return std::nullopt;
 }
 
 std::string VJsonText::Serialize(const VJsonValue& value) {
@@ -524,34 +540,41 @@ const VJsonValue* Lookup(const VJsonMap* o, std::string_view key) {
     return o->Find(key);
 }
 
+constexpr int kNotConvertible = 2;
+
 template <class To>
-To ToInteger(const VJsonValue& v) {
+Result<To> NotConvertible(const char* why) {
+    return Result<To>::Fail(kNotConvertible, why);
+}
+
+template <class To>
+Result<To> ToInteger(const VJsonValue& v) {
     using K = VJsonValue::Kind;
-    auto fromDouble = [](double d) -> To {
+    auto fromDouble = [](double d) -> Result<To> {
         double r = std::nearbyint(d);  // the default rounding mode: halves to even
         if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<To>::min()) ||
             r >= -static_cast<double>(std::numeric_limits<To>::min())) {
-            throw VJsonException("json number out of range");
+            return NotConvertible<To>("json number out of range");
         }
         return static_cast<To>(r);
     };
-    auto fromInt = [](auto n) -> To {
+    auto fromInt = [](auto n) -> Result<To> {
         using N = decltype(n);
         if constexpr (std::is_signed_v<N>) {
             if (n < static_cast<int64_t>(std::numeric_limits<To>::min()) ||
                 n > static_cast<int64_t>(std::numeric_limits<To>::max())) {
-                throw VJsonException("json integer out of range");
+                return NotConvertible<To>("json integer out of range");
             }
         } else if (n > static_cast<uint64_t>(std::numeric_limits<To>::max())) {
-            throw VJsonException("json integer out of range");
+            return NotConvertible<To>("json integer out of range");
         }
         return static_cast<To>(n);
     };
     switch (v.kind()) {
         case K::Null:
-            return 0;
+            return To{0};
         case K::Bool:
-            return *v.GetIf<bool>() ? 1 : 0;
+            return static_cast<To>(*v.GetIf<bool>() ? 1 : 0);
         case K::Int32:
             return fromInt(*v.GetIf<int32_t>());
         case K::Int64:
@@ -571,13 +594,23 @@ To ToInteger(const VJsonValue& v) {
             To n{};
             auto r = std::from_chars(s.data(), s.data() + s.size(), n);
             if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
-                throw VJsonException("json text is not an integer in range");
+                return NotConvertible<To>("json text is not an integer in range");
             }
             return n;
         }
         default:
-            throw VJsonException("json value is not convertible to an integer");
+            return NotConvertible<To>("json value is not convertible to an integer");
     }
+}
+
+// The getters' shape: a value that does not convert raises VJsonException.
+template <class To>
+To IntegerOrDefault(const VJsonMap* o, std::string_view key, To def) {
+    const VJsonValue* v = Lookup(o, key);
+    if (!v) return def;
+    auto n = ToInteger<To>(*v);
+    if (!n) throw VJsonException(n.message());
+    return *n;
 }
 
 }  // namespace
@@ -590,18 +623,15 @@ const VJsonMap* VJsonTextUtil::OptObj(const VJsonMap* o, std::string_view key) {
 }
 
 int32_t VJsonTextUtil::OptInt(const VJsonMap* o, std::string_view key, int32_t def) {
-    const VJsonValue* v = Lookup(o, key);
-    return v ? ToInteger<int32_t>(*v) : def;
+    return IntegerOrDefault(o, key, def);
 }
 
 int16_t VJsonTextUtil::OptInt16(const VJsonMap* o, std::string_view key, int16_t def) {
-    const VJsonValue* v = Lookup(o, key);
-    return v ? ToInteger<int16_t>(*v) : def;
+    return IntegerOrDefault(o, key, def);
 }
 
 int64_t VJsonTextUtil::OptInt64(const VJsonMap* o, std::string_view key, int64_t def) {
-    const VJsonValue* v = Lookup(o, key);
-    return v ? ToInteger<int64_t>(*v) : def;
+    return IntegerOrDefault(o, key, def);
 }
 
 std::string VJsonTextUtil::TextOf(const VJsonValue& v) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "chat/foundation/json/VJsonValue.h"
+#include "engine/core/Result.h"
 
 namespace vorn::chat {
 
@@ -20,11 +21,16 @@ public:
     // Nesting deeper than this fails the read instead of exhausting the stack.
     static constexpr int kMaxDepth = 512;
 
+    // The code of a failed Read.
+    static constexpr int kReadFailed = 1;
+
     // The value of the first JSON value in the text; what follows it is ignored. Malformed
-    // objects and arrays read as null. Nothing (with the reason in *error) for the empty
+    // objects and arrays read as null. A failure (kReadFailed with the reason) for the empty
     // text, for a text that ends where a token is due without white space before the end,
     // for a \u escape that is not four hexadecimal digits, and for nesting past kMaxDepth.
     // A null text (a view without data) reads as null.
+    static Result<VJsonValue> Read(std::string_view json);
+    // Read in the game's shape: nothing, with the reason in *error, for a failure.
     static std::optional<VJsonValue> Deserialize(std::string_view json,
                                                  std::string* error = nullptr);
     // Compact JSON text.

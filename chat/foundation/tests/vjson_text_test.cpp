@@ -112,10 +112,14 @@ TEST(VJsonTextTest, FailuresAreValues) {
         std::string error;
         EXPECT_FALSE(VJsonText::Deserialize(text, &error).has_value()) << text;
         EXPECT_FALSE(error.empty()) << text;
+        auto read = VJsonText::Read(text);
+        ASSERT_FALSE(read.ok()) << text;
+        EXPECT_EQ(read.code(), VJsonText::kReadFailed);
+        EXPECT_EQ(read.message(), error);
     }
     EXPECT_TRUE(VJsonText::Deserialize(std::string_view())->IsNull());
     std::string deep(100000, '[');
-    EXPECT_FALSE(VJsonText::Deserialize(deep).has_value());
+    EXPECT_EQ(VJsonText::Read(deep).message(), "json nesting too deep");
 
     // Malformed objects side by side are nulls, not nesting: each one gives its level back.
     std::string flat = "[";

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "engine/core/Result.h"
 
 namespace vorn::chat {
 
@@ -18,6 +21,16 @@ struct BuiltEvent {
         if (reason.empty()) return;
         if (!error.empty()) error += "; ";
         error += reason;
+    }
+
+    // Puts a converted record in the event's field, or collects why it did not convert (the
+    // field stays absent).
+    template <typename R>
+    void Take(Result<R> record, R* (E::*field)()) {
+        if (record)
+            *(event.*field)() = std::move(*record);
+        else
+            AddError(record.message());
     }
 };
 

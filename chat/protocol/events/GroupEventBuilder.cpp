@@ -14,14 +14,14 @@ namespace {
 template <typename E>
 BuiltEvent<E> BuildUserGroup(std::string_view data) {
     BuiltEvent<E> built;
-    nlohmann::json object;
-    if (!NotifySimpleMapper::ParseData(data, object, built.error)) return built;
-    auto user = NotifySimpleMapper::UserMember(object, "user");
-    auto group = NotifySimpleMapper::GroupMember(object, "group");
-    if (user.value) *built.event.mutable_user() = std::move(*user.value);
-    if (group.value) *built.event.mutable_group() = std::move(*group.value);
-    built.AddError(user.error);
-    built.AddError(group.error);
+    auto parsed = NotifySimpleMapper::ParseData(data);
+    if (!parsed) {
+        built.error = parsed.message();
+        return built;
+    }
+    const nlohmann::json& object = *parsed;
+    built.Take(NotifySimpleMapper::UserMember(object, "user"), &E::mutable_user);
+    built.Take(NotifySimpleMapper::GroupMember(object, "group"), &E::mutable_group);
     built.complete = built.error.empty();
     return built;
 }
@@ -35,20 +35,20 @@ BuiltEvent<event::GroupQuitedEvent> GroupEventBuilder::GroupQuited(std::string_v
 BuiltEvent<event::GroupMemberRemovedEvent> GroupEventBuilder::GroupMemberRemoved(
     std::string_view data) {
     BuiltEvent<event::GroupMemberRemovedEvent> built;
-    nlohmann::json object;
-    if (!NotifySimpleMapper::ParseData(data, object, built.error)) return built;
-    auto from = object.find("fromUser");
-    if (from != object.end() && !from->is_null()) {
-        auto user = NotifySimpleMapper::UserMember(object, "fromUser");
-        if (user.value) *built.event.mutable_user() = std::move(*user.value);
-        built.AddError(user.error);
+    auto parsed = NotifySimpleMapper::ParseData(data);
+    if (!parsed) {
+        built.error = parsed.message();
+        return built;
     }
-    auto dist = NotifySimpleMapper::UserMember(object, "distUser");
-    auto group = NotifySimpleMapper::GroupMember(object, "group");
-    if (dist.value) *built.event.mutable_distuser() = std::move(*dist.value);
-    if (group.value) *built.event.mutable_group() = std::move(*group.value);
-    built.AddError(dist.error);
-    built.AddError(group.error);
+    const nlohmann::json& object = *parsed;
+    auto from = object.find("fromUser");
+    if (from != object.end() && !from->is_null())
+        built.Take(NotifySimpleMapper::UserMember(object, "fromUser"),
+                   &event::GroupMemberRemovedEvent::mutable_user);
+    built.Take(NotifySimpleMapper::UserMember(object, "distUser"),
+               &event::GroupMemberRemovedEvent::mutable_distuser);
+    built.Take(NotifySimpleMapper::GroupMember(object, "group"),
+               &event::GroupMemberRemovedEvent::mutable_group);
     built.complete = built.error.empty();
     return built;
 }

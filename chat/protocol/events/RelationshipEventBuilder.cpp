@@ -12,14 +12,14 @@ namespace {
 template <typename E>
 BuiltEvent<E> BuildFromTo(std::string_view data) {
     BuiltEvent<E> built;
-    nlohmann::json object;
-    if (!NotifySimpleMapper::ParseData(data, object, built.error)) return built;
-    auto from = NotifySimpleMapper::UserMember(object, "fromUser");
-    auto dist = NotifySimpleMapper::UserMember(object, "distUser");
-    if (from.value) *built.event.mutable_fromuser() = std::move(*from.value);
-    if (dist.value) *built.event.mutable_distuser() = std::move(*dist.value);
-    built.AddError(from.error);
-    built.AddError(dist.error);
+    auto parsed = NotifySimpleMapper::ParseData(data);
+    if (!parsed) {
+        built.error = parsed.message();
+        return built;
+    }
+    const nlohmann::json& object = *parsed;
+    built.Take(NotifySimpleMapper::UserMember(object, "fromUser"), &E::mutable_fromuser);
+    built.Take(NotifySimpleMapper::UserMember(object, "distUser"), &E::mutable_distuser);
     built.complete = built.error.empty();
     return built;
 }

@@ -47,12 +47,12 @@ TEST(NotifySimpleMapper, UserObjects) {
     for (const auto& c : kUsers) {
         SCOPED_TRACE(c.name);
         auto result = NotifySimpleMapper::ToUserSimple(nlohmann::json::parse(c.json));
-        ASSERT_EQ(result.value.has_value(), c.ok) << result.error;
+        ASSERT_EQ(result.ok(), c.ok) << (result.ok() ? "" : result.message());
         if (c.ok) {
-            EXPECT_TRUE(result.error.empty());
-            EXPECT_EQ(Hex(result.value->SerializeAsString()), Hex(Bytes(c.expectedHex)));
+            EXPECT_EQ(Hex(result->SerializeAsString()), Hex(Bytes(c.expectedHex)));
         } else {
-            EXPECT_FALSE(result.error.empty());
+            EXPECT_EQ(result.code(), NotifySimpleMapper::kNotConvertible);
+            EXPECT_FALSE(result.message().empty());
         }
     }
 }
@@ -60,17 +60,18 @@ TEST(NotifySimpleMapper, UserObjects) {
 TEST(NotifySimpleMapper, GroupObjectNeverCarriesServerId) {
     auto result = NotifySimpleMapper::ToGroupSimple(nlohmann::json::parse(
         R"({"groupId":"g","customId":"c","title":null,"type":"room","owner":"o","iconUrl":"i","serverId":"s9"})"));
-    ASSERT_TRUE(result.value) << result.error;
+    ASSERT_TRUE(result.ok()) << result.message();
     GroupSimple expected;
     expected.set_groupid("g");
     expected.set_customid("c");
     expected.set_type("room");
     expected.set_owner("o");
     expected.set_iconurl("i");
-    EXPECT_TRUE(Same(*result.value, expected)) << result.value->DebugString();
+    EXPECT_TRUE(Same(*result, expected)) << result->DebugString();
 
-    EXPECT_FALSE(
-        NotifySimpleMapper::ToGroupSimple(nlohmann::json::parse(R"({"title":["x"]})")).value);
+    EXPECT_EQ(
+        NotifySimpleMapper::ToGroupSimple(nlohmann::json::parse(R"({"title":["x"]})")).message(),
+        "member \"title\" is not a text but array");
 }
 
 TEST(RelationshipEventBuilder, FriendAddedTakesBothUsersAndNoProductId) {
