@@ -301,14 +301,15 @@ void LogUtil::SaveLogThread() {
         if (!s.initialised || s.disposed) return;
         auto& file = RunFile(s);
         if (file.allLogObjects.empty()) return;
-        try {
-            std::error_code ec;
-            fs::create_directories(fs::path(s.path) / "Logs", ec);
-            if (!s.sw.is_open()) {
-                // Appends: a second start within the same second shares the name.
-                s.sw.open(file.filePath, std::ios::out | std::ios::app | std::ios::binary);
-                if (!s.sw.is_open()) throw std::runtime_error("cannot open " + file.filePath);
-            }
+        std::error_code ec;
+        fs::create_directories(fs::path(s.path) / "Logs", ec);
+        if (!s.sw.is_open()) {
+            // Appends: a second start within the same second shares the name.
+            s.sw.open(file.filePath, std::ios::out | std::ios::app | std::ios::binary);
+        }
+        if (!s.sw.is_open()) {
+            failure = "cannot open " + file.filePath;
+        } else {
             for (const auto& e : file.allLogObjects) {
                 s.sw.write(e.content.data(), static_cast<std::streamsize>(e.content.size()));
                 s.sw.put('\n');
@@ -316,14 +317,14 @@ void LogUtil::SaveLogThread() {
             if (serviceInit) s.targetTempMoreDatas.clear();
             s.sw.flush();
             if (!s.sw) {
+                // The entries stay buffered for the next save, on a freshly opened file.
                 s.sw.close();
                 s.sw.clear();
-                throw std::runtime_error("write failed: " + file.filePath);
+                failure = "write failed: " + file.filePath;
+            } else {
+                file.allLogObjects.clear();
+                s.overflowReported = false;
             }
-            file.allLogObjects.clear();
-            s.overflowReported = false;
-        } catch (const std::exception& e) {
-            failure = e.what();
         }
     }
     if (!failure.empty()) engine::Debug::LogError("LogUtil.SaveLogThread: " + failure);
@@ -337,15 +338,16 @@ void LogUtil::ClearLogFiles() {
     auto data = LogHelperDataAsset::Load();
     if (!data) return;
     fs::path folder = fs::path(RootFor(*data)) / "Logs";
-    try {
-        for (const auto& item : fs::directory_iterator(folder)) {
-            if (!item.is_regular_file()) continue;
-            if (item.path().extension() != ".log") continue;
-            engine::Debug::Log(item.path().string());
-            fs::remove(item.path());
+    // The first error ends the clean-up; files not yet visited stay.
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) {
+            if (ec) return;
+            continue;
         }
-    } catch (const std::exception&) {
-        // The first error ends the clean-up; files not yet visited stay.
+        if (it->path().extension() != ".log") continue;
+        engine::Debug::Log(it->path().string());
+        if (!fs::remove(it->path(), ec) && ec) return;
     }
 }
 

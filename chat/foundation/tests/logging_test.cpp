@@ -196,6 +196,22 @@ TEST_F(LoggingTest, CleanUpDeletesOnlyLogFilesOfTheLogFolder) {
     EXPECT_EQ(LogHelper::LogFileNum(), 3);
 }
 
+TEST_F(LoggingTest, AFailedSaveKeepsItsEntriesForTheNext) {
+    LogCapture console;
+    LogHelper::SetDebug(true);
+    LogHelper::Log([] { return "kept"; });
+    std::string file = LogUtil::FilePath();
+    fs::create_directories(file);  // the file's name is taken: it cannot be opened
+    LogUtil::SaveLog();
+    EXPECT_EQ(console.Count(LogType::Error, "LogUtil.SaveLogThread: cannot open " + file), 1);
+    EXPECT_GT(LogUtil::PendingCount(), 0u);
+
+    fs::remove(file);
+    LogUtil::SaveLog();
+    EXPECT_EQ(LogUtil::PendingCount(), 0u);
+    EXPECT_NE(ReadAll(file).find("kept"), std::string::npos);
+}
+
 TEST_F(LoggingTest, SecondStartInTheSameSecondAppends) {
     LogHelper::Init(LogHelperInitArg(false, false, 10000, CallStackLogMode::None));
     LogHelper::SetDebug(true);
