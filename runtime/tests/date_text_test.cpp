@@ -227,6 +227,7 @@ TEST(VornStringUtilTest, ReplaceFirstMatchAndIndexOf) {
 }
 
 TEST(VornStringUtilTest, RandomLongText) {
+    VornStringUtil::SetRandomSeed(7);  // the covering checks below hold on every run
     EXPECT_EQ(VornStringUtil::GetRandomLongText(0, 0, false).size(), 1u);
     EXPECT_EQ(VornStringUtil::GetRandomLongText(-5, -2, false).size(), 1u);
     EXPECT_EQ(VornStringUtil::GetRandomLongText(5, 5, false).size(), 5u);
@@ -249,6 +250,13 @@ TEST(VornStringUtilTest, RandomLongText) {
     }
     EXPECT_EQ(lengths, (std::set<size_t>{3, 4, 5}));
     EXPECT_EQ(letters.size(), 25u);
+
+    // One seed, one sequence of texts.
+    VornStringUtil::SetRandomSeed(42);
+    const std::string first = VornStringUtil::GetRandomLongText(10, 40, false);
+    VornStringUtil::SetRandomSeed(42);
+    EXPECT_EQ(VornStringUtil::GetRandomLongText(10, 40, false), first);
+    VornStringUtil::SetRandomSeed(std::nullopt);
 }
 
 TEST(VornUuidUtilityTest, TextForms) {

@@ -1,27 +1,30 @@
 #include "runtime/text/VornStringUtil.h"
 
-#include <random>
+#include "engine/core/RandomSource.h"
 
 namespace vorn::runtime {
 
 namespace {
 
-std::mt19937& Rng() {
-    thread_local std::mt19937 rng{std::random_device{}()};
-    return rng;
+engine::RandomSource& Random() {
+    static engine::RandomSource random;
+    return random;
 }
 
 }  // namespace
 
 std::string VornStringUtil::GetRandomLongText(int from, int to, bool addLine) {
-    int n = from < to ? std::uniform_int_distribution<int>(from, to - 1)(Rng()) : from;
+    int n = from < to ? Random().Between(from, to - 1) : from;
     if (n < 1) n = 1;
-    std::uniform_int_distribution<int> letter('A', 'Y');
     std::string text;
     text.reserve(static_cast<size_t>(n) + 1);
-    for (int i = 0; i < n; ++i) text.push_back(static_cast<char>(letter(Rng())));
+    for (int i = 0; i < n; ++i) text.push_back(static_cast<char>(Random().Between('A', 'Y')));
     if (addLine) text.push_back('\n');
     return text;
+}
+
+void VornStringUtil::SetRandomSeed(std::optional<uint32_t> seed) {
+    Random().Seed(seed);
 }
 
 std::string VornStringUtil::ReplaceFirstMatch(std::string_view source, std::string_view match,

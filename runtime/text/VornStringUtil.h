@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@ public:
     // n = a random count from [from, to) (from itself when the range is empty), at least one:
     // that many random letters A to Y, and a line break when addLine is set.
     static std::string GetRandomLongText(int from, int to, bool addLine);
+    // Seeds the random texts' source (nothing: from the system); seeded, the same calls give
+    // the same texts.
+    static void SetRandomSeed(std::optional<uint32_t> seed);
     // source with its first occurrence of match replaced; unchanged when match is empty or
     // does not occur.
     static std::string ReplaceFirstMatch(std::string_view source, std::string_view match,

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 
 #include "chat/foundation/logging/CsdkChatConnServiceView.h"
 #include "chat/foundation/logging/LogHelperDataAsset.h"
@@ -18,6 +17,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/RandomSource.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -170,14 +170,17 @@ std::string RoleSuffixLocked(Store& s, const std::optional<std::string>& role) R
     return suffix;
 }
 
+engine::RandomSource& DeviceIdRandom() {
+    static engine::RandomSource random;
+    return random;
+}
+
 void InitDeviceId() {
     std::string stored = engine::PlayerPrefs::GetString(kDeviceIdKey);
     std::string id = stored;
     if (id.empty()) {
-        static std::mt19937 rng{std::random_device{}()};
-        std::uniform_int_distribution<int> dist(0, 9998);
-        std::string seed =
-            std::to_string(ChatTime::UtcNowMs()) + "&" + std::to_string(dist(rng)) + "&";
+        std::string seed = std::to_string(ChatTime::UtcNowMs()) + "&" +
+                           std::to_string(DeviceIdRandom().Between(0, 9998)) + "&";
         id = VornMd5Encipher::GetMD5Hash(seed) + "_";
         auto service = CsdkChatConnServiceView::Current();
         if (!service || !service->hasAuthMrg()) {
@@ -195,6 +198,10 @@ void InitDeviceId() {
 }
 
 }  // namespace
+
+void LogUtil::SetRandomSeed(std::optional<uint32_t> seed) {
+    DeviceIdRandom().Seed(seed);
+}
 
 void LogUtil::Init(const LogHelperData& settings) {
     std::string root = engine::Application::persistentDataPath();

@@ -60,6 +60,9 @@ public:
     // The log device id (preference "DeviceId"); the current role id is appended once.
     static std::string DeviceId();
     static void DeviceId(const std::string& id);
+    // Seeds the source of the number a new device id mixes in (nothing: from the system), so
+    // a test's clock and seed give the same id on every run.
+    static void SetRandomSeed(std::optional<uint32_t> seed);
     // The bytes as UTF-8 text whatever encoding is named (invalid sequences become U+FFFD).
     static std::string ToEncoding(std::string_view bytes, std::string_view encoding);
 

@@ -16,11 +16,13 @@
 #include "chat/foundation/logging/LogHelperDataAsset.h"
 #include "chat/foundation/logging/LogUtil.h"
 #include "chat/foundation/utils/ChatTime.h"
+#include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/RandomSource.h"
 #include "runtime/encoding/SecretMask.h"
 #include "runtime/threading/ThreadActionWorker.h"
 
@@ -311,6 +313,24 @@ TEST_F(LoggingTest, DeviceIdIsMadeOnceAndTakesTheRoleOnce) {
     service->authMrg = false;
     LogHelper::SetDebug(true);
     EXPECT_EQ(LogUtil::DeviceId(), "stored-id");
+}
+
+TEST_F(LoggingTest, SeededDeviceIdIsTheDigestOfTheTimeAndTheDrawnNumber) {
+    LogUtil::SetRandomSeed(5);
+    LogHelper::SetDebug(true);
+    const int drawn = engine::RandomSource(5).Between(0, 9998);
+    const std::string expected = VornMd5Encipher::GetMD5Hash(std::to_string(kStartUtcMs) + "&" +
+                                                             std::to_string(drawn) + "&") +
+                                 "______";
+    EXPECT_EQ(engine::PlayerPrefs::GetString("DeviceId"), expected);
+
+    // The same seed and time on a fresh device give the same id.
+    LogHelper::Reset();
+    engine::PlayerPrefs::DeleteAll();
+    LogUtil::SetRandomSeed(5);
+    LogHelper::SetDebug(true);
+    EXPECT_EQ(LogUtil::DeviceId(), expected);
+    LogUtil::SetRandomSeed(std::nullopt);
 }
 
 TEST_F(LoggingTest, TheConnectionServiceIsAskedOutsideTheStoreLock) {
