@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/assets/CacheFileSystem.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 
 namespace vorn::engine::assets {
@@ -54,6 +55,11 @@ void DownloaderOperation::OnStart() {
         request.retries = failedTryAgain();
         request.retryDelaySeconds = settings.retryDelaySeconds;
         request.timeoutSeconds = timeout();
+        request.onAttemptFailed = [package = packageName(), bundle = info.bundle.bundleName](
+                                      const std::string& error, int attempt) {
+            Debug::LogWarning("[" + package + "] " + bundle + " attempt " +
+                              std::to_string(attempt + 1) + " failed: " + error);
+        };
         std::error_code ec;
         std::filesystem::create_directories(cache->GetBundleFolder(info.bundle.CacheId()), ec);
         requests.emplace_back(i, std::move(request));

@@ -10,7 +10,7 @@ SimulatedJavaSide SimulatedJavaSide::Install(int sdkInt) {
     version->StaticField("RELEASE", JavaType::String, JavaValue(std::to_string(sdkInt - 20)));
     JavaVM::RegisterClass(version);
     return {SimulatedPlatformSdk::Install(), SimulatedTelemetry::Install(),
-            SimulatedCrashReport::Install()};
+            SimulatedCrashReport::Install(), SimulatedDownloadPlugin::Install()};
 }
 
 void SimulatedJavaSide::SetSdkInt(int sdkInt) {

@@ -1,0 +1,122 @@
+#include "launcher/download/AndroidNativeDownloader.h"
+
+#include "engine/assets/AssetPackages.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/java/AndroidJava.h"
+#include "launcher/download/AndroidNativeListenner.h"
+#include "launcher/download/AndroidNativeResourceDownloaderOperation.h"
+
+namespace vorn::launcher {
+namespace {
+
+using engine::java::AndroidJavaClass;
+using engine::java::AndroidJavaObject;
+
+// Main thread only; set once per run by Initialize.
+struct Native {
+    bool initialized = false;
+    AndroidJavaObject activity;
+    AndroidJavaObject pluginInstance;
+};
+Native& TheNative() {
+    static Native native;
+    return native;
+}
+
+template <class... A>
+void CallPlugin(const std::string& method, A&&... args) {
+    auto& n = TheNative();
+    if (n.pluginInstance.isNull()) return;
+    // Static methods of the plug-in's class, through its instance.
+    AndroidJavaClass(AndroidNativeDownloader::kPluginClass)
+        .CallStatic<void>(method, n.activity, std::forward<A>(args)...);
+}
+
+void EnsureListener() {
+    if (AndroidNativeListenner::Instance()) return;
+    auto* engine = engine::Engine::Current();
+    if (!engine) return;
+    if (auto* existing = engine->Find(AndroidNativeListenner::TAG);
+        existing && existing->GetComponent<AndroidNativeListenner>())
+        return;  // made, not yet started
+    auto object = engine::GameObject::Create(AndroidNativeListenner::TAG);
+    object->AddComponent<AndroidNativeListenner>();
+    engine->DontDestroyOnLoad(object.get());
+}
+
+}  // namespace
+
+void AndroidNativeDownloader::Initialize() {
+    auto& n = TheNative();
+    if (n.initialized) return;
+    n.initialized = true;
+    if (engine::Application::platform() != engine::RuntimePlatform::Android) return;
+    try {
+        n.activity = AndroidJavaClass(engine::java::JavaVM::kPlayerClass)
+                         .GetStatic<AndroidJavaObject>(engine::java::JavaVM::kCurrentActivity);
+        n.pluginInstance = AndroidJavaObject::New(kPluginClass);
+    } catch (const std::exception& e) {
+        // Without the plug-in the built-in downloader stays: an operation nobody would
+        // complete is never made.
+        engine::Debug::LogError(std::string("Android native downloader unavailable: ") + e.what());
+        n.pluginInstance = AndroidJavaObject();
+        return;
+    }
+    engine::assets::AssetPackages::SetDownloaderFactory(
+        [](const std::string& packageName, std::vector<engine::assets::BundleInfo> list, int max,
+           int retry, int timeout) {
+            return std::make_shared<AndroidNativeResourceDownloaderOperation>(
+                packageName, std::move(list), max, retry, timeout);
+        });
+}
+
+bool AndroidNativeDownloader::IsAvailable() {
+    Initialize();
+    return !TheNative().pluginInstance.isNull();
+}
+
+void AndroidNativeDownloader::StartDownloadService() {
+    if (!IsAvailable()) return;
+    EnsureListener();
+    CallPlugin("startDownloadService", engine::Application::persistentDataPath());
+}
+
+void AndroidNativeDownloader::StopDownloadService() {
+    if (!IsAvailable()) return;
+    CallPlugin("stopDownloadService");
+    auto* engine = engine::Engine::Current();
+    if (auto listener = AndroidNativeListenner::Instance(); listener && engine)
+        engine->Destroy(listener->gameObject());
+}
+
+void AndroidNativeDownloader::SendDownloadTask(const std::string& packageName) {
+    if (!IsAvailable()) return;
+    EnsureListener();
+    CallPlugin("sendDownloadTask", packageName);
+}
+
+void AndroidNativeDownloader::StopDownloadTask(const std::string& packageName) {
+    if (!IsAvailable()) return;
+    CallPlugin("stopDownloadTask", packageName);
+}
+
+void AndroidNativeDownloader::RetryDownload(const std::string& packageName,
+                                            const std::string& bundleName) {
+    if (!IsAvailable()) return;
+    CallPlugin("retryDownload", packageName, bundleName);
+}
+
+void AndroidNativeDownloader::RequestSyncProgress() {
+    if (!IsAvailable()) return;
+    CallPlugin("requestSyncProgress");
+}
+
+void AndroidNativeDownloader::ResetForTests() {
+    TheNative() = Native{};
+    engine::assets::AssetPackages::SetDownloaderFactory(nullptr);
+}
+
+}  // namespace vorn::launcher

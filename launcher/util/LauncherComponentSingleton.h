@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "launcher/util/ComponentCreateSwitch.h"
+#include "runtime/singleton/SingletonSlot.h"
+
+namespace vorn::launcher {
+
+// Base of the launcher's engine components that exist once (over the concrete type T): the
+// instance lives on its own object, kept across scene loads, until DestroyInst or the
+// register's DestroyAll. Main thread only.
+template <class T>
+class LauncherComponentSingleton : public engine::Component {
+public:
+    static std::shared_ptr<T> Inst() { return IsCreated() ? _inst : CreateInst(); }
+    static bool IsCreated() { return engine::Alive(_inst) && _inst->gameObject(); }
+
+    // Without a template: a new object carrying a new T. With one: a copy of the template,
+    // taking its T (adding one when it has none). Replaces an existing instance.
+    static std::shared_ptr<T> CreateInst(const engine::GameObject* objectTemplate = nullptr) {
+        if (IsCreated()) DestroyInst();
+        auto* engine = engine::Engine::Current();
+        if (!engine) return nullptr;
+        std::shared_ptr<engine::GameObject> object;
+        std::shared_ptr<T> component;
+        if (objectTemplate) {
+            object = engine::Instantiate(*objectTemplate, nullptr);
+            component = object->GetComponent<T>();
+            if (!component) component = object->template AddComponent<T>();
+        } else {
+            object = engine::GameObject::Create(TypeName());
+            component = object->template AddComponent<T>();
+        }
+        engine->DontDestroyOnLoad(object.get());
+        _inst = component;
+        ComponentCreateSwitch::Push([] { DestroyInst(); });
+        return component;
+    }
+
+    // Destroys the instance's object and forgets it; nothing without an instance.
+    static void DestroyInst() {
+        if (!_inst) return;
+        auto instance = std::exchange(_inst, nullptr);
+        auto* engine = engine::Engine::Current();
+        if (engine && engine::Alive(instance) && instance->gameObject())
+            engine->Destroy(instance->gameObject());
+    }
+
+protected:
+    LauncherComponentSingleton() = default;
+
+private:
+    static std::string TypeName() {
+        std::string name = runtime::SingletonTypeName(typeid(T).name());
+        if (auto sep = name.rfind("::"); sep != std::string::npos) name.erase(0, sep + 2);
+        return name;
+    }
+
+    static inline std::shared_ptr<T> _inst;
+};
+
+}  // namespace vorn::launcher
