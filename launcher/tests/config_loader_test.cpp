@@ -76,6 +76,9 @@ TEST_F(ConfigLoaderTest, EveryOtherAnswerIsAFailedAttempt) {
         {"hangs", [](auto& t) { t.host->Stall(Path("primary"), 0, 1); }},
     };
     for (auto& c : cases) {
+        // Only the hanging host should meet the time-out, however slowly the machine runs.
+        const bool hangs = std::string(c.what) == "hangs";
+        UpdaterDefine::SetConfigTimeoutSeconds(hangs ? 10 : 1e9);
         host->ClearRequests();
         Serve(std::string("primary") + UpdaterDefine::ConfigPath, kConfig);
         c.spoil(*this);
