@@ -117,7 +117,12 @@ void ParallelDownloader::Run() {
             }
         }
         Watch(Now());
-        curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
+        // Places freed by finished transfers are filled at once; otherwise wait for sockets
+        // (or a wake-up) and look at the clock again soon.
+        const bool canStart = !waiting_.empty() &&
+                              transfers_.size() < static_cast<size_t>(settings_.maxConcurrent) &&
+                              waiting_.front().notBefore <= Now();
+        curl_multi_poll(multi_, nullptr, 0, canStart ? 0 : 50, nullptr);
     }
     // Stopping: drop everything without callbacks.
     while (!transfers_.empty()) Remove(transfers_.begin());
@@ -171,6 +176,7 @@ void ParallelDownloader::Begin(Job job, double now) {
             Remove(it);
             return;
         }
+        std::setvbuf(t.file, nullptr, _IOFBF, 256 * 1024);
     }
     t.easy = curl_easy_init();
     TransferPolicy::Apply(t.easy);
@@ -239,12 +245,14 @@ void ParallelDownloader::Finish(Transfer& t, int curlCode) {
     outcome.bytes = t.bytes;
     outcome.url = t.url;
     if (t.file) {
-        const bool flushed = std::fflush(t.file) == 0 && ::fsync(fileno(t.file)) == 0;
+        // Renamed without forcing it to the disk first: a file whose bytes a power loss cut
+        // short fails the size and hash check of the next start and is fetched again.
+        const bool flushed = std::fflush(t.file) == 0;
         std::fclose(t.file);
         t.file = nullptr;
         if (!flushed) return Fail(t, "cannot write " + t.tempPath);
-        auto placed = AtomicFile::Replace(t.tempPath, request.destination);
-        if (!placed) return Fail(t, placed.message());
+        if (::rename(t.tempPath.c_str(), request.destination.c_str()) != 0)
+            return Fail(t, "cannot rename to " + request.destination);
         t.tempPath.clear();
     } else {
         outcome.body = std::move(t.body);

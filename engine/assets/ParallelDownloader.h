@@ -28,7 +28,8 @@ struct DownloadRequest {
     // Attempt k (from 0) asks urls[k % size]: the main URL, then the fallback, and so on.
     std::vector<std::string> urls;
     // The file to create. The bytes go to a temporary name beside it and are renamed into
-    // place only once size and hash are checked. Empty: the body is kept in memory.
+    // place only once size and hash are checked (its readers check them again, so the
+    // rename does not wait for the disk). Empty: the body is kept in memory.
     std::string destination;
     int64_t expectedSize = -1;   // -1: not checked
     std::string expectedSha256;  // lower-case hex; empty: not checked

@@ -44,7 +44,10 @@ struct LauncherFixture : ::testing::Test {
         engine = std::make_unique<engine::Engine>(clock);
         engine::PlayerPrefs::OpenInMemory();
         engine::assets::AssetPackages::Destroy();
-        engine::assets::AssetPackages::SetSettings({.retryDelaySeconds = 0});
+        // Tests move the clock faster than bytes arrive: the stall check only where a test
+        // asks for it.
+        engine::assets::AssetPackages::SetSettings(
+            {.stallMinBytesPerSecond = 0, .retryDelaySeconds = 0});
         engine::assets::AssetPackages::Initialize();
         host = std::make_unique<tools::ContentHost>(served.string());
         ASSERT_TRUE(host->Start());

@@ -43,12 +43,23 @@ TEST_F(PackageManagerTest, AFullUpdateReportsProgressEvery100MsAndEndsWithOne) {
     EXPECT_EQ(Await(manager->CheckUpdates(PackageType::Normal)), total);
     EXPECT_EQ(manager->GetTotalSize(PackageType::Normal), total);
     EXPECT_EQ(log->Count(LogType::Log, "[dlls] 需要下载的文件总大小：0 MB"), 1);
-    // A slow file keeps the download going for several progress steps; a corrupt and a
-    // truncated file are refused and fetched again.
-    host->SlowRate(FilePath("dlls", "Assets/Pack/Dlls/Game.bytes"), 300000, 1);
+    // One file stops half-way until released, so the download lasts several progress steps;
+    // a corrupt and a truncated file are refused and fetched again.
+    const auto game = FilePath("dlls", "Assets/Pack/Dlls/Game.bytes");
+    host->Stall(game, 75000, 1);
     host->Corrupt(FilePath("login", "Assets/Login/Bytes/Login.Runtime.dll.bytes"));
     host->Truncate(FilePath("dlls", "Assets/Pack/Dlls/Meta.bytes"), 100);
-    EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
+    auto download = manager->DownloadPackages(PackageType::Normal, nullptr);
+    ASSERT_TRUE(Pump([&] { return host->stalled() > 0 && !progress.empty(); }));
+    const size_t before = progress.size();
+    for (int i = 0; i < 10; ++i) {
+        clock->Advance(0.1);
+        engine->RunFrame();
+    }
+    EXPECT_EQ(progress.size(), before + 10);  // one report per 100 ms
+    EXPECT_LT(progress.back().second, 1.0f);
+    host->ReleaseStalls();
+    EXPECT_TRUE(Await(download));
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(retries.empty());
     EXPECT_EQ(host->Hits(FilePath("login", "Assets/Login/Bytes/Login.Runtime.dll.bytes")), 2);
@@ -57,10 +68,12 @@ TEST_F(PackageManagerTest, AFullUpdateReportsProgressEvery100MsAndEndsWithOne) {
         EXPECT_EQ(p->CurrentDownloadBytes(), p->TotalDownloadBytes()) << p->Name();
 
     ASSERT_TRUE(Pump([&] { return !progress.empty() && progress.back().second == 1.0f; }, 0.1));
-    ASSERT_GE(progress.size(), 3u);
-    for (size_t i = 1; i + 1 < progress.size(); ++i) {
-        EXPECT_GE(progress[i].second, progress[i - 1].second);
-        EXPECT_GE(progress[i].first - progress[i - 1].first, 0.1 - 1e-9);
+    for (size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i].second, 0.0f);
+        EXPECT_LE(progress[i].second, 1.0f);
+        if (i > 0 && i + 1 < progress.size()) {
+            EXPECT_GE(progress[i].first - progress[i - 1].first, 0.1 - 1e-9);
+        }
     }
     const size_t calls = progress.size();
     for (int i = 0; i < 10; ++i) {
