@@ -47,11 +47,25 @@ void EnsureListener() {
     engine->DontDestroyOnLoad(object.get());
 }
 
+void InstallFactory() {
+    engine::assets::AssetPackages::SetDownloaderFactory(
+        [](const std::string& packageName, std::vector<engine::assets::BundleInfo> list, int max,
+           int retry, int timeout) {
+            return std::make_shared<AndroidNativeResourceDownloaderOperation>(
+                packageName, std::move(list), max, retry, timeout);
+        });
+}
+
 }  // namespace
 
 void AndroidNativeDownloader::Initialize() {
     auto& n = TheNative();
-    if (n.initialized) return;
+    if (n.initialized) {
+        // The asset system may have been reset since (a new run in the same process).
+        if (!n.pluginInstance.isNull() && !engine::assets::AssetPackages::downloaderFactory())
+            InstallFactory();
+        return;
+    }
     n.initialized = true;
     if (engine::Application::platform() != engine::RuntimePlatform::Android) return;
     try {
@@ -65,12 +79,7 @@ void AndroidNativeDownloader::Initialize() {
         n.pluginInstance = AndroidJavaObject();
         return;
     }
-    engine::assets::AssetPackages::SetDownloaderFactory(
-        [](const std::string& packageName, std::vector<engine::assets::BundleInfo> list, int max,
-           int retry, int timeout) {
-            return std::make_shared<AndroidNativeResourceDownloaderOperation>(
-                packageName, std::move(list), max, retry, timeout);
-        });
+    InstallFactory();
 }
 
 bool AndroidNativeDownloader::IsAvailable() {

@@ -53,7 +53,7 @@ TEST_F(PackageManagerTest, AFullUpdateReportsProgressEvery100MsAndEndsWithOne) {
     ASSERT_TRUE(Pump([&] { return host->stalled() > 0 && !progress.empty(); }));
     const size_t before = progress.size();
     for (int i = 0; i < 10; ++i) {
-        clock->Advance(0.1);
+        clock->Advance(0.1001);  // a hair over, so sums of tenths never fall short of it
         engine->RunFrame();
     }
     EXPECT_EQ(progress.size(), before + 10);  // one report per 100 ms
