@@ -19,6 +19,9 @@ struct ConfigLoaderTest : testing::LauncherFixture {
         LauncherFixture::SetUp();
         UpdaterDefine::Reset();
         UpdaterDefine::SetConfigHosts(host->baseUrl() + "/primary", host->baseUrl() + "/backup");
+        // The tests move the clock faster than answers come: only the test of a hanging host
+        // meets the time-out.
+        UpdaterDefine::SetConfigTimeoutSeconds(1e9);
         Serve(std::string("primary") + UpdaterDefine::ConfigPath, kConfig);
         Serve(std::string("backup") + UpdaterDefine::ConfigPath, kConfig);
     }
