@@ -224,19 +224,25 @@ TEST_F(RealtimeConnectionTest, AnAnswerLaggingByMoreThanThreeCyclesTheLinkAfterE
 
 TEST_F(RealtimeConnectionTest, AFloodOfMoreThan120FramesCyclesTheLink) {
     StartDriver();
-    dto::message::model::MessageRemind remind;
-    remind.set_sessionid("0:u2");
-    server->Flood(kUid, 1003, remind, 120);
-    ASSERT_TRUE(frames.engine.RunUntil([&] { return context->pressure.load() >= 120; }, 20));
+    server->Push(kUid, 1005, Package("before"));
+    ASSERT_TRUE(events.WaitCount("package 2000 before", 1));
+    frames.FramesFor(2);  // the push counts in a window of its own
+    server->Flood(kUid, 1005, Package("flood"), 120);
+    ASSERT_TRUE(frames.engine.RunUntil([&] { return context->pressure.load() >= 121; }, 20));
     frames.FramesFor(2);
     EXPECT_EQ(driver->Count("offline"), 0) << "120 frames are no flood";
 
-    server->Flood(kUid, 1003, remind, 121);
-    ASSERT_TRUE(frames.engine.RunUntil([&] { return context->pressure.load() >= 241; }, 20));
+    server->Flood(kUid, 1005, Package("flood"), 121);
+    ASSERT_TRUE(frames.engine.RunUntil([&] { return context->pressure.load() >= 242; }, 20));
+    ASSERT_TRUE(events.WaitCount("package 2000 flood", 241));
     frames.FramesFor(0.5);
     ASSERT_TRUE(driver->WaitFor("offline 8", 1));
     ASSERT_TRUE(UntilTrail("connect", 1, 15));
     ASSERT_TRUE(UntilOnline(2));
+    server->Push(kUid, 1005, Package("after"));
+    ASSERT_TRUE(events.WaitCount("package 2000 after", 1));
+    EXPECT_EQ(events.Count("package 2000 before"), 1u);
+    EXPECT_EQ(events.Count("package 2000 flood"), 241u);
 }
 
 TEST_F(RealtimeConnectionTest, EachPushKindPlainAndCompressedAndTheKickOff) {
