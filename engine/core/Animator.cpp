@@ -7,14 +7,38 @@
 
 namespace vorn::engine {
 
-void Animator::AddState(std::string_view name) {
+void Animator::AddState(std::string_view name, std::vector<AnimatorClipInfo> clips) {
     if (name.empty() || HasState(name)) return;
     states_.emplace_back(name);
+    clips_[std::string(name)] = std::move(clips);
     if (current_.empty()) current_ = states_.front();
 }
 
 bool Animator::HasState(std::string_view name) const {
     return std::find(states_.begin(), states_.end(), name) != states_.end();
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (layer != 0 || current_.empty()) return {};
+    auto clips = GetCurrentAnimatorClipInfo(0);
+    return {current_, clips.empty() ? 0 : clips.front().length};
+}
+
+std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) const {
+    if (layer != 0) return {};
+    auto it = clips_.find(current_);
+    return it == clips_.end() ? std::vector<AnimatorClipInfo>{} : it->second;
+}
+
+bool Animator::HasTransitionTo(std::string_view trigger, std::string_view state) const {
+    return HasState(state) && std::any_of(transitions_.begin(), transitions_.end(), [&](auto& t) {
+               return t.trigger == trigger && t.to == state;
+           });
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
 }
 
 void Animator::Play(std::string_view stateName) {

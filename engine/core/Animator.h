@@ -19,19 +19,39 @@ public:
     virtual void OnDidApplyAnimationProperties() = 0;
 };
 
-// A state machine of named animation states. The first state added is the one it starts in.
-// Play switches at once; a trigger stays set until a transition uses it (one per frame, at
-// the animator's update, in the order the transitions were added) or it is reset.
+// A clip an animation state plays: its name and length in seconds.
+struct AnimatorClipInfo {
+    std::string name;
+    float length = 0;
+};
+
+// The state an animator's layer is in.
+struct AnimatorStateInfo {
+    std::string name;
+    // The length of its first clip in seconds, 0 without clips.
+    float length = 0;
+    bool IsName(std::string_view n) const { return !name.empty() && name == n; }
+};
+
+// A state machine of named animation states on one layer (layer 0). The first state added is
+// the one it starts in. Play switches at once; a trigger stays set until a transition uses it
+// or it is reset. Transitions are instant: at the animator's update (one per frame, in the
+// order the transitions were added) the state changes, so a trigger set in frame n shows as
+// the current state in frame n + 1, and a wait for its clip starts there.
 // Every update, once the transitions are done, the current state's animated properties are
 // applied (the writers added for it, in order) and then every AnimatedPropertiesListener
 // component on the object is told. Main thread only.
 class Animator : public Component {
 public:
-    void AddState(std::string_view name);
+    // A state with the clips it plays (the first one gives its length).
+    void AddState(std::string_view name, std::vector<AnimatorClipInfo> clips = {});
     bool HasState(std::string_view name) const;
     // "" while it has no state.
     const std::string& currentStateName() const { return current_; }
     bool IsInState(std::string_view name) const { return !current_.empty() && current_ == name; }
+    // Layer 0 only; another layer answers an empty state and no clips.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
     // An unknown state is reported on the console as a warning and changes nothing.
     void Play(std::string_view stateName);
 
@@ -40,6 +60,11 @@ public:
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool IsTriggerSet(std::string_view name) const { return triggers_.contains(std::string(name)); }
+    // Whether some transition taken on the trigger leads to the state.
+    bool HasTransitionTo(std::string_view trigger, std::string_view state) const;
+    void SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+    // False for a parameter never set.
+    bool GetBool(std::string_view name) const;
 
     // A writer of an animated property, run while the animator is in that state.
     void AddStateProperty(std::string_view state, std::function<void()> write);
@@ -54,6 +79,8 @@ private:
         std::string from, trigger, to;
     };
     std::vector<std::string> states_;
+    std::map<std::string, std::vector<AnimatorClipInfo>, std::less<>> clips_;
+    std::map<std::string, bool, std::less<>> bools_;
     std::string current_;
     std::vector<Transition> transitions_;
     std::set<std::string> triggers_;

@@ -1,42 +1,68 @@
 #include "engine/core/Camera.h"
 
-#include <cmath>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace vorn::engine {
-namespace {
 
-Vector3 Add(const Vector3& a, const Vector3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 Sub(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 Scale(const Vector3& a, float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-float Dot(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Length(const Vector3& a) {
-    return std::sqrt(Dot(a, a));
+std::shared_ptr<Camera> Camera::main() {
+    auto* engine = Engine::Current();
+    if (!engine) return nullptr;
+    for (auto& object : engine->Objects()) {
+        if (object->IsDestroyed() || !object->activeInHierarchy() || object->tag() != "MainCamera")
+            continue;
+        if (auto camera = object->GetComponent<Camera>(); camera && camera->enabled())
+            return camera;
+    }
+    return nullptr;
 }
 
-}  // namespace
+Transform* Camera::OwnTransform() const {
+    auto* object = gameObject();
+    return object ? object->GetComponent<Transform>().get() : nullptr;
+}
+
+Vector3 Camera::position() const {
+    auto* t = OwnTransform();
+    return t ? t->position() : position_;
+}
+
+void Camera::SetPosition(const Vector3& position) {
+    if (auto* t = OwnTransform())
+        t->SetPosition(position);
+    else
+        position_ = position;
+}
+
+Vector3 Camera::forward() const {
+    auto* t = OwnTransform();
+    return t ? t->forward() : forward_;
+}
+
+Vector3 Camera::up() const {
+    auto* t = OwnTransform();
+    return t ? t->up() : up_;
+}
+
+Vector3 Camera::right() const {
+    auto* t = OwnTransform();
+    return t ? t->right() : right_;
+}
 
 bool Camera::SetRotation(const Vector3& forward, const Vector3& up) {
-    const float fl = Length(forward);
-    if (!(fl > 1e-6f)) return false;
-    const Vector3 f = Scale(forward, 1 / fl);
+    const Vector3 f = forward.normalized();
+    if (f == Vector3{}) return false;
     // Left-handed, as screen x grows to the right when looking along +z with y up.
-    const Vector3 r = Cross(up, f);
-    const float rl = Length(r);
-    if (!(rl > 1e-6f)) return false;
+    const Vector3 r = Vector3::Cross(up, f).normalized();
+    if (r == Vector3{}) return false;
+    if (auto* t = OwnTransform()) {
+        t->SetRotation(Quaternion::LookRotation(f, up));
+        return true;
+    }
     forward_ = f;
-    right_ = Scale(r, 1 / rl);
-    up_ = Cross(f, right_);
+    right_ = r;
+    up_ = Vector3::Cross(f, right_);
     return true;
 }
 
@@ -51,10 +77,10 @@ void Camera::SetPixelSize(int width, int height) {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    const Vector3 d = Sub(world, position_);
+    const Vector3 d = world - position();
     const float halfHeight = orthographicSize_, halfWidth = orthographicSize_ * aspect();
-    return {Dot(d, right_) / (2 * halfWidth) + 0.5f, Dot(d, up_) / (2 * halfHeight) + 0.5f,
-            Dot(d, forward_)};
+    return {Vector3::Dot(d, right()) / (2 * halfWidth) + 0.5f,
+            Vector3::Dot(d, up()) / (2 * halfHeight) + 0.5f, Vector3::Dot(d, forward())};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
@@ -64,9 +90,8 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     const float halfHeight = orthographicSize_, halfWidth = orthographicSize_ * aspect();
-    Vector3 p = Add(position_, Scale(right_, (viewport.x - 0.5f) * 2 * halfWidth));
-    p = Add(p, Scale(up_, (viewport.y - 0.5f) * 2 * halfHeight));
-    return Add(p, Scale(forward_, viewport.z));
+    return position() + right() * ((viewport.x - 0.5f) * 2 * halfWidth) +
+           up() * ((viewport.y - 0.5f) * 2 * halfHeight) + forward() * viewport.z;
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
@@ -75,7 +100,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const {
-    return {ScreenToWorldPoint({screen.x, screen.y, nearClipPlane_}), forward_};
+    return {ScreenToWorldPoint({screen.x, screen.y, nearClipPlane_}), forward()};
 }
 
 }  // namespace vorn::engine

@@ -1,22 +1,29 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine {
 
-// An orthographic camera. It carries its own place (position and a facing given by forward
-// and up), as the stand-in's objects have no transform. The view is orthographicSize world
-// units from its centre to its top edge and pixelWidth by pixelHeight pixels; screen points
-// are pixels from the lower-left corner, with z the distance in front of the camera.
-// Main thread only, as every component.
+class Transform;
+
+// An orthographic camera. Its place (position and a facing given by forward and up) is the
+// Transform of its object when the object has one, else a place of its own. The view is
+// orthographicSize world units from its centre to its top edge and pixelWidth by pixelHeight
+// pixels; screen points are pixels from the lower-left corner, with z the distance in front of
+// the camera. Main thread only, as every component.
 class Camera : public Component {
 public:
-    const Vector3& position() const { return position_; }
-    void SetPosition(const Vector3& position) { position_ = position; }
-    const Vector3& forward() const { return forward_; }
-    const Vector3& up() const { return up_; }
-    const Vector3& right() const { return right_; }
+    // The first active and enabled camera whose object is tagged "MainCamera", or null.
+    static std::shared_ptr<Camera> main();
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& position);
+    Vector3 forward() const;
+    Vector3 up() const;
+    Vector3 right() const;
     // Faces forward, with up turned to be square to it. False (nothing changes) for a zero
     // forward or an up along it.
     bool SetRotation(const Vector3& forward, const Vector3& up = {0, 1, 0});
@@ -43,6 +50,8 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
 
 private:
+    Transform* OwnTransform() const;
+
     Vector3 position_{0, 0, -10};
     Vector3 forward_{0, 0, 1};
     Vector3 up_{0, 1, 0};

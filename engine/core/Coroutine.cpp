@@ -55,6 +55,15 @@ void NextFrame::await_suspend(Coroutine::Handle h) const {
     detail::Suspend(h, nullptr);
 }
 
+void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const {
+    auto* e = Engine::Current();
+    const int step = e ? e->fixedStepCount() : 0;
+    detail::Suspend(h, [step] {
+        auto* engine = Engine::Current();
+        return !engine || engine->fixedStepCount() > step;
+    });
+}
+
 void WaitForSeconds::await_suspend(Coroutine::Handle h) const {
     double due = FrameTime() + seconds;
     detail::Suspend(h, [due] { return FrameTime() >= due; });

@@ -95,6 +95,11 @@ struct NextFrame : WaitBase {
     void await_suspend(Coroutine::Handle h) const;
 };
 
+// Resumes after the next fixed step has run (on a later frame).
+struct WaitForFixedUpdate : WaitBase {
+    void await_suspend(Coroutine::Handle h) const;
+};
+
 // Resumes on the first frame whose (scaled) frame time is at least `seconds` later.
 struct WaitForSeconds : WaitBase {
     double seconds;

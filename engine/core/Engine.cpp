@@ -89,6 +89,7 @@ void Engine::RunFrame() {
             Guard([&] { c->Start(); });
         }
     }
+    RunFixedSteps(live, delta * timeScale_);
     for (auto& c : live)
         if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->Update(); });
     StepCoroutines();
@@ -98,6 +99,21 @@ void Engine::RunFrame() {
     EndOfFrame();
     inFrame_ = false;
     if (quitRequested_) Quit();
+}
+
+void Engine::SetFixedDeltaTime(double seconds) {
+    if (seconds > 0) fixedDeltaTime_ = seconds;
+}
+
+void Engine::RunFixedSteps(const std::vector<std::shared_ptr<Component>>& live, double delta) {
+    fixedTimeOwed_ = std::min(fixedTimeOwed_ + delta, kMaximumDeltaTime);
+    // A small tolerance: steps of exactly fixedDeltaTime must not lose one to rounding.
+    while (fixedTimeOwed_ + 1e-9 >= fixedDeltaTime_) {
+        fixedTimeOwed_ = std::max(0.0, fixedTimeOwed_ - fixedDeltaTime_);
+        ++fixedStepCount_;
+        for (auto& c : live)
+            if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->FixedUpdate(); });
+    }
 }
 
 void Engine::RunFrames(int n) {

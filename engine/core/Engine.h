@@ -44,8 +44,8 @@ public:
     std::shared_ptr<Clock> sharedClock() const { return clock_; }
 
     // --- frames -------------------------------------------------------------------------
-    // One frame: time advances from the clock, posted work runs, then Start, Update,
-    // coroutines, LateUpdate, and the end-of-frame destruction and scene loads.
+    // One frame: time advances from the clock, posted work runs, then Start, the fixed steps,
+    // Update, coroutines, LateUpdate, and the end-of-frame destruction and scene loads.
     void RunFrame();
     void RunFrames(int n);
     // Runs frames until the predicate holds or the real-time timeout passes; true if it held.
@@ -62,6 +62,14 @@ public:
     double realtimeSinceStartup() const { return clock_->Now() - startSeconds_; }
     double timeScale() const { return timeScale_; }
     void SetTimeScale(double scale) { timeScale_ = scale; }
+    // Fixed steps: each frame runs FixedUpdate once for every whole fixedDeltaTime of scaled
+    // time that has passed since the last step (at most maximumDeltaTime's worth per frame).
+    double fixedDeltaTime() const { return fixedDeltaTime_; }
+    // Ignored unless positive.
+    void SetFixedDeltaTime(double seconds);
+    static constexpr double kMaximumDeltaTime = 1.0 / 3;
+    // Fixed steps run so far.
+    int fixedStepCount() const { return fixedStepCount_; }
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
@@ -146,6 +154,7 @@ private:
     void DestroyComponentNow(Component& c);
     void EndOfFrame();
     void StepCoroutines();
+    void RunFixedSteps(const std::vector<std::shared_ptr<Component>>& live, double delta);
     void DoLoadScene(const std::string& name, LoadSceneMode mode);
     std::vector<std::shared_ptr<Component>> LiveComponents() const;
     void RunPosted();
@@ -164,6 +173,9 @@ private:
     std::atomic<double> unscaledTime_{0};
     std::atomic<double> timeScale_{1.0};
     std::atomic<int> targetFrameRate_{30};
+    double fixedDeltaTime_ = 0.02;
+    double fixedTimeOwed_ = 0;
+    int fixedStepCount_ = 0;
     std::atomic<bool> quitRequested_{false};
     // Atomic: Application::isPlaying and the pause and focus state are read off the main thread.
     std::atomic<bool> hasQuit_{false};

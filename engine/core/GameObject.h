@@ -30,6 +30,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
+    // "Untagged" unless set; Camera::main looks for "MainCamera".
+    const std::string& tag() const { return tag_; }
+    void SetTag(const std::string& tag) { tag_ = tag; }
     int hideFlags() const { return hideFlags_; }
     void SetHideFlags(int flags) { hideFlags_ = flags; }
     // The rendering layer, 0 to 31 (see LayerMask). A value outside that range is reported on
@@ -77,6 +80,7 @@ private:
 
     Engine& engine_;
     std::string name_;
+    std::string tag_ = "Untagged";
     int hideFlags_ = HideFlags::None;
     int layer_ = 0;
     bool active_ = true;

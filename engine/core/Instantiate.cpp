@@ -24,6 +24,7 @@ void CopyTree(const GameObject& original, GameObject* parent,
     copy->SetActive(false);  // no hook runs before the copy is complete
     copy->SetParent(parent);
     copy->SetHideFlags(original.hideFlags());
+    copy->SetTag(original.tag());
     (void)copy->SetLayer(original.layer());
     map.Add(&original, copy.get());
     order.push_back({&original, copy.get()});

@@ -50,7 +50,7 @@ public:
 };
 
 // A copy of an object and everything below it, under parent (a root object when null), with
-// the same names, activity and layers. Components that are not Cloneable are left out and
+// the same names, tags, activity and layers. Components that are not Cloneable are left out and
 // reported as a warning. The copies' Awake and OnEnable run once the whole copy is made and
 // its references are remapped. Main thread only.
 std::shared_ptr<GameObject> Instantiate(const GameObject& original, GameObject* parent);

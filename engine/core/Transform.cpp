@@ -1,0 +1,74 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+
+namespace vorn::engine {
+
+std::shared_ptr<Transform> Transform::Of(GameObject& object) {
+    if (auto existing = object.GetComponent<Transform>()) return existing;
+    return object.AddComponent<Transform>();
+}
+
+Transform* Transform::parent() const {
+    auto* object = gameObject();
+    for (GameObject* above = object ? object->parent() : nullptr; above; above = above->parent())
+        if (auto t = above->GetComponent<Transform>()) return t.get();
+    return nullptr;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    const Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    const Transform* above = parent();
+    return above ? above->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    const Transform* above = parent();
+    const Vector3 inParent = above ? above->InverseTransformPoint(world) : world;
+    const Vector3 turned = Quaternion::Inverse(localRotation_) * (inParent - localPosition_);
+    const auto divide = [](float v, float s) { return s == 0 ? 0 : v / s; };
+    return {divide(turned.x, localScale_.x), divide(turned.y, localScale_.y),
+            divide(turned.z, localScale_.z)};
+}
+
+Vector3 Transform::position() const {
+    const Transform* above = parent();
+    return above ? above->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    const Transform* above = parent();
+    localPosition_ = above ? above->InverseTransformPoint(position) : position;
+}
+
+Quaternion Transform::rotation() const {
+    const Transform* above = parent();
+    return above ? (above->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    const Transform* above = parent();
+    localRotation_ =
+        (above ? Quaternion::Inverse(above->rotation()) * rotation : rotation).normalized();
+}
+
+void Transform::SetForward(const Vector3& forward) {
+    if (forward.normalized() == Vector3{}) return;
+    SetRotation(Quaternion::LookRotation(forward, {0, 1, 0}));
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    const Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+    SetPosition(point + turn * (position() - point));
+    SetRotation(turn * rotation());
+}
+
+std::shared_ptr<Component> Transform::CloneOnto(GameObject& copy) const {
+    auto t = Transform::Of(copy);
+    t->localPosition_ = localPosition_;
+    t->localRotation_ = localRotation_;
+    t->localScale_ = localScale_;
+    return t;
+}
+
+}  // namespace vorn::engine
