@@ -47,8 +47,8 @@ GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& ev
     return nullptr;
 }
 
-GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
-                                   PointerButton button) {
+std::vector<GameObject*> PointerEvents::HitsAt(GameObject& canvasRoot, const Vector2& point) {
+    std::vector<GameObject*> hits;
     const auto order = CanvasSpace::InDrawOrder(canvasRoot);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject& node = **it;
@@ -59,12 +59,19 @@ GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
         if (!local || !graphic->GetPixelAdjustedRect().Contains(*local) ||
             !graphic->IsRaycastLocationValid(*local))
             continue;
-        PointerEventData data;
-        data.position = point;
-        data.button = button;
-        return ExecuteClick(node, data);
+        hits.push_back(&node);
     }
-    return nullptr;
+    return hits;
+}
+
+GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
+                                   PointerButton button) {
+    const auto hits = HitsAt(canvasRoot, point);
+    if (hits.empty()) return nullptr;
+    PointerEventData data;
+    data.position = point;
+    data.button = button;
+    return ExecuteClick(*hits.front(), data);
 }
 
 }  // namespace vorn::engine::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine {
@@ -13,6 +15,9 @@ enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 // One pointer event: where (in the root canvas's local units) and with which button.
 struct PointerEventData {
     Vector2 position;
+    // Where on the screen, in pixels from its lower-left corner: what the event system's ray
+    // casts read.
+    Vector2 screenPosition;
     PointerButton button = PointerButton::Left;
     int clickCount = 1;
     // The object the click was delivered to.
@@ -33,9 +38,12 @@ public:
     // (active and enabled ones), all of that object's handlers in component order. Answers
     // the object that took it, or null.
     static GameObject* ExecuteClick(GameObject& target, PointerEventData& eventData);
-    // A click at a point of the canvas root's local units: the topmost drawn graphic there
-    // that takes pointer hits (active, a raycast target, under no canvas group that blocks
-    // them, and valid at that point) receives it through ExecuteClick. Null when none did.
+    // The graphics at a point of the canvas root's local units that take pointer hits there
+    // (active, a raycast target, under no canvas group that blocks them, and valid at that
+    // point), topmost first.
+    static std::vector<GameObject*> HitsAt(GameObject& canvasRoot, const Vector2& point);
+    // A click at a point of the canvas root's local units: the topmost of HitsAt receives it
+    // through ExecuteClick. Null when none did.
     static GameObject* ClickAt(GameObject& canvasRoot, const Vector2& point,
                                PointerButton button = PointerButton::Left);
 };

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace vorn::engine;
+using namespace vorn::engine::ui;
+
+namespace {
+
+struct UiInputTest : ::testing::Test {
+    Engine engine{std::make_shared<ManualClock>()};
+    void TearDown() override { Screen::Reset(); }
+
+    std::shared_ptr<GameObject> Node(const char* name, GameObject* parent, Vector2 size) {
+        auto o = GameObject::Create(name);
+        o->SetParent(parent);
+        o->AddComponent<RectTransform>()->SetSizeDelta(size);
+        return o;
+    }
+};
+
+TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
+    Screen::SetResolution(2400, 1080);
+    auto root = Node("canvas", nullptr, {100, 100});
+    auto canvas = root->AddComponent<Canvas>();
+    auto scaler = root->AddComponent<CanvasScaler>();
+    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1920, 1080});
+    struct Case {
+        float match;
+        float scale;
+    } cases[] = {{0, 1.25f}, {1, 1.0f}, {0.5f, std::sqrt(1.25f)}};
+    for (auto& c : cases) {
+        scaler->SetMatchWidthOrHeight(c.match);
+        Canvas::ForceUpdateCanvases();  // the scaler applies itself before the update
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4) << c.match;
+        EXPECT_NEAR(root->GetComponent<RectTransform>()->size().x, 2400 / c.scale, 1e-2);
+        EXPECT_NEAR(root->GetComponent<RectTransform>()->size().y, 1080 / c.scale, 1e-2);
+    }
+    scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
+    EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.0f, 1e-5);
+    scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Shrink);
+    EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.25f, 1e-5);
+    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+    EXPECT_EQ(scaler->ComputeScaleFactor(), 1);
+}
+
+TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
+    Screen::SetResolution(800, 600);
+    auto root = Node("canvas", nullptr, {800, 600});
+    root->AddComponent<Canvas>()->SetScaleFactor(2);  // 400 x 300 layout units
+    root->GetComponent<RectTransform>()->SetSizeDelta({400, 300});
+    root->AddComponent<GraphicRaycaster>();
+    auto panel = Node("panel", root.get(), {200, 100});  // centred: x 100..300, y 100..200
+    panel->AddComponent<Image>();
+    auto button = Node("button", panel.get(), {20, 20});
+    button->AddComponent<Image>();
+    auto system = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    ASSERT_EQ(EventSystem::current(), system);
+
+    std::vector<RaycastResult> hits;
+    PointerEventData data;
+    data.screenPosition = {400, 300};  // the canvas centre, over both
+    system->RaycastAll(data, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].gameObject, button.get());
+    EXPECT_EQ(hits[1].gameObject, panel.get());
+    data.screenPosition = {250, 300};  // x 125: the panel only
+    system->RaycastAll(data, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject, panel.get());
+    data.screenPosition = {100, 100};  // outside both
+    system->RaycastAll(data, hits);
+    EXPECT_TRUE(hits.empty());
+
+    system->gameObject()->SetActive(false);
+    EXPECT_EQ(EventSystem::current(), nullptr);
+}
+
+TEST_F(UiInputTest, ForcedLayoutPlacesNestedGroupsAtOnce) {
+    auto row = Node("row", nullptr, {300, 50});
+    row->AddComponent<HorizontalLayoutGroup>()->SetSpacing(10);
+    auto first = Node("first", row.get(), {40, 20});
+    auto inner = Node("inner", row.get(), {100, 50});
+    inner->AddComponent<HorizontalLayoutGroup>();
+    auto leaf = Node("leaf", inner.get(), {30, 30});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->GetComponent<RectTransform>());
+    EXPECT_EQ(first->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{20, -10}));
+    EXPECT_EQ(inner->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{100, -25}));
+    EXPECT_EQ(leaf->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{15, -15}));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "engine/ui/CanvasScaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::engine::ui {
+
+void CanvasScaler::SetReferenceResolution(const Vector2& resolution) {
+    if (resolution.x > 0 && resolution.y > 0) referenceResolution_ = resolution;
+}
+
+void CanvasScaler::SetMatchWidthOrHeight(float match) {
+    matchWidthOrHeight_ = match >= 0 ? std::min(match, 1.0f) : 0;
+}
+
+void CanvasScaler::SetScaleFactor(float factor) {
+    if (factor > 0) scaleFactor_ = factor;
+}
+
+float CanvasScaler::ComputeScaleFactor() const {
+    if (uiScaleMode_ != ScaleMode::ScaleWithScreenSize) return scaleFactor_;
+    const float widthScale = static_cast<float>(Screen::width()) / referenceResolution_.x;
+    const float heightScale = static_cast<float>(Screen::height()) / referenceResolution_.y;
+    switch (screenMatchMode_) {
+        case ScreenMatchMode::Expand:
+            return std::min(widthScale, heightScale);
+        case ScreenMatchMode::Shrink:
+            return std::max(widthScale, heightScale);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
+    }
+    const float logWidth = std::log2(widthScale), logHeight = std::log2(heightScale);
+    return std::pow(2.0f, logWidth + (logHeight - logWidth) * matchWidthOrHeight_);
+}
+
+void CanvasScaler::Handle() {
+    auto* object = gameObject();
+    if (!object || !IsActive()) return;
+    const float scale = ComputeScaleFactor();
+    if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(scale);
+    if (auto rect = object->GetComponent<RectTransform>()) {
+        const Vector2 size{static_cast<float>(Screen::width()) / scale,
+                           static_cast<float>(Screen::height()) / scale};
+        if (rect->size() != size) rect->SetSize(size);
+    }
+}
+
+void CanvasScaler::OnEnable() {
+    std::weak_ptr<Component> self = weak_from_this();
+    willRenderId_ = Canvas::AddWillRenderCanvases([self] {
+        if (auto c = self.lock()) static_cast<CanvasScaler&>(*c).Handle();
+    });
+    Handle();
+}
+
+void CanvasScaler::OnDisable() {
+    Canvas::RemoveWillRenderCanvases(willRenderId_);
+    willRenderId_ = 0;
+    if (auto* object = gameObject())
+        if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(1);
+}
+
+}  // namespace vorn::engine::ui

@@ -1,0 +1,46 @@
+#include "engine/ui/GraphicRaycaster.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::engine::ui {
+namespace {
+
+std::vector<GraphicRaycaster*>& Registered() {
+    static std::vector<GraphicRaycaster*> raycasters;  // main thread only
+    return raycasters;
+}
+
+}  // namespace
+
+void GraphicRaycaster::Raycast(const PointerEventData& eventData,
+                               std::vector<RaycastResult>& results) const {
+    auto* object = gameObject();
+    if (!object || !IsActive()) return;
+    auto canvas = object->GetComponent<Canvas>();
+    auto rect = object->GetComponent<RectTransform>();
+    if (!canvas || !rect) return;
+    const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
+    const Rect area = rect->rect();
+    const Vector2 local{eventData.screenPosition.x / scale + area.x,
+                        eventData.screenPosition.y / scale + area.y};
+    for (GameObject* hit : PointerEvents::HitsAt(*object, local))
+        results.push_back({hit, eventData.screenPosition});
+}
+
+std::vector<GraphicRaycaster*> GraphicRaycaster::Active() {
+    return Registered();
+}
+
+void GraphicRaycaster::OnEnable() {
+    Registered().push_back(this);
+}
+
+void GraphicRaycaster::OnDisable() {
+    std::erase(Registered(), this);
+}
+
+}  // namespace vorn::engine::ui

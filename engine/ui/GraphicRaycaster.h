@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/UIBehaviour.h"
+
+namespace vorn::engine::ui {
+
+// One thing a pointer ray cast hit.
+struct RaycastResult {
+    GameObject* gameObject = nullptr;
+    // Where on the screen, in pixels from its lower-left corner.
+    Vector2 screenPosition;
+};
+
+// Finds the graphics of the canvas on its object under a screen point. The canvas is drawn
+// over the screen: its root rectangle covers the screen at the canvas's scale factor (screen
+// pixels per layout unit), lower-left corner to lower-left corner. Main thread only.
+class GraphicRaycaster : public UIBehaviour {
+public:
+    // Appends the hits at the event's screen position, topmost first.
+    void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;
+    // The enabled ray casters, in the order they were enabled.
+    static std::vector<GraphicRaycaster*> Active();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace vorn::engine::ui

@@ -1,0 +1,20 @@
+#include "engine/ui/LayoutRebuilder.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasSpace.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn::engine::ui {
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
+    auto* object = rect.gameObject();
+    if (!object) return;
+    // Draw order is each object before its children: parents are laid out first.
+    for (GameObject* node : CanvasSpace::InDrawOrder(*object))
+        for (auto& c : std::vector(node->components()))
+            if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && !c->IsDestroyed())
+                group->Rebuild(CanvasUpdate::Layout);
+}
+
+}  // namespace vorn::engine::ui

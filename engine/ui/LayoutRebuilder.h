@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vorn::engine::ui {
+
+class RectTransform;
+
+// Layout at once, outside a canvas update. Main thread only.
+class LayoutRebuilder {
+public:
+    // Runs the layout stage of every active layout group at and below the rectangle's object
+    // now, each parent before its children, so the children have their places when it returns.
+    static void ForceRebuildLayoutImmediate(RectTransform& rect);
+};
+
+}  // namespace vorn::engine::ui
