@@ -30,10 +30,14 @@ std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) co
     return it == clips_.end() ? std::vector<AnimatorClipInfo>{} : it->second;
 }
 
-bool Animator::HasTransitionTo(std::string_view trigger, std::string_view state) const {
-    return HasState(state) && std::any_of(transitions_.begin(), transitions_.end(), [&](auto& t) {
-               return t.trigger == trigger && t.to == state;
-           });
+bool Animator::LeadsTo(std::string_view trigger, std::string_view state) const {
+    // The first transition the trigger fires from here is the one the update takes.
+    for (const auto& t : transitions_) {
+        if (!t.from.empty() && t.from != current_) continue;
+        if (t.trigger != trigger || !HasState(t.to)) continue;
+        return t.to == state;
+    }
+    return false;
 }
 
 bool Animator::GetBool(std::string_view name) const {

@@ -60,8 +60,9 @@ public:
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool IsTriggerSet(std::string_view name) const { return triggers_.contains(std::string(name)); }
-    // Whether some transition taken on the trigger leads to the state.
-    bool HasTransitionTo(std::string_view trigger, std::string_view state) const;
+    // Whether the trigger, set now, would take the animator from its current state to the
+    // state (a transition from that state or from any state leads there on it).
+    bool LeadsTo(std::string_view trigger, std::string_view state) const;
     void SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
     // False for a parameter never set.
     bool GetBool(std::string_view name) const;

@@ -66,10 +66,12 @@ TEST_F(FrameTimingTest, AnimatorTriggerShowsNextFrameWithItsClipLength) {
     auto animator = GameObject::Create("ui")->AddComponent<Animator>();
     animator->AddState("idle");
     animator->AddState("switch", {{"ShowShips", 1.25f}, {"Extra", 9}});
+    animator->AddState("out");
     animator->AddTransition("", "switch", "switch");
-    EXPECT_TRUE(animator->HasTransitionTo("switch", "switch"));
-    EXPECT_FALSE(animator->HasTransitionTo("out1", "switch"));
-    EXPECT_FALSE(animator->HasTransitionTo("switch", "missing"));
+    animator->AddTransition("switch", "out1", "out");
+    EXPECT_TRUE(animator->LeadsTo("switch", "switch"));
+    EXPECT_FALSE(animator->LeadsTo("out1", "out"));  // only from "switch"
+    EXPECT_FALSE(animator->LeadsTo("switch", "missing"));
     Frame(0.02);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("idle"));
     EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).length, 0);
@@ -84,6 +86,7 @@ TEST_F(FrameTimingTest, AnimatorTriggerShowsNextFrameWithItsClipLength) {
     ASSERT_EQ(animator->GetCurrentAnimatorClipInfo(0).size(), 2u);
     EXPECT_EQ(animator->GetCurrentAnimatorClipInfo(0)[0].name, "ShowShips");
     EXPECT_FALSE(animator->IsTriggerSet("switch"));
+    EXPECT_TRUE(animator->LeadsTo("out1", "out"));
     // One layer only.
     EXPECT_FALSE(animator->GetCurrentAnimatorStateInfo(1).IsName("switch"));
     EXPECT_TRUE(animator->GetCurrentAnimatorClipInfo(1).empty());
