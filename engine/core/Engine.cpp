@@ -375,6 +375,32 @@ bool Engine::HasScene(const std::string& name) const {
     return scenes_.count(name) > 0;
 }
 
+void Engine::RegisterTemplate(const std::string& name, TemplateBuilder builder) {
+    templates_[name] = std::move(builder);
+}
+
+bool Engine::HasTemplate(const std::string& name) const {
+    return templates_.count(name) > 0;
+}
+
+std::shared_ptr<GameObject> Engine::InstantiateTemplate(const std::string& name,
+                                                        GameObject* parent) {
+    auto it = templates_.find(name);
+    if (it == templates_.end()) {
+        Debug::LogError("Template '" + name + "' couldn't be instantiated: it is not registered");
+        return nullptr;
+    }
+    std::shared_ptr<GameObject> root;
+    const auto builder = it->second;  // a builder may register templates
+    Guard([&] { root = builder ? builder() : nullptr; });
+    if (!root) {
+        Debug::LogError("Template '" + name + "' made no object");
+        return nullptr;
+    }
+    root->SetParent(parent);
+    return root;
+}
+
 bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
     if (!HasScene(name)) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");

@@ -125,6 +125,18 @@ public:
                                                    LoadSceneMode mode = LoadSceneMode::Single);
     const std::string& activeSceneName() const { return activeScene_; }
 
+    // --- object templates ---------------------------------------------------------------
+    // A template is a builder that makes a new object tree and answers its root; it sets the
+    // tree's references itself, so a builder that wants them set before any hook runs makes
+    // the root inactive and activates it last.
+    using TemplateBuilder = std::function<std::shared_ptr<GameObject>()>;
+    void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+    bool HasTemplate(const std::string& name) const;
+    // A new instance under parent (a root object when null); null for an unknown template or
+    // a builder that made nothing or failed (logged).
+    std::shared_ptr<GameObject> InstantiateTemplate(const std::string& name,
+                                                    GameObject* parent = nullptr);
+
     // --- coroutines ---------------------------------------------------------------------
     // Owner-less coroutine: stopped only by StopCoroutine or engine shutdown.
     int StartCoroutine(Coroutine coroutine);
@@ -191,6 +203,7 @@ private:
     std::vector<std::shared_ptr<Component>> componentDestroyQueue_;
 
     std::map<std::string, SceneBuilder> scenes_;
+    std::map<std::string, TemplateBuilder> templates_;
     std::string activeScene_;
     struct PendingLoad {
         std::string name;
