@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -101,6 +102,15 @@ TEST_F(UiInputTest, ForcedLayoutPlacesNestedGroupsAtOnce) {
     EXPECT_EQ(first->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{20, -10}));
     EXPECT_EQ(inner->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{100, -25}));
     EXPECT_EQ(leaf->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{15, -15}));
+
+    // A copy keeps its groups and their settings.
+    auto copy = Instantiate(*row, nullptr);
+    ASSERT_TRUE(copy->GetComponent<HorizontalLayoutGroup>());
+    EXPECT_EQ(copy->GetComponent<HorizontalLayoutGroup>()->spacing(), 10);
+    copy->FindChild("first")->GetComponent<RectTransform>()->SetSizeDelta({60, 20});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->GetComponent<RectTransform>());
+    EXPECT_EQ(copy->FindChild("inner")->GetComponent<RectTransform>()->anchoredPosition(),
+              (Vector2{120, -25}));
 }
 
 }  // namespace

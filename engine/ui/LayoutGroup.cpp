@@ -172,3 +172,31 @@ void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const
 }
 
 }  // namespace vorn::engine::ui
+
+namespace vorn::engine::ui {
+
+std::shared_ptr<Component> HorizontalLayoutGroup::CloneOnto(GameObject& copy) const {
+    auto c = copy.AddComponent<HorizontalLayoutGroup>();
+    c->CopyLayoutSettings(*this);
+    c->spacing_ = spacing_;
+    return c;
+}
+
+std::shared_ptr<Component> VerticalLayoutGroup::CloneOnto(GameObject& copy) const {
+    auto c = copy.AddComponent<VerticalLayoutGroup>();
+    c->CopyLayoutSettings(*this);
+    c->spacing_ = spacing_;
+    return c;
+}
+
+std::shared_ptr<Component> GridLayoutGroup::CloneOnto(GameObject& copy) const {
+    auto c = copy.AddComponent<GridLayoutGroup>();
+    c->CopyLayoutSettings(*this);
+    c->cellSize_ = cellSize_;
+    c->spacing_ = spacing_;
+    c->constraint_ = constraint_;
+    c->constraintCount_ = constraintCount_;
+    return c;
+}
+
+}  // namespace vorn::engine::ui

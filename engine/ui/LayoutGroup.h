@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Instantiate.h"
 #include "engine/core/Vectors.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Text.h"
@@ -23,8 +24,9 @@ struct RectOffset {
 // Places the active children of its object (those with a rectangle) inside its rectangle at
 // the layout stage of a canvas update: each child is anchored at the top-left corner and
 // given its place and size. The stand-in has no change notifications for children, so an
-// enabled group lays out again at every canvas update. Main thread only.
-class LayoutGroup : public UIBehaviour, public ICanvasElement {
+// enabled group lays out again at every canvas update. A copy keeps the settings.
+// Main thread only.
+class LayoutGroup : public UIBehaviour, public ICanvasElement, public Cloneable {
 public:
     const RectOffset& padding() const { return padding_; }
     void SetPadding(const RectOffset& padding);
@@ -43,6 +45,10 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void CopyLayoutSettings(const LayoutGroup& from) {
+        padding_ = from.padding_;
+        childAlignment_ = from.childAlignment_;
+    }
     // Places the children; sizes are those the children have.
     virtual void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) = 0;
     std::vector<RectTransform*> LayoutChildren() const;
@@ -63,6 +69,7 @@ class HorizontalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
+    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
 
 protected:
     void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
@@ -76,6 +83,7 @@ class VerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
+    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
 
 protected:
     void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
@@ -99,6 +107,7 @@ public:
     int constraintCount() const { return constraintCount_; }
     // At least 1.
     void SetConstraintCount(int count);
+    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
 
 protected:
     void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
