@@ -5,7 +5,9 @@ namespace vorn::chatd {
 Chatd::Chatd(ChatdOptions options)
     : state_(options.product, options.clock),
       http_(state_, options.http),
+      social_(state_),
       host_(options.http.host) {
+    social_.Install(http_);
     if (!options.realtime) return;
     ChatdRealtimeOptions realtime = options.realtimeOptions;
     realtime.productId = options.product.id;

@@ -7,6 +7,7 @@
 #include "engine/core/Result.h"
 #include "tools/chatd/http/ChatdHttpServer.h"
 #include "tools/chatd/realtime/ChatdRealtimeServer.h"
+#include "tools/chatd/social/ChatdSocial.h"
 #include "tools/chatd/state/ChatdState.h"
 
 namespace vorn::chatd {
@@ -43,12 +44,14 @@ public:
     std::string RealtimeAddress() const { return http_.RealtimeAddress(); }
     ChatdState& state() { return state_; }
     ChatdHttpServer& http() { return http_; }
+    ChatdSocial& social() { return social_; }
     // Null when the options leave the realtime side out.
     ChatdRealtimeServer* realtime() { return realtime_.get(); }
 
 private:
     ChatdState state_;
     ChatdHttpServer http_;
+    ChatdSocial social_;
     std::unique_ptr<ChatdRealtimeServer> realtime_;
     std::string host_;
 };

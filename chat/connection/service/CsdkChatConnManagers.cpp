@@ -1,15 +1,27 @@
 #include "chat/connection/service/CsdkChatConnManagers.h"
 
+#include "chat/connection/config/CsdkChatConnInitConfig.h"
+#include "chat/connection/managers/CsdkChatConnAuthMrg.h"
+#include "chat/connection/managers/CsdkChatUserMrg.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
 namespace vorn::chat {
 
 std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
-    const std::string& productId) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& config) {
+    const std::string& productId = config->ProductId();
     auto managers = std::make_shared<CsdkChatConnManagers>();
     managers->csdkUserMappingMrg = std::make_shared<CsdkUserMappingMrg>();
+    managers->csdkChatConnAuthMrg = std::make_shared<CsdkChatConnAuthMrg>(productId, config);
+    managers->csdkChatUserMrg =
+        std::make_shared<CsdkChatUserMrg>(productId, config, managers->csdkUserMappingMrg);
     managers->csdkChatConnTickWrapper = std::make_shared<CsdkChatConnTickWrapper>(false, productId);
     return managers;
+}
+
+std::optional<std::string> CsdkChatConnManagers::RoleId() const {
+    if (!csdkChatConnAuthMrg) return std::nullopt;
+    return csdkChatConnAuthMrg->RoleId();
 }
 
 }  // namespace vorn::chat

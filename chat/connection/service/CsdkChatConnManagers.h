@@ -8,23 +8,29 @@
 
 namespace vorn::chat {
 
+class CsdkChatConnAuthMrg;
+class CsdkChatConnInitConfig;
 class CsdkChatConnTickWrapper;
+class CsdkChatUserMrg;
 
 // The managers the connection service makes at each successful initialisation, in the order
-// they are made. One set is shared whole: a reader keeps the set it took while a later
-// initialisation makes the next one. The managers of users, relationships, groups,
-// conversations, messages, security and authentication join this set as they are built.
+// they are made, each given the configuration of that initialisation and the managers it
+// relies on. One set is shared whole: a reader keeps the set it took while a later
+// initialisation makes the next one.
 struct CsdkChatConnManagers {
     std::shared_ptr<CsdkUserMappingMrg> csdkUserMappingMrg;
     // The timer front of the realtime connection; its ticker is made on the main thread once
     // the set is in use.
     std::shared_ptr<CsdkChatConnTickWrapper> csdkChatConnTickWrapper;
+    std::shared_ptr<CsdkChatConnAuthMrg> csdkChatConnAuthMrg;
+    std::shared_ptr<CsdkChatUserMrg> csdkChatUserMrg;
 
-    static std::shared_ptr<const CsdkChatConnManagers> Create(const std::string& productId);
+    static std::shared_ptr<const CsdkChatConnManagers> Create(
+        const std::shared_ptr<CsdkChatConnInitConfig>& config);
 
-    // What logging reads of the authentication manager; none until it exists.
-    bool HasAuthMrg() const { return false; }
-    std::optional<std::string> RoleId() const { return std::nullopt; }
+    // What logging reads of the authentication manager.
+    bool HasAuthMrg() const { return csdkChatConnAuthMrg != nullptr; }
+    std::optional<std::string> RoleId() const;
 };
 
 }  // namespace vorn::chat

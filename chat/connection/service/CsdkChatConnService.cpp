@@ -229,14 +229,16 @@ void CsdkChatConnService::OnInitReply(CsdkChatCode code, const std::string& msg,
         onInitService(CsdkChatCode::CODE_HTTP_ERROR, kInitFailure + *problem);
         return;
     }
-    ApplyProductConfig(*resp, *config);
+    ApplyProductConfig(*resp, config);
     m_isInit = true;
     onInitService(CsdkChatCode::CODE_SUCCEED, msg);
     RunPendingLogins();
 }
 
-void CsdkChatConnService::ApplyProductConfig(const product::ProductConfigResponse& resp,
-                                             CsdkChatConnInitConfig& config) {
+void CsdkChatConnService::ApplyProductConfig(
+    const product::ProductConfigResponse& resp,
+    const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig) {
+    CsdkChatConnInitConfig& config = *sharedConfig;
     const std::string& address = resp.node().address();
     const size_t colon = address.find(':');
     const std::string host = address.substr(0, colon);
@@ -274,7 +276,7 @@ void CsdkChatConnService::ApplyProductConfig(const product::ProductConfigRespons
     CsdkChatSettingMrg::SetCsdkChatSetting(std::make_shared<CsdkChatSetting>());
     CsdkConnTool::InitDifferenceValue(resp.time());
 
-    auto managers = CsdkChatConnManagers::Create(config.ProductId());
+    auto managers = CsdkChatConnManagers::Create(sharedConfig);
     std::shared_ptr<const CsdkChatConnManagers> previous;
     {
         MutexLock lock(m_mutex);

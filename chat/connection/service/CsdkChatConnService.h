@@ -103,7 +103,7 @@ private:
                      const std::shared_ptr<CsdkChatConnInitConfig>& config,
                      const OnInitService& onInitService);
     void ApplyProductConfig(const zezedu::client::v2::dto::product::ProductConfigResponse& resp,
-                            CsdkChatConnInitConfig& config);
+                            const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig);
     void RunPendingLogins();
     // Destroys the ticker of the set that is replaced and makes the new set's. Main thread.
     static void SwapTickers(const std::shared_ptr<const CsdkChatConnManagers>& previous,

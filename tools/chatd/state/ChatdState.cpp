@@ -105,4 +105,27 @@ std::optional<ChatdUser> ChatdState::FindUserByRole(std::string_view serverId,
     return usersByUid_.at(it->second);
 }
 
+bool ChatdState::UpdateUser(std::string_view uid, const std::function<void(ChatdUser&)>& change) {
+    MutexLock lock(mutex_);
+    auto it = usersByUid_.find(uid);
+    if (it == usersByUid_.end()) return false;
+    change(it->second);
+    ++it->second.version;
+    return true;
+}
+
+std::vector<ChatdUser> ChatdState::Users() const {
+    MutexLock lock(mutex_);
+    std::vector<ChatdUser> users;
+    for (const auto& [uid, user] : usersByUid_) users.push_back(user);
+    return users;
+}
+
+bool ChatdState::IsSignedIn(std::string_view uid) const {
+    MutexLock lock(mutex_);
+    for (const auto& [token, login] : logins_)
+        if (login.uid == uid) return true;
+    return false;
+}
+
 }  // namespace vorn::chatd

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ThreadSafety.h"
@@ -76,6 +78,12 @@ public:
     void RevokeToken(std::string_view token);
 
     std::optional<ChatdUser> FindUser(std::string_view uid) const;
+    // Changes a user in place and counts its version up; false for an unknown uid.
+    bool UpdateUser(std::string_view uid, const std::function<void(ChatdUser&)>& change);
+    // Every user, by uid.
+    std::vector<ChatdUser> Users() const;
+    // True while one of the user's tokens is valid.
+    bool IsSignedIn(std::string_view uid) const;
     std::optional<ChatdUser> FindUserByRole(std::string_view serverId,
                                             std::string_view roleId) const;
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+#include "client/v2/dto/relationship/relationship_dto.pb.h"
+#include "client/v2/dto/user/user_dto.pb.h"
+#include "tools/chatd/state/ChatdState.h"
+
+namespace vorn::chatd {
+
+class ChatdRelations;
+
+// How the service shows its users to one viewer: the user's base and profile, and the
+// relationship and online state as that viewer sees them.
+class ChatdViews {
+public:
+    ChatdViews(const ChatdState& state, const ChatdRelations& relations)
+        : state_(state), relations_(relations) {}
+
+    static void FillBase(const ChatdUser& user,
+                         zezedu::client::v2::dto::user::model::UserBase& base);
+    static void FillProfile(const ChatdUser& user,
+                            zezedu::client::v2::dto::user::model::UserProfile& profile);
+
+    void FillRelationship(std::string_view viewerUid, const ChatdUser& user,
+                          zezedu::client::v2::dto::relationship::model::UserRSData& rs) const;
+    void FillStatus(const ChatdUser& user,
+                    zezedu::client::v2::dto::user::model::UserStatus& status) const;
+    bool IsOnline(const ChatdUser& user) const;
+
+    zezedu::client::v2::dto::user::UserComplexResponse Complex(std::string_view viewerUid,
+                                                               const ChatdUser& user) const;
+    zezedu::client::v2::dto::relationship::RSUserComplexResponse RsComplex(
+        std::string_view viewerUid, const ChatdUser& user) const;
+
+private:
+    const ChatdState& state_;
+    const ChatdRelations& relations_;
+};
+
+}  // namespace vorn::chatd
