@@ -2,19 +2,25 @@
 
 #include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/managers/CsdkChatConnAuthMrg.h"
+#include "chat/connection/managers/CsdkChatConversationMrg.h"
 #include "chat/connection/managers/CsdkChatUserMrg.h"
+#include "chat/connection/managers/CsdkMessageMrg.h"
+#include "chat/connection/managers/CsdkSecurityMrg.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
 namespace vorn::chat {
 
 std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
-    const std::shared_ptr<CsdkChatConnInitConfig>& config) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& config, std::shared_ptr<CsdkSocketOps>) {
     const std::string& productId = config->ProductId();
     auto managers = std::make_shared<CsdkChatConnManagers>();
     managers->csdkUserMappingMrg = std::make_shared<CsdkUserMappingMrg>();
     managers->csdkChatConnAuthMrg = std::make_shared<CsdkChatConnAuthMrg>(productId, config);
     managers->csdkChatUserMrg =
         std::make_shared<CsdkChatUserMrg>(productId, config, managers->csdkUserMappingMrg);
+    managers->csdkChatConversationMrg = std::make_shared<CsdkChatConversationMrg>(config);
+    managers->csdkMessageMrg = std::make_shared<CsdkMessageMrg>(config);
+    managers->csdkSecurityMrg = std::make_shared<CsdkSecurityMrg>(config);
     managers->csdkChatConnTickWrapper = std::make_shared<CsdkChatConnTickWrapper>(false, productId);
     return managers;
 }

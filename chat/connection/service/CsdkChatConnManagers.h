@@ -12,6 +12,10 @@ class CsdkChatConnAuthMrg;
 class CsdkChatConnInitConfig;
 class CsdkChatConnTickWrapper;
 class CsdkChatUserMrg;
+class CsdkChatConversationMrg;
+class CsdkMessageMrg;
+class CsdkSecurityMrg;
+class CsdkSocketOps;
 
 // The managers the connection service makes at each successful initialisation, in the order
 // they are made, each given the configuration of that initialisation and the managers it
@@ -24,9 +28,15 @@ struct CsdkChatConnManagers {
     std::shared_ptr<CsdkChatConnTickWrapper> csdkChatConnTickWrapper;
     std::shared_ptr<CsdkChatConnAuthMrg> csdkChatConnAuthMrg;
     std::shared_ptr<CsdkChatUserMrg> csdkChatUserMrg;
+    std::shared_ptr<CsdkChatConversationMrg> csdkChatConversationMrg;
+    std::shared_ptr<CsdkMessageMrg> csdkMessageMrg;
+    std::shared_ptr<CsdkSecurityMrg> csdkSecurityMrg;
 
+    // The group and relationship managers send their socket requests through socket; none
+    // leaves those requests unsent.
     static std::shared_ptr<const CsdkChatConnManagers> Create(
-        const std::shared_ptr<CsdkChatConnInitConfig>& config);
+        const std::shared_ptr<CsdkChatConnInitConfig>& config,
+        std::shared_ptr<CsdkSocketOps> socket = nullptr);
 
     // What logging reads of the authentication manager.
     bool HasAuthMrg() const { return csdkChatConnAuthMrg != nullptr; }

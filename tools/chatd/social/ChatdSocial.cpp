@@ -1,14 +1,22 @@
 #include "tools/chatd/social/ChatdSocial.h"
 
+#include "tools/chatd/social/ChatdMessageRoutes.h"
+#include "tools/chatd/social/ChatdSecurityRoutes.h"
 #include "tools/chatd/social/ChatdUserRoutes.h"
 
 namespace vorn::chatd {
 
 ChatdSocial::ChatdSocial(ChatdState& state)
-    : state_(state), relations_(state), views_(state, relations_) {}
+    : state_(state),
+      relations_(state),
+      groups_(state),
+      messages_(state),
+      views_(state, relations_) {}
 
 void ChatdSocial::Install(ChatdHttpServer& http) {
-    for (auto& route : ChatdUserRoutes::All(*this)) http.AddRoute(std::move(route));
+    for (auto* routes :
+         {&ChatdUserRoutes::All, &ChatdMessageRoutes::All, &ChatdSecurityRoutes::All})
+        for (auto& route : routes(*this)) http.AddRoute(std::move(route));
 }
 
 }  // namespace vorn::chatd

@@ -5,24 +5,31 @@
 
 #include "tools/chatd/http/ChatdHttpServer.h"
 #include "tools/chatd/http/ChatdRoute.h"
+#include "tools/chatd/social/ChatdContent.h"
+#include "tools/chatd/social/ChatdGroups.h"
+#include "tools/chatd/social/ChatdMessages.h"
 #include "tools/chatd/social/ChatdRelations.h"
 #include "tools/chatd/social/ChatdViews.h"
 #include "tools/chatd/state/ChatdState.h"
 
 namespace vorn::chatd {
 
-// The social side of the development chat service: relationships beside the users of the
-// service state, and the protobuf paths that read and change them, installed on the HTTP side
-// in place of its empty answers. Any thread: each part keeps its own lock.
+// The social side of the development chat service: relationships, groups and chat rooms,
+// conversations and messages, and the content tables beside the users of the service state,
+// and the protobuf paths that read and change them, installed on the HTTP side in place of
+// its empty answers. Any thread: each part keeps its own lock.
 class ChatdSocial {
 public:
     explicit ChatdSocial(ChatdState& state);
 
     ChatdState& state() { return state_; }
     ChatdRelations& relations() { return relations_; }
+    ChatdGroups& groups() { return groups_; }
+    ChatdMessages& messages() { return messages_; }
+    ChatdContent& content() { return content_; }
     const ChatdViews& views() const { return views_; }
 
-    // Every path of users, relationships and search.
+    // Every path of users, relationships, search, groups, messages and content checks.
     void Install(ChatdHttpServer& http);
 
     // A path of the first or newer generation that needs a login.
@@ -55,6 +62,9 @@ private:
 
     ChatdState& state_;
     ChatdRelations relations_;
+    ChatdGroups groups_;
+    ChatdMessages messages_;
+    ChatdContent content_;
     ChatdViews views_;
 };
 
