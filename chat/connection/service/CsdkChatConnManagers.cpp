@@ -3,6 +3,7 @@
 #include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/managers/CsdkChatConnAuthMrg.h"
 #include "chat/connection/managers/CsdkChatConversationMrg.h"
+#include "chat/connection/managers/CsdkChatGroupMrg.h"
 #include "chat/connection/managers/CsdkChatUserMrg.h"
 #include "chat/connection/managers/CsdkMessageMrg.h"
 #include "chat/connection/managers/CsdkSecurityMrg.h"
@@ -11,7 +12,7 @@
 namespace vorn::chat {
 
 std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
-    const std::shared_ptr<CsdkChatConnInitConfig>& config, std::shared_ptr<CsdkSocketOps>) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& config, std::shared_ptr<CsdkSocketOps> socket) {
     const std::string& productId = config->ProductId();
     auto managers = std::make_shared<CsdkChatConnManagers>();
     managers->csdkUserMappingMrg = std::make_shared<CsdkUserMappingMrg>();
@@ -21,6 +22,8 @@ std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
     managers->csdkChatConversationMrg = std::make_shared<CsdkChatConversationMrg>(config);
     managers->csdkMessageMrg = std::make_shared<CsdkMessageMrg>(config);
     managers->csdkSecurityMrg = std::make_shared<CsdkSecurityMrg>(config);
+    managers->csdkChatGroupMrg = std::make_shared<CsdkChatGroupMrg>(
+        productId, config, managers->csdkChatConnAuthMrg, socket);
     managers->csdkChatConnTickWrapper = std::make_shared<CsdkChatConnTickWrapper>(false, productId);
     return managers;
 }

@@ -15,6 +15,7 @@ class CsdkChatUserMrg;
 class CsdkChatConversationMrg;
 class CsdkMessageMrg;
 class CsdkSecurityMrg;
+class CsdkChatGroupMrg;
 class CsdkSocketOps;
 
 // The managers the connection service makes at each successful initialisation, in the order
@@ -31,6 +32,7 @@ struct CsdkChatConnManagers {
     std::shared_ptr<CsdkChatConversationMrg> csdkChatConversationMrg;
     std::shared_ptr<CsdkMessageMrg> csdkMessageMrg;
     std::shared_ptr<CsdkSecurityMrg> csdkSecurityMrg;
+    std::shared_ptr<CsdkChatGroupMrg> csdkChatGroupMrg;
 
     // The group and relationship managers send their socket requests through socket; none
     // leaves those requests unsent.

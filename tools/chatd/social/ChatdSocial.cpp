@@ -1,5 +1,6 @@
 #include "tools/chatd/social/ChatdSocial.h"
 
+#include "tools/chatd/social/ChatdGroupRoutes.h"
 #include "tools/chatd/social/ChatdMessageRoutes.h"
 #include "tools/chatd/social/ChatdSecurityRoutes.h"
 #include "tools/chatd/social/ChatdUserRoutes.h"
@@ -14,8 +15,8 @@ ChatdSocial::ChatdSocial(ChatdState& state)
       views_(state, relations_) {}
 
 void ChatdSocial::Install(ChatdHttpServer& http) {
-    for (auto* routes :
-         {&ChatdUserRoutes::All, &ChatdMessageRoutes::All, &ChatdSecurityRoutes::All})
+    for (auto* routes : {&ChatdUserRoutes::All, &ChatdGroupRoutes::All, &ChatdMessageRoutes::All,
+                         &ChatdSecurityRoutes::All})
         for (auto& route : routes(*this)) http.AddRoute(std::move(route));
 }
 
