@@ -6,6 +6,7 @@
 #include "chat/connection/managers/CsdkChatGroupMrg.h"
 #include "chat/connection/managers/CsdkChatUserMrg.h"
 #include "chat/connection/managers/CsdkMessageMrg.h"
+#include "chat/connection/managers/CsdkRelationshipMrg.h"
 #include "chat/connection/managers/CsdkSecurityMrg.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
@@ -24,6 +25,9 @@ std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
     managers->csdkSecurityMrg = std::make_shared<CsdkSecurityMrg>(config);
     managers->csdkChatGroupMrg = std::make_shared<CsdkChatGroupMrg>(
         productId, config, managers->csdkChatConnAuthMrg, socket);
+    managers->csdkRelationshipMrg = std::make_shared<CsdkRelationshipMrg>(
+        productId, config, managers->csdkChatConnAuthMrg, managers->csdkChatUserMrg,
+        managers->csdkUserMappingMrg, socket);
     managers->csdkChatConnTickWrapper = std::make_shared<CsdkChatConnTickWrapper>(false, productId);
     return managers;
 }

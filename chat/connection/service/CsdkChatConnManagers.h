@@ -16,6 +16,7 @@ class CsdkChatConversationMrg;
 class CsdkMessageMrg;
 class CsdkSecurityMrg;
 class CsdkChatGroupMrg;
+class CsdkRelationshipMrg;
 class CsdkSocketOps;
 
 // The managers the connection service makes at each successful initialisation, in the order
@@ -33,6 +34,7 @@ struct CsdkChatConnManagers {
     std::shared_ptr<CsdkMessageMrg> csdkMessageMrg;
     std::shared_ptr<CsdkSecurityMrg> csdkSecurityMrg;
     std::shared_ptr<CsdkChatGroupMrg> csdkChatGroupMrg;
+    std::shared_ptr<CsdkRelationshipMrg> csdkRelationshipMrg;
 
     // The group and relationship managers send their socket requests through socket; none
     // leaves those requests unsent.

@@ -2,6 +2,7 @@
 
 #include "tools/chatd/social/ChatdGroupRoutes.h"
 #include "tools/chatd/social/ChatdMessageRoutes.h"
+#include "tools/chatd/social/ChatdRelationRoutes.h"
 #include "tools/chatd/social/ChatdSecurityRoutes.h"
 #include "tools/chatd/social/ChatdUserRoutes.h"
 
@@ -15,8 +16,8 @@ ChatdSocial::ChatdSocial(ChatdState& state)
       views_(state, relations_) {}
 
 void ChatdSocial::Install(ChatdHttpServer& http) {
-    for (auto* routes : {&ChatdUserRoutes::All, &ChatdGroupRoutes::All, &ChatdMessageRoutes::All,
-                         &ChatdSecurityRoutes::All})
+    for (auto* routes : {&ChatdUserRoutes::All, &ChatdRelationRoutes::All, &ChatdGroupRoutes::All,
+                         &ChatdMessageRoutes::All, &ChatdSecurityRoutes::All})
         for (auto& route : routes(*this)) http.AddRoute(std::move(route));
 }
 
