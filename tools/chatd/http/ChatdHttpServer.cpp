@@ -411,6 +411,7 @@ void ChatdHttpServer::HandleApi(const ChatdRoute& route, const httplib::Request&
         login = state_.FindLogin(state_.product().id, token);
         if (!login) return answer(ChatdReply::Fail(2008, "apiToken is expired"));
     }
+    record.accepted = true;
     ChatdCall call{*request, login, state_};
     if (!route.handler) {
         std::unique_ptr<Message> empty(route.replyPrototype->New());

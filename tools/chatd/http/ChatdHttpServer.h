@@ -50,6 +50,9 @@ struct ChatdRecordedRequest {
     std::string body;
     // The APIResult code answered, or the HTTP status where there was none.
     int answer = 0;
+    // The headers, the body and its envelope passed the service's checks (and the login, on a
+    // path that needs one), so the path's own handling decided the answer.
+    bool accepted = false;
 };
 
 // The HTTP side of the development chat service on 127.0.0.1: the protobuf API of both

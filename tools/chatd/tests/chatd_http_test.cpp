@@ -123,6 +123,7 @@ TEST_F(ChatdHttpTest, PathsThatNeedALoginCheckTheToken) {
     find.mutable_base()->set_productid("10001");
     EXPECT_EQ(Post("/spi/v2/user/find", Signed(find)).code(), 2007);
     auto [user, login] = chatd.state().LoginRole({"s1", "r1", "Ann", "", 1, {}});
+    find.set_uid(user.uid);
     Sent sent = Signed(find);
     sent.token = login.token;
     EXPECT_EQ(Post("/spi/v2/user/find", sent).code(), 2000);
