@@ -1,0 +1,26 @@
+#include "launcher/localization/UILaunchLocalizationText.h"
+
+#include "engine/core/GameObject.h"
+#include "launcher/localization/LaunchLocalizationMgr.h"
+
+namespace vorn::launcher {
+
+void UILaunchLocalizationText::Awake() {
+    if (auto* object = gameObject()) text_ = object->GetComponent<engine::ui::Text>();
+    Set(key);
+}
+
+void UILaunchLocalizationText::Set(const std::string& k,
+                                   const std::vector<runtime::FormatArg>& args) {
+    if (!engine::Alive(text_)) return;
+    text_->SetText(LaunchLocalizationMgr::Inst()->Get(k, args));
+}
+
+std::shared_ptr<engine::Component> UILaunchLocalizationText::CloneOnto(
+    engine::GameObject& copy) const {
+    auto clone = copy.AddComponent<UILaunchLocalizationText>();
+    clone->key = key;
+    return clone;
+}
+
+}  // namespace vorn::launcher
