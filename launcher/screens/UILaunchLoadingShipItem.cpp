@@ -1,0 +1,112 @@
+#include "launcher/screens/UILaunchLoadingShipItem.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
+#include "launcher/screens/UILaunchLoading.h"
+#include "launcher/ship/ShipDataTable.h"
+
+namespace vorn::launcher {
+namespace {
+
+using engine::GameObject;
+
+std::weak_ptr<GameObject> Weak(GameObject* object) {
+    return object ? object->weak_from_this() : std::weak_ptr<GameObject>{};
+}
+
+template <class T>
+std::shared_ptr<T> ComponentAt(GameObject* root, const char* path) {
+    GameObject* node = root ? root->FindChild(path) : nullptr;
+    return node ? node->GetComponent<T>() : nullptr;
+}
+
+void Rebuild(const std::weak_ptr<GameObject>& object) {
+    auto o = object.lock();
+    if (!o || o->IsDestroyed()) return;
+    if (auto rect = o->GetComponent<engine::ui::RectTransform>())
+        engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+}
+
+void SetSprite(const std::shared_ptr<engine::ui::Image>& image,
+               std::shared_ptr<engine::ui::Sprite> sprite) {
+    if (engine::Alive(image)) image->SetSprite(std::move(sprite));
+}
+
+void SetKey(const std::shared_ptr<UILaunchLocalizationText>& text, const std::string& key) {
+    if (engine::Alive(text)) text->Set(key);
+}
+
+}  // namespace
+
+UILaunchLoadingShipItem::Look UILaunchLoadingShipItem::Find(GameObject* root) {
+    Look look;
+    look.root = Weak(root);
+    if (!root) return look;
+    look.info = Weak(root->FindChild("info"));
+    look.camp = Weak(root->FindChild("camp"));
+    look.nameTxt = ComponentAt<UILaunchLocalizationText>(root, "info/name");
+    look.qualityImg = ComponentAt<engine::ui::Image>(root, "info/quality");
+    look.typeImg = ComponentAt<engine::ui::Image>(root, "info/type");
+    look.campTxt = ComponentAt<UILaunchLocalizationText>(root, "camp/campText");
+    look.campImg = ComponentAt<engine::ui::Image>(root, "camp/campIcon");
+    return look;
+}
+
+void UILaunchLoadingShipItem::Awake() {
+    GameObject* object = gameObject();
+    btn = object->GetComponent<engine::ui::Button>();
+    if (btn) {
+        btn->onClick().RemoveAllListeners();
+        std::weak_ptr<Component> self = weak_from_this();
+        clickListener_ = btn->onClick().AddListener([self] {
+            if (auto c = self.lock(); engine::Alive(c))
+                static_cast<UILaunchLoadingShipItem&>(*c).OnClick();
+        });
+    }
+    select_ = Find(object->FindChild("select"));
+    unSelect_ = Find(object->FindChild("unSelect"));
+}
+
+void UILaunchLoadingShipItem::SetData(const std::string& shipId, ClickCallback clickCallBack,
+                                      const std::shared_ptr<UILaunchLoading>& parent) {
+    shipId_ = shipId;
+    // A reused item keeps no callback of the ship it showed before.
+    clickDel = nullptr;
+    const LaunchShipData* ship = ShipDataTable::GetShipDataById(shipId);
+    if (!ship) {
+        engine::Debug::Log("船只数据未找到，shipId = " + shipId);
+        return;
+    }
+    clickDel = std::move(clickCallBack);
+    for (Look* look : {&select_, &unSelect_}) {
+        SetKey(look->nameTxt, ship->nameKey);
+        if (parent) {
+            SetSprite(look->qualityImg, parent->GetQualityImg(ship->quality));
+            SetSprite(look->typeImg, parent->GetTypeImg(ship->type));
+            SetKey(look->campTxt, parent->GetCampTxt(ship->country));
+            SetSprite(look->campImg, parent->GetCampImg(ship->country));
+        }
+    }
+    for (Look* look : {&select_, &unSelect_}) {
+        Rebuild(look->info);
+        Rebuild(look->camp);
+    }
+}
+
+void UILaunchLoadingShipItem::SetSelect(bool select) {
+    if (auto o = select_.root.lock(); o && !o->IsDestroyed()) o->SetActive(select);
+    if (auto o = unSelect_.root.lock(); o && !o->IsDestroyed()) o->SetActive(!select);
+}
+
+void UILaunchLoadingShipItem::OnClick() {
+    if (clickDel) clickDel(shipId_);
+}
+
+std::shared_ptr<engine::Component> UILaunchLoadingShipItem::CloneOnto(GameObject& copy) const {
+    // The copy finds its own parts and button when it wakes; data comes with SetData.
+    return copy.AddComponent<UILaunchLoadingShipItem>();
+}
+
+}  // namespace vorn::launcher
