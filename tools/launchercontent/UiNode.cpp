@@ -1,0 +1,79 @@
+#include "tools/launchercontent/UiNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Texture2D.h"
+
+namespace vorn::tools {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+std::shared_ptr<GameObject> UiNode::Make(const std::string& name, GameObject* parent, Vector2 size,
+                                         Vector2 anchor, Vector2 offset) {
+    auto node = GameObject::Create(name);
+    node->SetParent(parent);
+    auto rect = node->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchorMin(anchor);
+    rect->SetAnchorMax(anchor);
+    rect->SetPivot(anchor);
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(offset);
+    return node;
+}
+
+std::shared_ptr<GameObject> UiNode::Fill(const std::string& name, GameObject* parent) {
+    auto node = Make(name, parent, {0, 0});
+    auto rect = node->GetComponent<engine::ui::RectTransform>();
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    return node;
+}
+
+std::shared_ptr<engine::ui::Image> UiNode::AddImage(GameObject& node, Color color,
+                                                    std::shared_ptr<engine::ui::Sprite> sprite) {
+    auto image = node.AddComponent<engine::ui::Image>();
+    image->SetColor(color);
+    if (sprite) image->SetSprite(std::move(sprite));
+    return image;
+}
+
+std::shared_ptr<engine::ui::Text> UiNode::AddText(GameObject& node, const std::string& value,
+                                                  int size, Color color,
+                                                  engine::ui::TextAnchor alignment) {
+    auto text = node.AddComponent<engine::ui::Text>();
+    text->SetText(value);
+    text->SetFontSize(size);
+    text->SetColor(color);
+    text->SetAlignment(alignment);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+std::shared_ptr<engine::ui::Sprite> UiNode::Badge(const std::string& name, Color color, int pixels,
+                                                  float border) {
+    auto texture = std::make_shared<engine::Texture2D>(pixels, pixels, name);
+    const float radius = static_cast<float>(pixels) * 0.2f;
+    const float half = static_cast<float>(pixels) / 2;
+    const Color rim{std::min(1.0f, color.r + 0.35f), std::min(1.0f, color.g + 0.35f),
+                    std::min(1.0f, color.b + 0.35f), 1};
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x) {
+            // Distance outside the rounded square's inner rectangle.
+            const float dx =
+                std::max(0.0f, std::fabs(static_cast<float>(x) + 0.5f - half) - (half - radius));
+            const float dy =
+                std::max(0.0f, std::fabs(static_cast<float>(y) + 0.5f - half) - (half - radius));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > radius) continue;
+            texture->SetPixel(x, y, engine::Color32::FromColor(d > radius - 3 ? rim : color));
+        }
+    }
+    return engine::ui::Sprite::Create(
+        texture, {0, 0, static_cast<float>(pixels), static_cast<float>(pixels)}, 100,
+        {border, border, border, border}, {}, name);
+}
+
+}  // namespace vorn::tools
