@@ -1,7 +1,6 @@
 #include "launcher/quality/QualityStartup.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,24 +11,12 @@
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/QualitySetEffective.h"
 #include "launcher/util/LauncherLoadMgr.h"
+#include "runtime/common/VornCommon.h"
 
 namespace vorn::launcher {
 namespace {
 
 using ConfigQuality = CustomQualityManager::ConfigQuality;
-
-// A decimal 32-bit integer, blanks around it and a sign allowed; nothing otherwise.
-std::optional<int> ParseInt(std::string_view text) {
-    const auto blank = " \t\r\n";
-    const size_t first = text.find_first_not_of(blank);
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(blank) - first + 1);
-    if (text.front() == '+') text.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::vector<std::string_view> SplitAtComma(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -51,7 +38,7 @@ std::optional<std::vector<int>> StoredCustomList(const std::string& saved) {
     std::vector<int> custom;
     custom.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
-        const auto value = ParseInt(parts[i]);
+        const auto value = runtime::VornCommon::ParseInt32(parts[i]);
         if (!value) {
             engine::Debug::LogError(std::string("InitCurQuality: stored custom quality entry \"") +
                                     std::string(parts[i]) +
