@@ -1,6 +1,7 @@
 #include "launcher/quality/DeviceGPUAsset.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace vorn::launcher {
 
@@ -56,6 +57,57 @@ void Members(Asset& a, Visit&& visit) {
     visit("PCDefaultQualitys", a.PCDefaultQualitys);
 }
 }  // namespace
+
+namespace {
+std::vector<int> Values(const DeviceGPUAsset::Row& row) {
+    return {row.begin(), row.end()};
+}
+DeviceGpuInfo& AppendModelRow(std::vector<DeviceGpuInfo>& qualities, const DeviceGPUAsset::Row& rec,
+                              const DeviceGPUAsset::Row& max) {
+    DeviceGpuInfo& row = qualities.emplace_back();
+    row.RecValues = Values(rec);
+    row.MaxValues = Values(max);
+    return row;
+}
+DeviceGpuInfo FillCommonRow(DeviceGpuInfo row, const std::array<DeviceGPUAsset::Row, 3>& rows) {
+    row.LowValues = Values(rows[0]);
+    row.MiddleValues = Values(rows[1]);
+    row.HighValues = Values(rows[2]);
+    row.MaxValues = Values(rows[2]);
+    return row;
+}
+}  // namespace
+
+void DeviceGPUAsset::ClearAll() {
+    for (auto* names :
+         {&AdrnoModelNames, &TegraModelNames, &PowerVRModelNames, &PowerVR_SGXModelNames,
+          &MaliModelNames, &SamsungXclipseModelNames, &MaleoonModelNames, &IOSModelNames})
+        names->clear();
+    for (auto* qualities : {&AdrnoQuality, &TegraQuality, &PowerVRQuality, &PowerVR_SGXQuality,
+                            &MaliQuality, &SamsungXclipseQuality, &MaleoonQuality, &IOSQuality})
+        qualities->clear();
+    for (auto* row : {&PCCommonQuality, &AndroidCommonQuality, &IosCommonQuality}) row->Clear();
+}
+
+DeviceGpuInfo& DeviceGPUAsset::InitAndroidData(std::vector<DeviceGpuInfo>& qualities) const {
+    return AppendModelRow(qualities, AndroidDefaultQualitys[1], AndroidDefaultQualitys[2]);
+}
+
+DeviceGpuInfo& DeviceGPUAsset::InitIosData(std::vector<DeviceGpuInfo>& qualities) const {
+    return AppendModelRow(qualities, IOSDefaultQualitys[2], IOSDefaultQualitys[2]);
+}
+
+DeviceGpuInfo DeviceGPUAsset::InitAndroidCommonDatas(DeviceGpuInfo row) const {
+    return FillCommonRow(std::move(row), AndroidDefaultQualitys);
+}
+
+DeviceGpuInfo DeviceGPUAsset::InitIosCommonDatas(DeviceGpuInfo row) const {
+    return FillCommonRow(std::move(row), IOSDefaultQualitys);
+}
+
+DeviceGpuInfo DeviceGPUAsset::InitPcCommonDatas(DeviceGpuInfo row) const {
+    return FillCommonRow(std::move(row), PCDefaultQualitys);
+}
 
 Result<DeviceGPUAsset> DeviceGPUAsset::FromJson(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);

@@ -47,6 +47,22 @@ struct DeviceGPUAsset {
     std::array<Row, 3> IOSDefaultQualitys = kDefaultRows;
     std::array<Row, 3> PCDefaultQualitys = kDefaultRows;
 
+    // Authoring helpers (what a table is started from before its values are edited).
+    // Empty every model list, every quality list and the three common rows.
+    void Init() { ClearAll(); }
+    void ClearAll();
+    static void Clear(std::vector<DeviceGpuInfo>& qualities) { qualities.clear(); }
+    static void Clear(DeviceGpuInfo& row) { row.Clear(); }
+    // Appends a model row whose recommended levels copy default row 1 (Android) or 2 (iOS) and
+    // whose maximum copies row 2; answers it.
+    DeviceGpuInfo& InitAndroidData(std::vector<DeviceGpuInfo>& qualities) const;
+    DeviceGpuInfo& InitIosData(std::vector<DeviceGpuInfo>& qualities) const;
+    // Fills a common row: Low from default row 0, Middle from row 1, High and Max from row 2
+    // (a new row when none is given); answers it.
+    DeviceGpuInfo InitAndroidCommonDatas(DeviceGpuInfo row = {}) const;
+    DeviceGpuInfo InitIosCommonDatas(DeviceGpuInfo row = {}) const;
+    DeviceGpuInfo InitPcCommonDatas(DeviceGpuInfo row = {}) const;
+
     static Result<DeviceGPUAsset> FromJson(const std::string& text);
     std::string ToJson() const;
 };

@@ -178,6 +178,37 @@ TEST_F(QualityTest, BeforeProcessAndIos) {
     EXPECT_EQ(ToString(DeviceGpuInfoType::Max), "");
 }
 
+TEST_F(QualityTest, AuthoringHelpersStartRowsFromTheDefaultRows) {
+    const auto row = [](int r) {
+        const auto& d = DeviceGPUAsset::kDefaultRows[static_cast<size_t>(r)];
+        return std::vector<int>(d.begin(), d.end());
+    };
+    DeviceGPUAsset table = *TestTable();
+    const DeviceGpuInfo android = table.InitAndroidData(table.AdrnoQuality);
+    EXPECT_EQ(table.AdrnoQuality.size(), 4u);
+    EXPECT_EQ(android.RecValues, row(1));
+    EXPECT_EQ(android.MaxValues, row(2));
+    EXPECT_TRUE(android.LowValues.empty());
+    const DeviceGpuInfo ios = table.InitIosData(table.IOSQuality);
+    EXPECT_EQ(ios.RecValues, row(2));
+    EXPECT_EQ(ios.MaxValues, row(2));
+    DeviceGpuInfo kept;
+    kept.RecValues = L(7);
+    for (const auto& common : {table.InitAndroidCommonDatas(kept), table.InitIosCommonDatas(kept),
+                               table.InitPcCommonDatas()}) {
+        EXPECT_EQ(common.LowValues, row(0));
+        EXPECT_EQ(common.MiddleValues, row(1));
+        EXPECT_EQ(common.HighValues, row(2));
+        EXPECT_EQ(common.MaxValues, row(2));
+    }
+    EXPECT_EQ(table.InitAndroidCommonDatas(kept).RecValues, L(7));  // a given row keeps the rest
+    table.ClearAll();
+    EXPECT_TRUE(table.AdrnoModelNames.empty() && table.MaliQuality.empty() &&
+                table.IOSQuality.empty() && table.AndroidCommonQuality.LowValues.empty() &&
+                table.IosCommonQuality.MaxValues.empty());
+    EXPECT_EQ(table.AndroidDefaultQualitys, DeviceGPUAsset::kDefaultRows);  // defaults stay
+}
+
 // --- presets and stored settings ------------------------------------------------------------
 
 struct Counter {

@@ -145,15 +145,9 @@ std::string LauncherContent::ShipDataText() {
 
 std::string LauncherContent::DeviceGpuText() {
     launcher::DeviceGPUAsset table;
-    launcher::DeviceGpuInfo common;
-    common.LowValues = Row(0);
-    common.MiddleValues = Row(1);
-    common.HighValues = Row(2);
-    common.RecValues = Row(1);
-    common.MaxValues = Row(2);
-    table.AndroidCommonQuality = common;
-    table.IosCommonQuality = common;
-    table.PCCommonQuality = common;
+    table.AndroidCommonQuality = table.InitAndroidCommonDatas();
+    table.IosCommonQuality = table.InitIosCommonDatas();
+    table.PCCommonQuality = table.InitPcCommonDatas();
     table.AdrnoModelNames = {"640", "650", "730", "740"};
     table.AdrnoQuality = {ModelRow(Row(1), 1), ModelRow(Row(1), 2), ModelRow(Row(2), 2),
                           ModelRow(Row(2), 2)};
