@@ -31,6 +31,14 @@ public:
         if (!this->_entries.Empty()) this->_entries.Clear();
     }
 
+    // The value of a present key; recency unchanged.
+    std::optional<TValue> Peek(const TKey& key) const {
+        vorn::ReaderLock lock(this->_locker);
+        const auto* entry = this->_entries.Find(key);
+        if (!entry) return std::nullopt;
+        return entry->payload;
+    }
+
     // The most recently used key, or the default key when empty; recency unchanged.
     TKey FirstKey() const {
         vorn::ReaderLock lock(this->_locker);

@@ -15,6 +15,14 @@ bool Kept(const std::string& text) {
     return !text.empty() && text.find(kUnknownMark) == std::string::npos;
 }
 
+std::shared_ptr<CsdkMsgStruct> CopyMessage(const std::shared_ptr<CsdkMsgStruct>& msg) {
+    if (!msg) return nullptr;
+    auto copy = std::make_shared<CsdkMsgStruct>(*msg);
+    if (msg->fromUser) copy->fromUser = std::make_shared<CsdkCharUserBaseInfo>(*msg->fromUser);
+    if (msg->session) copy->session = std::make_shared<CsdkChatSession>(*msg->session);
+    return copy;
+}
+
 }  // namespace
 
 CsdkChatConversation::CsdkChatConversation(CsdkChatConversationType type,
@@ -24,6 +32,37 @@ CsdkChatConversation::CsdkChatConversation(CsdkChatConversationType type,
 std::shared_ptr<CsdkChatConversationConf> CsdkChatConversation::Conf() const {
     vorn::MutexLock lock(m_mutex);
     return m_conf;
+}
+
+std::shared_ptr<CsdkChatConversation> CsdkChatConversation::Copy() const {
+    std::shared_ptr<CsdkChatConversationConf> conf;
+    std::shared_ptr<CsdkChatUserProfile> profile;
+    std::shared_ptr<CsdkChatRoomStruct> room;
+    {
+        vorn::MutexLock lock(m_mutex);
+        conf = CsdkStaticSetting::IsConversationConfDefault(m_conf.get())
+                   ? m_conf
+                   : std::make_shared<CsdkChatConversationConf>(*m_conf);
+        if (m_userProfile) profile = std::make_shared<CsdkChatUserProfile>(*m_userProfile);
+        if (m_chatRoomStruct) room = std::make_shared<CsdkChatRoomStruct>(*m_chatRoomStruct);
+    }
+    auto copy = std::make_shared<CsdkChatConversation>(m_type, std::move(conf));
+    {
+        vorn::MutexLock lock(copy->m_mutex);
+        copy->m_userProfile = std::move(profile);
+        copy->m_chatRoomStruct = std::move(room);
+    }
+    copy->m_mark = m_mark;
+    copy->m_sessionMark = m_sessionMark;
+    copy->ConversationStatus = ConversationStatus;
+    copy->NewestMsg = CopyMessage(NewestMsg);
+    copy->NewestMsgItem.reserve(NewestMsgItem.size());
+    for (const auto& msg : NewestMsgItem) copy->NewestMsgItem.push_back(CopyMessage(msg));
+    copy->NewestSimpleDesc = NewestSimpleDesc;
+    copy->NewestTime = NewestTime;
+    copy->seq = seq;
+    if (TopStruct) copy->TopStruct = std::make_shared<CsdkTopStruct>(*TopStruct);
+    return copy;
 }
 
 std::shared_ptr<CsdkChatUserProfile> CsdkChatConversation::UserProfile() const {

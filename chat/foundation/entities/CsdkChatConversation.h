@@ -48,6 +48,11 @@ public:
     CsdkChatConversationType Type() const { return m_type; }
     std::shared_ptr<CsdkChatConversationConf> Conf() const;
 
+    // A copy that shares no object a writer of this conversation may change: the profile,
+    // the room, the own configuration (the shared default stays shared), the pin record and
+    // the messages are copied too. The caller keeps writers of the plain fields out meanwhile.
+    std::shared_ptr<CsdkChatConversation> Copy() const;
+
     // ConversationStatusDef: 0 live, -1 removed.
     int32_t ConversationStatus = ConversationStatusDef::Default;
     std::shared_ptr<CsdkMsgStruct> NewestMsg;

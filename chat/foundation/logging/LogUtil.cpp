@@ -70,35 +70,6 @@ std::string FileNameFor(const DateTimeFields& t) {
            std::to_string(t.second) + ".log";
 }
 
-// "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
-// machinery outward.
-std::string CallStack() {
-    void* frames[64];
-    int n = backtrace(frames, 64);
-    std::vector<Dl_info> infos(static_cast<size_t>(n));
-    std::vector<std::string> names(static_cast<size_t>(n));
-    int first = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!dladdr(frames[i], &infos[i]) || !infos[i].dli_fname) continue;
-        names[i] = infos[i].dli_sname ? engine::Debug::Demangle(infos[i].dli_sname) : "?";
-        if (names[i].starts_with("vorn::chat::LogUtil::") ||
-            names[i].starts_with("vorn::chat::LogHelper::")) {
-            first = i + 1;  // the caller of the innermost logging frames
-        }
-    }
-    std::string out;
-    for (int i = first; i < n; ++i) {
-        if (!infos[i].dli_fname) continue;
-        std::string module = fs::path(infos[i].dli_fname).filename().string();
-        auto offset = reinterpret_cast<uintptr_t>(frames[i]) -
-                      reinterpret_cast<uintptr_t>(infos[i].dli_fbase);
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "0x%zx", static_cast<size_t>(offset));
-        out += "\n# " + module + "." + hex + " @" + names[i];
-    }
-    return out;
-}
-
 std::string RootFor(const LogHelperData& data) {
     switch (data.saveLogPathType) {
         case LogPathType::dataPath:
@@ -203,6 +174,35 @@ void LogUtil::SetRandomSeed(std::optional<uint32_t> seed) {
     DeviceIdRandom().Seed(seed);
 }
 
+// "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
+// machinery outward.
+std::string LogUtil::CallStack() {
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    std::vector<Dl_info> infos(static_cast<size_t>(n));
+    std::vector<std::string> names(static_cast<size_t>(n));
+    int first = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!dladdr(frames[i], &infos[i]) || !infos[i].dli_fname) continue;
+        names[i] = infos[i].dli_sname ? engine::Debug::Demangle(infos[i].dli_sname) : "?";
+        if (names[i].starts_with("vorn::chat::LogUtil::") ||
+            names[i].starts_with("vorn::chat::LogHelper::")) {
+            first = i + 1;  // the caller of the innermost logging frames
+        }
+    }
+    std::string out;
+    for (int i = first; i < n; ++i) {
+        if (!infos[i].dli_fname) continue;
+        std::string module = fs::path(infos[i].dli_fname).filename().string();
+        auto offset = reinterpret_cast<uintptr_t>(frames[i]) -
+                      reinterpret_cast<uintptr_t>(infos[i].dli_fbase);
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%zx", static_cast<size_t>(offset));
+        out += "\n# " + module + "." + hex + " @" + names[i];
+    }
+    return out;
+}
+
 void LogUtil::Init(const LogHelperData& settings) {
     std::string root = engine::Application::persistentDataPath();
     std::error_code ec;
@@ -236,8 +236,9 @@ LogObject LogUtil::SetLogCache(const std::string& text, LogEnum level, const Rec
         vorn::MutexLock lock(s.mutex);
         mode = s.callStackLogMode;
     }
-    std::string stack =
-        (level == LogEnum::ERROR && mode == CallStackLogMode::OnlyError) ? CallStack() : "";
+    std::string stack = (level == LogEnum::ERROR && mode == CallStackLogMode::OnlyError)
+                            ? LogUtil::CallStack()
+                            : "";
     std::string now = ChatTime::LocalNow().ToText();
     LogObject entry;
     entry.content = "[" + ToString(level) + "] " + now + "=>" + text + "   " + stack + "]";

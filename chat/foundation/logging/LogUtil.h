@@ -73,6 +73,9 @@ public:
     static void OpenLogDictory(const std::string& folder);
     static void Execute(const std::string& folder);
 
+    // "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
+    // machinery outward.
+    static std::string CallStack();
     static std::string Path();
     static std::string FilePath();
     static int NowFileId();

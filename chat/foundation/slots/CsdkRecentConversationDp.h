@@ -43,6 +43,9 @@ public:
     static RcSlot::Ticket BindCreateRc(CreateRc callback) {
         return _oNCreateRc.Bind(std::move(callback));
     }
+    // The ticket of what the create slot holds now (a create whose caller bound the slot
+    // before calling).
+    static RcSlot::Ticket CaptureCreateRc() { return _oNCreateRc.Capture(); }
     static void NotifyCreateRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
         _oNCreateRc.Fire(code, std::move(conversation), std::move(errMsg));
     }
@@ -53,6 +56,9 @@ public:
 
     static RcSlot::Ticket BindCreateCrossServerSingleRc(CreateCrossServerSingleRc callback) {
         return _oNCreateCrossServerSingleRc.Bind(std::move(callback));
+    }
+    static RcSlot::Ticket CaptureCreateCrossServerSingleRc() {
+        return _oNCreateCrossServerSingleRc.Capture();
     }
     static void NotifyCreateCrossServerSingleRc(CsdkChatCode code, Conversation conversation,
                                                 std::string errMsg) {
@@ -67,6 +73,7 @@ public:
     static RcSlot::Ticket BindDeleteRc(DeleteRc callback) {
         return _deleteRc.Bind(std::move(callback));
     }
+    static RcSlot::Ticket CaptureDeleteRc() { return _deleteRc.Capture(); }
     static void NotifyDeleteRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
         _deleteRc.Fire(code, std::move(conversation), std::move(errMsg));
     }
