@@ -1,0 +1,38 @@
+#pragma once
+
+#include "chat/data/ports/ICsdkDataConnection.h"
+
+namespace vorn::chat {
+
+// The data layer's connection over the connection service's current manager set
+// (CsdkChatConnService::Instance()->Managers()). An operation whose manager the set does not
+// hold answers CODE_ERROR with "<manager> is not available" (or only logs when it has no
+// callback). Any thread.
+class CsdkDataConnectionLive final : public ICsdkDataConnection {
+public:
+    void UserProfileQueryByRoleId(const CsdkChatUserProfileFetchArg& args,
+                                  CsdkUserMrgDelegateProxy::UserProfileSync callback) override;
+    void UserProfileFetchByRoleIdAndServerId(
+        const CsdkChatUserProfileFetchArgForCs& args,
+        CsdkUserMrgDelegateProxy::UserProfileCall callback) override;
+    void UserProfileByUid(const std::string& uid, OnUserProfileByUid callback,
+                          bool isUseCache) override;
+    void SaveRoleMappingByUid(const std::string& roleId, const std::string& uid,
+                              const Profile& profile) override;
+    void History(CsdkMsgHistoryDp::MsgHistoryPullCall call,
+                 zezedu::client::v2::dto::message::MessageHistoryRequest request, std::string mark,
+                 HistoryCall callback, std::any extra) override;
+    void DeleteConversationSync(const std::string& sessionId) override;
+    void SessionMarkSendTimeClean(const std::string& sessionMark) override;
+    void GroupFind(const CsdkChatGroupFindReq& request, std::string mark, GroupFindCall callback,
+                   std::any extra) override;
+    void RoomInto(const std::string& groupId) override;
+    void RoomQuit(const std::string& groupId) override;
+    void OnRoomIntoBack(CsdkChatCode code, const std::string& roomId,
+                        const std::string& text) override;
+    void OnRetryRoomInto() override;
+    std::string AuthProductId() const override;
+    std::string AuthServerId() const override;
+};
+
+}  // namespace vorn::chat

@@ -1,0 +1,273 @@
+// Snapshots of chat rooms: the newest messages a conversation shows in the list.
+#include <algorithm>
+#include <utility>
+
+#include "chat/data/convert/CsdkMsgStructConvert.h"
+#include "chat/data/convert/CsdkMsgStructUtil.h"
+#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
+#include "chat/data/store/CsdkConversationUtil.h"
+#include "chat/foundation/entities/CsdkMsgDescUtil.h"
+#include "chat/foundation/logging/LogHelper.h"
+#include "chat/foundation/slots/CsdkMsgObserverDp.h"
+#include "chat/protocol/text/ProtoText.h"
+
+namespace vorn::chat {
+namespace {
+
+constexpr const char* kAppendMark = "CsdkChatConversationTopic.Try2AppendConversationMsgSnapShoot";
+
+std::string TrackLine(const char* step, CsdkChatCode code, const std::string& text,
+                      const std::shared_ptr<CsdkChatConversationTopic::HistoryResponse>& reply,
+                      const CsdkChatConversation* conversation) {
+    return std::string("[7]------ CsdkChatConversationTopic.") + step +
+           "=> code:" + vorn::chat::ToString(code) + " | msg:" + text +
+           " |resp:" + (reply ? ProtoText::ToJson(*reply) : std::string()) +
+           " | extra:" + (conversation ? conversation->Mark() : std::string());
+}
+
+const CsdkChatConversationTopic::Conversation* ConversationOf(const std::any& extra) {
+    const auto* conversation = std::any_cast<CsdkChatConversationTopic::Conversation>(&extra);
+    return conversation && *conversation ? conversation : nullptr;
+}
+
+}  // namespace
+
+// --- requests ----------------------------------------------------------------------------
+
+void CsdkChatConversationTopic::Try2AppendConversationMsgSnapShoot(
+    const Conversation& conversation) {
+    if (!conversation) return;
+    const auto conf = conversation->Conf();
+    if (!conf) {
+        LogHelper::Log([] { return "Conf is null"; });
+        return;
+    }
+    const auto sessionId = CsdkConversationUtil::ConvertConversation2SessionId(conversation.get());
+    if (sessionId.empty()) {
+        LogHelper::Log([] { return "sessionId is null"; });
+        return;
+    }
+    auto hub = Hub();
+    if (!hub) return;
+    HistoryRequest request;
+    request.set_sessionid(sessionId);
+    request.set_size(conf->NewestMsgItemCount() + 10);
+    hub->Connection()->History(
+        nullptr, std::move(request), kAppendMark,
+        [self = shared_from_this()](CsdkChatCode code, std::string text,
+                                    std::shared_ptr<HistoryResponse> reply,
+                                    std::shared_ptr<HistoryRequest> req, std::any extra,
+                                    CsdkMsgHistoryDp::MsgHistoryPullCall) {
+            self->OnAppendConversationMsgSnapShoot(code, text, reply, req, extra);
+        },
+        std::any(conversation));
+}
+
+void CsdkChatConversationTopic::UpdateChatRoomSnapShoot() {
+    if (_lruChatRoom.Count() == 0) return;
+    for (const auto& conversation : _lruChatRoom.Values())
+        Try2UpdateConversationMsgSnapShoot(conversation);
+}
+
+void CsdkChatConversationTopic::Try2UpdateConversationMsgSnapShoot(
+    const Conversation& conversation) {
+    if (!conversation) return;
+    const auto conf = conversation->Conf();
+    if (!conf) {
+        LogHelper::Log([] { return "Conf is null"; });
+        return;
+    }
+    const auto sessionId = CsdkConversationUtil::ConvertConversation2SessionId(conversation.get());
+    if (sessionId.empty()) {
+        LogHelper::Log([] { return "sessionId is null"; });
+        return;
+    }
+    auto hub = Hub();
+    auto history = hub ? hub->MsgHistory() : nullptr;
+    if (!history) return;
+    HistoryRequest request;
+    request.set_sessionid(sessionId);
+    request.set_size(conf->NewestMsgItemCount() + 10);
+    history->HistoryMsgCacheLoad4ResetCache(
+        nullptr, sessionId, false,
+        [self = shared_from_this(), conversation, request](
+            CsdkChatCode code, std::string, ICsdkChatMsgHistory::MsgList,
+            std::shared_ptr<CsdkMsgStruct>, std::string) {
+            if (code != CsdkChatCode::CODE_SUCCEED || self->IsDisposed()) return;
+            auto hub = self->Hub();
+            if (!hub) return;
+            hub->Connection()->History(
+                nullptr, request, kAppendMark,
+                [self](CsdkChatCode replyCode, std::string text,
+                       std::shared_ptr<HistoryResponse> reply, std::shared_ptr<HistoryRequest> req,
+                       std::any extra, CsdkMsgHistoryDp::MsgHistoryPullCall) {
+                    self->OnUpdateConversationMsgSnapShoot(replyCode, text, reply, req, extra);
+                },
+                std::any(conversation));
+        });
+}
+
+// --- completions -------------------------------------------------------------------------
+
+std::vector<std::shared_ptr<CsdkMsgStruct>> CsdkChatConversationTopic::SnapshotMessagesOf(
+    const std::shared_ptr<HistoryResponse>& reply,
+    const std::shared_ptr<HistoryRequest>& request) const {
+    if (!reply || reply->list_size() == 0) return {};
+    auto hub = Hub();
+    const std::string localUser = hub ? hub->LocalUserUid() : std::string();
+    auto messages = CsdkMsgStructConvert::PbMessageList2CsdkMsgStruct(reply->list(), localUser);
+    const auto info = CsdkConversationUtil::ConvertSessionId2CsdkChatConversationInfo(
+        request ? request->sessionid() : std::string());
+    auto filter = hub ? hub->SenderFilter() : nullptr;
+    if (info && info->type == CsdkChatConversationType::ChatRoom && filter &&
+        filter->ShieldCheckByUidIsNotEmpty()) {
+        std::erase_if(messages, [&](const std::shared_ptr<CsdkMsgStruct>& msg) {
+            return msg->fromUser && filter->ShieldCheckByUid(msg->fromUser->uid);
+        });
+    }
+    // Newest first by message id in byte order (ids are ordered text).
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const auto& a, const auto& b) { return a->msgId > b->msgId; });
+    if (!messages.empty()) CsdkMsgStructUtil::IsMsgSelfSend(*messages.front(), localUser);
+    return messages;
+}
+
+void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
+    CsdkChatCode code, const std::string& text, const std::shared_ptr<HistoryResponse>& reply,
+    const std::shared_ptr<HistoryRequest>& request, const std::any& extra) {
+    const auto* target = ConversationOf(extra);
+    LogHelper::LogTrack([&] {
+        return TrackLine("OnAppendConversationMsgSnapShoot", code, text, reply,
+                         target ? target->get() : nullptr);
+    });
+    if (code != CsdkChatCode::CODE_SUCCEED) {
+        LogHelper::Log([&] { return "code: " + vorn::chat::ToString(code) + " msg: " + text; });
+        return;
+    }
+    if (!target) return;
+    const auto& conversation = *target;
+    const auto messages = SnapshotMessagesOf(reply, request);
+    if (reply && reply->list_size() > 0) {
+        auto hub = Hub();
+        const auto key = hub ? hub->ReadSeqKey(conversation->SessionMark()) : std::nullopt;
+        const auto stored = key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
+        vorn::MutexLock lock(m_records);
+        if (m_disposed) return;
+        if (messages.empty()) {
+            conversation->NewestMsg = nullptr;
+            conversation->NewestSimpleDesc.clear();
+            conversation->NewestTime = 0;
+        } else {
+            const auto& newest = messages.front();
+            // The first snapshot starts the unread count at the stored read position, or at
+            // none unread.
+            if (!conversation->NewestMsg) conversation->seq = stored.value_or(newest->sequence);
+            conversation->NewestMsg = newest;
+            conversation->NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(newest->msgType);
+            conversation->NewestTime = newest->time;
+            // Applying the room again takes its type's newest-message count, possibly into a
+            // configuration of the conversation's own.
+            if (auto room = conversation->ChatRoomStruct(); room && conversation->Conf())
+                conversation->SetChatRoomStruct(std::move(room));
+            if (const auto conf = conversation->Conf()) {
+                const int count = conf->NewestMsgItemCount();
+                if (count > 0) {
+                    conversation->NewestMsgItem.assign(
+                        messages.begin(),
+                        messages.begin() +
+                            std::min<size_t>(static_cast<size_t>(count), messages.size()));
+                } else {
+                    LogHelper::Log([&] {
+                        return "cancel cc.Conf.NewestMsgItemCount " + std::to_string(count) +
+                               " cc.Mark: " + conversation->Mark();
+                    });
+                }
+            } else {
+                LogHelper::Log(
+                    [&] { return "cancel by cc.Conf == null cc.Mark: " + conversation->Mark(); });
+            }
+        }
+    }
+    TryFrameNotifyUpdate(conversation);
+}
+
+void CsdkChatConversationTopic::OnUpdateConversationMsgSnapShoot(
+    CsdkChatCode code, const std::string& text, const std::shared_ptr<HistoryResponse>& reply,
+    const std::shared_ptr<HistoryRequest>& request, const std::any& extra) {
+    const auto* target = ConversationOf(extra);
+    LogHelper::LogTrack([&] {
+        return TrackLine("OnUpdateConversationMsgSnapShoot", code, text, reply,
+                         target ? target->get() : nullptr);
+    });
+    if (code != CsdkChatCode::CODE_SUCCEED) {
+        LogHelper::Log([&] { return "code: " + vorn::chat::ToString(code) + " msg: " + text; });
+        return;
+    }
+    if (!target) return;
+    const auto& conversation = *target;
+    if (!reply || reply->list_size() == 0) {
+        TryFrameNotifyUpdate(conversation);
+        return;
+    }
+    const auto messages = SnapshotMessagesOf(reply, request);
+    {
+        vorn::MutexLock lock(m_records);
+        if (m_disposed) return;
+        if (messages.empty()) {
+            conversation->NewestMsg = nullptr;
+            conversation->NewestSimpleDesc.clear();
+            conversation->NewestTime = 0;
+        } else {
+            const auto& newest = messages.front();
+            conversation->NewestMsg = newest;
+            conversation->NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(newest->msgType);
+            conversation->NewestTime = newest->time;
+            const auto conf = conversation->Conf();
+            const int count = conf ? conf->NewestMsgItemCount() : 0;
+            if (count > 0) {
+                conversation->NewestMsgItem.assign(
+                    messages.begin(),
+                    messages.begin() +
+                        std::min<size_t>(static_cast<size_t>(count), messages.size()));
+            }
+        }
+    }
+    TryFrameRestUpdate(conversation);
+}
+
+void CsdkChatConversationTopic::TryFrameNotifyUpdate(const Conversation& conversation) {
+    if (!conversation) return;
+    const auto type = conversation->Type();
+    if (type == CsdkChatConversationType::ChatRoom || type == CsdkChatConversationType::Single) {
+        bool cached = false;
+        {
+            vorn::MutexLock lock(m_records);
+            cached = PutBackIfCached(conversation);
+        }
+        if (cached) FrameRefresh("02.RC.Refresh");
+    }
+    LogHelper::Log([&] { return "cc: " + conversation->Mark(); });
+}
+
+void CsdkChatConversationTopic::TryFrameRestUpdate(const Conversation& conversation) {
+    if (!conversation) return;
+    const auto type = conversation->Type();
+    bool cached = false;
+    if (type == CsdkChatConversationType::ChatRoom || type == CsdkChatConversationType::Single) {
+        vorn::MutexLock lock(m_records);
+        cached = PutBackIfCached(conversation);
+    }
+    if (!cached) return;
+    FrameRefresh("03.RC.Refresh");
+    auto hub = Hub();
+    if (auto history = hub ? hub->MsgHistory() : nullptr)
+        history->HistoryMsgCacheLoad4ResetCache(nullptr, conversation->SessionMark(), false,
+                                                nullptr);
+    CsdkMsgObserverDp::NotifyRcMsgReceiveHandler(CsdkChatCode::CODE_SUCCEED,
+                                                 CsdkRecentConversationOp::ResetOne,
+                                                 Snapshot(conversation), {}, "");
+}
+
+}  // namespace vorn::chat
