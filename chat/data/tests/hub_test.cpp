@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "chat/connection/models/OutGroupSocket.h"
+#include "chat/connection/socket/VImMsgBase.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/data/tests/DataFixture.h"
 #include "chat/data/workers/CsdkDelayedTaskMaster.h"
@@ -187,13 +189,17 @@ TEST_F(HubTest, GroupJoinAndQuitRepliesReachTheGroupSlots) {
     Bus()->Send(VCEventKeys::CsdkChatConnectOp_OpGroupJoinReply, Code::CODE_GROUP_BLOCKED,
                 std::shared_ptr<CsdkChatGroupIntoResp>(), std::string("again"));
 
-    // The quit reply as the socket layer raises it.
+    // The group-quit socket reply (op 41) goes through the socket layer's own model.
     CsdkGroupDelegateProxy::ONGroupOut.Set(slot(out));
-    Bus()->Send(VCEventKeys::CsdkChatConnectOp_OpGroupQuitReply, Code::CODE_NOT_JOIN_GROUP,
-                std::shared_ptr<CsdkChatGroupOutResp>(), std::string("not in"));
+    const std::string body = R"({"code":4001,"msg":"not in","data":null})";
+    auto reply = std::make_shared<VImMsgBase>(40, 41, 7);
+    reply->Data(std::vector<uint8_t>(body.begin(), body.end()));
+    std::make_shared<OutGroupSocket>("c1", "world")
+        ->OnVImMsg()(reply, [](int32_t, int32_t, int32_t, VImMsgPostType) {});
     Settle();
     EXPECT_EQ(into, (std::vector<std::string>{"2001 resp is null", "4002 blocked"}));
-    EXPECT_EQ(out, std::vector<std::string>{"4001 not in"});
+    EXPECT_EQ(out, std::vector<std::string>{"4001 " + body})
+        << "the socket layer's text is the reply";
 }
 
 TEST_F(HubTest, RoomQuitEventsSoftDeleteTheRoomAndDropItsRetry) {
