@@ -56,6 +56,7 @@ void UILaunchMessageBox::Show(const std::string& contentKey, const std::string& 
     SetButton(cancelButton, cancelText, cancelKey);
     okCallback = std::move(okDel);
     cancelCallback = std::move(cancelDel);
+    ++shows_;
     if (gameObject()) gameObject()->SetActive(true);
 }
 
@@ -64,13 +65,20 @@ void UILaunchMessageBox::Hide() {
 }
 
 void UILaunchMessageBox::OnOk() {
-    Call(okCallback);
-    Hide();
+    Answer(okCallback);
 }
 
 void UILaunchMessageBox::OnCancel() {
-    Call(cancelCallback);
-    Hide();
+    Answer(cancelCallback);
+}
+
+void UILaunchMessageBox::Answer(const Action& callback) {
+    // A copy runs, so a callback that shows the box again (replacing the callbacks) does not
+    // destroy itself while it runs; and the box it showed again stays shown.
+    const Action action = callback;
+    const uint64_t shown = shows_;
+    Call(action);
+    if (shows_ == shown) Hide();
 }
 
 void UILaunchMessageBox::OnDestroy() {

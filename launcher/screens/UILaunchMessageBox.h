@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,8 @@ public:
     std::shared_ptr<engine::ui::Button> okButton, cancelButton;
 
     // Fills the box and shows it; an empty button key hides that button. Replaces the texts
-    // and the callbacks of an earlier Show.
+    // and the callbacks of an earlier Show. A button runs its callback, then hides the box
+    // unless the callback showed it again.
     void Show(const std::string& contentKey, const std::string& okKey, const std::string& cancelKey,
               Action okDel, Action cancelDel, const std::string& titleKey);
     void Hide();
@@ -37,8 +39,10 @@ protected:
 private:
     void OnOk();
     void OnCancel();
+    void Answer(const Action& callback);
 
     Action okCallback, cancelCallback;
+    uint64_t shows_ = 0;
     std::shared_ptr<engine::assets::AssetHandle> _templateHandle;
 };
 

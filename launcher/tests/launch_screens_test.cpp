@@ -108,6 +108,24 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(box->gameObject()->activeSelf());
 
+    // An OK action that shows the box again (a retry asking once more) leaves the new box up,
+    // with its own callback, and does not pull its running callback from under itself.
+    std::string askedBy;
+    const auto ask = [&](const std::string& name) {
+        return [&, name] {
+            box->Show(
+                "str18101015", "str18100001", "", [&] { askedBy = "second"; }, nullptr, "");
+            askedBy = name;  // read after the Show that replaced this callback
+        };
+    };
+    box->Show("str18101015", "str18100001", "", ask("first"), nullptr, "");
+    EXPECT_TRUE(box->okButton->Press());
+    EXPECT_EQ(askedBy, "first");
+    EXPECT_TRUE(box->gameObject()->activeSelf());
+    EXPECT_TRUE(box->okButton->Press());
+    EXPECT_EQ(askedBy, "second");
+    EXPECT_FALSE(box->gameObject()->activeSelf());
+
     auto handle = loaded.handle;
     engine->DestroyImmediate(box->gameObject());
     EXPECT_FALSE(handle->IsValid());  // released with the box
