@@ -183,7 +183,8 @@ void UILaunchLoading::UpdateSpeedAndTimeLeft(int64_t current, int64_t total) {
         SetText(lastTimeTxt, "");
         return;
     }
-    const int64_t secondsLeft = speed > 0 ? (total - current) / speed : 0;
+    // More done than due reads as nothing left, not as a negative time.
+    const int64_t secondsLeft = speed > 0 ? std::max<int64_t>(total - current, 0) / speed : 0;
     const int64_t hours = secondsLeft / 3600;
     const int64_t minutes = (secondsLeft % 3600) / 60;
     const int64_t secs = (secondsLeft % 3600) % 60;

@@ -186,6 +186,8 @@ TEST_F(LaunchScreensTest, SpeedAndTimeLeftTexts) {
          "1 h 0 min 1 s left"},
         {"61 s left", 3 * MB + 3000, 3 * MB + 3000 + 61 * 1000, 1, "1000 B/s", "1 min 1 s left"},
         {"two seconds", 3 * MB + 5000, 3 * MB + 5000 + 10 * 1000, 2, "1000 B/s", "10 s left"},
+        // More done than was due (a package that grew): no time left, never a negative one.
+        {"more done than due", 3 * MB + 5500, 3 * MB + 5000, 1, "500 B/s", "0 s left"},
         // No time passed: no speed (not an infinite one), so no time left either.
         {"no time passed", 3 * MB + 6000, 3 * MB + 7000, 0, "0 B/s", "0 s left"},
     };
