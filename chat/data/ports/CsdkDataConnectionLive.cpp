@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "chat/connection/managers/CsdkChatConnAuthMrg.h"
+#include "chat/connection/managers/CsdkChatConversationMrg.h"
+#include "chat/connection/managers/CsdkChatGroupMrg.h"
+#include "chat/connection/managers/CsdkChatUserMrg.h"
+#include "chat/connection/managers/CsdkMessageMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/foundation/logging/LogHelper.h"
 
@@ -10,6 +15,13 @@ namespace {
 
 std::shared_ptr<const CsdkChatConnManagers> Managers() {
     return CsdkChatConnService::Instance()->Managers();
+}
+
+// The manager a member of the current set points at; null before the service is initialised.
+template <class M>
+std::shared_ptr<M> From(std::shared_ptr<M> CsdkChatConnManagers::*member) {
+    auto managers = Managers();
+    return managers ? (*managers).*member : nullptr;
 }
 
 std::string Missing(const char* manager) {
@@ -24,6 +36,8 @@ void LogMissing(const char* manager, const char* operation) {
 
 void CsdkDataConnectionLive::UserProfileQueryByRoleId(
     const CsdkChatUserProfileFetchArg& args, CsdkUserMrgDelegateProxy::UserProfileSync callback) {
+    if (auto users = From(&CsdkChatConnManagers::csdkChatUserMrg))
+        return users->UserProfileQueryByRoleId(args, std::move(callback));
     if (callback)
         callback(CsdkChatCode::CODE_ERROR, Missing("CsdkChatUserMrg"), nullptr, args.Extra);
 }
@@ -31,27 +45,34 @@ void CsdkDataConnectionLive::UserProfileQueryByRoleId(
 void CsdkDataConnectionLive::UserProfileFetchByRoleIdAndServerId(
     const CsdkChatUserProfileFetchArgForCs& args,
     CsdkUserMrgDelegateProxy::UserProfileCall callback) {
+    if (auto users = From(&CsdkChatConnManagers::csdkChatUserMrg))
+        return users->UserProfileFetchByRoleIdAndServerId(args, std::move(callback));
     if (callback)
         callback(CsdkChatCode::CODE_ERROR, Missing("CsdkChatUserMrg"), nullptr, args.Extra);
 }
 
-void CsdkDataConnectionLive::UserProfileByUid(const std::string& /*uid*/,
-                                              OnUserProfileByUid callback, bool /*isUseCache*/) {
+void CsdkDataConnectionLive::UserProfileByUid(const std::string& uid, OnUserProfileByUid callback,
+                                              bool isUseCache) {
+    if (auto users = From(&CsdkChatConnManagers::csdkChatUserMrg))
+        return users->UserProfileByUid(uid, std::move(callback), isUseCache);
     if (callback) callback(CsdkChatCode::CODE_ERROR, nullptr, Missing("CsdkChatUserMrg"));
 }
 
 void CsdkDataConnectionLive::SaveRoleMappingByUid(const std::string& roleId, const std::string& uid,
                                                   const Profile& profile) {
-    auto managers = Managers();
-    if (!managers || !managers->csdkUserMappingMrg)
-        return LogMissing("CsdkUserMappingMrg", "SaveRoleMappingByUid");
-    managers->csdkUserMappingMrg->SaveRoleMappingByUid(roleId, uid, profile);
+    auto mapping = From(&CsdkChatConnManagers::csdkUserMappingMrg);
+    if (!mapping) return LogMissing("CsdkUserMappingMrg", "SaveRoleMappingByUid");
+    mapping->SaveRoleMappingByUid(roleId, uid, profile);
 }
 
 void CsdkDataConnectionLive::History(
     CsdkMsgHistoryDp::MsgHistoryPullCall call,
-    zezedu::client::v2::dto::message::MessageHistoryRequest request, std::string /*mark*/,
+    zezedu::client::v2::dto::message::MessageHistoryRequest request, std::string mark,
     HistoryCall callback, std::any extra) {
+    if (auto messages = From(&CsdkChatConnManagers::csdkMessageMrg)) {
+        return messages->History(std::move(call), std::move(request), std::move(mark),
+                                 std::move(callback), std::move(extra));
+    }
     if (!callback) return;
     callback(CsdkChatCode::CODE_ERROR, Missing("CsdkMessageMrg"), nullptr,
              std::make_shared<zezedu::client::v2::dto::message::MessageHistoryRequest>(
@@ -59,8 +80,10 @@ void CsdkDataConnectionLive::History(
              std::move(extra), std::move(call));
 }
 
-void CsdkDataConnectionLive::DeleteConversationSync(const std::string& /*sessionId*/) {
-    LogMissing("CsdkChatConversationMrg", "DeleteConversationSync");
+void CsdkDataConnectionLive::DeleteConversationSync(const std::string& sessionId) {
+    auto conversations = From(&CsdkChatConnManagers::csdkChatConversationMrg);
+    if (!conversations) return LogMissing("CsdkChatConversationMrg", "DeleteConversationSync");
+    conversations->DeleteConversationSync(sessionId);
 }
 
 void CsdkDataConnectionLive::SessionMarkSendTimeClean(const std::string& sessionMark) {
@@ -68,8 +91,12 @@ void CsdkDataConnectionLive::SessionMarkSendTimeClean(const std::string& session
         settings->SessionMarkSendTimeClean(sessionMark);
 }
 
-void CsdkDataConnectionLive::GroupFind(const CsdkChatGroupFindReq& request, std::string /*mark*/,
+void CsdkDataConnectionLive::GroupFind(const CsdkChatGroupFindReq& request, std::string mark,
                                        GroupFindCall callback, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg)) {
+        CsdkChatGroupFindReq copy = request;
+        return groups->Find(copy, std::move(mark), std::move(callback), std::move(extra));
+    }
     if (!callback) return;
     auto req = std::make_shared<zezedu::client::v2::dto::group::GroupFindRequest>();
     req->set_groupid(request.groupId);
@@ -77,28 +104,41 @@ void CsdkDataConnectionLive::GroupFind(const CsdkChatGroupFindReq& request, std:
              std::move(extra));
 }
 
-void CsdkDataConnectionLive::RoomInto(const std::string& /*groupId*/) {
-    LogMissing("CsdkChatGroupMrg", "RoomInto");
+void CsdkDataConnectionLive::RoomInto(const std::string& groupId) {
+    auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg);
+    if (!groups) return LogMissing("CsdkChatGroupMrg", "RoomInto");
+    groups->RoomInto(groupId);
 }
 
-void CsdkDataConnectionLive::RoomQuit(const std::string& /*groupId*/) {
-    LogMissing("CsdkChatGroupMrg", "RoomQuit");
+void CsdkDataConnectionLive::RoomQuit(const std::string& groupId) {
+    auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg);
+    if (!groups) return LogMissing("CsdkChatGroupMrg", "RoomQuit");
+    groups->RoomQuit(groupId);
 }
 
-void CsdkDataConnectionLive::OnRoomIntoBack(CsdkChatCode /*code*/, const std::string& /*roomId*/,
-                                            const std::string& /*text*/) {
-    LogMissing("CsdkChatGroupMrg", "OnRoomIntoBack");
+void CsdkDataConnectionLive::OnRoomIntoBack(CsdkChatCode code, const std::string& roomId,
+                                            const std::string& text) {
+    auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg);
+    if (!groups) return LogMissing("CsdkChatGroupMrg", "OnRoomIntoBack");
+    groups->OnRoomIntoBack(code, roomId, text);
 }
 
 void CsdkDataConnectionLive::OnRetryRoomInto() {
-    LogMissing("CsdkChatGroupMrg", "OnRetryRoomInto");
+    auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg);
+    if (!groups) return LogMissing("CsdkChatGroupMrg", "OnRetryRoomInto");
+    groups->OnRetryRoomInto();
 }
 
 std::string CsdkDataConnectionLive::AuthProductId() const {
+    if (auto auth = From(&CsdkChatConnManagers::csdkChatConnAuthMrg)) return auth->ProductId();
     return CsdkChatConnApiUtil::ProductId();
 }
 
 std::string CsdkDataConnectionLive::AuthServerId() const {
+    if (auto auth = From(&CsdkChatConnManagers::csdkChatConnAuthMrg)) {
+        auto serverId = auth->ServerId();
+        if (!serverId.empty()) return serverId;
+    }
     return CsdkChatConnApiUtil::CurrentServerId();
 }
 

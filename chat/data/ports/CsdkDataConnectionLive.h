@@ -5,9 +5,9 @@
 namespace vorn::chat {
 
 // The data layer's connection over the connection service's current manager set
-// (CsdkChatConnService::Instance()->Managers()). An operation whose manager the set does not
-// hold answers CODE_ERROR with "<manager> is not available" (or only logs when it has no
-// callback). Any thread.
+// (CsdkChatConnService::Instance()->Managers()). Before the service's first initialisation
+// there is no set: an operation then answers CODE_ERROR with "<manager> is not available"
+// (or only logs when it has no callback). Any thread.
 class CsdkDataConnectionLive final : public ICsdkDataConnection {
 public:
     void UserProfileQueryByRoleId(const CsdkChatUserProfileFetchArg& args,
