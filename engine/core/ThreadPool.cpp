@@ -1,6 +1,7 @@
 #include "engine/core/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Debug.h"
 
@@ -8,6 +9,8 @@ namespace vorn::engine {
 namespace {
 // The pool whose worker runs on this thread, if any.
 thread_local const ThreadPool* t_pool = nullptr;
+// The pool a SharedOverride put in place of the shared one, if any.
+std::atomic<ThreadPool*> g_sharedOverride{nullptr};
 }  // namespace
 
 ThreadPool::ThreadPool(size_t threads) : threadCount_(std::max<size_t>(1, threads)) {
@@ -64,9 +67,17 @@ void ThreadPool::Work() {
 }
 
 ThreadPool& ThreadPool::Shared() {
+    if (auto* replacement = g_sharedOverride.load()) return *replacement;
     // Never destroyed: jobs may still be queued from static destructors.
     static auto* pool = new ThreadPool(std::max(2u, std::thread::hardware_concurrency()));
     return *pool;
+}
+
+ThreadPool::SharedOverride::SharedOverride(ThreadPool& pool)
+    : previous_(g_sharedOverride.exchange(&pool)) {}
+
+ThreadPool::SharedOverride::~SharedOverride() {
+    g_sharedOverride = previous_;
 }
 
 }  // namespace vorn::engine

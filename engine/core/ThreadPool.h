@@ -27,8 +27,22 @@ public:
     // The threads it was made with.
     size_t size() const { return threadCount_; }
 
-    // The process-wide pool (as many threads as cores, at least 2).
+    // The process-wide pool (as many threads as cores, at least 2), or the pool a
+    // SharedOverride put in its place.
     static ThreadPool& Shared();
+
+    // Puts another pool in the place of the shared one for its scope (tests: a pool that has
+    // shut down shows how callers take a refusal).
+    class SharedOverride {
+    public:
+        explicit SharedOverride(ThreadPool& pool);
+        ~SharedOverride();
+        SharedOverride(const SharedOverride&) = delete;
+        SharedOverride& operator=(const SharedOverride&) = delete;
+
+    private:
+        ThreadPool* previous_;
+    };
 
 private:
     void Work();

@@ -208,7 +208,7 @@ void VAction::Run::Advance() {
                     return Hop(ms);
                 }
                 auto me = shared_from_this();
-                engine::ThreadPool::Shared().Enqueue([me, action = s.action, ms] {
+                bool handed = engine::ThreadPool::Shared().Enqueue([me, action = s.action, ms] {
                     try {
                         if (action) action();
                     } catch (...) {
@@ -221,6 +221,9 @@ void VAction::Run::Advance() {
                     }
                     me->Hop(ms);
                 });
+                if (!handed)
+                    return Fail(std::make_exception_ptr(
+                        std::runtime_error("the thread pool refused the repeated action")));
                 return;
             }
             case Kind::Plain: {

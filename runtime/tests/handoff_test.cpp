@@ -158,6 +158,28 @@ TEST(ThreadManagerTest, UpdateRunsNestedWorkAndKeepsGoingAfterAFailure) {
     EXPECT_EQ(log.Count(engine::LogType::Exception, "tm"), 1);
 }
 
+TEST_F(LoomTest, WorkThePoolRefusesFailsOrIsReported) {
+    engine::ThreadPool closed(1);
+    closed.Shutdown();
+    engine::ThreadPool::SharedOverride refusing(closed);
+    // Scheduler tasks that no drain loop will take fail at once, so Wait returns.
+    LimitedConcurrencyLevelTaskScheduler scheduler(2);
+    auto first = scheduler.StartNew([] {});
+    auto second = scheduler.StartNew([] {});
+    for (auto& task : {first, second}) {
+        EXPECT_TRUE(task->IsCompleted());
+        EXPECT_TRUE(task->Exception());
+    }
+    EXPECT_EQ(scheduler.DelegatesQueuedOrRunning(), 0);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "1 queued tasks failed"), 2);
+    // The thread starter and the loom's forwarder say the job is not run.
+    EXPECT_FALSE(ThreadRunner::RunShortLiving([] {}));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "RunShortLiving: the thread pool refused"), 1);
+    ASSERT_TRUE(VornVActionLoom::QueueOnOtherThread([] {}));
+    Frame();
+    EXPECT_EQ(log.Count(engine::LogType::Error, "QueueOnOtherThread: the thread pool refused"), 1);
+}
+
 TEST(ThreadRunnerTest, StartsJobsOffTheCallingThread) {
     engine::LogCapture log;
     std::promise<std::thread::id> shortOne, longOne;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Debug.h"
 #include "engine/core/ThreadPool.h"
 
 namespace vorn::runtime {
@@ -37,13 +38,23 @@ bool SchedulerTask::TryExecute() {
     } catch (...) {
         failure = std::current_exception();
     }
+    Finish(std::move(failure));
+    return true;
+}
+
+bool SchedulerTask::TryFail(std::exception_ptr failure) {
+    if (started_.exchange(true)) return false;
+    Finish(std::move(failure));
+    return true;
+}
+
+void SchedulerTask::Finish(std::exception_ptr failure) {
     {
         MutexLock lock(mutex_);
         done_ = true;
-        failure_ = failure;
+        failure_ = std::move(failure);
     }
     doneCv_.NotifyAll();
-    return true;
 }
 
 LimitedConcurrencyLevelTaskScheduler::LimitedConcurrencyLevelTaskScheduler(
@@ -93,11 +104,21 @@ void LimitedConcurrencyLevelTaskScheduler::NotifyThreadPoolOfPendingWork(
         }
         t_currentThreadIsProcessingItems = nullptr;
     });
-    if (!queued) {
-        // The pool is shutting down: give the slot back so the count stays true.
+    if (queued) return;
+    // The pool is shutting down: the slot goes back, and when no loop is left to take the
+    // queue, its tasks would wait for ever: they fail instead.
+    std::list<SchedulerTaskPtr> stranded;
+    {
         MutexLock lock(state->lock);
-        --state->_delegatesQueuedOrRunning;
+        if (--state->_delegatesQueuedOrRunning == 0) stranded.swap(state->_tasks);
     }
+    if (stranded.empty()) return;
+    auto failure = std::make_exception_ptr(std::runtime_error(
+        "LimitedConcurrencyLevelTaskScheduler: the thread pool refused the work"));
+    for (auto& task : stranded) task->TryFail(failure);
+    engine::Debug::LogError(
+        "LimitedConcurrencyLevelTaskScheduler: the thread pool refused the work; " +
+        std::to_string(stranded.size()) + " queued tasks failed");
 }
 
 bool LimitedConcurrencyLevelTaskScheduler::TryExecuteTaskInline(const SchedulerTaskPtr& task,

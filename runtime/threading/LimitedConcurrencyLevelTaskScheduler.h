@@ -27,6 +27,10 @@ private:
     friend class LimitedConcurrencyLevelTaskScheduler;
     // False when it already ran or is running.
     bool TryExecute();
+    // Ends a task that will never run with the failure; false when it already ran or runs.
+    bool TryFail(std::exception_ptr failure);
+
+    void Finish(std::exception_ptr failure);
 
     std::function<void()> fn_;
     std::atomic<bool> started_{false};
@@ -39,7 +43,9 @@ private:
 using SchedulerTaskPtr = std::shared_ptr<SchedulerTask>;
 
 // Runs queued tasks on pool threads with never more than a fixed number of drain loops queued
-// or running at once, in queue order within each loop.
+// or running at once, in queue order within each loop. When the pool refuses a drain loop and
+// no other loop is left to take the queue, the queued tasks fail (their Exception says so,
+// Wait returns) and the refusal is written to the console.
 class LimitedConcurrencyLevelTaskScheduler {
 public:
     // Throws std::out_of_range("maxDegreeOfParallelism") for a value below 1.

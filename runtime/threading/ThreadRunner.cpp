@@ -7,9 +7,13 @@
 
 namespace vorn::runtime {
 
-void ThreadRunner::RunShortLiving(std::function<void()> job) {
-    if (!job) return;
-    engine::ThreadPool::Shared().Enqueue(std::move(job));  // the pool logs a failing job
+bool ThreadRunner::RunShortLiving(std::function<void()> job) {
+    if (!job) return false;
+    if (engine::ThreadPool::Shared().Enqueue(std::move(job)))
+        return true;  // the pool logs a failing job
+    engine::Debug::LogError(
+        "ThreadRunner.RunShortLiving: the thread pool refused the job; it is not run");
+    return false;
 }
 
 void ThreadRunner::RunLongLiving(std::function<void()> job) {

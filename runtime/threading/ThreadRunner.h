@@ -8,7 +8,8 @@ namespace vorn::runtime {
 // is logged; it never ends the process.
 class ThreadRunner {
 public:
-    static void RunShortLiving(std::function<void()> job);
+    // False (and a console error) when the pool refuses the job: it is not run.
+    static bool RunShortLiving(std::function<void()> job);
     static void RunLongLiving(std::function<void()> job);
 };
 

@@ -111,8 +111,11 @@ bool VornVActionLoom::QueueOnMainThread(TAction taction, std::any tparam, float 
 bool VornVActionLoom::QueueOnOtherThread(TAction taction, std::any tparam, float time) {
     // What runs on the main thread is only the hand-over to a pool thread.
     TAction forward = [taction = std::move(taction)](std::any param) {
-        engine::ThreadPool::Shared().Enqueue(
-            [taction, param = std::move(param)] { taction(param); });
+        if (!engine::ThreadPool::Shared().Enqueue(
+                [taction, param = std::move(param)] { taction(param); }))
+            engine::Debug::LogError(
+                "VornVActionLoom.QueueOnOtherThread: the thread pool refused the action; it is not "
+                "run");
     };
     return Queue(std::move(forward), std::move(tparam), time, "QueueOnOtherThread");
 }
