@@ -144,8 +144,14 @@ void Engine::Run() {
 }
 
 void Engine::Post(std::function<void()> action) {
-    vorn::MutexLock lock(postedMutex_);
-    posted_.push_back(std::move(action));
+    {
+        vorn::MutexLock lock(postedMutex_);
+        if (!postClosed_) {
+            posted_.push_back(std::move(action));
+            return;
+        }
+    }
+    Debug::LogWarning("Engine.Post after application quit: the action is not run");
 }
 
 void Engine::RunPosted() {
@@ -170,6 +176,8 @@ std::vector<std::shared_ptr<Component>> Engine::LiveComponents() const {
 void Engine::Quit() {
     if (hasQuit_ || quitting_) return;
     quitting_ = true;
+    // Work posted for the next frame runs now: no frame comes any more.
+    RunPosted();
     for (auto& c : LiveComponents())
         if (!c->destroyed_) Guard([&] { c->OnApplicationQuit(); });
     coroutines_.clear();
@@ -180,6 +188,15 @@ void Engine::Quit() {
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     PlayerPrefs::Save();
+    std::vector<std::function<void()>> unrun;
+    {
+        vorn::MutexLock lock(postedMutex_);
+        postClosed_ = true;
+        unrun.swap(posted_);
+    }
+    if (!unrun.empty())
+        Debug::LogWarning("Engine: " + std::to_string(unrun.size()) +
+                          " actions posted to the main thread during quit are not run");
     hasQuit_ = true;
     quitting_ = false;
 }

@@ -73,17 +73,20 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-    // Runs on the main thread at the start of the next frame; any thread.
+    // Runs on the main thread at the start of the next frame, or at quit when no frame comes
+    // first; any thread. After quit the action is reported on the console and not run.
     void Post(std::function<void()> action);
 
     // --- application --------------------------------------------------------------------
     // Asks the loop to quit at the end of the current frame (Application::Quit).
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Quits now: OnApplicationQuit once to every live component, then everything is
-    // destroyed and the preferences are saved. Later calls do nothing.
+    // Quits now: posted work runs, then OnApplicationQuit once to every live component, then
+    // everything is destroyed and the preferences are saved. Later calls do nothing.
     void Quit();
     bool hasQuit() const { return hasQuit_; }
+    // From the start of Quit on: no new hand-off should be set up any more.
+    bool isQuitting() const { return quitting_ || hasQuit_; }
     void SetPaused(bool paused);
     void SetFocused(bool focused);
     bool isPaused() const { return paused_; }
@@ -191,7 +194,7 @@ private:
     std::atomic<bool> quitRequested_{false};
     // Atomic: Application::isPlaying and the pause and focus state are read off the main thread.
     std::atomic<bool> hasQuit_{false};
-    bool quitting_ = false;
+    std::atomic<bool> quitting_{false};
     bool inFrame_ = false;
     std::atomic<bool> paused_{false};
     std::atomic<bool> focused_{true};
@@ -218,6 +221,7 @@ private:
     // Any thread posts, the main thread drains.
     vorn::Mutex postedMutex_;
     std::vector<std::function<void()>> posted_ GUARDED_BY(postedMutex_);
+    bool postClosed_ GUARDED_BY(postedMutex_) = false;  // set at the end of Quit
 };
 
 }  // namespace vorn::engine

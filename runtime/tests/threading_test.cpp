@@ -262,3 +262,34 @@ TEST_F(HandOffTest, RunAsyncGoesToTheWorker) {
     VSLoom::RunAsync([&] { onWorker = ThreadActionWorker::IsWorkerThread(); });
     ASSERT_TRUE(PumpUntil([&] { return onWorker.load(); }));
 }
+
+// --- application quit --------------------------------------------------------------------
+
+TEST_F(HandOffTest, JobAddedOffTheMainThreadWithoutAHolderRunsAtQuit) {
+    std::atomic<int> ran{0};
+    // No holder yet: the job waits for the main thread to start the worker, and quit comes
+    // before the next frame.
+    std::thread([&] { ThreadActionWorker::Add([&] { ++ran; }); }).join();
+    std::vector<int> drained;
+    VSLoom::QueueOnMainThread([&] { drained.push_back(1); });
+    engine.Quit();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(drained.empty());
+    EXPECT_EQ(log.Count(LogType::Warning, "VSLoom destroyed with 1 queued actions"), 1);
+}
+
+TEST_F(HandOffTest, AfterQuitNoHandOffIsMadeAndWorkIsReported) {
+    engine.Quit();
+    int ran = 0;
+    VSLoom::QueueOnMainThread([&] { ++ran; });
+    EXPECT_FALSE(VSLoom::IsInitialized());
+    EXPECT_EQ(engine.Find("VSLoom"), nullptr);
+    EXPECT_EQ(log.Count(LogType::Warning, "VSLoom.QueueOnMainThread: no live hand-off"), 1);
+    ThreadActionWorker::Add([&] { ++ran; });
+    std::thread([&] { ThreadActionWorker::Add([&] { ++ran; }); }).join();
+    EXPECT_EQ(log.Count(LogType::Warning, "added after application quit is not run"), 2);
+    EXPECT_EQ(ThreadActionWorker::PendingCount(), 0);
+    engine.Post([&] { ++ran; });
+    EXPECT_EQ(log.Count(LogType::Warning, "Engine.Post after application quit"), 1);
+    EXPECT_EQ(ran, 0);
+}

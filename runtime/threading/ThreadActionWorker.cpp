@@ -76,6 +76,8 @@ void ThreadActionWorker::AddJob(ThreadJob job) {
             m_swaqList.Add(std::move(job));
         } else if (!engine) {
             refused = " is dropped: no engine to start the worker on";
+        } else if (engine->hasQuit()) {
+            refused = " added after application quit is not run";
         } else {
             m_swaqList.Add(std::move(job));
             start = true;

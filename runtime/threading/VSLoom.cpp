@@ -21,7 +21,8 @@ void VSLoom::Initialize() {
     if (_threadId != std::thread::id() && _threadId != std::this_thread::get_id()) return;
     auto* engine = Engine::Current();
     // Scene objects are made on the main thread only; an early call from elsewhere is refused.
-    if (!engine || !Engine::IsMainThread()) return;
+    // From quit on a new component would never drain.
+    if (!engine || !Engine::IsMainThread() || engine->isQuitting()) return;
     auto go = engine::GameObject::Create("VSLoom");
     go->SetHideFlags(engine::HideFlags::HideAndDontSave);
     engine->DontDestroyOnLoad(go.get());
@@ -46,8 +47,8 @@ void VSLoom::QueueOnMainThread(std::function<void()> action, float time) {
     auto current = Current();
     if (!current) {
         engine::Debug::LogWarning(
-            "VSLoom.QueueOnMainThread: no live hand-off component for this thread; the action is "
-            "not run");
+            "VSLoom.QueueOnMainThread: no live hand-off component for this thread (or the "
+            "application quit); the action is not run");
         return;
     }
     auto* engine = Engine::Current();
@@ -89,8 +90,13 @@ void VSLoom::Update() {
 }
 
 void VSLoom::OnDestroy() {
-    vorn::MutexLock lock(s_mutex);
-    if (_current.get() == this) _initialized = false;
+    {
+        vorn::MutexLock lock(s_mutex);
+        if (_current.get() == this) _initialized = false;
+    }
+    if (size_t dropped = queues_.PendingCount())
+        engine::Debug::LogWarning("VSLoom destroyed with " + std::to_string(dropped) +
+                                  " queued actions; they are not run");
 }
 
 }  // namespace vorn::runtime
