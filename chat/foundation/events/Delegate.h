@@ -44,6 +44,54 @@ inline uint64_t NextCallableId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+template <size_t Bytes, bool Signed>
+struct SizedInteger;
+template <>
+struct SizedInteger<1, true> : std::type_identity<int8_t> {};
+template <>
+struct SizedInteger<1, false> : std::type_identity<uint8_t> {};
+template <>
+struct SizedInteger<2, true> : std::type_identity<int16_t> {};
+template <>
+struct SizedInteger<2, false> : std::type_identity<uint16_t> {};
+template <>
+struct SizedInteger<4, true> : std::type_identity<int32_t> {};
+template <>
+struct SizedInteger<4, false> : std::type_identity<uint32_t> {};
+template <>
+struct SizedInteger<8, true> : std::type_identity<int64_t> {};
+template <>
+struct SizedInteger<8, false> : std::type_identity<uint64_t> {};
+
+template <class T>
+inline constexpr bool kPlainInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+    !std::is_same_v<T, char32_t>;
+
+// The type an argument counts as on the buses: integers by width and signedness (long long
+// and long are one 64-bit type, as the game's own types are), anything else as it is.
+template <class T>
+struct CanonicalArgType : std::type_identity<T> {};
+template <class T>
+    requires kPlainInteger<T>
+struct CanonicalArgType<T> : SizedInteger<sizeof(T), std::is_signed_v<T>> {};
+
+template <class T>
+using CanonicalArg = typename CanonicalArgType<T>::type;
+
+template <class... Args>
+inline constexpr bool kCanonical = (std::is_same_v<Args, CanonicalArg<Args>> && ...);
+
+// The argument as To: itself when it already is one, else converted.
+template <class To, class From>
+decltype(auto) As(const From& from) {
+    if constexpr (std::is_same_v<To, From>)
+        return (from);
+    else
+        return static_cast<To>(from);
+}
+
 }  // namespace detail
 
 // A comparable callable with no result taking Args (plain value types) by const reference.
@@ -102,6 +150,17 @@ public:
         detail::CopyPointerBytes(id_.fn, n);
     }
 
+    // The same callable under the same identity, taking arguments of the same kinds (integers
+    // of the same width and signedness).
+    template <class... Other>
+    Delegate<Other...> Rebind() const {
+        static_assert(sizeof...(Other) == sizeof...(Args));
+        Delegate<Other...> other;
+        if (fn_) other.fn_ = [fn = fn_](const Other&... a) { fn(detail::As<Args>(a)...); };
+        other.id_ = id_;
+        return other;
+    }
+
     explicit operator bool() const { return static_cast<bool>(fn_); }
     void operator()(const Args&... args) const { fn_(args...); }
 
@@ -112,6 +171,9 @@ public:
     bool operator==(std::nullptr_t) const { return !fn_; }
 
 private:
+    template <class...>
+    friend class Delegate;
+
     Function fn_;
     DelegateIdentity id_;
 };

@@ -50,6 +50,9 @@ public:
     template <class... Args>
     AddOutcome Add(std::string_view name, const Delegate<Args...>& handler, bool replaceOnMismatch,
                    Result& result) {
+        if constexpr (!detail::kCanonical<Args...>)
+            return Add(name, handler.template Rebind<detail::CanonicalArg<Args>...>(),
+                       replaceOnMismatch, result);
         const auto& sig = HandlerSignature::Of<Args...>();
         vorn::WriterLock lock(mutex_);
         auto it = map_.find(name);
@@ -79,6 +82,9 @@ public:
     template <class... Args>
     RemoveOutcome Remove(std::string_view name, const Delegate<Args...>& handler,
                          bool deleteOnMismatch, Result& result) {
+        if constexpr (!detail::kCanonical<Args...>)
+            return Remove(name, handler.template Rebind<detail::CanonicalArg<Args>...>(),
+                          deleteOnMismatch, result);
         const auto& sig = HandlerSignature::Of<Args...>();
         vorn::WriterLock lock(mutex_);
         auto it = map_.find(name);
@@ -106,8 +112,10 @@ public:
     }
 
     // The name's list when its signature is exactly Args; otherwise null, with the entry's
-    // signature in *entrySignature (null when the name has no entry).
+    // signature in *entrySignature (null when the name has no entry). Args are the send's
+    // argument types, integers already by width and signedness.
     template <class... Args>
+        requires detail::kCanonical<Args...>
     std::shared_ptr<const List<Args...>> Find(std::string_view name,
                                               const HandlerSignature*& entrySignature) const {
         const auto& sig = HandlerSignature::Of<Args...>();

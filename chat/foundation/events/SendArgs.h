@@ -4,16 +4,19 @@
 #include <string_view>
 #include <type_traits>
 
+#include "chat/foundation/events/Delegate.h"
+
 namespace vorn::chat::detail {
 
 // The type a send argument counts as: its decayed type, with every kind of text as
-// std::string, so that Send(name, "text") reaches a handler of std::string.
+// std::string, so that Send(name, "text") reaches a handler of std::string, and integers by
+// width and signedness.
 template <class A>
 struct SendArgType {
     using D = std::decay_t<A>;
     static constexpr bool kText = std::is_same_v<D, const char*> || std::is_same_v<D, char*> ||
                                   std::is_same_v<D, std::string_view>;
-    using type = std::conditional_t<kText, std::string, D>;
+    using type = std::conditional_t<kText, std::string, CanonicalArg<D>>;
 };
 
 template <class A>

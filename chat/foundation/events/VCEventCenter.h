@@ -17,9 +17,10 @@ namespace vorn::chat {
 
 // The chat SDK's in-process event bus: one handler list per event name ("VCE." keys), zero
 // to four arguments. A send reaches a name's handlers only when its argument types equal
-// theirs exactly and in order; delivery is synchronous on the sending thread in registration
-// order. In the default (unsafe) mode misuse is reported as a console warning while debug
-// is on and otherwise ignored; in safe mode it raises VCEventCenterException.
+// theirs exactly and in order (integers by width and signedness: long long and int64_t are
+// one type); delivery is synchronous on the sending thread in registration order. In the
+// default (unsafe) mode misuse is reported as a console warning while debug is on and
+// otherwise ignored; in safe mode it raises VCEventCenterException.
 //
 // Any thread: the table is guarded (EventHandlerTable) and the flags are atomic. Handlers
 // run outside every lock, so they may add, remove and send; a handler that throws is

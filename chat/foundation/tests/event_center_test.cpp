@@ -35,6 +35,12 @@ struct Recorder {
     }
     void Int(int32_t v) { calls.push_back("i32:" + std::to_string(v)); }
     void Long(int64_t v) { calls.push_back("i64:" + std::to_string(v)); }
+    void IntStamp(int32_t v, int64_t stamp) {
+        calls.push_back("i32:" + std::to_string(v) + ":" + std::to_string(stamp));
+    }
+    void LongLongs(long long a, unsigned long long b) {
+        calls.push_back("ll:" + std::to_string(a) + ":" + std::to_string(b));
+    }
     void Throw(Code, const std::string&) { throw std::runtime_error("handler broke"); }
 };
 
@@ -176,6 +182,23 @@ std::vector<BusCase> BusCases() {
          {"i64:6", "tc:lit:-99", "tc:view:-99"},
          {},
          {"Send msg [ E ] with arg ( Int32 ). But type of handles is ( Int64 )"},
+         true},
+        {"IntegersMatchByWidthAndSignedness",
+         [](VCEventCenter& bus, Recorder& r, Recorder&) {
+             // A long long stamp reaches an int64_t handler, and the other way round.
+             bus.AddHandle(E, Delegate(&r, &Recorder::IntStamp));
+             bus.Send(E, 1, 1703581234567LL);
+             bus.Send(E, int32_t{2}, int64_t{3});
+             bus.AddHandle("L", Delegate(&r, &Recorder::LongLongs));
+             bus.Send("L", int64_t{-4}, uint64_t{5});
+             bus.Send("L", -6LL, 7ULL);
+             bus.RemoveHandle("L", Delegate(&r, &Recorder::LongLongs));
+             EXPECT_FALSE(bus.CheckHandle("L"));
+             bus.Send(E, 8, uint64_t{9});  // signedness still counts
+         },
+         {"i32:1:1703581234567", "i32:2:3", "ll:-4:5", "ll:-6:7"},
+         {},
+         {"Send msg [ E ] with arg ( Int32 UInt64 ). But type of handles is ( Int32 Int64 )"},
          true},
         {"NoArgumentMismatchText",
          [](VCEventCenter& bus, Recorder& r, Recorder&) {
