@@ -7,6 +7,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Result.h"
+#include "runtime/bytes/VBitConverter.h"
 #include "runtime/encoding/Base64.h"
 
 namespace vorn::runtime {
@@ -96,7 +97,11 @@ std::optional<std::string> CSDKCryptoHelper::DecryptStr(std::string_view value,
             "The input is not a valid Base-64 string as it contains a non-base 64 character, "
             "more than two padding characters, or an illegal character among the padding "
             "characters."));
-    return Answer(Run(*bytes, key, false, true));
+    auto plain = Run(*bytes, key, false, true);
+    if (!plain) return Answer(std::move(plain));
+    // Decoded as UTF-8, as it was encoded: bytes that are not valid text become U+FFFD.
+    return VBitConverter::ToUTF8String(
+        std::span(reinterpret_cast<const uint8_t*>(plain->data()), plain->size()));
 }
 
 std::optional<std::string> CSDKCryptoHelper::AesEncrypt(std::string_view bytes,

@@ -14,6 +14,7 @@ class CSDKCryptoHelper {
 public:
     // Base64 of AES-ECB-PKCS#7 over the UTF-8 bytes of value.
     static std::optional<std::string> EncryptStr(std::string_view value, std::string_view key);
+    // The reverse, decoded as UTF-8: invalid bytes become U+FFFD.
     static std::optional<std::string> DecryptStr(std::string_view value, std::string_view key);
     static std::optional<std::string> AesEncrypt(std::string_view bytes, std::string_view Key);
     static std::optional<std::string> AesDecrypt(std::string_view bytes, std::string_view Key);

@@ -170,6 +170,11 @@ std::optional<std::string> CsdkKVSaver::SaveText(std::string_view dataName, cons
         LogSaverError(kKeyLength);
         return std::nullopt;
     }
+    if (dataName.empty()) {
+        // The registry would read ",a" and DeleteAll could never find the value.
+        LogSaverError("dataName must not be empty");
+        return std::nullopt;
+    }
     if (dataName.find(',') != std::string_view::npos) {
         LogSaverError("dataName must not contain ',' (it separates the names of the registry)");
         return std::nullopt;

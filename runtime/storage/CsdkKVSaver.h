@@ -18,8 +18,8 @@ namespace vorn::runtime {
 // registry entry ("a,b" in first-save order) so DeleteAll can find them.
 //
 // An empty key means the default key, a setting whose default is "d0e1f7b3c4e8a6f1" (so data
-// stored under the old built-in key still reads). Keys must be 16 bytes. Names may not
-// contain the registry's separator "," nor be the registry's own key. Failures are written
+// stored under the old built-in key still reads). Keys must be 16 bytes. Names may not be
+// empty, contain the registry's separator "," nor be the registry's own key. Failures are written
 // to the console (never the key) and answered with nothing or the caller's default.
 // Main thread, as the preferences; the registry update is locked.
 class CsdkKVSaver {

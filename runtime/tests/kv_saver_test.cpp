@@ -72,6 +72,11 @@ TEST(CryptoHelperTest, AesEcbMatchesTheStoredFormAndRefusesBadInput) {
         {CSDKCryptoHelper::AesEncryptWithNoPadding("odd", "0123456789abcdef")},
     };
     for (auto& b : bad) EXPECT_FALSE(b.result.has_value());
+    // The decrypted bytes are read as UTF-8: bytes that are not text become U+FFFD.
+    auto invalid = CSDKCryptoHelper::AesEncrypt("ok\xff\xc3(\xe2\x82", "0123456789abcdef");
+    ASSERT_TRUE(invalid);
+    EXPECT_EQ(CSDKCryptoHelper::DecryptStr(Base64::Encode(*invalid), "0123456789abcdef"),
+              "ok\uFFFD\uFFFD(\uFFFD");
     EXPECT_EQ(log.Count(engine::LogType::Error, "CSDKCryptoHelper->"), 4);
     EXPECT_FALSE(log.Contains("fedcba9876543210"));
 }
@@ -239,11 +244,13 @@ TEST_F(KVSaverTest, MissingNamesAndRefusedNames) {
     EXPECT_FALSE(CsdkKVSaver::HasData("ghost"));
     EXPECT_EQ(CsdkKVSaver::GetObjectFromJSON<demo::Hero>("ghost").level, 0);
     EXPECT_EQ(CsdkKVSaver::GetInt("ghost", 9), 9);
-    for (std::string bad : {std::string("a,b"), std::string(CsdkKVSaver::kRegistryKey)}) {
+    for (std::string bad :
+         {std::string("a,b"), std::string(CsdkKVSaver::kRegistryKey), std::string()}) {
         EXPECT_FALSE(CsdkKVSaver::SaveAsString(bad, 1).has_value()) << bad;
         EXPECT_FALSE(CsdkKVSaver::SaveAsJSON(bad, Json::array()).has_value()) << bad;
     }
     EXPECT_FALSE(CsdkKVSaver::HasData("a,b"));
+    EXPECT_FALSE(CsdkKVSaver::HasData(""));
     EXPECT_TRUE(CsdkKVSaver::RegisteredNames().empty());
     EXPECT_THROW(CsdkKVSaver::SaveAsString("p", static_cast<const char*>(nullptr)),
                  std::invalid_argument);
