@@ -200,17 +200,27 @@ std::string VornCommon::Concat(const std::vector<std::string>& parts, std::strin
     return out;
 }
 
+namespace {
+// A pattern PCRE2 refuses matches nothing; the caller's answer stays as it is, and the console
+// says why.
+Regex Compile(std::string_view pattern, const char* caller) {
+    Regex re(pattern);
+    if (!re.valid())
+        engine::Debug::LogError(std::string("VornCommon.") + caller + ": invalid pattern \"" +
+                                std::string(pattern) + "\": " + re.error());
+    return re;
+}
+}  // namespace
+
 std::vector<std::string> VornCommon::Scanf(std::string_view inputStr, std::string_view pattern) {
-    auto m = Regex(pattern).Match(inputStr);
+    auto m = Compile(pattern, "Scanf").Match(inputStr);
     if (!m) return {};
     return std::vector<std::string>(m->begin() + 1, m->end());
 }
 
 std::string VornCommon::StringReplace(std::string_view source, std::string_view pattern,
                                       std::string_view rep) {
-    Regex re(pattern);
-    if (!re.valid()) return std::string(source);
-    return re.Replace(source, rep);
+    return Compile(pattern, "StringReplace").Replace(source, rep);
 }
 
 bool VornCommon::IsStringIllegal(std::string_view str) {

@@ -74,7 +74,8 @@ public:
         return ShortTypeName(typeid(T).name());
     }
     static std::string Concat(const std::vector<std::string>& parts, std::string_view seperator);
-    // Groups 1..n of the first match of the PCRE2 pattern, or an empty list.
+    // Groups 1..n of the first match of the PCRE2 pattern, or an empty list. A pattern PCRE2
+    // refuses (here and in StringReplace) is reported on the console and matches nothing.
     static std::vector<std::string> Scanf(std::string_view inputStr, std::string_view pattern);
     static std::string StringReplace(std::string_view source, std::string_view pattern,
                                      std::string_view rep);

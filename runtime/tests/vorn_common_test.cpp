@@ -83,6 +83,15 @@ TEST(VornCommonTest, TextHelpers) {
               (std::vector<std::string>{"12", "30"}));
     EXPECT_TRUE(VornCommon::Scanf("none", R"((\d+))").empty());
     EXPECT_EQ(VornCommon::StringReplace("a1b22", R"(\d+)", "#"), "a#b#");
+    {
+        engine::LogCapture log;
+        EXPECT_TRUE(VornCommon::Scanf("hp=12", "hp=(\\d+").empty());
+        EXPECT_EQ(VornCommon::StringReplace("a1", "[0-", "#"), "a1");
+        EXPECT_EQ(
+            log.Count(engine::LogType::Error, "VornCommon.Scanf: invalid pattern \"hp=(\\d+\""), 1);
+        EXPECT_EQ(log.Count(engine::LogType::Error, "VornCommon.StringReplace: invalid pattern"),
+                  1);
+    }
     EXPECT_TRUE(VornCommon::IsStringIllegal("hi \xF0\x9F\x98\x80"));  // emoji
     EXPECT_FALSE(VornCommon::IsStringIllegal("中文 abc"));
     EXPECT_FALSE(VornCommon::IsStringIllegal("\xED\xA0\x80 lone"));  // an encoded lone surrogate
