@@ -31,8 +31,8 @@ ObjectIdGenerator::ObjectIdGenerator(Sources sources)
       counter_(sources.firstCounter) {}
 
 std::vector<uint8_t> ObjectIdGenerator::Next() {
+    const auto time = TimeNowBytes();  // first: a clock out of range takes no counter value
     const uint32_t counter = Counter();
-    const auto time = TimeNowBytes();
     const uint32_t pid = ProcessId();
     return {time[0],
             time[1],
@@ -53,9 +53,13 @@ std::array<uint8_t, 4> ObjectIdGenerator::TimeNowBytes() const {
                         : std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    // Whole seconds rounded down, held as unsigned 32-bit: a clock set before 1970 reads 0.
+    // Whole seconds rounded down, held as unsigned 32-bit: a clock set before 1970 reads 0; one
+    // past the field's range makes no id (a clamped stamp would repeat for ever).
     int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    const auto s = static_cast<uint32_t>(std::clamp<int64_t>(seconds, 0, UINT32_MAX));
+    if (seconds > int64_t{UINT32_MAX})
+        throw std::range_error(
+            "ObjectIdGenerator: the clock is past 2106-02-07 06:28:15 UTC, beyond an id's seconds");
+    const auto s = static_cast<uint32_t>(std::max<int64_t>(seconds, 0));
     return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16),
             static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)};
 }

@@ -16,7 +16,8 @@ class Clock;
 namespace vorn::runtime {
 
 // Makes the 12 bytes of object ids, all fields big-endian:
-//   0..3  Unix seconds, unsigned (good until 2106)
+//   0..3  Unix seconds, unsigned (good until 2106-02-07 06:28:15 UTC; a later clock makes
+//         Next and TimeNowBytes throw std::range_error)
 //   4..6  the first 3 bytes of the host hash (MD5 of the host name, or of the device mark
 //         when the host name cannot be read)
 //   7..8  the low 16 bits of the process id

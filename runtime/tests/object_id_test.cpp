@@ -90,6 +90,11 @@ TEST(ObjectIdGeneratorTest, SecondsAreUnsignedAndTheCounterWrapsInThreeBytes) {
         V id = generator.Next();
         EXPECT_EQ(V(id.begin(), id.begin() + 4), c.seconds) << c.utcMs;
     }
+    // Past the field's range no id is made, and no counter value is spent.
+    ObjectIdGenerator late(Fixed(4294967296000, 1, 7));
+    EXPECT_THROW(late.Next(), std::range_error);
+    EXPECT_THROW(late.TimeNowBytes(), std::range_error);
+    EXPECT_EQ(late.Counter(), 7u);
     ObjectIdGenerator nearWrap(Fixed(0, 1, 0xffffff));
     const V last = nearWrap.Next(), wrapped = nearWrap.Next();
     EXPECT_EQ(V(last.end() - 3, last.end()), (V{0xff, 0xff, 0xff}));
