@@ -27,14 +27,15 @@ public:
     }
 
     // The sides themselves. The working side is the producers': read it under Lock(). The
-    // waiting side belongs to the consumer between Swap and ClearWaitingData.
+    // waiting side belongs to the consumer between Swap and ClearWaitingData. After Release
+    // both answer an empty side that keeps nothing put into it.
     Side& WorkingData() {
         RecursiveMutexLock lock(lockObj);
-        return *m_workingDataContainer;
+        return m_workingDataContainer ? *m_workingDataContainer : Released();
     }
     Side& WaitingData() {
         RecursiveMutexLock lock(lockObj);
-        return *m_waitingDataContainer;
+        return m_waitingDataContainer ? *m_waitingDataContainer : Released();
     }
 
     // Both sides are emptied and forgotten; the container is not used afterwards (every
@@ -81,8 +82,14 @@ protected:
         m_lists[1] = Side();
     }
 
+    Side& Released() REQUIRES(lockObj) {
+        m_released = Side();
+        return m_released;
+    }
+
     mutable RecursiveMutex lockObj;
     std::array<Side, 2> m_lists GUARDED_BY(lockObj);
+    Side m_released GUARDED_BY(lockObj);  // what the accessors answer after Release
     Side* m_workingDataContainer GUARDED_BY(lockObj) = nullptr;
     Side* m_waitingDataContainer GUARDED_BY(lockObj) = nullptr;
 };

@@ -56,6 +56,11 @@ TEST(SwapList, ReleasedListIgnoresUse) {
     EXPECT_EQ(list.WorkingCount(), 0);
     EXPECT_EQ(list.WaitingCount(), 0);
     EXPECT_FALSE(list.TryRemove(1));
+    // The sides read as empty, and what is put into them is not kept.
+    EXPECT_TRUE(list.WorkingData().empty());
+    list.WaitingData().push_back(3);
+    EXPECT_TRUE(list.WaitingData().empty());
+    EXPECT_EQ(list.WaitingCount(), 0);
 }
 
 // Many producers, one consumer swapping as fast as it can: every item arrives once, and each

@@ -502,3 +502,25 @@ TEST_F(TimerTest, TypedTimerHandsThePayloadToItsCallback) {
     }
     EXPECT_EQ(got, (std::vector<std::string>{"my task", "my task"}));
 }
+
+TEST_F(TimerTest, TypedTimerGuardsEachCallbackOnItsOwn) {
+    // A task with both callbacks: the payload's still runs when the plain one fails.
+    struct Typed : VornDTimerT<Payload> {
+        using VornDTimerT::AddTypedTask;
+        using VornDTimerT::VornDTimerT;
+    } typed(std::this_thread::get_id(), clock);
+    std::vector<std::string> logged;
+    typed.SetLog([&](const std::string& text) { logged.push_back(text); });
+    int payloadRuns = 0;
+    auto task = std::make_shared<VornDTimeTaskT<Payload>>(
+        0, 0, 100, 1, [&](std::shared_ptr<Payload>) { ++payloadRuns; },
+        std::make_shared<Payload>());
+    task->callback = [] { throw std::runtime_error("plain callback failed"); };
+    typed.AddTypedTask(task);
+    clock->AdvanceMs(100);
+    typed.LifecycleUpdate();
+    EXPECT_EQ(payloadRuns, 1);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](auto& t) { return t.find("plain callback failed") != t.npos; }),
+              1);
+}

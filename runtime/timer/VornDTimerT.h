@@ -37,17 +37,8 @@ public:
             return -1;
         }
         double delay = ConvertDelay(delayTime, unit);
-        int id;
-        {
-            vorn::MutexLock lock(mutex_);
-            id = GetTidLocked();
-            tidList.insert(id);
-            tmpTimeList.push_back(
-                std::make_shared<VornDTimeTaskT<T>>(id, GetUTCMilliseconds() + delay, delay, count,
-                                                    std::move(callback), std::move(dAction)));
-        }
-        Log("AddTimeTask,Tid = " + std::to_string(id));
-        return id;
+        return AddTypedTask(std::make_shared<VornDTimeTaskT<T>>(
+            0, 0, delay, count, std::move(callback), std::move(dAction)));
     }
 
     void LifecycleUpdate() override {
@@ -61,15 +52,35 @@ public:
                 taskTimeList, [now](const VornDTimeTaskT<T>& t) { return now >= t.destTime; },
                 [](VornDTimeTaskT<T>& t) { t.destTime += t.delayTime; });
         }
-        for (auto& task : due) {
+        // Each callback on its own: a failing plain callback does not skip the payload's.
+        auto guarded = [this](const auto& call) {
             try {
-                if (task->callback) task->callback();
-                if (task->dActionCb) task->dActionCb(task->dAction);
+                call();
             } catch (...) {
                 Log(engine::Debug::Describe(std::current_exception()));
             }
+        };
+        for (auto& task : due) {
+            if (task->callback) guarded(task->callback);
+            if (task->dActionCb) guarded([&task] { task->dActionCb(task->dAction); });
         }
         RecycleTid();
+    }
+
+protected:
+    // Gives the task its id and its first due time (now + its period) and queues it.
+    int AddTypedTask(std::shared_ptr<VornDTimeTaskT<T>> task) {
+        int id;
+        {
+            vorn::MutexLock lock(mutex_);
+            id = GetTidLocked();
+            tidList.insert(id);
+            task->tid = id;
+            task->destTime = GetUTCMilliseconds() + task->delayTime;
+            tmpTimeList.push_back(std::move(task));
+        }
+        Log("AddTimeTask,Tid = " + std::to_string(id));
+        return id;
     }
 
 private:
