@@ -139,7 +139,8 @@ void Engine::Run() {
         auto begin = steady_clock::now();
         RunFrame();
         int fps = targetFrameRate_;
-        if (fps > 0) std::this_thread::sleep_until(begin + microseconds(1000000 / fps));
+        if (fps <= 0) fps = kDefaultFrameRate;
+        std::this_thread::sleep_until(begin + microseconds(1000000 / fps));
     }
 }
 

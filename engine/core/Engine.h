@@ -50,7 +50,8 @@ public:
     void RunFrames(int n);
     // Runs frames until the predicate holds or the real-time timeout passes; true if it held.
     bool RunUntil(const std::function<bool()>& predicate, double timeoutSeconds);
-    // Real-time loop paced to the target frame rate, until a quit is requested.
+    // Real-time loop paced to the target frame rate (the platform's default while unset),
+    // until a quit is requested.
     void Run();
 
     int frameCount() const { return frameCount_; }
@@ -70,8 +71,10 @@ public:
     static constexpr double kMaximumDeltaTime = 1.0 / 3;
     // Fixed steps run so far.
     int fixedStepCount() const { return fixedStepCount_; }
+    // -1 (unset) until the game sets one; Run then paces at kDefaultFrameRate.
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    static constexpr int kDefaultFrameRate = 30;
 
     // Runs on the main thread at the start of the next frame, or at quit when no frame comes
     // first; any thread. After quit the action is reported on the console and not run.
@@ -187,7 +190,7 @@ private:
     std::atomic<double> deltaTime_{0};
     std::atomic<double> unscaledTime_{0};
     std::atomic<double> timeScale_{1.0};
-    std::atomic<int> targetFrameRate_{30};
+    std::atomic<int> targetFrameRate_{-1};
     double fixedDeltaTime_ = 0.02;
     double fixedTimeOwed_ = 0;
     int fixedStepCount_ = 0;

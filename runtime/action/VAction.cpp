@@ -56,6 +56,7 @@ struct VAction::Run : std::enable_shared_from_this<VAction::Run> {
     size_t i = 0;
     bool polling = false;  // inside a wait-until or repeat-while step
     float t = 0;
+    double dueAt = 0;  // end of the current wait, unscaled seconds of the engine clock
 
     // A run whose pending step was dropped (its loom went away) ends here: the flag is
     // cleared and the awaiter sees a broken promise instead of waiting forever.
@@ -64,7 +65,11 @@ struct VAction::Run : std::enable_shared_from_this<VAction::Run> {
     }
 
     void Advance();
+    // Goes on (Advance) once ms milliseconds of the engine clock have passed, on the main
+    // thread when the run started there, else on a pool thread.
     void Hop(int ms);
+    void AwaitDue();
+    void CheckDue();
     void Succeed();
     void Fail(std::exception_ptr failure);
     void ClearExecuting();
@@ -101,14 +106,33 @@ void VAction::Run::Fail(std::exception_ptr failure) {
     promise.set_exception(failure);
 }
 
+namespace {
+// Unscaled seconds of the engine clock: waits are milliseconds of real time, so a time scale
+// of 0 (a paused game) does not stop them. Read from any thread.
+double ClockNow() {
+    auto* e = engine::Engine::Current();
+    return e ? e->realtimeSinceStartup() : 0.0;
+}
+}  // namespace
+
 void VAction::Run::Hop(int ms) {
+    dueAt = ClockNow() + static_cast<double>(ms) / 1000.0;
+    AwaitDue();
+}
+
+void VAction::Run::AwaitDue() {
     auto me = shared_from_this();
-    float seconds = static_cast<float>(ms) / 1000.0f;
-    std::function<void()> next = [me] { me->Advance(); };
-    bool queued = continueOnMain ? VornVActionLoom::QueueOnMainThread(next, seconds)
-                                 : VornVActionLoom::QueueOnOtherThread(next, seconds);
-    if (!queued)
+    // Every drain looks at the clock; the first one at or past the due time goes on.
+    if (!VornVActionLoom::QueueOnMainThread([me] { me->CheckDue(); }))
         Fail(std::make_exception_ptr(std::runtime_error("VornVActionLoom is not available")));
+}
+
+void VAction::Run::CheckDue() {
+    if (ClockNow() < dueAt) return AwaitDue();
+    if (continueOnMain) return Advance();
+    auto me = shared_from_this();
+    if (!engine::ThreadPool::Shared().Enqueue([me] { me->Advance(); }))
+        Fail(std::make_exception_ptr(std::runtime_error("the thread pool refused the sequence")));
 }
 
 void VAction::Run::Advance() {

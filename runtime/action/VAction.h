@@ -28,8 +28,10 @@ public:
 //
 //   VAction::Create()->Do(a).Delay(2).DelayFrame(3).Until(ready).Do(b).Execute(true);
 //
-// Plain actions run on the main thread or on pool threads through VornVActionLoom; waits are
-// counted in engine frame time by the loom's delayed queue, so they never block a thread.
+// Plain actions run on the main thread or on pool threads through VornVActionLoom; waits
+// (delays, frame delays, polls and time-outs) count unscaled milliseconds of the engine clock,
+// checked at each of the loom's drains, so they never block a thread and a time scale of 0
+// does not stop them.
 // After a wait a run goes on on the main thread when it was started there, otherwise on a
 // pool thread. Every live sequence sits in VActions until Dispose.
 //

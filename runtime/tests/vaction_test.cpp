@@ -32,7 +32,7 @@ struct VActionTest : runtime::testing::EngineFixture {
     }
 };
 
-TEST_F(VActionTest, MainThreadSequenceQueuesStepsAndWaitsInFrameTime) {
+TEST_F(VActionTest, MainThreadSequenceQueuesStepsAndWaitsOneSecond) {
     std::vector<std::pair<std::string, double>> ran;
     auto main = std::this_thread::get_id();
     auto v = Make();
@@ -90,6 +90,31 @@ TEST_F(VActionTest, FrameDelayUsesIntegerMillisecondsPerFrame) {
         EXPECT_GE(at - start, c.waitMs / 1000.0 - 1e-6) << c.fps;
         EXPECT_LE(at - start, c.waitMs / 1000.0 + 0.0025) << c.fps;
     }
+}
+
+TEST_F(VActionTest, WaitsCountUnscaledClockTime) {
+    // A paused game (time scale 0) does not stop a delay or a time-out.
+    engine.SetTimeScale(0);
+    bool delayed = false;
+    auto v = Make();
+    v->Delay(1).Do([&] { delayed = true; }).Execute(true);
+    auto timeout = Make()->Until([] { return false; }, 0.5f, 2).ExecuteAsync(true);
+    for (int i = 0; i < 10; ++i) Frame(0.05);
+    EXPECT_FALSE(delayed);
+    for (int i = 0; i < 20; ++i) Frame(0.05);
+    EXPECT_TRUE(delayed);
+    for (int i = 0; i < 30 && !Ready(timeout); ++i) Frame(0.05);
+    ASSERT_TRUE(Ready(timeout));
+    EXPECT_THROW(timeout.get(), VActionTimeoutError);
+    EXPECT_EQ(engine.time(), 0.0);
+}
+
+TEST_F(VActionTest, FrameDelayWaitsNothingUntilAFrameRateIsSet) {
+    EXPECT_EQ(engine.targetFrameRate(), -1);
+    int hits = 0;
+    Make()->DelayFrame(3).Do([&] { ++hits; }).Execute(true);
+    for (int i = 0; i < 3; ++i) Frame(0);  // no clock time passes at all
+    EXPECT_EQ(hits, 1);
 }
 
 TEST_F(VActionTest, UntilTimesOutAfterTheFifthCheck) {
