@@ -7,8 +7,10 @@ namespace vorn::platform {
 
 // Extracts zip archives. Every entry is checked before anything is written: an entry whose
 // path would land outside the target folder (absolute, "..", or through a link already in the
-// folder), a file that already exists, or an archive bigger than the cap fails the whole
-// extraction with a message.
+// folder), a name that appears twice, a file that already exists, or an archive whose declared
+// sizes add up past the cap fails the whole extraction with a message. The entries are then
+// inflated beside the target folder and moved into place only when every one came out whole,
+// so a failure part-way leaves nothing behind.
 class ZipUtil {
 public:
     struct Result {

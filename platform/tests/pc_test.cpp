@@ -1,9 +1,11 @@
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/pc/ReVaro.h"
 #include "engine/pc/User32.h"
@@ -263,6 +265,81 @@ void MakeZip(const fs::path& path,
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// One entry of a zip written byte by byte, for archives libzip would not write: sizes declared
+// in the ZIP64 field, repeated names, a wrong checksum.
+struct RawEntry {
+    std::string name;
+    std::string data;
+    std::optional<uint64_t> declaredSize;  // the ZIP64 uncompressed size, if any
+    bool badCrc = false;
+};
+
+void MakeRawZip(const fs::path& path, const std::vector<RawEntry>& entries) {
+    std::string out, central;
+    auto put = [](std::string& s, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    for (const auto& e : entries) {
+        std::string packed(compressBound(static_cast<uLong>(e.data.size())) + 64, '\0');
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(e.data.data()));
+        z.avail_in = static_cast<uInt>(e.data.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                   static_cast<uInt>(e.data.size())));
+        if (e.badCrc) crc ^= 1;
+        const bool zip64 = e.declaredSize.has_value();
+        std::string extra;
+        if (zip64) {
+            put(extra, 1, 2);
+            put(extra, 16, 2);
+            put(extra, *e.declaredSize, 8);
+            put(extra, packed.size(), 8);
+        }
+        auto header = [&](std::string& s, bool isCentral) {
+            if (isCentral) put(s, 45, 2);  // made by
+            put(s, 45, 2);                 // needed
+            put(s, 0, 2);                  // flags
+            put(s, 8, 2);                  // deflate
+            put(s, 0, 2);
+            put(s, 0x21, 2);  // 1980-01-01
+            put(s, crc, 4);
+            put(s, zip64 ? 0xFFFFFFFFu : packed.size(), 4);
+            put(s, zip64 ? 0xFFFFFFFFu : e.data.size(), 4);
+            put(s, e.name.size(), 2);
+            put(s, extra.size(), 2);
+        };
+        const uint64_t offset = out.size();
+        put(out, 0x04034b50, 4);
+        header(out, false);
+        out += e.name + extra + packed;
+        put(central, 0x02014b50, 4);
+        header(central, true);
+        put(central, 0, 2);  // comment
+        put(central, 0, 2);  // disk
+        put(central, 0, 2);  // internal attributes
+        put(central, 0, 4);  // external attributes
+        put(central, offset, 4);
+        central += e.name + extra;
+    }
+    const uint64_t centralAt = out.size();
+    out += central;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);
+    put(out, entries.size(), 2);
+    put(out, entries.size(), 2);
+    put(out, central.size(), 4);
+    put(out, centralAt, 4);
+    put(out, 0, 2);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << out;
+}
+
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -319,4 +396,39 @@ TEST_F(PcTest, ZipEntriesThatWouldLandOutsideAreRefusedBeforeAnythingIsWritten) 
     fs::path big = root / "big.zip";
     MakeZip(big, {{"a", std::string(5000, 'a')}});
     EXPECT_FALSE(ZipUtil::ExtractZip(big.string(), (root / "big").string(), 1000).ok);
+}
+
+TEST_F(PcTest, CraftedZipsAreRefusedAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        std::vector<RawEntry> entries;
+        const char* error;
+    };
+    const Case cases[] = {
+        // The declared sizes wrap a 64-bit total to 0: 4 MiB against a 1 MiB cap.
+        {"size wraps the total",
+         {{"huge.bin", std::string(4 << 20, 'z'), UINT64_MAX}, {"small.txt", "x", 1}},
+         "past the limit"},
+        {"same name twice", {{"a.txt", "first"}, {"a.txt", "second"}}, "appears twice"},
+        {"fails part-way",
+         {{"first.txt", "1"}, {"second.txt", "2", std::nullopt, true}},
+         "cannot extract"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path zip = root / "crafted.zip", out = root / "crafted";
+        fs::remove_all(out);
+        MakeRawZip(zip, c.entries);
+        auto r = ZipUtil::ExtractZip(zip.string(), out.string(), 1 << 20);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out));
+        for (auto& e : fs::directory_iterator(root))  // no staging folder is left either
+            EXPECT_EQ(e.path().filename().string().find(".crafted.extract-"), std::string::npos);
+    }
+    // The same writer's well-formed archive extracts.
+    MakeRawZip(root / "good.zip", {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
+    auto good = ZipUtil::ExtractZip((root / "good.zip").string(), (root / "good").string());
+    ASSERT_TRUE(good.ok) << good.error;
+    EXPECT_EQ(Read(root / "good/b/c.txt"), "gamma");
 }
