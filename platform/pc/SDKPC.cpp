@@ -42,11 +42,12 @@ void LogLine(const char* prefix, int code, const std::string& text) {
 
 // Reads a login or switch success into the kept record, all fields or none.
 bool ReadUser(const std::string& text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return false;
-    UserInfo user{MemberText(j, "accessToken"), MemberText(j, "userName"), MemberText(j, "userId"),
-                  MemberText(j, "isFristLogin") == "true"};
-    *SDKBase::userInfo = std::move(user);
+    auto j = ParseResultObject(text);
+    if (!j) return false;
+    auto token = MemberText(*j, "accessToken"), name = MemberText(*j, "userName"),
+         id = MemberText(*j, "userId"), first = MemberText(*j, "isFristLogin");
+    if (!token || !name || !id || !first) return false;
+    *SDKBase::userInfo = UserInfo{*token, *name, *id, *first == "true"};
     return true;
 }
 
@@ -58,7 +59,7 @@ void LoginResult(int code, const std::string& text, bool isSwitch) {
     }
     if (!ReadUser(text)) {
         Debug::LogError(std::string("SDKPC ") + (isSwitch ? "switch" : "login") +
-                        " result is not a JSON object");
+                        " result is not a JSON object of texts");
         CB::Invoke(CB::OnLoginStateCallBack, EPcsdkErrorCode::Failed, nullptr, text, isSwitch);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "platform/sdk/SDKBase.h"
@@ -39,14 +40,42 @@ bool ReadsJson(FunctionType kind, int code) {
     }
 }
 
+// The members a kind reads from its JSON message; each must be a string, a number, a boolean
+// or absent.
+std::vector<const char*> MembersRead(FunctionType kind) {
+    switch (kind) {
+        case FunctionType::Login:
+        case FunctionType::Switch:
+            return {"isFristLogin", "token", "userName", "uid"};
+        case FunctionType::Pay:
+            return {"orderId"};
+        case FunctionType::GetOAID:
+            return {"oaid"};
+        case FunctionType::Share:
+            return {"shareType"};
+        case FunctionType::GetAppsflyerOneLinkUrl:
+            return {"url"};
+        case FunctionType::OpenInnerBrowser:
+        case FunctionType::CpKickOffCallBackWith:
+        case FunctionType::Exit:
+            return {"msg"};
+        default:
+            return {};
+    }
+}
+
+// A member MembersRead has let through.
+std::string Text(const Json& j, const char* name) {
+    return MemberText(j, name).value_or("");
+}
+
 // Reads a login or switch success into the kept user record, all fields or none.
 bool ReadUser(const Json& j) {
-    std::string first = MemberText(j, "isFristLogin");
+    std::string first = Text(j, "isFristLogin");
     std::transform(first.begin(), first.end(), first.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (first != "true" && first != "false") return false;
-    UserInfo user{MemberText(j, "token"), MemberText(j, "userName"), MemberText(j, "uid"),
-                  first == "true"};
+    UserInfo user{Text(j, "token"), Text(j, "userName"), Text(j, "uid"), first == "true"};
     *SDKBase::userInfo = std::move(user);
     return true;
 }
@@ -57,11 +86,20 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
     auto code = static_cast<EPcsdkErrorCode>(rawCode);
     Json j;
     if (ReadsJson(kind, rawCode)) {
-        j = Json::parse(msg, nullptr, false);
-        if (!j.is_object()) {
-            engine::Debug::LogError(
-                std::string("Platform result ") + FunctionTypeName(kind) +
-                " carries a message that is not a JSON object: " + runtime::SecretMask::Scrub(msg));
+        auto parsed = ParseResultObject(msg);
+        if (!parsed) {
+            engine::Debug::LogError(std::string("Platform result ") + FunctionTypeName(kind) +
+                                    " carries a message that is not a JSON object of at most " +
+                                    std::to_string(kMaxResultDepth) +
+                                    " levels: " + runtime::SecretMask::Scrub(msg));
+            DispatchFailure(kind, msg);
+            return;
+        }
+        j = std::move(*parsed);
+        for (const char* name : MembersRead(kind)) {
+            if (MemberText(j, name)) continue;
+            engine::Debug::LogError(std::string("Platform result ") + FunctionTypeName(kind) +
+                                    " has an object or array as its " + name);
             DispatchFailure(kind, msg);
             return;
         }
@@ -91,8 +129,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
         case FunctionType::Pay: {
             std::shared_ptr<VornUPaymentOrder> order;
             if (rawCode == 0)
-                order = std::make_shared<VornUPaymentOrder>(
-                    VornUPaymentOrder{MemberText(j, "orderId")});
+                order = std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Text(j, "orderId")});
             CB::Invoke(CB::OnPayStateCallBack, code, order, msg);
             break;
         }
@@ -106,13 +143,13 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnGetGaidCallBack, code, msg);
             break;
         case FunctionType::GetOAID:
-            CB::Invoke(CB::OnGetOAIDCallBack, code, MemberText(j, "oaid"));
+            CB::Invoke(CB::OnGetOAIDCallBack, code, Text(j, "oaid"));
             break;
         case FunctionType::Share:
-            CB::Invoke(CB::OnShareCallBack, code, MemberText(j, "shareType"));
+            CB::Invoke(CB::OnShareCallBack, code, Text(j, "shareType"));
             break;
         case FunctionType::OpenInnerBrowser:
-            CB::Invoke(CB::OpenInnerBrowserCallBack, code, MemberText(j, "msg"));
+            CB::Invoke(CB::OpenInnerBrowserCallBack, code, Text(j, "msg"));
             break;
         case FunctionType::ShowAdBanner:
             CB::Invoke(CB::OnShowAdBannerCallBack, code, msg);
@@ -130,10 +167,10 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnGetAppSetIdCallBack, code, msg);
             break;
         case FunctionType::GetAppsflyerOneLinkUrl:
-            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, code, MemberText(j, "url"));
+            CB::Invoke(CB::OnGetAppsflyerOneLinkUrlCallBack, code, Text(j, "url"));
             break;
         case FunctionType::CpKickOffCallBackWith:
-            CB::Invoke(CB::OnCpKickOffCallBack, code, MemberText(j, "msg"));
+            CB::Invoke(CB::OnCpKickOffCallBack, code, Text(j, "msg"));
             break;
         case FunctionType::AccountCancel:
             CB::Invoke(CB::OnAccountCancelCallBack, code, msg);
@@ -145,7 +182,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             CB::Invoke(CB::OnAccountUnCanncelCallBack, code, msg);
             break;
         case FunctionType::Exit:
-            CB::Invoke(CB::OnExitCallBack, code, MemberText(j, "msg"));
+            CB::Invoke(CB::OnExitCallBack, code, Text(j, "msg"));
             break;
         case FunctionType::setProxyAppsFlyerConversionListener: {
             const char* name = nullptr;

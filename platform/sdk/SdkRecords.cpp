@@ -16,10 +16,26 @@ std::string JsonQuote(const std::string& text) {
     return Dump(Json(text));
 }
 
-std::string MemberText(const nlohmann::json& object, const char* name) {
+std::optional<nlohmann::json> ParseResultObject(std::string_view text) {
+    bool tooDeep = false;
+    // Values nested past the cap are dropped as they are read (the parse itself keeps no
+    // stack of its own), and the whole result then counts as malformed.
+    auto j = nlohmann::json::parse(
+        text,
+        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxResultDepth) tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+std::optional<std::string> MemberText(const nlohmann::json& object, const char* name) {
     auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return {};
+    if (it == object.end() || it->is_null()) return std::string();
     if (it->is_string()) return it->get<std::string>();
+    if (it->is_structured()) return std::nullopt;
     return it->dump();
 }
 

@@ -62,8 +62,16 @@ std::string ToJson(const TextDict& dict);
 // The JSON text of one string (quoted and escaped), for the few texts built by hand.
 std::string JsonQuote(const std::string& text);
 
-// The text of a member of a platform result: a string as it is, any other value as its JSON
-// literal, "" when absent or null.
-std::string MemberText(const nlohmann::json& object, const char* name);
+// Platform results are flat records; one nested deeper than this is read as malformed.
+inline constexpr int kMaxResultDepth = 32;
+
+// A platform result's message as a JSON object; nothing when it is malformed, nests deeper
+// than kMaxResultDepth or is not an object.
+std::optional<nlohmann::json> ParseResultObject(std::string_view text);
+
+// The text of a member of a platform result: a string as it is, a number or boolean as its
+// JSON literal, "" when absent or null; nothing for an object or an array (a result that
+// carries one where a text belongs is malformed).
+std::optional<std::string> MemberText(const nlohmann::json& object, const char* name);
 
 }  // namespace vorn::platform

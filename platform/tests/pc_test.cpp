@@ -153,10 +153,20 @@ TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
     native->SetAnswer("Login_PcSdk", {0, "not json"});
     sdk->Login();
     native->WaitIdle();
+    // Nested past the cap, or an array where a text belongs: as malformed.
+    native->SetAnswer("Login_PcSdk",
+                      {0, R"({"userId":)" + std::string(3000, '[') + std::string(3000, ']') + "}"});
+    sdk->Login();
+    native->WaitIdle();
+    native->SetAnswer("Login_PcSdk", {0, R"({"userId":["20002"],"accessToken":"t"})"});
+    sdk->Login();
+    native->WaitIdle();
     engine->RunFrame();
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[1], "Failed:none:switch");
     EXPECT_EQ(got[2], "Failed:none:login");
+    EXPECT_EQ(got[3], "Failed:none:login");
+    EXPECT_EQ(got[4], "Failed:none:login");
     EXPECT_EQ(SDKBase::userInfo->accessToken, "pc-access-token-51c2");  // untouched by the bad one
 
     std::ifstream in(UDebug::logTxtPath());

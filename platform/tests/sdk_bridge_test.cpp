@@ -546,10 +546,18 @@ TEST_F(SdkBridgeTest, MalformedResultsAreReportedAndTheSlotHearsAFailure) {
     struct Case {
         FunctionType kind;
         int code;
-        const char* msg;
-        const char* expect;
+        std::string msg;
+        std::string expect;
     };
+    // 3,000 levels would overflow the stack if the member were written out as text.
+    const std::string deep = R"({"oaid":)" + std::string(3000, '[') + std::string(3000, ']') + "}";
+    const std::string object = R"({"oaid":{"a":1}})";
     Case cases[] = {
+        {FunctionType::GetOAID, 0, deep, "oaid:Failed:" + deep},
+        {FunctionType::GetOAID, 0, object, "oaid:Failed:" + object},
+        {FunctionType::Pay, 0, R"({"orderId":[1]})", "pay:Failed:none"},
+        {FunctionType::Login, 0, R"({"token":["t"],"uid":"u","userName":"n","isFristLogin":true})",
+         "login:Failed:none"},
         {FunctionType::Login, 0, "not json", "login:Failed:none"},
         {FunctionType::Login, 0, "[1,2]", "login:Failed:none"},
         {FunctionType::Login, 0, R"({"token":"t","uid":"u","userName":"n","isFristLogin":"maybe"})",
@@ -563,9 +571,10 @@ TEST_F(SdkBridgeTest, MalformedResultsAreReportedAndTheSlotHearsAFailure) {
         got.clear();
         log->Clear();
         PlatformCallbackDispatch::Dispatch(c.kind, c.code, c.msg);
-        ASSERT_EQ(got.size(), 1u) << c.msg;
-        EXPECT_EQ(got[0], c.expect) << c.msg;
-        EXPECT_EQ(log->Count(LogType::Error, FunctionTypeName(c.kind)), 1) << c.msg;
+        SCOPED_TRACE(c.msg.substr(0, 60));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.expect);
+        EXPECT_EQ(log->Count(LogType::Error, FunctionTypeName(c.kind)), 1);
     }
     // None of the refused successes touched the kept record: all fields or none.
     EXPECT_EQ(SDKBase::userInfo->userId, "k1");
