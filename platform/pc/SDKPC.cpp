@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/pc/User32.h"
+#include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/UDebug.h"
 #include "platform/sdk/VornUProject.h"
 
@@ -263,8 +264,8 @@ void SDKPC::SwitchAccountHandler(int code, const char* args) {
 void SDKPC::PayHandler(int code, const char* args) {
     OnMain([code, text = Str(args)] {
         LogLine("PayCall========code:", code, text);
-        CB::Invoke(CB::OnPayStateCallBack, static_cast<EPcsdkErrorCode>(code),
-                   std::make_shared<VornUPaymentOrder>(), text);
+        PendingPayments::Answer(static_cast<EPcsdkErrorCode>(code),
+                                std::make_shared<VornUPaymentOrder>(), text);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/SDKBase.h"
 #include "platform/sdk/UDebug.h"
 #include "platform/sdk/VornUSDKCallback.h"
@@ -130,7 +131,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
             std::shared_ptr<VornUPaymentOrder> order;
             if (rawCode == 0)
                 order = std::make_shared<VornUPaymentOrder>(VornUPaymentOrder{Text(j, "orderId")});
-            CB::Invoke(CB::OnPayStateCallBack, code, order, msg);
+            PendingPayments::Answer(code, order, msg);
             break;
         }
         case FunctionType::Logout:
@@ -224,7 +225,7 @@ void PlatformCallbackDispatch::DispatchFailure(FunctionType kind, const std::str
             CB::Invoke(CB::OnLoginStateCallBack, failed, SDKBase::userInfo, msg, true);
             break;
         case FunctionType::Pay:
-            CB::Invoke(CB::OnPayStateCallBack, failed, nullptr, msg);
+            PendingPayments::Answer(failed, nullptr, msg);
             break;
         case FunctionType::Init:
             CB::Invoke(CB::OnInitCallBack, failed, msg);

@@ -1,6 +1,7 @@
 #include "platform/sdk/SDKBase.h"
 
 #include "engine/core/Debug.h"
+#include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/UDebug.h"
 
 namespace vorn::platform {
@@ -37,8 +38,9 @@ void SDKBase::SetAgreeProtocol_Mobile() {}
 void SDKBase::Login() {
     UDebug::Log("login======Base");
 }
-void SDKBase::pay(const OrderInfo&, const GameRoleInfo&, PayStateCallBack callBack) {
+void SDKBase::pay(const OrderInfo& orderInfo, const GameRoleInfo&, PayStateCallBack callBack) {
     UDebug::Log("pay======Base");
+    PendingPayments::Add(orderInfo.cpOrder, callBack);
     CB::OnPayStateCallBack = std::move(callBack);
 }
 void SDKBase::logout() {

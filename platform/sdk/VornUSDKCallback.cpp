@@ -1,5 +1,7 @@
 #include "platform/sdk/VornUSDKCallback.h"
 
+#include "platform/sdk/PendingPayments.h"
+
 namespace vorn::platform {
 
 using C = VornUSDKCallback;
@@ -53,6 +55,7 @@ void VornUSDKCallback::Clear() {
         *slot = nullptr;
     OnLoginStateCallBack = nullptr;
     OnPayStateCallBack = nullptr;
+    PendingPayments::Clear();
     OnGetIDEACallBack = nullptr;
     OnGetIDFVCallBack = nullptr;
     OnAppsFlyerConversionCallBack = nullptr;

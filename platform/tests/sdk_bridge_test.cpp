@@ -1,11 +1,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "engine/core/ThreadPool.h"
 #include "engine/java/AndroidJava.h"
 #include "platform/sdk/FunctionType.h"
+#include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
 #include "platform/sdk/SDKForAndroid.h"
 #include "platform/sdk/UDebug.h"
@@ -733,4 +735,32 @@ TEST_F(SdkBridgeTest, ARefusedCallsFailureDoesNotOvertakeAnEarlierResult) {
     release.set_value();
     ASSERT_TRUE(Pump([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"login:Cancel", "logout:Failed"}));
+}
+
+TEST_F(SdkBridgeTest, PaymentsInFlightEachHearTheirOwnResultOnce) {
+    std::map<std::string, std::vector<std::string>> heardBy;
+    auto payFor = [&](const std::string& cpOrder) {
+        sdk->pay({"g", "", cpOrder, ""}, Role(),
+                 [&heardBy, cpOrder](EPcsdkErrorCode c, std::shared_ptr<VornUPaymentOrder> o,
+                                     const std::string&) {
+                     heardBy[cpOrder].push_back(Str(c) + ":" + (o ? o->orderId : "-"));
+                 });
+    };
+    // The platform answers the second payment first: each result names its order.
+    java.platform->SetHold(true);
+    payFor("cp-A");
+    payFor("cp-B");
+    java.platform->ReleaseHeld({1, 0});
+    Settle();
+    EXPECT_EQ(heardBy["cp-A"], (std::vector<std::string>{"Success:SIM-ORDER-1"}));
+    EXPECT_EQ(heardBy["cp-B"], (std::vector<std::string>{"Success:SIM-ORDER-2"}));
+    // A result that names no order goes to the oldest payment still waiting.
+    java.platform->SetHold(true);
+    payFor("cp-C");
+    payFor("cp-D");
+    PlatformCallbackDispatch::Dispatch(FunctionType::Pay, -2, "cancelled by the user");
+    PlatformCallbackDispatch::Dispatch(FunctionType::Pay, 0, R"({"orderId":"X"})");
+    EXPECT_EQ(heardBy["cp-C"], (std::vector<std::string>{"Cancel:-"}));
+    EXPECT_EQ(heardBy["cp-D"], (std::vector<std::string>{"Success:X"}));
+    EXPECT_EQ(PendingPayments::Count(), 0u);
 }

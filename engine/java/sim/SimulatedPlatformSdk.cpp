@@ -132,7 +132,9 @@ std::vector<SimulatedPlatformSdk::Answer> SimulatedPlatformSdk::DefaultAnswers(
     if (m == "switchAccount") return {{"Switch", 0, UserJson()}};
     if (m == "pay") {
         std::string id = "SIM-ORDER-" + std::to_string(++orderSeq_);
-        return {{"Pay", 0, JsonOf({{"orderId", id}})}};
+        // The answer names the game's order, as the platform's own results do.
+        return {{"Pay", 0,
+                 JsonOf({{"orderId", id}, {"cpOrder", Member(args[0].AsString(), "cpOrder")}})}};
     }
     if (m == "logout") return {{"Logout", 0, "logout success"}};
     if (m == "ShowUserCenter") return {{"ShowUserCenter", 0, "user centre closed"}};
