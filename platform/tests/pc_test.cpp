@@ -417,11 +417,13 @@ TEST_F(PcTest, CraftedZipsAreRefusedAndLeaveNothingBehind) {
     const Case cases[] = {
         // The declared sizes wrap a 64-bit total to 0: 4 MiB against a 1 MiB cap.
         {"size wraps the total",
-         {{"huge.bin", std::string(4 << 20, 'z'), UINT64_MAX}, {"small.txt", "x", 1}},
+         {{"huge.bin", std::string(4 << 20, 'z'), UINT64_MAX, false}, {"small.txt", "x", 1, false}},
          "past the limit"},
-        {"same name twice", {{"a.txt", "first"}, {"a.txt", "second"}}, "appears twice"},
+        {"same name twice",
+         {{"a.txt", "first", std::nullopt, false}, {"a.txt", "second", std::nullopt, false}},
+         "appears twice"},
         {"fails part-way",
-         {{"first.txt", "1"}, {"second.txt", "2", std::nullopt, true}},
+         {{"first.txt", "1", std::nullopt, false}, {"second.txt", "2", std::nullopt, true}},
          "cannot extract"},
     };
     for (const auto& c : cases) {
@@ -437,7 +439,8 @@ TEST_F(PcTest, CraftedZipsAreRefusedAndLeaveNothingBehind) {
             EXPECT_EQ(e.path().filename().string().find(".crafted.extract-"), std::string::npos);
     }
     // The same writer's well-formed archive extracts.
-    MakeRawZip(root / "good.zip", {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
+    MakeRawZip(root / "good.zip", {{"a.txt", "alpha", std::nullopt, false},
+                                   {"b/c.txt", "gamma", std::nullopt, false}});
     auto good = ZipUtil::ExtractZip((root / "good.zip").string(), (root / "good").string());
     ASSERT_TRUE(good.ok) << good.error;
     EXPECT_EQ(Read(root / "good/b/c.txt"), "gamma");
