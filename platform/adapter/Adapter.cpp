@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/ThreadSafety.h"
+#include "platform/sdk/SdkEnums.h"
 
 namespace vorn::platform {
 
@@ -54,7 +55,11 @@ void Adapter::EnterGame(const std::string& serverId, const std::string& serverNa
 int Adapter::Pay(const std::string& goodsId, const std::string& orderId,
                  PayStateCallBack callback) {
     if (auto a = adapter()) return a->Pay(goodsId, orderId, std::move(callback));
-    return -1;
+    constexpr int kFailed = static_cast<int>(EPcsdkErrorCode::Failed);
+    engine::Debug::LogError("Adapter Pay " + orderId +
+                            " refused: no platform adapter (SDKInit first)");
+    if (callback) callback(kFailed, "", "no platform adapter before the payment");
+    return kFailed;
 }
 void Adapter::Logout(SdkCallBack callback) {
     if (auto a = adapter()) a->Logout(std::move(callback));

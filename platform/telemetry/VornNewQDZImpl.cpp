@@ -109,10 +109,22 @@ void VornNewQDZImpl::init(std::shared_ptr<VornNewQDZInitListener> listener) {
         g_listener = std::move(listener);
     }
     auto config = VornNewQDZConfig::Load();
-    Java("setSdkType", std::string(kSdkType));
-    Java("setInitValue", config.getAppKey(), config.getEndpoint(), config.getAccesskeyID(),
-         config.getAccessKeySecret(), config.getLogProjectName(), config.getLogStoreName());
-    Java("init", getActivity(), JavaProxyPtr(std::make_shared<NewQDZSDKInitCallback>(this)));
+    // A refused step ends the init; the listener hears it once, as the library's own failure,
+    // since the library's answer will never come.
+    const char* step = "setSdkType";
+    try {
+        Singleton().Call(step, std::string(kSdkType));
+        step = "setInitValue";
+        Singleton().Call(step, config.getAppKey(), config.getEndpoint(), config.getAccesskeyID(),
+                         config.getAccessKeySecret(), config.getLogProjectName(),
+                         config.getLogStoreName());
+        step = "init";
+        Singleton().Call(step, getActivity(),
+                         JavaProxyPtr(std::make_shared<NewQDZSDKInitCallback>(this)));
+    } catch (const std::exception& e) {
+        Failed(step, e);
+        onVornNewQDZSDKInitFailed(std::string(step) + " refused: " + e.what());
+    }
 }
 
 void VornNewQDZImpl::onVornNewQDZSDKInitSuccess() {

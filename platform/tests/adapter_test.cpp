@@ -257,6 +257,14 @@ TEST_F(AdapterTest, TheOtherOperationsAndEventsWithoutAnAdapter) {
     EXPECT_FALSE(Adapter::IsChannelHasExitDialog());
     Adapter::Login(nullptr);  // nothing to forward to
     EXPECT_EQ(activity().Count("Login"), 0);
+    std::vector<std::string> paid;
+    EXPECT_EQ(Adapter::Pay("g", "o-1",
+                           [&](int code, const std::string& order, const std::string&) {
+                               paid.push_back(std::to_string(code) + ":" + order);
+                           }),
+              -1);
+    EXPECT_EQ(paid, (std::vector<std::string>{"-1:"}));  // answered Failed, once
+    EXPECT_EQ(log->Count(LogType::Error, "Adapter Pay o-1 refused"), 1);
 
     Start();
     EXPECT_FALSE(Adapter::IsChannelHasExitDialog());

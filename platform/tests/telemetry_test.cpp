@@ -150,6 +150,10 @@ TEST_F(TelemetryTest, InitSendsTheThreeCallsAndHearsTheResultOnTheLibrarysThread
     qdz.qdzInit(listener);
     vorn::engine::java::JavaVM::Threads().WaitIdle();
     EXPECT_EQ(log->Count(vorn::engine::LogType::Error, "setInitValue failed"), 1);
+    // The listener hears the refusal once, and the init goes no further.
+    ASSERT_EQ(listener->failures.All().size(), 2u);
+    EXPECT_EQ(listener->failures.All()[1].rfind("setInitValue refused: ", 0), 0u);
+    EXPECT_EQ(calls().Count("init"), 2);
     java.telemetry->Accept("setInitValue");
     for (auto& line : log->Lines()) EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos);
     for (auto& line : sink->lines.All()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos);
