@@ -220,11 +220,12 @@ void CsdkChatGroupMrg::LoadMyGroups(const CsdkChatGroupsArgs&) {
                                              user::UserGroupListRequest>(
         m_config->httpPbApi().Group_GroupList(), user::UserGroupListRequest(), {},
         "CsdkChatGroupMrg.LoadMyGroups",
-        [](CsdkChatCode code, std::string msg, std::shared_ptr<user::UserGroupListResponse> resp,
-           std::shared_ptr<user::UserGroupListRequest>, std::any) {
+        [request = CsdkGroupDp::CaptureFetchMyGroupsDelegate()](
+            CsdkChatCode code, std::string msg, std::shared_ptr<user::UserGroupListResponse> resp,
+            std::shared_ptr<user::UserGroupListRequest>, std::any) {
             if (code != CsdkChatCode::CODE_SUCCEED || !resp)
-                return CsdkGroupDp::NotifyFetchMyGroupsDelegate(code, msg, {});
-            CsdkGroupDp::NotifyFetchMyGroupsDelegate(code, msg, ListFormOf(*resp));
+                return CsdkGroupDp::NotifyFetchMyGroupsDelegate(request, code, msg, {});
+            CsdkGroupDp::NotifyFetchMyGroupsDelegate(request, code, msg, ListFormOf(*resp));
         });
 }
 

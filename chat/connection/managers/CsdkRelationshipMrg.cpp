@@ -324,15 +324,16 @@ void CsdkRelationshipMrg::LoadMyFriends(CsdkChatFriendArgs& args) {
     CsdkManagerLog::Request(32, "CsdkRelationshipMrg.LoadMyFriends", request, url);
     CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendListResponse, rs::RSFriendListRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatFindFriendCall",
-        [](CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSFriendListResponse> resp,
-           std::shared_ptr<rs::RSFriendListRequest>, std::any extra) {
+        [ticket = CsdkRelationshipDp::CaptureLoadMyFriendsDelegate()](
+            CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSFriendListResponse> resp,
+            std::shared_ptr<rs::RSFriendListRequest>, std::any extra) {
             CsdkManagerLog::Reply(32, "CsdkRelationshipMrg.CsdkChatMyFindFriendCall", code, msg,
                                   resp.get(), extra);
             std::vector<std::shared_ptr<CsdkChatFriendProfile>> list;
             if (code == kOk && resp)
                 for (const auto& item : resp->list())
                     list.push_back(CsdkProfileMapping::Friend(item));
-            CsdkRelationshipDp::NotifyLoadMyFriendsDelegate(code, msg, std::move(list));
+            CsdkRelationshipDp::NotifyLoadMyFriendsDelegate(ticket, code, msg, std::move(list));
         });
 }
 
@@ -538,15 +539,16 @@ void CsdkRelationshipMrg::LoadBlockFriends(CsdkChatFriendArgs& args) {
     CsdkManagerLog::Request(33, "CsdkRelationshipMrg.LoadBlockFriends", request, url);
     CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSBlockedListResponse, rs::RSBlockedListRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatBlockFriendsCall",
-        [](CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSBlockedListResponse> resp,
-           std::shared_ptr<rs::RSBlockedListRequest>, std::any extra) {
+        [ticket = CsdkRelationshipDp::CaptureFetchBlockFriendsDelegate()](
+            CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSBlockedListResponse> resp,
+            std::shared_ptr<rs::RSBlockedListRequest>, std::any extra) {
             CsdkManagerLog::Reply(33, "CsdkRelationshipMrg.CsdkChatBlockFriendsCall", code, msg,
                                   resp.get(), extra);
             CsdkRelationshipDp::ProfileList list;
             if (code == kOk && resp)
                 for (const auto& item : resp->list())
                     list.push_back(CsdkProfileMapping::Blocked(item));
-            CsdkRelationshipDp::NotifyFetchBlockFriendsDelegate(code, msg, std::move(list));
+            CsdkRelationshipDp::NotifyFetchBlockFriendsDelegate(ticket, code, msg, std::move(list));
         });
 }
 

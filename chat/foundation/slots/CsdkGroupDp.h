@@ -36,9 +36,9 @@ public:
     static GroupsSlot::Ticket FetchMyGroupsDelegateCreate(FetchMyGroupsDelegate callback) {
         return _onFetchMyGroupsDelegate.Bind(std::move(callback));
     }
-    static void NotifyFetchMyGroupsDelegate(CsdkChatCode code, std::string msg,
-                                            GroupList groupList) {
-        _onFetchMyGroupsDelegate.Fire(code, std::move(msg), std::move(groupList));
+    // The ticket of the request bound last, taken by the layer that starts it.
+    static GroupsSlot::Ticket CaptureFetchMyGroupsDelegate() {
+        return _onFetchMyGroupsDelegate.Capture();
     }
     static void NotifyFetchMyGroupsDelegate(const GroupsSlot::Ticket& request, CsdkChatCode code,
                                             std::string msg, GroupList groupList) {

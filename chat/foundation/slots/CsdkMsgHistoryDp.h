@@ -27,10 +27,11 @@ public:
     static FetchSlot::Ticket BindMsgHistoryFetch(MsgHistoryFetchCall callback) {
         return _onMsgHistoryFetchCall.Bind(std::move(callback));
     }
-    static void NotifyMsgHistoryFetch(CsdkChatCode code, std::string sessionMark, MsgList msgList,
-                                      bool more, std::string cursorMsgId, std::string msg,
+    static void NotifyMsgHistoryFetch(const FetchSlot::Ticket& request, CsdkChatCode code,
+                                      std::string sessionMark, MsgList msgList, bool more,
+                                      std::string cursorMsgId, std::string msg,
                                       std::any transmission) {
-        _onMsgHistoryFetchCall.Fire(code, std::move(sessionMark), std::move(msgList), more,
+        _onMsgHistoryFetchCall.Fire(request, code, std::move(sessionMark), std::move(msgList), more,
                                     std::move(cursorMsgId), std::move(msg),
                                     std::move(transmission));
     }

@@ -19,10 +19,6 @@ public:
     static SendSlot::Ticket BindMsgSendCall(MsgSendCall callback) {
         return _onMsgSendCall.Bind(std::move(callback));
     }
-    static void NotifyMsgSendCall(CsdkChatCode code, std::string info,
-                                  std::shared_ptr<CsdkMessage> message) {
-        _onMsgSendCall.Fire(code, std::move(info), std::move(message));
-    }
     static void NotifyMsgSendCall(const SendSlot::Ticket& request, CsdkChatCode code,
                                   std::string info, std::shared_ptr<CsdkMessage> message) {
         _onMsgSendCall.Fire(request, code, std::move(info), std::move(message));

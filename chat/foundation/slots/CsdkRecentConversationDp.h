@@ -46,9 +46,6 @@ public:
     // The ticket of what the create slot holds now (a create whose caller bound the slot
     // before calling).
     static RcSlot::Ticket CaptureCreateRc() { return _oNCreateRc.Capture(); }
-    static void NotifyCreateRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
-        _oNCreateRc.Fire(code, std::move(conversation), std::move(errMsg));
-    }
     static void NotifyCreateRc(const RcSlot::Ticket& request, CsdkChatCode code,
                                Conversation conversation, std::string errMsg) {
         _oNCreateRc.Fire(request, code, std::move(conversation), std::move(errMsg));
@@ -60,10 +57,6 @@ public:
     static RcSlot::Ticket CaptureCreateCrossServerSingleRc() {
         return _oNCreateCrossServerSingleRc.Capture();
     }
-    static void NotifyCreateCrossServerSingleRc(CsdkChatCode code, Conversation conversation,
-                                                std::string errMsg) {
-        _oNCreateCrossServerSingleRc.Fire(code, std::move(conversation), std::move(errMsg));
-    }
     static void NotifyCreateCrossServerSingleRc(const RcSlot::Ticket& request, CsdkChatCode code,
                                                 Conversation conversation, std::string errMsg) {
         _oNCreateCrossServerSingleRc.Fire(request, code, std::move(conversation),
@@ -74,9 +67,6 @@ public:
         return _deleteRc.Bind(std::move(callback));
     }
     static RcSlot::Ticket CaptureDeleteRc() { return _deleteRc.Capture(); }
-    static void NotifyDeleteRc(CsdkChatCode code, Conversation conversation, std::string errMsg) {
-        _deleteRc.Fire(code, std::move(conversation), std::move(errMsg));
-    }
     static void NotifyDeleteRc(const RcSlot::Ticket& request, CsdkChatCode code,
                                Conversation conversation, std::string errMsg) {
         _deleteRc.Fire(request, code, std::move(conversation), std::move(errMsg));

@@ -76,17 +76,17 @@ public:
     static NotifySlot::Ticket RelationshipNotifyCreate(OnRelationshipNotify callback) {
         return _onRelationshipNotify.Bind(std::move(callback));
     }
-    static void NotifyRelationshipNotify(CsdkChatCode code, std::string msg) {
-        _onRelationshipNotify.Fire(code, std::move(msg));
+    static void NotifyRelationshipNotify(const NotifySlot::Ticket& request, CsdkChatCode code,
+                                         std::string msg) {
+        _onRelationshipNotify.Fire(request, code, std::move(msg));
     }
 
     static FriendsSlot::Ticket LoadMyFriendsDelegateCreate(LoadMyFriendsDelegate callback) {
         return _onLoadMyFriendsDelegate.Bind(std::move(callback));
     }
-    static void NotifyLoadMyFriendsDelegate(
-        CsdkChatCode code, std::string msg,
-        std::vector<std::shared_ptr<CsdkChatFriendProfile>> users) {
-        _onLoadMyFriendsDelegate.Fire(code, std::move(msg), std::move(users));
+    // The ticket of the request bound last, taken by the layer that starts it.
+    static FriendsSlot::Ticket CaptureLoadMyFriendsDelegate() {
+        return _onLoadMyFriendsDelegate.Capture();
     }
     static void NotifyLoadMyFriendsDelegate(
         const FriendsSlot::Ticket& request, CsdkChatCode code, std::string msg,
@@ -99,18 +99,18 @@ public:
         QueryLocalNewFriendDelegate callback) {
         return _onQueryLocalNewFriendDelegate.Bind(std::move(callback));
     }
-    static void NotifyQueryLocalNewFriendDelegate(CsdkChatCode code, std::string msg,
+    static void NotifyQueryLocalNewFriendDelegate(const ProfilesSlot::Ticket& request,
+                                                  CsdkChatCode code, std::string msg,
                                                   ProfileList friends) {
-        _onQueryLocalNewFriendDelegate.Fire(code, std::move(msg), std::move(friends));
+        _onQueryLocalNewFriendDelegate.Fire(request, code, std::move(msg), std::move(friends));
     }
 
     static ProfilesSlot::Ticket FetchBlockFriendsDelegateCreate(
         FetchBlockFriendsDelegate callback) {
         return _onFetchBlockFriendsDelegate.Bind(std::move(callback));
     }
-    static void NotifyFetchBlockFriendsDelegate(CsdkChatCode code, std::string msg,
-                                                ProfileList friends) {
-        _onFetchBlockFriendsDelegate.Fire(code, std::move(msg), std::move(friends));
+    static ProfilesSlot::Ticket CaptureFetchBlockFriendsDelegate() {
+        return _onFetchBlockFriendsDelegate.Capture();
     }
     static void NotifyFetchBlockFriendsDelegate(const ProfilesSlot::Ticket& request,
                                                 CsdkChatCode code, std::string msg,

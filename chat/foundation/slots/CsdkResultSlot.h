@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -19,8 +20,10 @@ namespace vorn::chat {
 // Overlapping requests on one slot: Bind answers a ticket that captures the request's own
 // callback; a layer that completes the request through its ticket reaches exactly that
 // callback, so a later request taking the slot over neither gets the earlier result nor
-// leaves the earlier caller without one. The plain Fire keeps the slot's form and captures
-// whatever the slot holds when the result is fired.
+// leaves the earlier caller without one. A one-shot slot also keeps its requests waiting in
+// the order they were made: a plain Fire answers the oldest one still waiting, so with several
+// pending no request is left unanswered and no result is lost. A kept slot's plain Fire calls
+// whatever it holds.
 //
 // Thread use: the slot's state sits behind its own lock, so filling, firing and cleaning may
 // come from any thread; callbacks are never called under it.
@@ -55,7 +58,9 @@ public:
         vorn::MutexLock lock(mutex_);
         current_ = std::move(callback);
         serial_ = ++nextSerial_;
-        return TicketLocked();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        if (emptyAfterFiring_ && current_) waiting_.push_back({serial_, current_, answered});
+        return TicketLocked(std::move(answered));
     }
     // Direct assignment (public slots).
     void Set(Callback callback) { Bind(std::move(callback)); }
@@ -66,7 +71,9 @@ public:
     // The ticket of what the slot holds now, for a request that starts with an assigned slot.
     Ticket Capture() const {
         vorn::MutexLock lock(mutex_);
-        return TicketLocked();
+        for (const auto& w : waiting_)
+            if (w.serial == serial_) return TicketLocked(w.answered);
+        return TicketLocked(std::make_shared<std::atomic<bool>>(false));
     }
     Callback Get() const {
         vorn::MutexLock lock(mutex_);
@@ -77,17 +84,19 @@ public:
     void Clean() {
         vorn::MutexLock lock(mutex_);
         current_ = nullptr;
+        waiting_.clear();
         ++serial_;
         ++epoch_;
     }
 
-    // Queues the call of the slot's callback to the main thread, from any thread.
+    // Queues the call of the oldest waiting request's callback (a kept slot: of what it holds)
+    // to the main thread, from any thread.
     void Fire(Args... args) {
-        auto [callback, epoch] = TakeCurrent();
+        auto [callback, epoch] = TakeOldest();
         Deliver(std::move(callback), epoch, std::move(args)...);
     }
     // Queues the call of the request's own callback. On a slot emptied after firing, a
-    // request is answered once; the slot is emptied when it still holds that request.
+    // request is answered once and leaves the waiting requests.
     void Fire(const Ticket& ticket, Args... args) {
         if (!TakeTicket(ticket)) return;
         Deliver(ticket.callback_, ticket.epoch_, std::move(args)...);
@@ -96,7 +105,7 @@ public:
     // Public slots: the call happens at once on the main thread and through the main-thread
     // queue from any other thread, so game code never runs on a reply thread.
     void Invoke(Args... args) {
-        auto [callback, epoch] = TakeCurrent();
+        auto [callback, epoch] = TakeOldest();
         Call(std::move(callback), epoch, std::move(args)...);
     }
     void Invoke(const Ticket& ticket, Args... args) {
@@ -104,29 +113,61 @@ public:
         Call(ticket.callback_, ticket.epoch_, std::move(args)...);
     }
 
-private:
-    // What the slot holds now and its clean count; a slot emptied after firing lets it go.
-    std::pair<Callback, uint64_t> TakeCurrent() {
+    // Requests of a one-shot slot not answered yet.
+    size_t WaitingCount() const {
         vorn::MutexLock lock(mutex_);
-        std::pair<Callback, uint64_t> taken{current_, epoch_};
-        if (emptyAfterFiring_) current_ = nullptr;
-        return taken;
+        return waiting_.size();
     }
 
-    Ticket TicketLocked() const REQUIRES(mutex_) {
+private:
+    struct Waiting {
+        uint64_t serial;
+        Callback callback;
+        std::shared_ptr<std::atomic<bool>> answered;  // shared with the request's ticket
+    };
+
+    // The callback a plain fire answers and the clean count: a one-shot slot's oldest
+    // waiting request (which leaves the slot), a kept slot's callback.
+    std::pair<Callback, uint64_t> TakeOldest() {
+        vorn::MutexLock lock(mutex_);
+        if (!emptyAfterFiring_) return {current_, epoch_};
+        while (!waiting_.empty()) {
+            Waiting oldest = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (oldest.answered->exchange(true)) continue;  // its ticket answered it already
+            RefreshCurrentLocked();
+            return {std::move(oldest.callback), epoch_};
+        }
+        current_ = nullptr;
+        return {nullptr, epoch_};
+    }
+
+    Ticket TicketLocked(std::shared_ptr<std::atomic<bool>> answered) const REQUIRES(mutex_) {
         Ticket t;
         t.callback_ = current_;
         t.serial_ = serial_;
         t.epoch_ = epoch_;
-        t.answered_ = std::make_shared<std::atomic<bool>>(false);
+        t.answered_ = std::move(answered);
         return t;
+    }
+
+    // The slot holds the newest request still waiting, or nothing.
+    void RefreshCurrentLocked() REQUIRES(mutex_) {
+        current_ = waiting_.empty() ? Callback() : waiting_.back().callback;
+        serial_ = waiting_.empty() ? serial_ : waiting_.back().serial;
     }
 
     bool TakeTicket(const Ticket& ticket) {
         if (!ticket.answered_) return false;  // a ticket no slot made
         if (emptyAfterFiring_ && ticket.answered_->exchange(true)) return false;
         vorn::MutexLock lock(mutex_);
-        if (emptyAfterFiring_ && serial_ == ticket.serial_) current_ = nullptr;
+        if (!emptyAfterFiring_) return true;
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+            if (it->serial != ticket.serial_) continue;
+            waiting_.erase(it);
+            break;
+        }
+        if (serial_ == ticket.serial_) RefreshCurrentLocked();
         return true;
     }
 
@@ -155,7 +196,8 @@ private:
     const bool emptyAfterFiring_;
     mutable vorn::Mutex mutex_;
     Callback current_ GUARDED_BY(mutex_);
-    uint64_t serial_ GUARDED_BY(mutex_) = 0;  // changes with every fill and clean
+    std::deque<Waiting> waiting_ GUARDED_BY(mutex_);  // one-shot slots, oldest first
+    uint64_t serial_ GUARDED_BY(mutex_) = 0;  // of the request the slot holds; changes with a clean
     uint64_t nextSerial_ GUARDED_BY(mutex_) = 0;
     uint64_t epoch_ GUARDED_BY(mutex_) = 0;  // changes with every clean
 };

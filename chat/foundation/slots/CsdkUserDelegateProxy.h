@@ -64,9 +64,6 @@ public:
     static SignUpSlot::Ticket BindCsdkSingeUp(OnCsdkSignUp callback) {
         return _onCsdkSignUp.Bind(std::move(callback));
     }
-    static void NotifySingeUp(CsdkChatCode code, std::string msg) {
-        _onCsdkSignUp.Fire(code, std::move(msg));
-    }
     static void NotifySingeUp(const SignUpSlot::Ticket& request, CsdkChatCode code,
                               std::string msg) {
         _onCsdkSignUp.Fire(request, code, std::move(msg));
@@ -74,10 +71,6 @@ public:
 
     static AuthTokenSlot::Ticket BindRequestAuthCode(OnRequestAuthToken callback) {
         return _onRequestAuthToken.Bind(std::move(callback));
-    }
-    static void NotifyRequestAuthToken(CsdkChatCode code, std::string msg, std::string authCode,
-                                       std::string uid) {
-        _onRequestAuthToken.Fire(code, std::move(msg), std::move(authCode), std::move(uid));
     }
     static void NotifyRequestAuthToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code,
                                        std::string msg, std::string authCode, std::string uid) {
@@ -87,10 +80,6 @@ public:
 
     static AuthTokenSlot::Ticket BindCsdkSingeUpByToken(OnCsdkSignUpByToken callback) {
         return _onCsdkSignUpByToken.Bind(std::move(callback));
-    }
-    static void NotifySingeUpByToken(CsdkChatCode code, std::string msg, std::string uid,
-                                     std::string token) {
-        _onCsdkSignUpByToken.Fire(code, std::move(msg), std::move(uid), std::move(token));
     }
     static void NotifySingeUpByToken(const AuthTokenSlot::Ticket& request, CsdkChatCode code,
                                      std::string msg, std::string uid, std::string token) {

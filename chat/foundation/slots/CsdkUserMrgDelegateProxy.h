@@ -51,9 +51,6 @@ public:
     static ProfileSlot::Ticket BindMyProfileUpdate(MyProfileUpdate callback) {
         return _onMyProfileUpdate.Bind(std::move(callback));
     }
-    static void NotifyMyProfileUpdate(CsdkChatCode code, std::string msg, Profile userProfile) {
-        _onMyProfileUpdate.Fire(code, std::move(msg), std::move(userProfile));
-    }
     static void NotifyMyProfileUpdate(const ProfileSlot::Ticket& request, CsdkChatCode code,
                                       std::string msg, Profile userProfile) {
         _onMyProfileUpdate.Fire(request, code, std::move(msg), std::move(userProfile));
@@ -63,32 +60,36 @@ public:
         FetchBatchUsersProfileByUidListCall callback) {
         return _onFetchBatchUsersProfiles.Bind(std::move(callback));
     }
-    static void NotifyFetchBatchUsersProfileByUidList(CsdkChatCode code, std::string msg,
+    static void NotifyFetchBatchUsersProfileByUidList(const ProfileListSlot::Ticket& request,
+                                                      CsdkChatCode code, std::string msg,
                                                       ProfileList list) {
-        _onFetchBatchUsersProfiles.Fire(code, std::move(msg), std::move(list));
+        _onFetchBatchUsersProfiles.Fire(request, code, std::move(msg), std::move(list));
     }
 
     static ProfileSlot::Ticket BindUserProfileByRoleId(FetchUserProfileByRoleIdDelegate callback) {
         return _onFetchUserProfileByRoleId.Bind(std::move(callback));
     }
-    static void NotifyUserProfileByRoleId(CsdkChatCode code, std::string msg, Profile userProfile) {
-        _onFetchUserProfileByRoleId.Fire(code, std::move(msg), std::move(userProfile));
+    static void NotifyUserProfileByRoleId(const ProfileSlot::Ticket& request, CsdkChatCode code,
+                                          std::string msg, Profile userProfile) {
+        _onFetchUserProfileByRoleId.Fire(request, code, std::move(msg), std::move(userProfile));
     }
 
     static StatusSlot::Ticket BindUserStatusByRoleId(FetchUserStatusByRoleIdDelegate callback) {
         return _onFetchUserStatusByRoleId.Bind(std::move(callback));
     }
-    static void NotifyUserStatusByRoleId(CsdkChatCode code, std::string msg,
+    static void NotifyUserStatusByRoleId(const StatusSlot::Ticket& request, CsdkChatCode code,
+                                         std::string msg,
                                          std::shared_ptr<CsdkChatOnlineStatus> status) {
-        _onFetchUserStatusByRoleId.Fire(code, std::move(msg), std::move(status));
+        _onFetchUserStatusByRoleId.Fire(request, code, std::move(msg), std::move(status));
     }
 
     static AssetSlot::Ticket BindUserAssetList(FetchUserAssetListDelegate callback) {
         return _onFetchUserAssetList.Bind(std::move(callback));
     }
-    static void NotifyUserAssetList(CsdkChatCode code, std::string msg,
+    static void NotifyUserAssetList(const AssetSlot::Ticket& request, CsdkChatCode code,
+                                    std::string msg,
                                     std::vector<std::shared_ptr<CsdkChatUserAsset>> userAssets) {
-        _onFetchUserAssetList.Fire(code, std::move(msg), std::move(userAssets));
+        _onFetchUserAssetList.Fire(request, code, std::move(msg), std::move(userAssets));
     }
 
     // Empties every slot of the holder.

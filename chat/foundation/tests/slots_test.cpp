@@ -87,15 +87,18 @@ SlotCase Watcher(const char* name, R (*add)(D), R2 (*remove)(const D&), std::fun
             emptiedByClean};
 }
 
-template <class R, class D>
-SlotCase OneShot(const char* name, R (*bind)(D), std::function<void()> fire,
+// A one-shot slot is fired through the ticket its Bind gave.
+template <class Ticket, class D>
+SlotCase OneShot(const char* name, Ticket (*bind)(D),
+                 std::type_identity_t<std::function<void(const Ticket&)>> fire,
                  std::function<void()> clean, bool emptiedAfterFiring, bool emptiedByClean) {
+    auto ticket = std::make_shared<Ticket>();
     return {name,
-            [bind](const std::shared_ptr<Hits>& hits) -> std::function<void()> {
-                Fill(bind, hits);
+            [bind, ticket](const std::shared_ptr<Hits>& hits) -> std::function<void()> {
+                *ticket = bind(Counting<D>(hits));
                 return [bind] { bind(nullptr); };
             },
-            std::move(fire),
+            [fire, ticket] { fire(*ticket); },
             std::move(clean),
             emptiedAfterFiring,
             emptiedByClean};
@@ -140,32 +143,38 @@ std::vector<SlotCase> AllSlots() {
             [] { U::UserCustomEventProxyNotify(OK, "m", std::make_shared<UserCustomEventData>()); },
             U::CleanDelegate, false),
         OneShot(
-            "SignUp", &U::BindCsdkSingeUp, [] { U::NotifySingeUp(OK, "m"); }, U::CleanDelegate,
-            true, true),
+            "SignUp", &U::BindCsdkSingeUp, [](const auto& t) { U::NotifySingeUp(t, OK, "m"); },
+            U::CleanDelegate, true, true),
         OneShot(
             "RequestAuthToken", &U::BindRequestAuthCode,
-            [] { U::NotifyRequestAuthToken(OK, "m", "code", "u"); }, U::CleanDelegate, true, false),
+            [](const auto& t) { U::NotifyRequestAuthToken(t, OK, "m", "code", "u"); },
+            U::CleanDelegate, true, false),
         OneShot(
             "SignUpByToken", &U::BindCsdkSingeUpByToken,
-            [] { U::NotifySingeUpByToken(OK, "m", "u", "t"); }, U::CleanDelegate, true, false),
+            [](const auto& t) { U::NotifySingeUpByToken(t, OK, "m", "u", "t"); }, U::CleanDelegate,
+            true, false),
         Public("QueryUidByRoleId", UM::ONQueryUidByRoleId, UM::CleanDelegate, false, OK, s,
                std::string("u1")),
         OneShot(
             "MyProfileUpdate", &UM::BindMyProfileUpdate,
-            [] { UM::NotifyMyProfileUpdate(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
+            [](const auto& t) { UM::NotifyMyProfileUpdate(t, OK, "m", nullptr); },
+            UM::CleanDelegate, true, true),
         OneShot(
             "BatchProfiles", &UM::BindFetchBatchUsersProfileByUidList,
-            [] { UM::NotifyFetchBatchUsersProfileByUidList(OK, "m", {}); }, UM::CleanDelegate, true,
-            true),
+            [](const auto& t) { UM::NotifyFetchBatchUsersProfileByUidList(t, OK, "m", {}); },
+            UM::CleanDelegate, true, true),
         OneShot(
             "ProfileByRoleId", &UM::BindUserProfileByRoleId,
-            [] { UM::NotifyUserProfileByRoleId(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
+            [](const auto& t) { UM::NotifyUserProfileByRoleId(t, OK, "m", nullptr); },
+            UM::CleanDelegate, true, true),
         OneShot(
             "StatusByRoleId", &UM::BindUserStatusByRoleId,
-            [] { UM::NotifyUserStatusByRoleId(OK, "m", nullptr); }, UM::CleanDelegate, true, true),
-        OneShot(
-            "AssetList", &UM::BindUserAssetList, [] { UM::NotifyUserAssetList(OK, "m", {}); },
+            [](const auto& t) { UM::NotifyUserStatusByRoleId(t, OK, "m", nullptr); },
             UM::CleanDelegate, true, true),
+        OneShot(
+            "AssetList", &UM::BindUserAssetList,
+            [](const auto& t) { UM::NotifyUserAssetList(t, OK, "m", {}); }, UM::CleanDelegate, true,
+            true),
         Watcher(
             "VoiceStatus", &CsdkVoiceDelegateProxy::BindChatVoiceStatus,
             &CsdkVoiceDelegateProxy::UnBindChatVoiceStatus,
@@ -177,11 +186,13 @@ std::vector<SlotCase> AllSlots() {
         // Messages and recent conversations.
         OneShot(
             "MsgSend", &CsdkMsgSendDp::BindMsgSendCall,
-            [] { CsdkMsgSendDp::NotifyMsgSendCall(OK, "i", nullptr); },
+            [](const auto& t) { CsdkMsgSendDp::NotifyMsgSendCall(t, OK, "i", nullptr); },
             CsdkMsgSendDp::CleanDelegate, true, true),
         OneShot(
             "MsgHistoryFetch", &CsdkMsgHistoryDp::BindMsgHistoryFetch,
-            [] { CsdkMsgHistoryDp::NotifyMsgHistoryFetch(OK, "0:u", {}, false, "", "m", {}); },
+            [](const auto& t) {
+                CsdkMsgHistoryDp::NotifyMsgHistoryFetch(t, OK, "0:u", {}, false, "", "m", {});
+            },
             [] {}, false, false),
         Watcher(
             "RcMsgReceive", &CsdkMsgObserverDp::BindRcMsgReceiveHandler,
@@ -199,15 +210,17 @@ std::vector<SlotCase> AllSlots() {
             },
             RC::CleanDelegate, true),
         OneShot(
-            "CreateRc", &RC::BindCreateRc, [] { RC::NotifyCreateRc(OK, nullptr, ""); },
-            RC::CleanDelegate, true, true),
+            "CreateRc", &RC::BindCreateRc,
+            [](const auto& t) { RC::NotifyCreateRc(t, OK, nullptr, ""); }, RC::CleanDelegate, true,
+            true),
         OneShot(
             "CreateCrossServerRc", &RC::BindCreateCrossServerSingleRc,
-            [] { RC::NotifyCreateCrossServerSingleRc(OK, nullptr, ""); }, RC::CleanDelegate, true,
-            false),
-        OneShot(
-            "DeleteRc", &RC::BindDeleteRc, [] { RC::NotifyDeleteRc(OK, nullptr, ""); },
+            [](const auto& t) { RC::NotifyCreateCrossServerSingleRc(t, OK, nullptr, ""); },
             RC::CleanDelegate, true, false),
+        OneShot(
+            "DeleteRc", &RC::BindDeleteRc,
+            [](const auto& t) { RC::NotifyDeleteRc(t, OK, nullptr, ""); }, RC::CleanDelegate, true,
+            false),
         Public("MsgUpdate", CsdkMsgDelegateProxy::ONCsdkMsgUpdate,
                CsdkMsgDelegateProxy::CleanDelegate, false, OK, s, CsdkChatMsgItem{}),
         Public("MsgTextSend", CsdkMsgDelegateProxy::ONOnCsdkMsgTextSend,
@@ -216,18 +229,20 @@ std::vector<SlotCase> AllSlots() {
         // Relationships, groups and chat rooms.
         OneShot(
             "RelationshipNotify", &RS::RelationshipNotifyCreate,
-            [] { RS::NotifyRelationshipNotify(OK, "m"); }, RS::CleanDelegate, true, true),
+            [](const auto& t) { RS::NotifyRelationshipNotify(t, OK, "m"); }, RS::CleanDelegate,
+            true, true),
         OneShot(
             "LoadMyFriends", &RS::LoadMyFriendsDelegateCreate,
-            [] { RS::NotifyLoadMyFriendsDelegate(OK, "m", {}); }, RS::CleanDelegate, true, true),
+            [](const auto& t) { RS::NotifyLoadMyFriendsDelegate(t, OK, "m", {}); },
+            RS::CleanDelegate, true, true),
         OneShot(
             "QueryLocalNewFriend", &RS::QueryLocalNewFriendDelegateCreate,
-            [] { RS::NotifyQueryLocalNewFriendDelegate(OK, "m", {}); }, RS::CleanDelegate, false,
-            true),
+            [](const auto& t) { RS::NotifyQueryLocalNewFriendDelegate(t, OK, "m", {}); },
+            RS::CleanDelegate, false, true),
         OneShot(
             "FetchBlockFriends", &RS::FetchBlockFriendsDelegateCreate,
-            [] { RS::NotifyFetchBlockFriendsDelegate(OK, "m", {}); }, RS::CleanDelegate, true,
-            true),
+            [](const auto& t) { RS::NotifyFetchBlockFriendsDelegate(t, OK, "m", {}); },
+            RS::CleanDelegate, true, true),
         Watcher(
             "FriendRefresh", &RS::FriendRefreshDelegateAdd, &RS::FriendRefreshDelegateRemove,
             [] {
@@ -285,7 +300,7 @@ std::vector<SlotCase> AllSlots() {
                std::shared_ptr<CsdkChatGroup>()),
         OneShot(
             "FetchMyGroups", &CsdkGroupDp::FetchMyGroupsDelegateCreate,
-            [] { CsdkGroupDp::NotifyFetchMyGroupsDelegate(OK, "m", {}); },
+            [](const auto& t) { CsdkGroupDp::NotifyFetchMyGroupsDelegate(t, OK, "m", {}); },
             CsdkGroupDp::CleanDelegate, true, true),
         Watcher(
             "GroupIntoNotice", &CsdkGroupDp::BindGroupIntoSystemNotifyHandler,
@@ -422,21 +437,44 @@ TEST_F(SlotsTest, OverlappingRequestsEachReachTheirOwnCallback) {
     }).join();
     Pump();
     EXPECT_EQ(got, (std::vector<std::string>{"first<-r1", "second<-r2"}));
-    // The slot held the second request's callback; its answer emptied it.
-    CsdkRecentConversationDp::NotifyCreateRc(OK, nullptr, "stray");
+    // Each answered once: a late repeat of the second is dropped too.
+    CsdkRecentConversationDp::NotifyCreateRc(second, OK, nullptr, "stray");
     Pump();
     EXPECT_EQ(got.size(), 2u);
+}
 
-    // Plain form: the callback in the slot when the result is fired receives it, so a create
-    // bound between a fire and its delivery keeps its slot for its own outcome.
-    got.clear();
-    CsdkRecentConversationDp::BindCreateRc(cb("a"));
-    CsdkRecentConversationDp::NotifyCreateRc(OK, nullptr, "ra");
-    CsdkRecentConversationDp::BindCreateRc(cb("b"));
+// A plain fire (no ticket) with several requests pending answers the oldest one still waiting,
+// so neither request is left unanswered nor a result lost.
+TEST_F(SlotsTest, PlainFiresAnswerTheOldestRequestStillWaiting) {
+    std::vector<std::string> got;
+    CsdkResultSlot<CsdkChatCode, std::string> slot;
+    auto cb = [&](const std::string& who) {
+        return Delegate<CsdkChatCode, std::string>(
+            [&got, who](const CsdkChatCode&, const std::string& r) {
+                got.push_back(who + "<-" + r);
+            });
+    };
+    slot.Bind(cb("A"));
+    auto b = slot.Bind(cb("B"));
+    slot.Bind(cb("C"));
+    slot.Fire(OK, "r1");
+    slot.Fire(b, OK, "rb");  // B through its ticket: it leaves the waiting requests
+    EXPECT_EQ(slot.WaitingCount(), 1u);
+    slot.Fire(OK, "r2");
+    slot.Fire(OK, "r3");  // nobody is waiting any more
     Pump();
-    CsdkRecentConversationDp::NotifyCreateRc(OK, nullptr, "rb");
+    EXPECT_EQ(got, (std::vector<std::string>{"A<-r1", "B<-rb", "C<-r2"}));
+    EXPECT_TRUE(slot.IsEmpty());
+    // A kept slot's plain fire calls what it holds.
+    CsdkResultSlot<CsdkChatCode, std::string> kept{
+        CsdkResultSlot<CsdkChatCode, std::string>::AfterFiring::Keep};
+    kept.Bind(cb("K1"));
+    kept.Bind(cb("K2"));
+    kept.Fire(OK, "k");
+    kept.Fire(OK, "k");
     Pump();
-    EXPECT_EQ(got, (std::vector<std::string>{"a<-ra", "b<-rb"}));
+    EXPECT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[3], "K2<-k");
 }
 
 TEST_F(SlotsTest, UidQueriesCaptureTheirOwnCallbackAndAnswerOnTheMainThread) {
@@ -470,10 +508,12 @@ TEST_F(SlotsTest, UidQueriesCaptureTheirOwnCallbackAndAnswerOnTheMainThread) {
 TEST_F(SlotsTest, CleanAfterFireDropsTheQueuedDeliveryOfACleanedSlot) {
     auto signUp = std::make_shared<Hits>();
     auto deleteRc = std::make_shared<Hits>();
-    Fill(&CsdkUserDelegateProxy::BindCsdkSingeUp, signUp);
-    Fill(&CsdkRecentConversationDp::BindDeleteRc, deleteRc);
-    CsdkUserDelegateProxy::NotifySingeUp(OK, "m");
-    CsdkRecentConversationDp::NotifyDeleteRc(OK, nullptr, "");
+    auto signUpRequest = CsdkUserDelegateProxy::BindCsdkSingeUp(
+        Counting<CsdkUserDelegateProxy::OnCsdkSignUp>(signUp));
+    auto deleteRequest = CsdkRecentConversationDp::BindDeleteRc(
+        Counting<CsdkRecentConversationDp::DeleteRc>(deleteRc));
+    CsdkUserDelegateProxy::NotifySingeUp(signUpRequest, OK, "m");
+    CsdkRecentConversationDp::NotifyDeleteRc(deleteRequest, OK, nullptr, "");
     CsdkUserDelegateProxy::CleanDelegate();
     CsdkRecentConversationDp::CleanDelegate();
     Pump();
@@ -515,9 +555,10 @@ TEST_F(SlotsTest, AThrowingWatcherEndsItsDeliveryOnly) {
     CsdkChatRoomDp::AddGroupProfileChangedProxy(boom);
     CsdkChatRoomDp::AddGroupProfileChangedProxy(after);
     auto signUp = std::make_shared<Hits>();
-    Fill(&CsdkUserDelegateProxy::BindCsdkSingeUp, signUp);
+    auto signUpRequest = CsdkUserDelegateProxy::BindCsdkSingeUp(
+        Counting<CsdkUserDelegateProxy::OnCsdkSignUp>(signUp));
     CsdkChatRoomDp::NotifyGroupProfileChangedProxy(OK, "m", nullptr);
-    CsdkUserDelegateProxy::NotifySingeUp(OK, "m");
+    CsdkUserDelegateProxy::NotifySingeUp(signUpRequest, OK, "m");
     Pump();
     EXPECT_EQ(calls, (std::vector<int>{1}));
     EXPECT_EQ(signUp->Count(), 1);  // the rest of the drain still ran
