@@ -1,8 +1,5 @@
 #include "chat/foundation/logging/LogUtil.h"
 
-#include <dlfcn.h>
-#include <execinfo.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/RandomSource.h"
+#include "engine/core/StackTrace.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -68,6 +66,22 @@ std::string FileNameFor(const DateTimeFields& t) {
     return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) +
            "-" + std::to_string(t.hour) + "-" + std::to_string(t.minute) + "-" +
            std::to_string(t.second) + ".log";
+}
+
+// The source path as an entry shows it: the file name split at the separators, its parts from
+// the fourth on, each followed by a separator.
+std::string EntryPath(const std::string& file) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = file.find('/', start);
+        parts.push_back(file.substr(start, at == std::string::npos ? at : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    std::string out;
+    for (size_t i = 3; i < parts.size(); ++i) out += parts[i] + "/";
+    return out;
 }
 
 std::string RootFor(const LogHelperData& data) {
@@ -174,31 +188,27 @@ void LogUtil::SetRandomSeed(std::optional<uint32_t> seed) {
     DeviceIdRandom().Seed(seed);
 }
 
-// "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
-// machinery outward.
+// "\n# <path>.<line> @<function>" for each frame, from the caller of the logging machinery
+// outward; a frame of a module without debug information shows "<module>.<offset>" instead.
 std::string LogUtil::CallStack() {
-    void* frames[64];
-    int n = backtrace(frames, 64);
-    std::vector<Dl_info> infos(static_cast<size_t>(n));
-    std::vector<std::string> names(static_cast<size_t>(n));
-    int first = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!dladdr(frames[i], &infos[i]) || !infos[i].dli_fname) continue;
-        names[i] = infos[i].dli_sname ? engine::Debug::Demangle(infos[i].dli_sname) : "?";
-        if (names[i].starts_with("vorn::chat::LogUtil::") ||
-            names[i].starts_with("vorn::chat::LogHelper::")) {
+    auto frames = engine::StackTrace::Capture();
+    size_t first = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& name = frames[i].function;  // templates carry their result type first
+        if (name.find("vorn::chat::LogUtil::") != std::string::npos ||
+            name.find("vorn::chat::LogHelper::") != std::string::npos)
             first = i + 1;  // the caller of the innermost logging frames
-        }
     }
     std::string out;
-    for (int i = first; i < n; ++i) {
-        if (!infos[i].dli_fname) continue;
-        std::string module = fs::path(infos[i].dli_fname).filename().string();
-        auto offset = reinterpret_cast<uintptr_t>(frames[i]) -
-                      reinterpret_cast<uintptr_t>(infos[i].dli_fbase);
+    for (size_t i = first; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (!f.file.empty()) {
+            out += "\n# " + EntryPath(f.file) + "." + std::to_string(f.line) + " @" + f.function;
+            continue;
+        }
         char hex[32];
-        std::snprintf(hex, sizeof hex, "0x%zx", static_cast<size_t>(offset));
-        out += "\n# " + module + "." + hex + " @" + names[i];
+        std::snprintf(hex, sizeof hex, "0x%zx", static_cast<size_t>(f.offset));
+        out += "\n# " + f.module + "." + hex + " @" + f.function;
     }
     return out;
 }

@@ -73,8 +73,8 @@ public:
     static void OpenLogDictory(const std::string& folder);
     static void Execute(const std::string& folder);
 
-    // "\n# <module>.<offset> @<function>" for each frame, from the caller of the logging
-    // machinery outward.
+    // "\n# <path>.<line> @<function>" for each frame, from the caller of the logging machinery
+    // outward ("<module>.<offset>" for a frame without debug information).
     static std::string CallStack();
     static std::string Path();
     static std::string FilePath();

@@ -362,6 +362,7 @@ TEST_F(LoggingTest, DisposeFlushesInPlaceAndLaterEntriesWait) {
 TEST_F(LoggingTest, ViewerListsAndCallStack) {
     LogHelper::Init(LogHelperInitArg(true, true, 10000, CallStackLogMode::OnlyError));
     LogHelper::SetDebug(true);
+    const int errorLine = __LINE__ + 1;
     LogHelper::LogError([] { return "with stack"; });
     LogHelper::LogWarning([] { return std::string("w"); });
     EXPECT_EQ(LogHelper::LogNum(LogEnum::INFO), 4);
@@ -371,7 +372,11 @@ TEST_F(LoggingTest, ViewerListsAndCallStack) {
                   LogHelper::LogNum(LogEnum::ERROR) + LogHelper::LogNum(LogEnum::TRACK));
     auto errors = LogUtil::GetList(LogEnum::ERROR);
     ASSERT_TRUE(errors);
-    EXPECT_NE((*errors)[0].content.find("with stack   \n# "), std::string::npos);
+    const std::string& entry = (*errors)[0].content;
+    EXPECT_NE(entry.find("with stack   \n# "), std::string::npos);
+    // The caller's frame shows its file and line from the debug information.
+    const std::string here = "logging_test.cpp/." + std::to_string(errorLine) + " @";
+    EXPECT_NE(entry.find(here), std::string::npos) << entry;
     EXPECT_EQ((*errors)[0].content.back(), ']');
     LogHelper::ClearLogView();
     EXPECT_EQ(LogHelper::LogNum(), 0);
