@@ -79,18 +79,61 @@ TEST(SecretMaskTest, MasksEveryFormAndKeepsTheRest) {
     struct Case {
         std::string in, out;
     } cases[] = {
+        // JSON, plain and escaped inside strings at any depth.
         {R"({"token":"abc","uid":"1"})", R"({"token":"***","uid":"1"})"},
+        {R"({"accessToken" : "a\"b","x":2})", R"({"accessToken" : "***","x":2})"},
         {R"({"m":"{\"accessToken\":\"in\"}"})", R"({"m":"{\"accessToken\":\"***\"}"})"},
+        // An earlier escaped value that holds a quote of its own.
+        {R"({"m":"{\"say\":\"a \\\"q\\\" b\",\"token\":\"abc\"}"})",
+         R"({"m":"{\"say\":\"a \\\"q\\\" b\",\"token\":\"***\"}"})"},
+        {R"({"m":"{\"n\":\"{\\\"token\\\":\\\"abc\\\"}\"}"})",
+         R"({"m":"{\"n\":\"{\\\"token\\\":\\\"***\\\"}\"}"})"},
+        // Object and array values go whole.
+        {R"({"token":{"a":"x","b":[1,"}"]},"uid":1})", R"({"token":***,"uid":1})"},
+        {R"({"password":["p1","p2"],"n":2})", R"({"password":***,"n":2})"},
+        {R"({"tokens":"keep","token":5})", R"({"tokens":"keep","token":***})"},
+        // Names with \u escapes, any case and separators.
+        {R"({"\u0074oken":"abc"})", R"({"\u0074oken":"***"})"},
+        {R"({"m":"{\"\\u0074oken\":\"abc\"}"})", R"({"m":"{\"\\u0074oken\":\"***\"}"})"},
+        {R"(msg:{"ACCESS_TOKEN":"z"})", R"(msg:{"ACCESS_TOKEN":"***"})"},
+        {"X-Api-Key: k-1\r\napi-key=k2&app_key=k3", "X-Api-Key: ***\r\napi-key=***&app_key=***"},
+        // Bare and quoted forms.
         {"url?apiToken=abc&x=1", "url?apiToken=***&x=1"},
         {"ProductKey: k-123, next", "ProductKey: ***, next"},
-        {"Authorization: Bearer abc.def", "Authorization: Bearer ***"},
         {"x-sign='s1' ok", "x-sign='***' ok"},
+        {"{'secret': 'v', 'n': 1}", "{'secret': '***', 'n': 1}"},
+        // Every authorisation scheme keeps only its name.
+        {"Authorization: Bearer abc.def", "Authorization: Bearer ***"},
+        {"Authorization: Digest username=\"u\", response=\"r\"\nnext",
+         "Authorization: Digest ***\nnext"},
+        {"authorization: AWS4-HMAC-SHA256 Credential=k/1, Signature=s",
+         "authorization: AWS4-HMAC-SHA256 ***"},
+        {"Proxy-Authorization: tok123", "Proxy-Authorization: ***"},
+        // Bytes that are not UTF-8, a value never closed.
         {"{\"token\":\"\xff\xfe", "{\"token\":\"***"},
-        {"\xff token=abc", "\xff token=***"},
+        {"\xff token=a\xc3(b", "\xff token=***"},
+        {R"({"password":"never closed, x:1)", R"({"password":"***)"},
+        {R"({"password":{"never":"closed")", R"({"password":***)"},
+        // What is no secret stays.
         {"design=ok tokens are fine", "design=ok tokens are fine"},
-        {"nothing here", "nothing here"},
+        {"nothing here \\\\ \"quoted\" it's", "nothing here \\\\ \"quoted\" it's"},
     };
     for (auto& c : cases) EXPECT_EQ(SecretMask::Scrub(c.in), c.out) << c.in;
+}
+
+TEST(SecretMaskTest, LongLinesAreMaskedInOnePass) {
+    // Lines that made backtracking patterns take seconds, or give up and pass the secret on.
+    const std::string underscores(200000, '_');
+    EXPECT_EQ(SecretMask::Scrub(underscores + "token=abc"), underscores + "token=***");
+    const std::string blob(1 << 20, 'A');
+    EXPECT_EQ(SecretMask::Scrub("x-sign=" + blob + " sign " + blob), "x-sign=*** sign " + blob);
+    EXPECT_EQ(SecretMask::Scrub("{\"token\":\"" + blob + "\"}"), "{\"token\":\"***\"}");
+    const std::string backslashes(1 << 20, '\\');
+    EXPECT_EQ(SecretMask::Scrub(backslashes + "\"token\":\"s\""),
+              backslashes + "\"token\":\"***\"");
+    std::string quotes;
+    for (int i = 0; i < 100000; ++i) quotes += "\"a";
+    EXPECT_EQ(SecretMask::Scrub(quotes), quotes);
 }
 
 TEST(GzipTest, InflatesWithinTheCapAndRefusesDamagedStreams) {
