@@ -1,9 +1,9 @@
-# One library per folder: every .cpp below the folder except its tests/ and fuzz/ belongs to
-# it, so adding a source file needs no edit here.
+# One library per folder: every .cpp below the folder except its tests/, testing/ and fuzz/
+# belongs to it, so adding a source file needs no edit here.
 function(vorn_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|testing|fuzz)/")
   if(NOT sources)
     # Headers only so far.
     add_library(${name} INTERFACE)
@@ -35,9 +35,11 @@ function(vorn_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # Every test program fails a test in which a fixture's secret reaches the console or a log.
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/engine/testing/SecretWatch.cpp)
   vorn_sanitizer_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vorn_engine GTest::gmock GTest::gtest
+                                        GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

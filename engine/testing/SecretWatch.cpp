@@ -1,0 +1,144 @@
+#include "engine/testing/SecretWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/ThreadSafety.h"
+
+namespace vorn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The secret values of the stand-ins, the test peers and the fixtures: tokens, product, app and
+// signing keys, authorisation codes, passwords.
+const char* const kFixtureSecrets[] = {
+    "sim-access-token-7f3a9c",  // the simulated platform's login token
+    "pc-access-token-51c2",     // the Windows stand-in's login token
+    "s3cr3t-value",             // the telemetry library's access key secret
+    "VornDevKey012345",         // the development chat service's product key
+    "VLogTracer0Key16",         // the log upload signing key
+    "voice-key-5f2b9c",         // the voice service's key
+    "d0e1f7b3c4e8a6f1",         // the key-value store's default key
+    "TOKEN-SECRET",
+    "ACT-SECRET",
+    "MAP-SECRET",
+    "PK-SECRET",
+    "CUSTOM-SECRET",
+    "SECRET-2",
+    "secret-token",
+    "good-token",
+    "keep-token",
+    "stale-token",
+    "tok-abc123",
+    "hunter2",
+};
+
+constexpr uintmax_t kMaxScannedFile = 16u << 20;
+
+class SecretWatch : public ::testing::EmptyTestEventListener {
+public:
+    static SecretWatch& Instance() {
+        static auto* watch = new SecretWatch();  // owned by gtest's listener list once appended
+        return *watch;
+    }
+
+    void Add(std::string value) {
+        if (value.size() < 5) return;  // too short to tell from ordinary text
+        vorn::MutexLock lock(mutex_);
+        secrets_.insert(std::move(value));
+    }
+
+private:
+    SecretWatch() {
+        for (const char* s : kFixtureSecrets) secrets_.insert(s);
+    }
+
+    void OnTestStart(const ::testing::TestInfo&) override {
+        {
+            vorn::MutexLock lock(mutex_);
+            hits_.clear();
+        }
+        started_ = fs::file_time_type::clock::now() - std::chrono::seconds(2);
+        listener_ = engine::Debug::AddMessageReceived(
+            [this](const std::string& text, const std::string& stack, engine::LogType) {
+                Check("the console", text + "\n" + stack);
+            });
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        engine::Debug::RemoveMessageReceived(listener_);
+        ScanLogFiles();
+        std::vector<std::string> hits;
+        {
+            vorn::MutexLock lock(mutex_);
+            hits.swap(hits_);
+        }
+        // Still counted for the test that just ran: end events reach this listener before the
+        // result printer.
+        for (const auto& hit : hits) ADD_FAILURE() << hit;
+    }
+
+    // Any thread (console lines come from wherever they are logged).
+    void Check(const std::string& where, const std::string& text) {
+        vorn::MutexLock lock(mutex_);
+        for (const auto& secret : secrets_) {
+            auto at = text.find(secret);
+            if (at == std::string::npos) continue;
+            size_t from = at > 60 ? at - 60 : 0;
+            hits_.push_back("a secret of the fixtures (" + secret + ") appeared in " + where +
+                            ": ..." + text.substr(from, 160) + "...");
+        }
+    }
+
+    // The log files the test wrote in the app folders.
+    void ScanLogFiles() {
+        std::set<fs::path> roots;
+        for (const auto& root :
+             {engine::Application::persistentDataPath(), engine::Application::dataPath(),
+              engine::Application::temporaryCachePath()})
+            if (!root.empty()) roots.insert(fs::path(root));
+        for (const auto& root : roots) {
+            std::error_code ec;
+            if (!fs::is_directory(root, ec)) continue;
+            for (auto it = fs::recursive_directory_iterator(
+                     root, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                const auto& path = it->path();
+                auto ext = path.extension().string();
+                if ((ext != ".log" && ext != ".txt") || !it->is_regular_file(ec)) continue;
+                if (it->last_write_time(ec) < started_ || it->file_size(ec) > kMaxScannedFile)
+                    continue;
+                std::ifstream in(path, std::ios::binary);
+                std::string content((std::istreambuf_iterator<char>(in)), {});
+                Check("the log file " + path.string(), content);
+            }
+        }
+    }
+
+    vorn::Mutex mutex_;
+    std::set<std::string> secrets_ GUARDED_BY(mutex_);
+    std::vector<std::string> hits_ GUARDED_BY(mutex_);
+    fs::file_time_type started_;  // main thread
+    int listener_ = 0;            // main thread
+};
+
+// Appended before main runs, so every test of the program is watched.
+const bool g_installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(&SecretWatch::Instance());
+    return true;
+}();
+
+}  // namespace
+
+void AddSecret(std::string value) {
+    SecretWatch::Instance().Add(std::move(value));
+}
+
+}  // namespace vorn::testing

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/testing/SecretWatch.h"
+
+namespace {
+
+// Run only by the test below, in a program of their own: each leaks a secret.
+TEST(SecretWatchLeaks, DISABLED_OnTheConsole) {
+    vorn::engine::Debug::Log("login token sim-access-token-7f3a9c accepted");
+}
+
+TEST(SecretWatchLeaks, DISABLED_InALogFile) {
+    vorn::testing::AddSecret("made-up-secret-42");
+    auto dir = std::filesystem::path(vorn::engine::Application::persistentDataPath()) / "Logs";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "secret-watch-leak.log") << "uploading with key made-up-secret-42\n";
+}
+
+// The program's own output and exit status when it runs one test.
+std::pair<std::string, int> RunAlone(const std::string& test) {
+    std::string command = "/proc/" + std::to_string(::getpid()) +
+                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child) return {"cannot start", -1};
+    std::string out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, child)) out.append(buf, n);
+    return {out, ::pclose(child)};
+}
+
+TEST(SecretWatchTest, ASecretInFreeTextFailsTheTest) {
+    for (const char* test :
+         {"SecretWatchLeaks.DISABLED_OnTheConsole", "SecretWatchLeaks.DISABLED_InALogFile"}) {
+        SCOPED_TRACE(test);
+        auto [out, status] = RunAlone(test);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(out.find("a secret of the fixtures"), std::string::npos) << out;
+        EXPECT_NE(out.find("[  FAILED  ] " + std::string(test)), std::string::npos) << out;
+    }
+    std::filesystem::remove(std::filesystem::path(vorn::engine::Application::persistentDataPath()) /
+                            "Logs" / "secret-watch-leak.log");
+}
+
+}  // namespace
