@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -20,6 +21,7 @@ struct State {
     SystemLanguage language = SystemLanguage::ChineseSimplified;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::vector<std::string> openedUrls;
+    std::set<std::string> unhandledSchemes;
 };
 
 vorn::Mutex g_mutex;
@@ -63,6 +65,38 @@ void Set(T State::*field, T value) {
 }
 
 }  // namespace
+
+const char* RuntimePlatformName(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::WindowsEditor:
+            return "WindowsEditor";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::OpenHarmony:
+            return "OpenHarmony";
+    }
+    return "Unknown";
+}
+
+const char* NetworkReachabilityName(NetworkReachability reachability) {
+    switch (reachability) {
+        case NetworkReachability::NotReachable:
+            return "NotReachable";
+        case NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "ReachableViaCarrierDataNetwork";
+        case NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "ReachableViaLocalAreaNetwork";
+    }
+    return "NotReachable";
+}
 
 const char* SystemLanguageName(SystemLanguage language) {
     static constexpr const char* kNames[] = {
@@ -180,12 +214,25 @@ void Application::SetInternetReachability(NetworkReachability r) {
     Set(&State::reachability, r);
 }
 
-void Application::OpenURL(const std::string& url) {
+bool Application::OpenURL(const std::string& url) {
+    const std::string scheme = url.substr(0, url.find(':'));
+    bool handled;
     {
         vorn::MutexLock lock(g_mutex);
-        TheState().openedUrls.push_back(url);
+        handled = TheState().unhandledSchemes.count(scheme) == 0;
+        if (handled) TheState().openedUrls.push_back(url);
     }
-    Debug::Log("OpenURL: " + url);
+    Debug::Write(handled ? LogType::Log : LogType::Warning,
+                 (handled ? "OpenURL: " : "OpenURL: no app opens ") + url);
+    return handled;
+}
+
+void Application::SetUrlSchemeHandled(const std::string& scheme, bool handled) {
+    vorn::MutexLock lock(g_mutex);
+    if (handled)
+        TheState().unhandledSchemes.erase(scheme);
+    else
+        TheState().unhandledSchemes.insert(scheme);
 }
 
 std::vector<std::string> Application::openedUrls() {

@@ -72,6 +72,9 @@ enum class SystemLanguage : int {
 
 // The member's name ("SerboCroatian"); a number outside the list gives "Unknown".
 const char* SystemLanguageName(SystemLanguage language);
+// The members' names ("Android", "ReachableViaLocalAreaNetwork"), as telemetry sends them.
+const char* RuntimePlatformName(RuntimePlatform platform);
+const char* NetworkReachabilityName(NetworkReachability reachability);
 
 // Application facts the runtime reads; every value is settable so tests can play any device.
 // Any thread (values are guarded by one lock).
@@ -102,8 +105,10 @@ public:
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability reachability);
 
-    // Records and logs the link; nothing is run through a shell.
-    static void OpenURL(const std::string& url);
+    // Records and logs the link and answers true; nothing is run through a shell. A link
+    // whose scheme no app handles (SetUrlSchemeHandled) is refused: false, nothing recorded.
+    static bool OpenURL(const std::string& url);
+    static void SetUrlSchemeHandled(const std::string& scheme, bool handled);
     static std::vector<std::string> openedUrls();
 
     // Asks the current engine to quit at the end of the frame.

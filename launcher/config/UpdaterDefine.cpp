@@ -7,6 +7,10 @@
 #define VORN_CONFIG_BACKUP_HOST "config.vorn.example"
 #endif
 
+#ifndef VORN_STORE_WEB_URL
+#define VORN_STORE_WEB_URL "https://store.vorn.example/apps/details?id="
+#endif
+
 namespace vorn::launcher {
 namespace {
 
@@ -14,6 +18,7 @@ namespace {
 struct Settings {
     std::string primary, backup;
     double timeoutSeconds = 10;
+    std::string storeWebUrl = VORN_STORE_WEB_URL;
 };
 Settings& Current() {
     static Settings settings;
@@ -42,6 +47,14 @@ double UpdaterDefine::ConfigTimeoutSeconds() {
 
 void UpdaterDefine::SetConfigTimeoutSeconds(double seconds) {
     Current().timeoutSeconds = seconds;
+}
+
+std::string UpdaterDefine::StoreWebUrl() {
+    return Current().storeWebUrl;
+}
+
+void UpdaterDefine::SetStoreWebUrl(const std::string& url) {
+    Current().storeWebUrl = url;
 }
 
 void UpdaterDefine::Reset() {

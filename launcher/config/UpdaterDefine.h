@@ -24,6 +24,11 @@ public:
     static double ConfigTimeoutSeconds();
     static void SetConfigTimeoutSeconds(double seconds);
 
+    // The store's web page for the app, opened when the store's own link cannot be: this text
+    // followed by the app's identifier. A build setting (VORN_STORE_WEB_URL) a run may replace.
+    static std::string StoreWebUrl();
+    static void SetStoreWebUrl(const std::string& url);
+
     // Back to the built-in values.
     static void Reset();
 };

@@ -43,12 +43,22 @@ PackageInfo::PackageInfo(std::string name, std::string mainUrl, std::string fall
       fallbackUrl_(std::move(fallbackUrl)),
       type_(type) {}
 
+bool PackageInfo::IsInitialized() const {
+    return initialized_ && package_ && AssetPackages::TryGetPackage(name_) == package_;
+}
+
 Coroutine PackageInfo::InitializeSteps(Self self, Task<bool> result) {
     auto& p = *self;
-    if (p.initialized_) {
+    if (p.IsInitialized()) {
         result->Resolve(true);
         co_return;
     }
+    // Anything of a package the asset-package system has dropped since goes with it.
+    p.initialized_ = false;
+    p.package_.reset();
+    p.downloader_.reset();
+    p.versionOperation_.reset();
+    p.manifestOperation_.reset();
     if (auto existing = AssetPackages::TryGetPackage(p.name_)) {
         p.package_ = existing;
         Debug::Log("[" + p.name_ + "] 资源包已存在，跳过创建步骤");
@@ -85,6 +95,12 @@ Coroutine PackageInfo::CheckVersionSteps(Self self, Task<bool> result) {
     } catch (const std::exception& e) {
         Debug::LogException(e);
         p.versionValid_ = false;
+    }
+    if (p.IsBuiltIn()) {
+        Debug::Log("[" + p.name_ + "] is built into the app: no version to ask for");
+        p.downloader_.reset();
+        result->Resolve(false);
+        co_return;
     }
     for (;;) {
         p.versionOperation_ = p.package_->RequestPackageVersionAsync(true, 60);

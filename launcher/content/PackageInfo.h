@@ -31,7 +31,12 @@ public:
     const std::shared_ptr<engine::assets::ResourcePackage>& ResourcePackage() const {
         return package_;
     }
-    bool IsInitialized() const { return initialized_; }
+    // Initialised, and its package still known to the asset-package system (one removed since
+    // is made again by the next Initialize).
+    bool IsInitialized() const;
+    // No URLs: the package is built into the app; its version is the shipped one and nothing
+    // is ever due for it.
+    bool IsBuiltIn() const { return mainUrl_.empty() && fallbackUrl_.empty(); }
     // False until a version check ran; then whether it could read the local version.
     bool IsPackageVersionValid() const { return versionValid_; }
     int64_t TotalDownloadBytes() const {

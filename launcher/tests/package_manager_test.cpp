@@ -197,5 +197,31 @@ TEST_F(PackageManagerTest, TheExternFlagIsWrittenWholeAndRemoved) {
     EXPECT_EQ(log->Count(LogType::Log, "已删除Extern包下载标记文件: "), 1);
 }
 
+TEST_F(PackageManagerTest, ABuiltInPackageAsksNobodyAndADroppedPackageIsMadeAgain) {
+    auto shipped = tools::PackageBuilder::BuildFromAssets(
+        "launcher", "1.0", {{"Assets/Launcher/Configs/a.txt", "shipped"}},
+        engine::assets::BuiltinFileSystem::DefaultRoot(engine::Application::streamingAssetsPath(),
+                                                       "launcher"));
+    ASSERT_TRUE(shipped) << shipped.message();
+    Await(manager->InitializePackages(std::vector<PackageConfig>{{"launcher", "", ""}},
+                                      PackageType::Normal));
+    Await(manager->InitializePackages(Configs(), PackageType::Normal));
+    host->ClearRequests();
+    const int64_t due = Bytes("dlls") + Bytes("login");
+    EXPECT_EQ(Await(manager->CheckUpdates(PackageType::Normal)), due);
+    EXPECT_EQ(host->Hits("/launcher/launcher.version"), 0);
+    EXPECT_EQ(log->Count(LogType::Log, "[launcher] is built into the app"), 1);
+    EXPECT_TRUE(manager->GetPackages(PackageType::Normal).at(0)->IsPackageVersionValid());
+    EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
+
+    // Entering the game drops "dlls" from the asset system; a later run makes it again.
+    ASSERT_TRUE(engine::assets::AssetPackages::RemovePackage("dlls"));
+    EXPECT_FALSE(manager->GetPackages(PackageType::Normal).at(1)->IsInitialized());
+    EXPECT_TRUE(Await(manager->InitializePackages(Configs(), PackageType::Normal)));
+    EXPECT_EQ(Await(manager->CheckUpdates(PackageType::Normal)), 0);  // the cache still holds it
+    auto dlls = engine::assets::AssetPackages::GetPackage("dlls");
+    EXPECT_TRUE(dlls->LoadAssetSync("Assets/Pack/Dlls/dep.txt")->IsValid());
+}
+
 }  // namespace
 }  // namespace vorn::launcher
