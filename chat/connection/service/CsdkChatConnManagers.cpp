@@ -8,13 +8,15 @@
 #include "chat/connection/managers/CsdkMessageMrg.h"
 #include "chat/connection/managers/CsdkRelationshipMrg.h"
 #include "chat/connection/managers/CsdkSecurityMrg.h"
+#include "chat/connection/managers/CsdkSocketOpSender.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
 namespace vorn::chat {
 
 std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
-    const std::shared_ptr<CsdkChatConnInitConfig>& config, std::shared_ptr<CsdkSocketOps> socket) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& config) {
     const std::string& productId = config->ProductId();
+    auto socket = std::make_shared<CsdkSocketOpSender>();
     auto managers = std::make_shared<CsdkChatConnManagers>();
     managers->csdkUserMappingMrg = std::make_shared<CsdkUserMappingMrg>();
     managers->csdkChatConnAuthMrg = std::make_shared<CsdkChatConnAuthMrg>(productId, config);

@@ -17,7 +17,6 @@ class CsdkMessageMrg;
 class CsdkSecurityMrg;
 class CsdkChatGroupMrg;
 class CsdkRelationshipMrg;
-class CsdkSocketOps;
 
 // The managers the connection service makes at each successful initialisation, in the order
 // they are made, each given the configuration of that initialisation and the managers it
@@ -36,11 +35,10 @@ struct CsdkChatConnManagers {
     std::shared_ptr<CsdkChatGroupMrg> csdkChatGroupMrg;
     std::shared_ptr<CsdkRelationshipMrg> csdkRelationshipMrg;
 
-    // The group and relationship managers send their socket requests through socket; none
-    // leaves those requests unsent.
+    // The group and relationship managers send their socket requests as the realtime side's
+    // operation models.
     static std::shared_ptr<const CsdkChatConnManagers> Create(
-        const std::shared_ptr<CsdkChatConnInitConfig>& config,
-        std::shared_ptr<CsdkSocketOps> socket = nullptr);
+        const std::shared_ptr<CsdkChatConnInitConfig>& config);
 
     // What logging reads of the authentication manager.
     bool HasAuthMrg() const { return csdkChatConnAuthMrg != nullptr; }

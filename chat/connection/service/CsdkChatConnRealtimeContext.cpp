@@ -1,9 +1,9 @@
 #include "chat/connection/service/CsdkChatConnRealtimeContext.h"
 
-#include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/crypto/CsdkChatConnEncrypt.h"
-#include "chat/connection/models/IntoGroup.h"
+#include "chat/connection/managers/CsdkChatConnAuthMrg.h"
+#include "chat/connection/managers/CsdkChatGroupMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
 
@@ -78,21 +78,30 @@ std::optional<std::vector<uint8_t>> CsdkChatConnRealtimeContext::EncryptBody(
     return CsdkChatConnEncrypt::AesEncryptBody(json, config->ProductKey());
 }
 
+std::shared_ptr<CsdkChatConnAuthMrg> CsdkChatConnRealtimeContext::Auth() const {
+    auto service = service_.lock();
+    auto managers = service ? service->Managers() : nullptr;
+    return managers ? managers->csdkChatConnAuthMrg : nullptr;
+}
+
 std::string CsdkChatConnRealtimeContext::AuthProductId() const {
-    return ProductId();
+    auto auth = Auth();
+    return auth ? auth->ProductId() : std::string();
 }
 
 std::string CsdkChatConnRealtimeContext::AuthServerId() const {
-    return CsdkChatConnApiUtil::CurrentServerId();
+    auto auth = Auth();
+    return auth ? auth->ServerId() : std::string();
 }
 
 std::string CsdkChatConnRealtimeContext::AuthRoleId() const {
-    auto service = service_.lock();
-    return service ? service->roleId().value_or(std::string()) : std::string();
+    auto auth = Auth();
+    return auth ? auth->RoleId() : std::string();
 }
 
 std::string CsdkChatConnRealtimeContext::FriendshipVersion() const {
-    return {};
+    auto auth = Auth();
+    return auth ? std::to_string(auth->FriendshipVersion()) : std::string();
 }
 
 void CsdkChatConnRealtimeContext::PressureAdd() {
@@ -105,9 +114,10 @@ void CsdkChatConnRealtimeContext::PressureAdd() {
 void CsdkChatConnRealtimeContext::GroupIntoById(const std::string& customId,
                                                 const std::string& groupType,
                                                 const std::string& groupName) {
-    auto join = std::make_shared<IntoGroup>(customId, groupType);
-    join->groupName = groupName;
-    join->Send(++groupJoinSeq_);
+    auto service = service_.lock();
+    auto managers = service ? service->Managers() : nullptr;
+    if (managers && managers->csdkChatGroupMrg)
+        managers->csdkChatGroupMrg->GroupIntoById(customId, groupType, groupName);
 }
 
 }  // namespace vorn::chat

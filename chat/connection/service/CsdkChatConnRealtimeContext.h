@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "chat/connection/realtime/CsdkRealtimeContext.h"
 
 namespace vorn::chat {
 
+class CsdkChatConnAuthMrg;
 class CsdkChatConnInitConfig;
 class CsdkChatConnService;
 
@@ -32,23 +32,23 @@ public:
     bool UseGZip() const override;
     std::optional<std::vector<uint8_t>> EncryptBody(std::string_view json) const override;
 
-    // The identity of the signed-in role: the product, the server id the API layer stamps and
-    // the role id of the authentication manager; the friendship version is empty.
+    // The identity of the signed-in role, as the authentication manager of the current
+    // manager set holds it; empty before the service has managers.
     std::string AuthProductId() const override;
     std::string AuthServerId() const override;
     std::string AuthRoleId() const override;
     std::string FriendshipVersion() const override;
 
     void PressureAdd() override;
-    // Sends a group-join request with the next value of its own counter.
+    // The group manager of the current set enters the group (numbered by its counter).
     void GroupIntoById(const std::string& customId, const std::string& groupType,
                        const std::string& groupName) override;
 
 private:
     std::shared_ptr<CsdkChatConnInitConfig> Config() const;
+    std::shared_ptr<CsdkChatConnAuthMrg> Auth() const;
 
     const std::weak_ptr<const CsdkChatConnService> service_;
-    std::atomic<int32_t> groupJoinSeq_{0};
 };
 
 }  // namespace vorn::chat

@@ -287,5 +287,58 @@ TEST_F(ConversationMessageTest, ServiceRefusalsReachTheCallerOnce) {
     EXPECT_FALSE(newest.Get<2>());
 }
 
+TEST_F(ConversationMessageTest, EveryNewerGenerationOperationAnswersAServerErrorOnce) {
+    struct Case {
+        const char* path;
+        std::function<std::pair<size_t, CsdkChatCode>()> run;
+    } cases[] = {
+        {"/message/translate",
+         [&] {
+             ReplyAnswers<v3msg::MessageTranslateResponse, v3msg::MessageTranslateRequest> a;
+             Messages().Translate({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/message/delete",
+         [&] {
+             ReplyAnswers<v3msg::MessageDeleteResponse, v3msg::MessageDeleteRequest> a;
+             Messages().Delete({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/message/cleanup",
+         [&] {
+             ReplyAnswers<v3msg::MessageCleanupResponse, v3msg::MessageCleanupRequest> a;
+             Messages().Cleanup({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/message/revoke",
+         [&] {
+             ReplyAnswers<v3msg::MessageRevokeResponse, v3msg::MessageRevokeRequest> a;
+             Messages().WithdrawMessage({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        chatd->http().SetFault(V3(c.path), {ChatdFault::Kind::Code, 5003, "evil"});
+        auto [count, code] = c.run();
+        chatd->http().ClearFaults();
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(code, CsdkChatCode::CODE_MSG_EVIL);
+    }
+    chatd->http().SetFault(V2("/message/history"), {ChatdFault::Kind::Code, 5003, "evil"});
+    Answers<CsdkChatCode, std::string, std::shared_ptr<v2msg::MessageHistoryResponse>,
+            std::shared_ptr<v2msg::MessageHistoryRequest>, std::any,
+            CsdkMsgHistoryDp::MsgHistoryPullCall>
+        history;
+    Messages().History(nullptr, {}, "h", history.Callback());
+    ASSERT_TRUE(Await(history));
+    EXPECT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history.Get<0>(), CsdkChatCode::CODE_MSG_EVIL);
+}
+
 }  // namespace
 }  // namespace vorn::chat

@@ -319,5 +319,98 @@ TEST_F(GroupManagerTest, EnteringOwnGroupsSkipsThoseWithoutACustomId) {
     EXPECT_EQ(socket->Count(), 3u);
 }
 
+TEST_F(GroupManagerTest, EveryHttpOperationAnswersAServerErrorOnce) {
+    const CsdkChatCode fault = CsdkChatCode::CODE_GROUP_BLOCKED;
+    struct Case {
+        const char* path;
+        std::function<std::pair<size_t, CsdkChatCode>()> run;
+    } cases[] = {
+        {"/group/find",
+         [&] {
+             CsdkChatGroupFindReq arg;
+             ReplyAnswers<group::GroupFindResponse, group::GroupFindRequest> a;
+             groups->Find(arg, "m", a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/create",
+         [&] {
+             CsdkChatGroupCreateReq arg;
+             RoomAnswers<group::GroupCreateResponse, group::GroupCreateRequest> a;
+             groups->Create(arg, "m", a.Callback(), nullptr);
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/join",
+         [&] {
+             CsdkChatGroupJoinReq arg;
+             RoomAnswers<group::GroupJoinResponse, group::GroupJoinRequest> a;
+             groups->Join(arg, "m", a.Callback(), nullptr, nullptr);
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/quit",
+         [&] {
+             ReplyAnswers<group::GroupQuitResponse, group::GroupQuitRequest> a;
+             groups->Quit({}, "m", a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/user/paging",
+         [&] {
+             CsdkChatRoomMemberReq req;
+             ReplyAnswers<group::GroupUserListResponse, group::GroupUserListRequest> a;
+             groups->ChatRoomMembers(req, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/update",
+         [&] {
+             ReplyAnswers<group::GroupUpdateResponse, group::GroupUpdateRequest> a;
+             groups->GroupUpdateProfile({}, nullptr, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/data",
+         [&] {
+             ReplyAnswers<group::GroupDataResponse, group::GroupDataRequest> a;
+             groups->GroupUpdateData({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/group/dismiss",
+         [&] {
+             ReplyAnswers<group::GroupDismissResponse, group::GroupDismissRequest> a;
+             groups->GroupDismiss({}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/user/group/list",
+         [&] {
+             Answers<CsdkChatCode, std::string, CsdkGroupDp::GroupList> a;
+             CsdkGroupDp::FetchMyGroupsDelegateCreate(a.Callback());
+             groups->LoadMyGroups({});
+             Await(a);
+             EXPECT_TRUE(a.Get<2>().empty());
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        chatd->http().SetFault(V2(c.path), {ChatdFault::Kind::Code, 4002, "blocked"});
+        auto [count, code] = c.run();
+        chatd->http().ClearFaults();
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(code, fault);
+    }
+    chatd->http().SetFault(V3("/message/session/sort"), {ChatdFault::Kind::Code, 4002, "blocked"});
+    ReplyAnswers<v3msg::SessionSortResponse, v3msg::SessionSortRequest> sorted;
+    groups->SetConvatsationTop(CsdkChatConversation(CsdkChatConversationType::ChatRoom), 1,
+                               sorted.Callback());
+    ASSERT_TRUE(Await(sorted));
+    EXPECT_EQ(sorted.Count(), 1u);
+    EXPECT_EQ(sorted.Get<0>(), fault);
+}
+
 }  // namespace
 }  // namespace vorn::chat

@@ -9,6 +9,7 @@
 #include "client/v2/dto/relationship/relationship_dto.pb.h"
 #include "client/v2/dto/search/search.pb.h"
 #include "client/v3beta/dto/relationship/relationship_dto.pb.h"
+#include "engine/core/LogCapture.h"
 
 namespace vorn::chat {
 namespace {
@@ -478,6 +479,162 @@ TEST_F(RelationshipManagerTest, SocketFriendDeletesResolveTheUidFirst) {
 
     rel->CreateChatRoomOp({"guild", "c9", {bob.uid}, "Nine"});
     EXPECT_EQ(socket->All().back(), (Sent{"CreateChatRoom", 3, {"guild", "c9", "Nine", bob.uid}}));
+}
+
+// Every operation that reaches the service answers a server error once, with its code.
+TEST_F(RelationshipManagerTest, EveryOperationAnswersAServerErrorOnce) {
+    MakeFriends(carol);
+    const CsdkChatCode fault = CsdkChatCode::CODE_LIMITED;
+    using ListAnswers = Answers<CsdkChatCode, std::string, ProfileList>;
+    struct Case {
+        const char* path;
+        std::function<std::pair<size_t, CsdkChatCode>()> run;
+    } cases[] = {
+        {"/rs/friend/apply",
+         [&] {
+             auto a = Call([&](auto cb) { rel->RsFriendApply(CsdkBaseArgs("r2", "s1"), cb); });
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/apply/disagree",
+         [&] {
+             CsdkChatRefusedFriendArgs args;
+             args.actToken = "t";
+             auto a = Call([&](auto cb) { rel->FriendRefused(args, cb); });
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/apply/list",
+         [&] {
+             ReplyAnswers<rs::RSFriendApplyListResponse, rs::RSFriendApplyListRequest> a;
+             rel->FriendSelfApplyList(a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/apply/disagree",
+         [&] {
+             ReplyAnswers<rs::RSFriendApplyDisagreeResponse, rs::RSFriendApplyDisagreeRequest> a;
+             rel->OnRefusedAllFriendApply({"t"}, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/delete",
+         [&] {
+             auto a = Call([&](auto cb) { rel->FriendDelete(CsdkBaseArgs("r3", "s2"), cb); });
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/blocked/delete",
+         [&] {
+             auto a = Call([&](auto cb) { rel->UnBlockFriend(CsdkBaseArgs("r2", "s1"), cb); });
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/search/user/list",
+         [&] {
+             CsdkChatFriendArgs args(0);
+             ListAnswers a;
+             rel->FetchUser(args, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/search/user/list/bycondition",
+         [&] {
+             ListAnswers a;
+             rel->SearchUserByCondition({}, a.Callback());
+             Await(a);
+             EXPECT_TRUE(a.Get<2>().empty());
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/list",
+         [&] {
+             Answers<CsdkChatCode, std::string, std::vector<std::shared_ptr<CsdkChatFriendProfile>>>
+                 a;
+             CsdkRelationshipDp::LoadMyFriendsDelegateCreate(a.Callback());
+             CsdkChatFriendArgs args(0);
+             rel->LoadMyFriends(args);
+             Await(a);
+             EXPECT_TRUE(a.Get<2>().empty());
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/blocked/list",
+         [&] {
+             ListAnswers a;
+             CsdkRelationshipDp::FetchBlockFriendsDelegateCreate(a.Callback());
+             CsdkChatFriendArgs args(0);
+             rel->LoadBlockFriends(args);
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/refresh",
+         [&] {
+             CodeAnswers a;
+             CsdkFriendDelegateProxy::ONOnFriendshipNotify = a.Callback();
+             rel->OnFriendshipNotify({});
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        chatd->http().SetFault(V2(c.path), {ChatdFault::Kind::Code, 2009, "limited"});
+        auto [count, code] = c.run();
+        chatd->http().ClearFaults();
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(code, fault);
+    }
+    struct V3Case {
+        const char* path;
+        std::function<std::pair<size_t, CsdkChatCode>()> run;
+    } v3cases[] = {
+        {"/rs/friend/batch/delete",
+         [&] {
+             CsdkReRelationShipBatchDeleteArgs args;
+             args.List = {std::make_shared<CsdkUserKeyArg>("r3", "s2")};
+             Answers<CsdkChatCode, std::string,
+                     std::vector<std::shared_ptr<CsdkRelationShipBatchCallbackData>>>
+                 a;
+             rel->FriendBatchDelete(args, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/rs/friend/update",
+         [&] {
+             CsdkRelationShipFriendInfoUpdateArgs args;
+             auto a = Call([&](auto cb) { rel->FriendInfoUpdate(&args, cb); });
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+        {"/user/status/list",
+         [&] {
+             CsdkRelationShipBatchGetUserStatusArgs args;
+             args.List = {std::make_shared<CsdkUserKeyArg>("r3", "s2")};
+             Answers<CsdkChatCode, std::string,
+                     std::vector<std::shared_ptr<CsdkRelationShipUserStatusData>>>
+                 a;
+             rel->BatchGetUserStatus(args, a.Callback());
+             Await(a);
+             return std::pair{a.Count(), a.Get<0>()};
+         }},
+    };
+    for (const auto& c : v3cases) {
+        SCOPED_TRACE(c.path);
+        chatd->http().SetFault(V3(c.path), {ChatdFault::Kind::Code, 2009, "limited"});
+        auto [count, code] = c.run();
+        chatd->http().ClearFaults();
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(code, fault);
+    }
+}
+
+TEST_F(RelationshipManagerTest, ActTokensReachNoLogLine) {
+    engine::LogCapture log;
+    testing::LogHelperScope logging;
+    const std::string token = ApplicationTokenFrom(bob);
+    ReplyAnswers<rs::RSFriendApplyListResponse, rs::RSFriendApplyListRequest> pending;
+    rel->FriendSelfApplyList(pending.Callback());
+    ASSERT_TRUE(Await(pending));
+    CsdkChatAcceptFriendArgs accept;
+    accept.actToken = token;
+    Call([&](auto cb) { rel->AcceptAddFriend(accept, nullptr, cb); });
+    ASSERT_FALSE(log.Lines().empty());
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }
 
 }  // namespace
