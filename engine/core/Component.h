@@ -67,7 +67,8 @@ private:
     std::map<std::string, std::function<void(const std::string&)>> messages_;
 };
 
-// Unity-style liveness: a held pointer stays valid memory but counts as gone once destroyed.
+// Liveness of a held scene object: its pointer stays valid memory but counts as gone once
+// destroyed.
 template <class T>
 bool Alive(const std::shared_ptr<T>& p) {
     return p && !p->IsDestroyed();

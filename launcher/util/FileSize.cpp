@@ -1,6 +1,6 @@
 #include "launcher/util/FileSize.h"
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 
 namespace vorn::launcher {
 
@@ -12,7 +12,8 @@ std::string FileSize::Get(float len) {
         value /= 1024;
         ++unit;
     }
-    return runtime::NetNumberFormat::Format(static_cast<double>(value), "0.##") + " " + units[unit];
+    return runtime::NumberPatternFormat::Format(static_cast<double>(value), "0.##") + " " +
+           units[unit];
 }
 
 }  // namespace vorn::launcher

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::platform {
@@ -130,9 +130,9 @@ void Write(std::string& out, const QDZValue& value) {
                 AppendCodePoint(out, v.value);
                 out += '"';
             } else if constexpr (std::is_same_v<T, float>) {
-                out += runtime::NetNumberFormat::ToString(v);
+                out += runtime::NumberPatternFormat::ToString(v);
             } else if constexpr (std::is_same_v<T, double>) {
-                out += runtime::NetNumberFormat::ToString(v);
+                out += runtime::NumberPatternFormat::ToString(v);
             } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>) {
                 out += std::to_string(v);
             } else if constexpr (std::is_same_v<T, QDZDateTime>) {

@@ -1,6 +1,6 @@
 #include "runtime/common/CompositeFormat.h"
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 
 namespace vorn::runtime {
 namespace {
@@ -45,14 +45,14 @@ int ReadNumber(std::string_view s, size_t& i) {
 std::string FormatArg::ToText(std::string_view pattern) const {
     struct Visitor {
         std::string_view pattern;
-        std::string operator()(int64_t v) const { return NetNumberFormat::Format(v, pattern); }
+        std::string operator()(int64_t v) const { return NumberPatternFormat::Format(v, pattern); }
         std::string operator()(double v) const {
-            return pattern.empty() ? NetNumberFormat::ToString(v)
-                                   : NetNumberFormat::Format(v, pattern);
+            return pattern.empty() ? NumberPatternFormat::ToString(v)
+                                   : NumberPatternFormat::Format(v, pattern);
         }
         std::string operator()(float v) const {
-            return pattern.empty() ? NetNumberFormat::ToString(v)
-                                   : NetNumberFormat::Format(static_cast<double>(v), pattern);
+            return pattern.empty() ? NumberPatternFormat::ToString(v)
+                                   : NumberPatternFormat::Format(static_cast<double>(v), pattern);
         }
         std::string operator()(bool v) const { return v ? "True" : "False"; }
         std::string operator()(const std::string& v) const { return v; }

@@ -24,7 +24,7 @@ public:
     FormatArg(std::string text) : value_(std::move(text)) {}
     FormatArg(std::string_view text) : value_(std::string(text)) {}
 
-    // The argument as a format item shows it: numbers through NetNumberFormat with the
+    // The argument as a format item shows it: numbers through NumberPatternFormat with the
     // item's pattern (its default text without one), texts as they are (a pattern is ignored),
     // flags as "True" or "False".
     std::string ToText(std::string_view pattern = {}) const;

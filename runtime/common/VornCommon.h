@@ -20,7 +20,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 #include "runtime/common/VornVectors.h"
 #include "runtime/common/VornXml.h"
 #include "runtime/text/TimeZone.h"
@@ -319,7 +319,7 @@ private:
         } else if constexpr (std::is_same_v<T, bool>) {
             return v ? "True" : "False";
         } else if constexpr (std::is_floating_point_v<T>) {
-            return NetNumberFormat::ToString(v);
+            return NumberPatternFormat::ToString(v);
         } else if constexpr (std::is_integral_v<T>) {
             return std::to_string(v);
         } else {

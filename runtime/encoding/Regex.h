@@ -9,8 +9,9 @@
 namespace vorn::runtime {
 
 // A compiled PCRE2 pattern in UTF mode with Unicode properties, for the patterns that need
-// more than std::regex (\p{...}, lookarounds, .NET-style classes). Immutable after
-// construction, so one instance may be shared between threads (match data is per call).
+// more than std::regex (\p{...} properties, lookarounds, inline options such as (?i:...)).
+// Immutable after construction, so one instance may be shared between threads (match data
+// is per call).
 class Regex {
 public:
     enum Options : unsigned { None = 0, IgnoreCase = 1, Multiline = 2 };

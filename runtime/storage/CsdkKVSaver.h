@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 #include "runtime/storage/StringifyHelper.h"
 
 namespace vorn::runtime {
@@ -96,7 +96,7 @@ public:
         if constexpr (std::is_same_v<T, bool>) {
             return val ? "True" : "False";
         } else if constexpr (std::is_floating_point_v<T>) {
-            return NetNumberFormat::ToString(val);
+            return NumberPatternFormat::ToString(val);
         } else if constexpr (std::is_integral_v<T>) {
             return std::to_string(val);
         } else if constexpr (std::is_pointer_v<T>) {

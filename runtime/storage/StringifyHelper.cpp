@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Debug.h"
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
@@ -129,7 +129,7 @@ void WriteValue(std::string& out, const Json& v, int depth) {
                 out += "null";  // NaN and infinities have no JSON form
                 return;
             }
-            std::string text = NetNumberFormat::ToString(d);
+            std::string text = NumberPatternFormat::ToString(d);
             if (text.find('.') == std::string::npos && text.find('E') == std::string::npos)
                 text += ".0";
             out += text;

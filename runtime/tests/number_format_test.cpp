@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 
-using vorn::runtime::NetNumberFormat;
+using vorn::runtime::NumberPatternFormat;
 
-TEST(NetNumberFormatTest, CustomFormatsOfDoubles) {
+TEST(NumberPatternFormatTest, CustomFormatsOfDoubles) {
     struct Case {
         double value;
         const char* format;
@@ -46,10 +46,11 @@ TEST(NetNumberFormatTest, CustomFormatsOfDoubles) {
         {12.345, "000.0", "012.3"},
     };
     for (auto& c : cases)
-        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+        EXPECT_EQ(NumberPatternFormat::Format(c.value, c.format), c.text)
+            << c.value << " " << c.format;
 }
 
-TEST(NetNumberFormatTest, IntegersAndStandardFormats) {
+TEST(NumberPatternFormatTest, IntegersAndStandardFormats) {
     struct Case {
         int64_t value;
         const char* format;
@@ -68,7 +69,8 @@ TEST(NetNumberFormatTest, IntegersAndStandardFormats) {
         {INT64_MIN, "0", "-9223372036854775808"},
     };
     for (auto& c : ints)
-        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+        EXPECT_EQ(NumberPatternFormat::Format(c.value, c.format), c.text)
+            << c.value << " " << c.format;
 
     struct DCase {
         double value;
@@ -86,10 +88,11 @@ TEST(NetNumberFormatTest, IntegersAndStandardFormats) {
         {-0.5, "F0", "-1"},
     };
     for (auto& c : doubles)
-        EXPECT_EQ(NetNumberFormat::Format(c.value, c.format), c.text) << c.value << " " << c.format;
+        EXPECT_EQ(NumberPatternFormat::Format(c.value, c.format), c.text)
+            << c.value << " " << c.format;
 }
 
-TEST(NetNumberFormatTest, DefaultTextsReadBack) {
+TEST(NumberPatternFormatTest, DefaultTextsReadBack) {
     struct Case {
         double value;
         const char* text;
@@ -105,18 +108,18 @@ TEST(NetNumberFormatTest, DefaultTextsReadBack) {
         {0, "0"},
     };
     for (auto& c : cases) {
-        EXPECT_EQ(NetNumberFormat::ToString(c.value), c.text);
-        EXPECT_EQ(std::stod(NetNumberFormat::ToString(c.value)), c.value);
+        EXPECT_EQ(NumberPatternFormat::ToString(c.value), c.text);
+        EXPECT_EQ(std::stod(NumberPatternFormat::ToString(c.value)), c.value);
     }
-    EXPECT_EQ(NetNumberFormat::ToString(3.14f), "3.14");
-    EXPECT_EQ(NetNumberFormat::ToString(1e7f), "1E+07");
+    EXPECT_EQ(NumberPatternFormat::ToString(3.14f), "3.14");
+    EXPECT_EQ(NumberPatternFormat::ToString(1e7f), "1E+07");
     // The value's own digits widen the fixed range.
-    EXPECT_EQ(NetNumberFormat::ToString(16777216.0f), "16777216");
-    EXPECT_EQ(NetNumberFormat::ToString(123456780.0f), "1.2345678E+08");
-    EXPECT_EQ(NetNumberFormat::ToString(1234567890123456.0), "1234567890123456");
-    EXPECT_EQ(NetNumberFormat::ToString(12345678901234568.0), "12345678901234568");
-    EXPECT_EQ(NetNumberFormat::ToString(123456789012345680.0), "1.2345678901234568E+17");
-    EXPECT_EQ(NetNumberFormat::ToString(1234567.0f), "1234567");
-    EXPECT_EQ(NetNumberFormat::ToString(std::numeric_limits<double>::quiet_NaN()), "NaN");
-    EXPECT_EQ(NetNumberFormat::ToString(-std::numeric_limits<double>::infinity()), "-Infinity");
+    EXPECT_EQ(NumberPatternFormat::ToString(16777216.0f), "16777216");
+    EXPECT_EQ(NumberPatternFormat::ToString(123456780.0f), "1.2345678E+08");
+    EXPECT_EQ(NumberPatternFormat::ToString(1234567890123456.0), "1234567890123456");
+    EXPECT_EQ(NumberPatternFormat::ToString(12345678901234568.0), "12345678901234568");
+    EXPECT_EQ(NumberPatternFormat::ToString(123456789012345680.0), "1.2345678901234568E+17");
+    EXPECT_EQ(NumberPatternFormat::ToString(1234567.0f), "1234567");
+    EXPECT_EQ(NumberPatternFormat::ToString(std::numeric_limits<double>::quiet_NaN()), "NaN");
+    EXPECT_EQ(NumberPatternFormat::ToString(-std::numeric_limits<double>::infinity()), "-Infinity");
 }

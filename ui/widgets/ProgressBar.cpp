@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 
 namespace vorn::ui {
 
-using runtime::NetNumberFormat;
+using runtime::NumberPatternFormat;
 
 namespace {
 template <class T>
@@ -67,9 +67,9 @@ void ProgressBar::Rebuild(engine::ui::CanvasUpdate /*stage*/) {
 std::string ProgressBar::LabelText() const {
     const std::string fixed = "F" + std::to_string(std::clamp(precision_, 0, 99));
     if (isPercent_)
-        return NetNumberFormat::Format(static_cast<double>(percent_ * 100), fixed) + "%";
-    return NetNumberFormat::Format(static_cast<double>(percent_ * totalValue_), fixed) + "/" +
-           NetNumberFormat::ToString(totalValue_);
+        return NumberPatternFormat::Format(static_cast<double>(percent_ * 100), fixed) + "%";
+    return NumberPatternFormat::Format(static_cast<double>(percent_ * totalValue_), fixed) + "/" +
+           NumberPatternFormat::ToString(totalValue_);
 }
 
 void ProgressBar::UpdateFill() {

@@ -1,4 +1,4 @@
-#include "runtime/common/NetNumberFormat.h"
+#include "runtime/common/NumberPatternFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -516,19 +516,19 @@ std::string Standard(const Digits& n, char letter, int precision, bool isInteger
 
 }  // namespace
 
-std::string NetNumberFormat::ToString(double value) {
+std::string NumberPatternFormat::ToString(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return Shortest(value);
 }
 
-std::string NetNumberFormat::ToString(float value) {
+std::string NumberPatternFormat::ToString(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return Shortest(value);
 }
 
-std::string NetNumberFormat::Format(double value, std::string_view format) {
+std::string NumberPatternFormat::Format(double value, std::string_view format) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (format.empty()) return ToString(value);
@@ -540,7 +540,7 @@ std::string NetNumberFormat::Format(double value, std::string_view format) {
     return CustomFormat(n, format);
 }
 
-std::string NetNumberFormat::Format(int64_t value, std::string_view format) {
+std::string NumberPatternFormat::Format(int64_t value, std::string_view format) {
     if (format.empty()) return std::to_string(value);
     Digits n = FromInteger(value);
     char letter;
