@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/common/NumberPatternFormat.h"
+#include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::platform {
@@ -86,20 +87,12 @@ void AppendUnit(std::string& out, char16_t u) {
     if (u >= 32 && u <= 126) {
         out += static_cast<char>(u);
     } else {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
-        out += buf;
+        runtime::Utf16::AppendEscape(out, u, false);
     }
 }
 
 void AppendCodePoint(std::string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        AppendUnit(out, static_cast<char16_t>(0xD800 + (cp >> 10)));
-        AppendUnit(out, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        AppendUnit(out, static_cast<char16_t>(cp));
-    }
+    runtime::Utf16::ForEachUnit(cp, [&](char16_t unit) { AppendUnit(out, unit); });
 }
 
 void WriteString(std::string& out, std::string_view s) {
@@ -387,27 +380,16 @@ private:
                     out += '\t';
                     break;
                 case 'u': {
-                    unsigned v = 0;
-                    bool ok = i_ + 4 <= s_.size();
-                    for (size_t k = 0; ok && k < 4; ++k) {
-                        char h = s_[i_ + k];
-                        int d = h >= '0' && h <= '9'   ? h - '0'
-                                : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                                : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                                       : -1;
-                        if (d < 0) ok = false;
-                        v = v * 16 + static_cast<unsigned>(d < 0 ? 0 : d);
-                    }
-                    if (!ok) break;  // a broken escape is dropped
+                    auto digits = runtime::Utf16::ReadHex4(s_, i_);
+                    if (!digits) break;  // a broken escape is dropped
                     i_ += 4;
-                    auto unit = static_cast<char16_t>(v);
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    const char16_t unit = *digits;
+                    if (runtime::Utf16::IsHighSurrogate(unit)) {
                         flushHigh();
                         high = unit;
-                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    } else if (runtime::Utf16::IsLowSurrogate(unit)) {
                         if (high) {
-                            runtime::Utf8::Append(
-                                out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                            runtime::Utf8::Append(out, runtime::Utf16::Combine(high, unit));
                             high = 0;
                         } else {
                             runtime::Utf8::Append(out, 0xFFFD);

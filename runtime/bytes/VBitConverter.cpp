@@ -3,6 +3,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
@@ -28,49 +29,17 @@ U ReadBigEndian(std::span<const uint8_t> bytes, const char* what) {
     return static_cast<U>(value);
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = Utf8::kReplacement;
 
 // Calls emit for every code point; each maximal invalid subsequence gives one U+FFFD.
 template <class Emit>
-void DecodeUtf8(std::span<const uint8_t> s, Emit&& emit) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const uint8_t lead = s[i];
-        if (lead < 0x80) {
-            emit(lead);
-            ++i;
-            continue;
-        }
-        int need;
-        char32_t cp;
-        uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2, cp = lead & 0x0F;
-            if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3, cp = lead & 0x07;
-            if (lead == 0xF0) lo = 0x90;
-            if (lead == 0xF4) hi = 0x8F;
-        } else {
-            emit(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            const uint8_t lower = k == 0 ? lo : 0x80, upper = k == 0 ? hi : 0xBF;
-            if (j >= s.size() || s[j] < lower || s[j] > upper) {
-                ok = false;
-                break;
-            }
-            cp = cp << 6 | (s[j] & 0x3F);
-        }
-        emit(ok ? cp : kReplacement);
-        i = j;  // a bad byte starts the next sequence
+void DecodeUtf8(std::span<const uint8_t> bytes, Emit&& emit) {
+    const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = kReplacement;
+        const size_t n = Utf8::Decode(s, i, cp);
+        emit(cp);
+        i += n ? n : Utf8::InvalidLength(s, i);
     }
 }
 
@@ -153,15 +122,8 @@ std::vector<uint8_t> VBitConverter::GetUnicodeStrBytes(std::string_view text) {
         bytes.push_back(static_cast<uint8_t>(u));
         bytes.push_back(static_cast<uint8_t>(u >> 8));
     };
-    DecodeUtf8({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, [&](char32_t cp) {
-        if (cp < 0x10000) {
-            unit(static_cast<uint16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            unit(static_cast<uint16_t>(0xD800 | cp >> 10));
-            unit(static_cast<uint16_t>(0xDC00 | (cp & 0x3FF)));
-        }
-    });
+    DecodeUtf8({reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+               [&](char32_t cp) { Utf16::ForEachUnit(cp, unit); });
     return bytes;
 }
 
@@ -170,18 +132,7 @@ std::string VBitConverter::ToUnicodeString(std::span<const uint8_t> bytes) {
     text.reserve(bytes.size());
     const size_t units = bytes.size() / 2;
     auto at = [&](size_t i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
-    for (size_t i = 0; i < units; ++i) {
-        const uint16_t u = at(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && at(i + 1) >= 0xDC00 &&
-            at(i + 1) <= 0xDFFF) {
-            Utf8::Append(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (at(i + 1) - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            Utf8::Append(text, kReplacement);
-        } else {
-            Utf8::Append(text, u);
-        }
-    }
+    Utf16::AppendAsUtf8(text, units, at);
     if (bytes.size() % 2 != 0) Utf8::Append(text, kReplacement);
     return text;
 }

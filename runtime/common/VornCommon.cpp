@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/encoding/Regex.h"
+#include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 #include "runtime/scene/VornSceneObjectUtil.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -88,19 +89,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         auto a = static_cast<unsigned char>(bytes[k]), b = static_cast<unsigned char>(bytes[k + 1]);
         return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
     };
-    for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
-        char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 3 < bytes.size()) {
-            char32_t low = unit(k + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                Utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                k += 2;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        Utf8::Append(out, u);
-    }
+    Utf16::AppendAsUtf8(out, bytes.size() / 2, [&](size_t i) { return unit(2 * i); });
     return out;
 }
 

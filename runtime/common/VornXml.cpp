@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
@@ -106,7 +107,7 @@ private:
                     if (v < 0) return Fail("bad character reference");
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
                 }
-                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                if (cp == 0 || cp > 0x10FFFF || Utf16::IsSurrogate(cp))
                     return Fail("bad character reference");
                 Utf8::Append(out, cp);
             } else {

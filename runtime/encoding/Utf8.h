@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::runtime {
 
@@ -17,6 +18,16 @@ public:
     // Length of the valid sequence at s[pos] and its code point in cp; 0 when the bytes there
     // are malformed (truncated, overlong, a surrogate, past U+10FFFF), cp then untouched.
     static size_t Decode(std::string_view s, size_t pos, char32_t& cp);
+    // For malformed bytes at s[pos]: how many of them start a sequence before the first byte
+    // that cannot continue it (at least 1), for readers that replace each such run with one
+    // U+FFFD instead of each byte.
+    static size_t InvalidLength(std::string_view s, size_t pos);
+
+    // The code points of the text, each malformed byte read as U+FFFD.
+    static std::vector<char32_t> CodePoints(std::string_view s);
+    static bool IsValid(std::string_view s);
+    // The text with each malformed byte replaced by U+FFFD.
+    static std::string Sanitize(std::string_view s);
 };
 
 }  // namespace vorn::runtime

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Debug.h"
 #include "runtime/common/NumberPatternFormat.h"
+#include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 
 namespace vorn::runtime {
@@ -19,12 +19,6 @@ using Json = StringifyHelper::Json;
 using JsonException = StringifyHelper::JsonException;
 
 // --- writing ------------------------------------------------------------------------------------
-
-void AppendEscapedUnit(std::string& out, uint32_t unit) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\u%04X", unit);
-    out += buf;
-}
 
 void WriteString(std::string& out, const std::string& s) {
     out.push_back('"');
@@ -67,42 +61,11 @@ void WriteString(std::string& out, const std::string& s) {
             ++i;
             continue;
         }
-        // Decode one UTF-8 sequence; a malformed byte stands for U+FFFD.
-        uint32_t cp = 0xFFFD;
-        size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else {
-            size_t len = c >= 0xF0 && c <= 0xF4  ? 4
-                         : c >= 0xE0 && c < 0xF0 ? 3
-                         : c >= 0xC2 && c < 0xE0 ? 2
-                                                 : 0;
-            if (len && i + len <= s.size()) {
-                uint32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-                bool ok = true;
-                for (size_t k = 1; k < len; ++k) {
-                    auto cc = static_cast<unsigned char>(s[i + k]);
-                    if ((cc & 0xC0) != 0x80) {
-                        ok = false;
-                        break;
-                    }
-                    v = (v << 6) | (cc & 0x3F);
-                }
-                if (ok &&
-                    !((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-                      (v >= 0xD800 && v <= 0xDFFF))) {
-                    cp = v;
-                    n = len;
-                }
-            }
-        }
-        if (cp >= 0x10000) {
-            uint32_t v = cp - 0x10000;
-            AppendEscapedUnit(out, 0xD800 + (v >> 10));
-            AppendEscapedUnit(out, 0xDC00 + (v & 0x3FF));
-        } else {
-            AppendEscapedUnit(out, cp);
-        }
+        // One UTF-8 sequence; a malformed byte stands for U+FFFD.
+        char32_t cp = Utf8::kReplacement;
+        size_t n = Utf8::Decode(s, i, cp);
+        if (n == 0) n = 1;
+        Utf16::ForEachUnit(cp, [&](char16_t unit) { Utf16::AppendEscape(out, unit, true); });
         i += n;
     }
     out.push_back('"');
@@ -281,20 +244,6 @@ private:
             Fail("',' or ']' expected");
         }
     }
-    uint32_t Hex4() {
-        if (i_ + 4 > s_.size()) Fail("short \\u escape");
-        uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = s_[i_++];
-            int d = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-            if (d < 0) Fail("bad \\u escape");
-            v = v * 16 + static_cast<uint32_t>(d);
-        }
-        return v;
-    }
     std::string String() {
         char quote = s_[i_++];
         std::string out;
@@ -337,18 +286,12 @@ private:
                     out.push_back('\t');
                     break;
                 case 'u': {
-                    uint32_t u = Hex4();
-                    if (u >= 0xD800 && u <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
-                        size_t save = i_;
-                        i_ += 2;
-                        uint32_t low = Hex4();
-                        if (low >= 0xDC00 && low <= 0xDFFF) {
-                            Utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                            break;
-                        }
-                        i_ = save;
-                    }
-                    Utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+                    auto escape = Utf16::ReadEscape(s_, i_);
+                    if (!escape)
+                        Fail(escape.code() == Utf16::kEscapeCutOff ? "short \\u escape"
+                                                                   : "bad \\u escape");
+                    i_ += escape->length;
+                    Utf8::Append(out, escape->codePoint);
                     break;
                 }
                 default:

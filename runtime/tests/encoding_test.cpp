@@ -3,6 +3,8 @@
 #include "runtime/encoding/Base64.h"
 #include "runtime/encoding/Gzip.h"
 #include "runtime/encoding/Regex.h"
+#include "runtime/encoding/Utf16.h"
+#include "runtime/encoding/Utf8.h"
 
 using namespace vorn::runtime;
 
@@ -71,6 +73,57 @@ TEST(Utf8Test, DecodesValidSequencesAndRefusesMalformedOnes) {
     Utf8::Append(out, 0xD800);
     Utf8::Append(out, 0x110000);
     EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Utf8Test, WholeTextsReplaceEachMalformedByte) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::string sanitized;
+        std::vector<char32_t> codePoints;
+    } cases[] = {
+        {"", true, "", {}},
+        {"a\xC3\xA9", true, "a\xC3\xA9", {U'a', U'é'}},
+        {"\xE4\xB8x", false, fffd + fffd + "x", {0xFFFD, 0xFFFD, U'x'}},
+        {"\xFF\xF0\x9F\x98\x80", false, fffd + "\xF0\x9F\x98\x80", {0xFFFD, U'😀'}},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(Utf8::IsValid(c.bytes), c.valid) << c.bytes;
+        EXPECT_EQ(Utf8::Sanitize(c.bytes), c.sanitized) << c.bytes;
+        EXPECT_EQ(Utf8::CodePoints(c.bytes), c.codePoints) << c.bytes;
+    }
+    // The run that starts a sequence before its first wrong byte, for one U+FFFD per run.
+    EXPECT_EQ(Utf8::InvalidLength("\xE4\xB8x", 0), 2u);
+    EXPECT_EQ(Utf8::InvalidLength("\xED\xA0\x80", 0), 1u);  // a surrogate's second byte
+    EXPECT_EQ(Utf8::InvalidLength("\x80", 0), 1u);
+}
+
+TEST(Utf16Test, EscapesReadPairsAndReplaceLoneSurrogates) {
+    struct Case {
+        std::string text;  // what follows a "\u"
+        char32_t codePoint;
+        size_t length;
+    } cases[] = {
+        {"00e9", U'é', 4},          {"D83D\\uDE00x", U'😀', 10},
+        {"D83Dx", 0xFFFD, 4},        // a high half alone
+        {"D83D\\u0041", 0xFFFD, 4},  // followed by an escape that is not a low half
+        {"DE00", 0xFFFD, 4},         // a low half alone
+        {"d83d\\ude00", U'😀', 10},  // either case of digits
+    };
+    for (auto& c : cases) {
+        auto escape = Utf16::ReadEscape(c.text, 0);
+        ASSERT_TRUE(escape.ok()) << c.text;
+        EXPECT_EQ(escape->codePoint, c.codePoint) << c.text;
+        EXPECT_EQ(escape->length, c.length) << c.text;
+    }
+    EXPECT_EQ(Utf16::ReadEscape("12", 0).code(), Utf16::kEscapeCutOff);
+    EXPECT_EQ(Utf16::ReadEscape("12G4", 0).code(), Utf16::kEscapeNotHex);
+
+    std::string out;
+    Utf16::ForEachUnit(U'😀', [&](char16_t unit) { Utf16::AppendEscape(out, unit, true); });
+    Utf16::ForEachUnit(U'é', [&](char16_t unit) { Utf16::AppendEscape(out, unit, false); });
+    EXPECT_EQ(out, "\\uD83D\\uDE00\\u00e9");
 }
 
 #include "runtime/encoding/SecretMask.h"

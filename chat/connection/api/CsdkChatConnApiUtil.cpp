@@ -19,7 +19,6 @@
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "chat/foundation/slots/CsdkUserDelegateProxy.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "chat/protocol/envelope/ApiEnvelope.h"
 #include "chat/protocol/text/ProtoText.h"
 #include "engine/core/Debug.h"
@@ -27,6 +26,7 @@
 #include "engine/net/WebRequest.h"
 #include "runtime/encoding/Gzip.h"
 #include "runtime/encoding/SecretMask.h"
+#include "runtime/encoding/Utf8.h"
 #include "runtime/text/VornDateFormatUtil.h"
 #include "runtime/threading/VSLoom.h"
 
@@ -680,7 +680,7 @@ std::string CsdkChatConnApiUtil::DecompressGzip(std::string_view gzip) {
         LogHelper::LogError([&] { return "[DecompressGzip]=>" + plain.message(); });
         return {};
     }
-    return Utf8Text::Sanitize(*plain);
+    return runtime::Utf8::Sanitize(*plain);
 }
 
 std::optional<std::string> CsdkChatConnApiUtil::GZipBufferDeCompress(std::string_view gzip) {

@@ -8,11 +8,11 @@
 
 #include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/service/CsdkChatConnService.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/Debug.h"
 #include "runtime/digest/HashAlgorithmHelper.h"
 #include "runtime/digest/MD5.h"
 #include "runtime/encoding/Base64.h"
+#include "runtime/encoding/Utf8.h"
 #include "runtime/text/VornDateFormatUtil.h"
 
 namespace vorn::chat {
@@ -84,7 +84,7 @@ Result<std::string> DecryptBytes(std::string_view blob, std::string_view key) {
         EVP_DecryptFinal_ex(ctx.get(), out + written, &last) != 1)
         return Result<std::string>::Fail(-99, "bad padding: wrong key or damaged cipher text");
     plain.resize(static_cast<size_t>(written + last));
-    return Utf8Text::Sanitize(plain);
+    return runtime::Utf8::Sanitize(plain);
 }
 
 std::string JsonText(const std::optional<std::string>& value) {
@@ -142,7 +142,7 @@ std::string CsdkChatConnEncrypt::AesDecrypt(std::string_view encryptText,
 std::string CsdkChatConnEncrypt::AesDecryptBody(const std::vector<uint8_t>& encryptData,
                                                 std::string_view keyText) {
     const std::string text(encryptData.begin(), encryptData.end());
-    return AesDecrypt(Utf8Text::Sanitize(text), keyText);
+    return AesDecrypt(runtime::Utf8::Sanitize(text), keyText);
 }
 
 std::string CsdkChatConnEncrypt::UpperMd5(std::string_view text) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "chat/connection/tests/ConnectionFixture.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "runtime/encoding/Gzip.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::chat {
 namespace {
@@ -134,7 +134,7 @@ TEST(JsonBodyHelpersTest, QueriesArePercentEncodedAndGzipStopsAtTheBodyLimit) {
     EXPECT_EQ(CsdkChatConnApiUtil::GZipBufferDeCompress(packed), std::string(5000, 'x'));
     EXPECT_FALSE(CsdkChatConnApiUtil::GZipBufferDeCompress("plain"));
     EXPECT_EQ(CsdkChatConnApiUtil::DecompressGzip(Gzip("ok\xff")),
-              "ok" + Utf8Text::Sanitize("\xff"));
+              "ok" + runtime::Utf8::Sanitize("\xff"));
     CsdkChatConnSettings::SetMaxBodyBytes(4999);
     auto capped = CsdkChatConnApiUtil::Decompress(packed);
     EXPECT_FALSE(capped.ok());

@@ -10,7 +10,7 @@
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatResp.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
-#include "chat/foundation/utils/Utf8Text.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::chat {
 
@@ -64,7 +64,7 @@ public:
             result.info = "resp is null";
             return result;
         }
-        const std::string text = Utf8Text::Sanitize(
+        const std::string text = runtime::Utf8::Sanitize(
             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         return RespDataParseObj<TResp>(std::string_view(text));
     }

@@ -6,7 +6,8 @@
 #include <optional>
 #include <system_error>
 
-#include "chat/foundation/utils/Utf8Text.h"
+#include "runtime/encoding/Utf16.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::chat {
 
@@ -68,9 +69,9 @@ private:
         auto c = static_cast<unsigned char>(s_[pos_]);
         if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
         if (c < 0x80) return 0;
-        size_t len;
-        uint32_t cp = Utf8Text::Decode(s_, pos_, len);
-        return IsUnicodeWhiteSpace(cp) ? len : 0;
+        char32_t cp;
+        const size_t len = runtime::Utf8::Decode(s_, pos_, cp);
+        return len && IsUnicodeWhiteSpace(cp) ? len : 0;
     }
 
     bool IsWordBreak() const {
@@ -228,46 +229,6 @@ private:
         }
     }
 
-    int HexDigit(char c) const {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    // The four digits of a \\u escape; nothing (the read fails) when they are not there.
-    std::optional<uint32_t> ReadHex4() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (AtEnd()) {
-                Fail("json \\u escape cut off");
-                return std::nullopt;
-            }
-            int d = HexDigit(s_[pos_++]);
-            if (d < 0) {
-                Fail("json \\u escape is not hexadecimal");
-                return std::nullopt;
-            }
-            v = (v << 4) | static_cast<uint32_t>(d);
-        }
-        return v;
-    }
-
-    // The low half of a surrogate pair when a \u escape of one follows.
-    bool TryLowSurrogate(uint32_t& low) {
-        if (pos_ + 6 > s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
-        uint32_t v = 0;
-        for (size_t i = 2; i < 6; ++i) {
-            int d = HexDigit(s_[pos_ + i]);
-            if (d < 0) return false;
-            v = (v << 4) | static_cast<uint32_t>(d);
-        }
-        if (v < 0xDC00 || v > 0xDFFF) return false;
-        pos_ += 6;
-        low = v;
-        return true;
-    }
-
     std::string ParseString() {
         if (!AtEnd()) ++pos_;  // the opening mark, whatever it is
         std::string out;
@@ -305,17 +266,15 @@ private:
                     out.push_back('\t');
                     break;
                 case 'u': {
-                    auto unit = ReadHex4();
-                    if (!unit) return out;
-                    uint32_t cp = *unit;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        uint32_t low;
-                        cp = TryLowSurrogate(low) ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
-                                                  : 0xFFFD;
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        cp = 0xFFFD;
+                    auto escape = runtime::Utf16::ReadEscape(s_, pos_);
+                    if (!escape) {
+                        Fail(escape.code() == runtime::Utf16::kEscapeCutOff
+                                 ? "json \\u escape cut off"
+                                 : "json \\u escape is not hexadecimal");
+                        return out;
                     }
-                    Utf8Text::Append(out, cp);
+                    pos_ += escape->length;
+                    runtime::Utf8::Append(out, escape->codePoint);
                     break;
                 }
                 default:
@@ -360,18 +319,6 @@ private:
 };
 
 // --- writer -----------------------------------------------------------------------------
-
-const char kHex[] = "0123456789abcdef";
-
-void AppendU4(std::string& out, uint32_t unit) {
-    char buf[6] = {'\\',
-                   'u',
-                   kHex[(unit >> 12) & 0xF],
-                   kHex[(unit >> 8) & 0xF],
-                   kHex[(unit >> 4) & 0xF],
-                   kHex[unit & 0xF]};
-    out.append(buf, 6);
-}
 
 bool AppendShortEscape(std::string& out, unsigned char c) {
     switch (c) {
@@ -422,20 +369,16 @@ void WriteString(std::string& out, std::string_view s, bool unicodeStr) {
             continue;
         }
         if (c < 128) {
-            AppendU4(out, c);
+            runtime::Utf16::AppendEscape(out, c, false);
             ++i;
             continue;
         }
-        size_t len;
-        uint32_t cp = Utf8Text::Decode(s, i, len);
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            AppendU4(out, 0xD800 + (cp >> 10));
-            AppendU4(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            AppendU4(out, cp);
-        }
+        // A malformed byte is written as U+FFFD.
+        char32_t cp = runtime::Utf8::kReplacement;
+        const size_t len = runtime::Utf8::Decode(s, i, cp);
+        i += len ? len : 1;
+        runtime::Utf16::ForEachUnit(
+            cp, [&](char16_t unit) { runtime::Utf16::AppendEscape(out, unit, false); });
     }
     out.push_back('"');
 }

@@ -2,11 +2,11 @@
 
 #include "chat/foundation/logging/LogHelperDataAsset.h"
 #include "chat/foundation/logging/LogUtil.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/SecretMask.h"
+#include "runtime/encoding/Utf8.h"
 #include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
@@ -77,7 +77,7 @@ LogReportLevel ReportLevelOf(LogEnum level) {
 }
 
 void LogHelper::Write(LogEnum level, const std::string& text, Console console, bool showScreen) {
-    std::string clean = runtime::SecretMask::Scrub(Utf8Text::Sanitize(text));
+    std::string clean = runtime::SecretMask::Scrub(runtime::Utf8::Sanitize(text));
     switch (console) {
         case Console::Info:
             engine::Debug::Log(clean);

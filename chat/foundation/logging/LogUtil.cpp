@@ -9,7 +9,6 @@
 #include "chat/foundation/logging/LogHelperDataAsset.h"
 #include "chat/foundation/utils/ChatTime.h"
 #include "chat/foundation/utils/PeriodicTimer.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -18,6 +17,7 @@
 #include "engine/core/StackTrace.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/core/ThreadSafety.h"
+#include "runtime/encoding/Utf8.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
 
@@ -456,7 +456,7 @@ void LogUtil::DeviceId(const std::string& id) {
 }
 
 std::string LogUtil::ToEncoding(std::string_view bytes, std::string_view) {
-    return Utf8Text::Sanitize(bytes);
+    return runtime::Utf8::Sanitize(bytes);
 }
 
 void LogUtil::OpenLogDictory() {

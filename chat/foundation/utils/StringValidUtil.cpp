@@ -8,9 +8,9 @@
 
 #include "chat/foundation/utils/ChatTime.h"
 #include "chat/foundation/utils/DateTextParser.h"
-#include "chat/foundation/utils/Utf8Text.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/Regex.h"
+#include "runtime/encoding/Utf8.h"
 
 namespace vorn::chat {
 namespace {
@@ -216,7 +216,7 @@ bool StringValidUtil::IsPostfix(std::string_view value, const std::vector<std::s
 
 bool StringValidUtil::IsRepeat(std::string_view value) {
     std::set<uint32_t> seen;
-    for (uint32_t cp : Utf8Text::CodePoints(value)) {
+    for (uint32_t cp : runtime::Utf8::CodePoints(value)) {
         if (!seen.insert(cp).second) return true;
     }
     return false;
@@ -282,7 +282,7 @@ bool StringValidUtil::IsMainDomain(std::string_view value) {
 
 int StringValidUtil::WideLength(std::string_view value) {
     int n = 0;
-    for (uint32_t cp : Utf8Text::CodePoints(value)) {
+    for (uint32_t cp : runtime::Utf8::CodePoints(value)) {
         if (cp <= 0xFF) {
             n += 1;
         } else if (cp <= 0xFFFF) {
