@@ -1,81 +1,41 @@
 #include "runtime/ids/DevicesUtils.h"
 
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
-#include "engine/core/ThreadSafety.h"
-#include "runtime/digest/VornBinUtility.h"
-#include "runtime/ids/VUuidUtils.h"
+#include "runtime/ids/SaltedDeviceMark.h"
 
 namespace vorn::runtime {
 
 namespace {
 
-struct State {
-    vorn::Mutex mutex;  // guards every field, and the first making of the mark
-    std::string mark GUARDED_BY(mutex);
-    std::string from GUARDED_BY(mutex) = "vornq";
-    std::string to GUARDED_BY(mutex) = "#.5823";
-};
-
-State& TheState() {
-    static State state;
-    return state;
-}
-
-std::string MarkLocked(const State& s, const std::string& id) REQUIRES(s.mutex) {
-    return VornBinUtility::GetMD5Hash(s.from + id + s.to).substr(0, 16) + id;
+SaltedDeviceMark& Mark() {
+    static SaltedDeviceMark mark(DevicesUtils::KeyDevicesID, "vornq", "#.5823");
+    return mark;
 }
 
 }  // namespace
 
 std::string DevicesUtils::DevicesID() {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    if (!s.mark.empty()) return s.mark;
-    std::string stored = engine::PlayerPrefs::GetString(KeyDevicesID);
-    if (!stored.empty()) {
-        s.mark = stored;
-        return s.mark;
-    }
-    std::string id = engine::SystemInfo::deviceUniqueIdentifier();
-    if (id.empty()) id = VUuidUtils::D();
-    s.mark = MarkLocked(s, id);
-    engine::PlayerPrefs::SetString(KeyDevicesID, s.mark);
-    engine::PlayerPrefs::Save();
-    return s.mark;
+    return Mark().Get();
 }
 
 std::string DevicesUtils::MakeMark(const std::string& deviceIdentifier) {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    return MarkLocked(s, deviceIdentifier);
+    return Mark().Make(deviceIdentifier);
 }
 
 std::string DevicesUtils::DeviceIdFrom() {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    return s.from;
+    return Mark().From();
 }
 void DevicesUtils::DeviceIdFrom(const std::string& salt) {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    s.from = salt;
+    Mark().SetFrom(salt);
 }
 std::string DevicesUtils::DeviceIdTo() {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    return s.to;
+    return Mark().To();
 }
 void DevicesUtils::DeviceIdTo(const std::string& salt) {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    s.to = salt;
+    Mark().SetTo(salt);
 }
 
 void DevicesUtils::ForgetCachedMark() {
-    auto& s = TheState();
-    vorn::MutexLock lock(s.mutex);
-    s.mark.clear();
+    Mark().Forget();
 }
 
 }  // namespace vorn::runtime
