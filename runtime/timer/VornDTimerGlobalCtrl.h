@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/timer/VornDTimerSys.h"
+#include "runtime/timer/VornDTimerTaskFront.h"
 
 namespace vorn::engine {
 class GameObject;
@@ -18,8 +19,10 @@ class GameObject;
 namespace vorn::runtime {
 
 // The timer service's component: each frame it runs its update handlers (the service's
-// drain) and then ticks its timer.
-class VornDTimerGlobalCtrl final : public engine::Component {
+// drain) and then ticks its timer. Its task API (VornDTimerTaskFront) goes to that timer,
+// made on first use.
+class VornDTimerGlobalCtrl final : public engine::Component,
+                                   public VornDTimerTaskFront<VornDTimerGlobalCtrl> {
 public:
     // Makes the timer, bound to the calling thread, if there is none yet.
     void CheckTimeSys();
@@ -34,28 +37,6 @@ public:
     // Stops ticking and draining at once (the destruction follows at the end of the frame).
     void MarkDisposed() { alive_ = false; }
 
-    int AddTimeTask(std::function<void()> callback, float delayTime, VornDTimeUnit unit, int count,
-                    bool runMainThread);
-    bool DeleteTimeTask(int tid);
-    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
-                         VornDTimeUnit unit, int count, bool runMainThread);
-    int AddFrameTask(std::function<void()> callback, int delayTime, int count, bool runMainThread);
-    bool DeleteFrameTask(int tid);
-    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count,
-                          bool runMainThread);
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime, bool runMainThread);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
-                         bool runMainThread);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
-                         bool runMainThread);
-    bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
-                              bool runMainThread);
-    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
-                              bool runMainThread);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
-                              int totalTime, bool runMainThread);
-
 protected:
     void Start() override;
     void Update() override;
@@ -63,6 +44,8 @@ protected:
 
 private:
     friend class engine::GameObject;
+    friend class VornDTimerTaskFront<VornDTimerGlobalCtrl>;
+    std::shared_ptr<VornDTimerSys> TaskTarget() { return timerSys(); }
     VornDTimerGlobalCtrl() = default;
 
     vorn::Mutex sysMutex_;

@@ -10,18 +10,20 @@
 #include "engine/core/ThreadSafety.h"
 #include "runtime/threading/MainThreadQueue.h"
 #include "runtime/timer/VornDTimeUnit.h"
+#include "runtime/timer/VornDTimerGlobalCtrl.h"
 #include "runtime/timer/VornDTimerSingleton.h"
+#include "runtime/timer/VornDTimerTaskFront.h"
 
 namespace vorn::runtime {
-
-class VornDTimerGlobalCtrl;
 
 // The process-wide timer service: one timer that ticks itself once per frame on the main
 // thread (through the component on the scene object "VornDTimerGlobalCtrl"), and a small
 // main-thread queue through which the timer's frame and countdown tasks reach the main thread.
-// Per frame the component drains that queue, then ticks the timer. After Dispose the adds
-// answer -1 and deletes and replaces false.
-class VornDTimerGlobalMrg : public VornDTimerSingleton<VornDTimerGlobalMrg> {
+// Per frame the component drains that queue, then ticks the timer. The task API
+// (VornDTimerTaskFront) goes to the component; after Dispose the adds answer -1 and deletes
+// and replaces false.
+class VornDTimerGlobalMrg : public VornDTimerSingleton<VornDTimerGlobalMrg>,
+                            public VornDTimerTaskFront<VornDTimerGlobalMrg> {
 public:
     ~VornDTimerGlobalMrg();
 
@@ -49,37 +51,13 @@ public:
     // The drain, run by the component before each tick.
     void OnUpdateEvent();
 
-    int AddTimeTask(std::function<void()> callback, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
-                    bool runMainThread = false);
-    bool DeleteTimeTask(int tid);
-    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
-                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
-                         bool runMainThread = false);
-    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1,
-                     bool runMainThread = false);
-    bool DeleteFrameTask(int tid);
-    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count = 1,
-                          bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime,
-                         bool runMainThread = false);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
-                         bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
-                         bool runMainThread = false);
-    bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
-                              bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
-                              bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
-                              int totalTime, bool runMainThread = false);
-
     // The live component, or null once disposed or destroyed.
     std::shared_ptr<VornDTimerGlobalCtrl> controller() const;
 
 private:
     friend class VornDTimerSingleton<VornDTimerGlobalMrg>;
+    friend class VornDTimerTaskFront<VornDTimerGlobalMrg>;
+    std::shared_ptr<VornDTimerGlobalCtrl> TaskTarget() const { return controller(); }
     VornDTimerGlobalMrg();
     static void Drain(MainThreadQueue& queues);
 

@@ -7,11 +7,14 @@
 #include <thread>
 
 #include "runtime/timer/VornDTimer.h"
+#include "runtime/timer/VornDTimerTaskFront.h"
 
 namespace vorn::runtime {
 
 // A timer that its owner ticks itself (the timer service's component, the voice controller).
-class VornDTimerSys {
+// Its task API (VornDTimerTaskFront) goes to the timer; before InitSys the adds answer -1 and
+// the rest false.
+class VornDTimerSys : public VornDTimerTaskFront<VornDTimerSys> {
 public:
     VornDTimerSys() = default;
     ~VornDTimerSys();
@@ -28,34 +31,10 @@ public:
     void OnLifecycleUpdate();
     VornDTimer* timer() const { return timer_.get(); }
 
-    // The timer's task API; before InitSys the adds answer -1 and the rest false.
-    int AddTimeTask(std::function<void()> callback, float delayTime,
-                    VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
-                    bool runMainThread = false);
-    bool DeleteTimeTask(int tid);
-    bool ReplaceTimeTask(int tid, std::function<void()> callback, float delayTime,
-                         VornDTimeUnit unit = VornDTimeUnit::Millisecond, int count = 1,
-                         bool runMainThread = false);
-    int AddFrameTask(std::function<void()> callback, int delayTime, int count = 1,
-                     bool runMainThread = false);
-    bool DeleteFrameTask(int tid);
-    bool ReplaceFrameTask(int tid, std::function<void()> callback, int delayTime, int count = 1,
-                          bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int)> callback, int totalTime,
-                         bool runMainThread = false);
-    int AddCountdownTask(std::function<void(std::string)> callback, int totalTime,
-                         bool runMainThread = false);
-    int AddCountdownTask(std::function<void(int, std::string)> callback, int totalTime,
-                         bool runMainThread = false);
-    bool DeleteCountdownTask(int tid);
-    bool ReplaceCountdownTask(int tid, std::function<void(int)> callback, int totalTime,
-                              bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(std::string)> callback, int totalTime,
-                              bool runMainThread = false);
-    bool ReplaceCountdownTask(int tid, std::function<void(int, std::string)> callback,
-                              int totalTime, bool runMainThread = false);
-
 private:
+    friend class VornDTimerTaskFront<VornDTimerSys>;
+    VornDTimer* TaskTarget() const { return timer_.get(); }
+
     static std::atomic<VornDTimerSys*> s_instance;
     // Set once by InitSys before the owner shares the holder with other threads.
     std::unique_ptr<VornDTimer> timer_;
