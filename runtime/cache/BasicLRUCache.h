@@ -10,7 +10,7 @@
 
 #include "engine/core/ThreadSafety.h"
 #include "runtime/cache/CacheGuard.h"
-#include "runtime/collections/LinkedKeyMap.h"
+#include "runtime/collections/BoundedLinkedStore.h"
 
 namespace vorn::runtime {
 
@@ -28,16 +28,16 @@ namespace vorn::runtime {
 // holders were one at a time anyway.
 template <class TKey, class TValue, engine::LogType FaultLevel, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
-class BasicLRUCache {
+class BasicLRUCache : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, FaultLevel,
+                                                        detail::EvictEnd::Last> {
+    using Base = detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, FaultLevel,
+                                            detail::EvictEnd::Last>;
+
 public:
-    static constexpr int32_t DefaultCapacity = 255;
     using Map = std::unordered_map<TKey, TValue, Hash, KeyEqual>;
 
-    BasicLRUCache() : _capacity(DefaultCapacity) {}
-    explicit BasicLRUCache(int32_t capacity)
-        : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
-    BasicLRUCache(const BasicLRUCache&) = delete;
-    BasicLRUCache& operator=(const BasicLRUCache&) = delete;
+    BasicLRUCache() = default;
+    explicit BasicLRUCache(int32_t capacity) : Base(capacity) {}
 
     void Set(const TKey& key, const TValue& value) {
         detail::Guarded(FaultLevel, [&] {
@@ -68,35 +68,6 @@ public:
             if (!entry) return std::nullopt;
             _entries.MoveToFirst(*entry);
             return entry->payload;
-        });
-    }
-
-    // Recency unchanged.
-    bool ContainsKey(const TKey& key) const {
-        return detail::Guarded(FaultLevel, false, [&] {
-            vorn::ReaderLock lock(_locker);
-            return _entries.Find(key) != nullptr;
-        });
-    }
-
-    int32_t Count() const {
-        vorn::ReaderLock lock(_locker);
-        return static_cast<int32_t>(_entries.Count());
-    }
-
-    int32_t Capacity() const {
-        vorn::ReaderLock lock(_locker);
-        return _capacity;
-    }
-
-    // Below 1 or unchanged: ignored. Lowering evicts from the least recent end.
-    void Capacity(int32_t value) {
-        if (value < 1) return;
-        detail::Guarded(FaultLevel, [&] {
-            vorn::WriterLock lock(_locker);
-            if (value == _capacity) return;
-            _capacity = value;
-            _entries.TrimLast(_capacity);
         });
     }
 
@@ -131,13 +102,12 @@ protected:
             return;
         }
         _entries.AddFirst(key, value);
-        _entries.TrimLast(_capacity);
+        this->TrimLocked();
     }
 
-    mutable vorn::SharedMutex _locker;
     // The entries and their recency list (head: most recently set or read).
-    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries GUARDED_BY(_locker);
-    int32_t _capacity GUARDED_BY(_locker);
+    using Base::_entries;
+    using Base::_locker;
 };
 
 }  // namespace vorn::runtime

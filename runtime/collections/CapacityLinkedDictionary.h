@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "engine/core/ThreadSafety.h"
-#include "runtime/cache/CacheGuard.h"
-#include "runtime/collections/LinkedKeyMap.h"
+#include "runtime/collections/BoundedLinkedStore.h"
 
 namespace vorn::runtime {
 
@@ -20,16 +19,17 @@ namespace vorn::runtime {
 // internal faults are logged at error level after the lock is released.
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
-class CapacityLinkedDictionary {
+class CapacityLinkedDictionary
+    : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogType::Error,
+                                        detail::EvictEnd::First> {
+    using Base = detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogType::Error,
+                                            detail::EvictEnd::First>;
+
 public:
-    static constexpr int32_t DefaultCapacity = 255;
     using Map = std::unordered_map<TKey, TValue, Hash, KeyEqual>;
 
-    CapacityLinkedDictionary() : _capacity(DefaultCapacity) {}
-    explicit CapacityLinkedDictionary(int32_t capacity)
-        : _capacity(capacity <= 0 ? DefaultCapacity : capacity) {}
-    CapacityLinkedDictionary(const CapacityLinkedDictionary&) = delete;
-    CapacityLinkedDictionary& operator=(const CapacityLinkedDictionary&) = delete;
+    CapacityLinkedDictionary() = default;
+    explicit CapacityLinkedDictionary(int32_t capacity) : Base(capacity) {}
     virtual ~CapacityLinkedDictionary() = default;
 
     virtual void Dispose() {
@@ -68,13 +68,6 @@ public:
                                });
     }
 
-    bool ContainsKey(const TKey& key) const {
-        return detail::Guarded(engine::LogType::Error, false, [&] {
-            vorn::ReaderLock lock(_locker);
-            return _entries.Find(key) != nullptr;
-        });
-    }
-
     bool Remove(const TKey& key) {
         vorn::WriterLock lock(_locker);
         return _entries.Remove(key);
@@ -102,27 +95,6 @@ public:
     TValue LastValue() const {
         vorn::ReaderLock lock(_locker);
         return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().back());
-    }
-
-    int32_t Count() const {
-        vorn::ReaderLock lock(_locker);
-        return static_cast<int32_t>(_entries.Count());
-    }
-
-    int32_t Capacity() const {
-        vorn::ReaderLock lock(_locker);
-        return _capacity;
-    }
-
-    // Below 1 or unchanged: ignored. Lowering evicts oldest keys first.
-    void Capacity(int32_t value) {
-        if (value < 1) return;
-        detail::Guarded(engine::LogType::Error, [&] {
-            vorn::WriterLock lock(_locker);
-            if (value == _capacity) return;
-            _capacity = value;
-            _entries.TrimFirst(_capacity);
-        });
     }
 
     // Keys oldest first; empty after an internal fault.
@@ -170,7 +142,7 @@ private:
         }
         // Evicting after the insert keeps a failed insert from costing the oldest entry.
         _entries.AddLast(key, value);
-        _entries.TrimFirst(_capacity);
+        this->TrimLocked();
     }
 
     TValue ValueOf(const TKey& key) const REQUIRES_SHARED(_locker) {
@@ -178,10 +150,9 @@ private:
         return entry ? entry->payload : TValue{};
     }
 
-    mutable vorn::SharedMutex _locker;
     // The entries and their insertion list (head: oldest inserted, tail: newest).
-    detail::LinkedKeyMap<TKey, TValue, Hash, KeyEqual> _entries GUARDED_BY(_locker);
-    int32_t _capacity GUARDED_BY(_locker);
+    using Base::_entries;
+    using Base::_locker;
 };
 
 }  // namespace vorn::runtime
