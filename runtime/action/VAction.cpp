@@ -32,16 +32,7 @@ std::string Describe(const std::exception_ptr& e) {
 // One run of a sequence: a small state machine that advances through the steps and
 // re-schedules itself through the loom for every wait.
 struct VAction::Run : std::enable_shared_from_this<VAction::Run> {
-    enum class Kind { Delay, DelayFrame, Wait, When, Plain };
-    struct Step {
-        Kind kind = Kind::Plain;
-        float seconds = 0;
-        int frames = 0;
-        Condition condition;
-        Action action;
-        float frequency = 0;
-        float timeout = 0;
-    };
+    using Kind = Step::Kind;
 
     std::shared_ptr<VAction> self;
     std::shared_ptr<CancellationSource> token;
@@ -148,30 +139,10 @@ void VAction::Run::Advance() {
                 return;
             }
             if (!polling) {
-                if (i >= v._toDo.size() || v._cancel) break;
+                if (i >= v._steps.size() || v._cancel) break;
             }
-            int key = static_cast<int>(i);
-            if (auto d = v._delays.find(key); d != v._delays.end()) {
-                s.kind = Kind::Delay;
-                s.seconds = d->second;
-            } else if (auto f = v._delayFrames.find(key); f != v._delayFrames.end()) {
-                s.kind = Kind::DelayFrame;
-                s.frames = f->second;
-            } else if (auto w = v._waits.find(key); w != v._waits.end()) {
-                s.kind = Kind::Wait;
-                s.condition = w->second;
-                s.frequency = v._frequency[key];
-                s.timeout = v._timeout[key];
-            } else if (auto r = v._whens.find(key); r != v._whens.end()) {
-                s.kind = Kind::When;
-                s.action = r->second;
-                s.condition = v._whenCauses[key];
-                s.frequency = v._whenFrequency[key];
-                s.timeout = v._whenTimeout[key];
-            } else {
-                s.kind = Kind::Plain;
-                s.action = i < v._toDo.size() ? v._toDo[i] : nullptr;
-            }
+            // Past the end only when Dispose dropped the steps under a poll: a null action.
+            if (i < v._steps.size()) s = v._steps[i];
         }
 
         switch (s.kind) {
@@ -301,17 +272,8 @@ void VAction::ResetState() {
     _executing = false;
     _parallel = false;
     _cancel = false;
-    _toDo.clear();
+    _steps.clear();
     _onCancel = [] {};
-    _delays.clear();
-    _delayFrames.clear();
-    _waits.clear();
-    _frequency.clear();
-    _timeout.clear();
-    _whens.clear();
-    _whenCauses.clear();
-    _whenFrequency.clear();
-    _whenTimeout.clear();
     _cancellationTokenSource = std::make_shared<CancellationSource>();
 }
 
@@ -322,49 +284,45 @@ int VAction::index() const {
 
 size_t VAction::StepCount() const {
     MutexLock lock(mutex_);
-    return _toDo.size();
+    return _steps.size();
 }
 
 VAction& VAction::Do(Action action) {
     MutexLock lock(mutex_);
-    _toDo.push_back(std::move(action));
+    _steps.push_back({.kind = Step::Kind::Plain, .action = std::move(action)});
     return *this;
 }
 
 VAction& VAction::Delay(float time) {
     if (time <= 0) return *this;
     MutexLock lock(mutex_);
-    _delays[static_cast<int>(_toDo.size())] = time;
-    _toDo.push_back(nullptr);
+    _steps.push_back({.kind = Step::Kind::Delay, .seconds = time});
     return *this;
 }
 
 VAction& VAction::DelayFrame(int frame) {
     if (frame <= 0) return *this;
     MutexLock lock(mutex_);
-    _delayFrames[static_cast<int>(_toDo.size())] = frame;
-    _toDo.push_back(nullptr);
+    _steps.push_back({.kind = Step::Kind::DelayFrame, .frames = frame});
     return *this;
 }
 
 VAction& VAction::Until(Condition condition, float frequency, float timeout) {
     MutexLock lock(mutex_);
-    int key = static_cast<int>(_toDo.size());
-    _waits[key] = std::move(condition);
-    _frequency[key] = frequency;
-    _timeout[key] = timeout;
-    _toDo.push_back(nullptr);
+    _steps.push_back({.kind = Step::Kind::Wait,
+                      .condition = std::move(condition),
+                      .frequency = frequency,
+                      .timeout = timeout});
     return *this;
 }
 
 VAction& VAction::RepeatWhen(Action action, Condition condition, float frequency, float timeout) {
     MutexLock lock(mutex_);
-    int key = static_cast<int>(_toDo.size());
-    _whens[key] = std::move(action);
-    _whenCauses[key] = std::move(condition);
-    _whenFrequency[key] = frequency;
-    _whenTimeout[key] = timeout;
-    _toDo.push_back(nullptr);
+    _steps.push_back({.kind = Step::Kind::When,
+                      .action = std::move(action),
+                      .condition = std::move(condition),
+                      .frequency = frequency,
+                      .timeout = timeout});
     return *this;
 }
 
@@ -479,16 +437,7 @@ void VAction::Dispose() {
     }
     MutexLock lock(mutex_);
     disposed_ = true;
-    _toDo.clear();
-    _delays.clear();
-    _delayFrames.clear();
-    _waits.clear();
-    _frequency.clear();
-    _timeout.clear();
-    _whens.clear();
-    _whenCauses.clear();
-    _whenFrequency.clear();
-    _whenTimeout.clear();
+    _steps.clear();
 }
 
 }  // namespace vorn::runtime

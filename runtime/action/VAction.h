@@ -3,7 +3,6 @@
 #include <atomic>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,7 +34,7 @@ public:
 // After a wait a run goes on on the main thread when it was started there, otherwise on a
 // pool thread. Every live sequence sits in VActions until Dispose.
 //
-// Threads: the builders, Cancel and Reset may be called from any thread; the step tables are
+// Threads: the builders, Cancel and Reset may be called from any thread; the steps are
 // guarded by one lock, the flags are atomic, and no user callback runs under the lock.
 class VAction : public std::enable_shared_from_this<VAction> {
 public:
@@ -85,11 +84,22 @@ private:
     struct CancellationSource {
         std::atomic<bool> cancelled{false};
     };
+    // One step of the sequence, in the order the builders added them.
+    struct Step {
+        enum class Kind { Plain, Delay, DelayFrame, Wait, When };
+        Kind kind = Kind::Plain;
+        Action action;        // Plain: what runs (may be null); When: what repeats
+        Condition condition;  // Wait: what is waited for; When: while what it repeats
+        float seconds = 0;    // Delay
+        int frames = 0;       // DelayFrame
+        float frequency = 0;  // Wait, When: seconds between polls
+        float timeout = 0;    // Wait, When: seconds before it fails (none at 0 or below)
+    };
     struct Run;
     friend struct Run;
 
     VAction() = default;
-    // Replaces every table and the cancellation source; clears the flags.
+    // Drops the steps and replaces the cancellation source; clears the flags.
     void ResetState() REQUIRES(mutex_);
     Task Launch(bool onMainThread, Action callback, bool logFailure);
 
@@ -100,18 +110,8 @@ private:
     mutable Mutex mutex_;
     int _index GUARDED_BY(mutex_) = 0;
     bool disposed_ GUARDED_BY(mutex_) = false;
-    std::vector<Action> _toDo
-        GUARDED_BY(mutex_);  // one entry per step; null for steps that are not plain
+    std::vector<Step> _steps GUARDED_BY(mutex_);
     Action _onCancel GUARDED_BY(mutex_);
-    std::map<int, float> _delays GUARDED_BY(mutex_);
-    std::map<int, int> _delayFrames GUARDED_BY(mutex_);
-    std::map<int, Condition> _waits GUARDED_BY(mutex_);
-    std::map<int, float> _frequency GUARDED_BY(mutex_);
-    std::map<int, float> _timeout GUARDED_BY(mutex_);
-    std::map<int, Action> _whens GUARDED_BY(mutex_);
-    std::map<int, Condition> _whenCauses GUARDED_BY(mutex_);
-    std::map<int, float> _whenFrequency GUARDED_BY(mutex_);
-    std::map<int, float> _whenTimeout GUARDED_BY(mutex_);
     std::shared_ptr<CancellationSource> _cancellationTokenSource GUARDED_BY(mutex_);
 };
 
