@@ -2,9 +2,11 @@
 // nlohmann-json on the same text in the same run as the reference.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/BenchComparison.h"
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/json/VJsonText.h"
@@ -60,49 +62,64 @@ const std::string& Reply4K() {
     return text;
 }
 
-void BM_VJsonTextRead4K(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Ours, then the reference, on the same text in every iteration.
+template <class Ours, class Reference>
+void CompareOnText(benchmark::State& state, size_t bytesPerRun, Ours ours, Reference reference) {
+    double oursTime = 0, theirsTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ours();
+        auto t1 = Clock::now();
+        reference();
+        auto t2 = Clock::now();
+        oursTime += Seconds(t1 - t0);
+        theirsTime += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    const double bytes = double(state.iterations()) * double(bytesPerRun);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(bytes, oursTime),
+                                .reference = vorn::bench::PerSecondMillions(bytes, theirsTime),
+                                .unit = "MB/s",
+                                .referenceName = "nlohmann-json"});
+}
+
+void BM_VJsonTextRead4KVsNlohmann(benchmark::State& state) {
     const std::string& text = Reply4K();
-    for (auto _ : state) {
-        auto v = VJsonText::Deserialize(text);
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    CompareOnText(
+        state, text.size(),
+        [&] {
+            auto v = VJsonText::Deserialize(text);
+            benchmark::DoNotOptimize(v);
+        },
+        [&] {
+            auto v = nlohmann::json::parse(text);
+            benchmark::DoNotOptimize(v);
+        });
 }
-BENCHMARK(BM_VJsonTextRead4K);
+BENCHMARK(BM_VJsonTextRead4KVsNlohmann)->UseManualTime();
 
-void BM_NlohmannRead4K(benchmark::State& state) {
-    const std::string& text = Reply4K();
-    for (auto _ : state) {
-        auto v = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+void BM_VJsonTextWrite4KVsNlohmann(benchmark::State& state) {
+    const auto ours = *VJsonText::Deserialize(Reply4K());
+    const auto reference = nlohmann::json::parse(Reply4K());
+    CompareOnText(
+        state, VJsonText::Serialize(ours).size(),
+        [&] {
+            auto text = VJsonText::Serialize(ours);
+            benchmark::DoNotOptimize(text);
+        },
+        [&] {
+            auto text = reference.dump();
+            benchmark::DoNotOptimize(text);
+        });
 }
-BENCHMARK(BM_NlohmannRead4K);
-
-void BM_VJsonTextWrite4K(benchmark::State& state) {
-    auto value = *VJsonText::Deserialize(Reply4K());
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto text = VJsonText::Serialize(value);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-BENCHMARK(BM_VJsonTextWrite4K);
-
-void BM_NlohmannWrite4K(benchmark::State& state) {
-    auto value = nlohmann::json::parse(Reply4K());
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto text = value.dump();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-BENCHMARK(BM_NlohmannWrite4K);
+BENCHMARK(BM_VJsonTextWrite4KVsNlohmann)->UseManualTime();
 
 }  // namespace
 

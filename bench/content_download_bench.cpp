@@ -1,8 +1,8 @@
 // The asset downloader (10 files at once, each checked against its size and SHA-256, written
 // under a temporary name, flushed and renamed into place) against `curl --parallel` of the
 // same 200 files of 1 MB from the same loopback content host, in the same run; a bare libcurl
-// multi loop stands in when the machine's curl has no --parallel. Counters: ratio (reference
-// time / our time, higher is better) and the process's peak memory.
+// multi loop stands in when the machine's curl has no --parallel. Counters: both speeds, their
+// ratio (higher is better) and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchComparison.h"
 #include "engine/assets/FileDigest.h"
 #include "engine/assets/ParallelDownloader.h"
 #include "engine/core/ThreadSafety.h"
@@ -195,11 +196,15 @@ void BM_DownloaderAgainstReference(benchmark::State& state) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["ratio"] = ours > 0 ? reference / ours : 0;
-    state.counters["ours_MBps"] = benchmark::Counter(static_cast<double>(kFiles) * kFileBytes /
-                                                     1e6 * state.iterations() / ours);
+    const double bytes = static_cast<double>(kFiles) * kFileBytes * state.iterations();
+    vorn::bench::Report(state,
+                        {.ours = vorn::bench::PerSecondMillions(bytes, ours),
+                         .reference = vorn::bench::PerSecondMillions(bytes, reference),
+                         .unit = "MB/s",
+                         .referenceName = curlParallel ? "curl --parallel" : "libcurl multi loop",
+                         .kind = vorn::bench::TargetKind::AtLeast,
+                         .target = 1.0});
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.SetLabel(curlParallel ? "reference: curl --parallel" : "reference: libcurl multi loop");
 }
 
 }  // namespace

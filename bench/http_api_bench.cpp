@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchComparison.h"
 #include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/http/AsyncHttp.h"
 #include "client/v2/dto/product/product_dto.pb.h"
@@ -133,8 +134,14 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
     curl_easy_cleanup(curl);
     chat::CsdkChatConnApiUtil::ResetForTests();
     chat::AsyncHttp::SetHttpClient(nullptr);
-    // Time of one API call as a multiple of the bare POST's (target at most 1.2).
-    state.counters["ratio_to_bare_curl"] = bareTime > 0 ? apiTime / bareTime : 0;
+    // Time of one API call as a multiple of the bare POST's.
+    const double calls = n > 0 ? double(n) : 1;
+    vorn::bench::Report(state, {.ours = apiTime / calls * 1e6,
+                                .reference = bareTime / calls * 1e6,
+                                .unit = "us per call",
+                                .referenceName = "bare libcurl POST",
+                                .kind = vorn::bench::TargetKind::AtMost,
+                                .target = 1.2});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchComparison.h"
 #include "chat/connection/frame/VImDataBuffer.h"
 #include "chat/connection/frame/VLockImMsgEncoding.h"
 
@@ -69,8 +70,14 @@ void BM_Cut1KFramesVsMemcpy(benchmark::State& state) {
         copyTime += Seconds(t2 - t1);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * stream.size()));
-    // Speed of cutting as a share of memcpy's speed over the same bytes (target >= 0.3).
-    state.counters["speed_vs_memcpy"] = cutTime > 0 ? copyTime / cutTime : 0;
+    // Speed of cutting as a share of memcpy's speed over the same bytes.
+    const double bytes = double(state.iterations()) * double(stream.size());
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(bytes, cutTime),
+                                .reference = vorn::bench::PerSecondMillions(bytes, copyTime),
+                                .unit = "MB/s",
+                                .referenceName = "memcpy",
+                                .kind = vorn::bench::TargetKind::AtLeast,
+                                .target = 0.3});
 }
 
 void BM_1MiBFrameIn1KiBChunksVsOneChunk(benchmark::State& state) {
@@ -98,8 +105,14 @@ void BM_1MiBFrameIn1KiBChunksVsOneChunk(benchmark::State& state) {
         wholeTime += Seconds(t2 - t1);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * stream.size() * 2));
-    // Cost of the chunked feed over the one-chunk feed (target <= 2).
-    state.counters["chunked_vs_whole"] = wholeTime > 0 ? chunkedTime / wholeTime : 0;
+    // Cost of the chunked feed over the one-chunk feed.
+    const double frames = double(state.iterations());
+    vorn::bench::Report(state, {.ours = chunkedTime / frames * 1e6,
+                                .reference = wholeTime / frames * 1e6,
+                                .unit = "us per frame",
+                                .referenceName = "the frame in one chunk",
+                                .kind = vorn::bench::TargetKind::AtMost,
+                                .target = 2});
 }
 
 }  // namespace

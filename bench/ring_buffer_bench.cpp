@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchComparison.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/collections/VLockLessRingBuffer.h"
 
@@ -64,21 +66,32 @@ void RunOnce(Queue& q) {
     benchmark::DoNotOptimize(sum);
 }
 
-void BM_LockLessRingBuffer(benchmark::State& state) {
-    vorn::runtime::VLockLessRingBuffer<uint64_t> q(kCapacity);
-    for (auto _ : state) RunOnce(q);
-    state.SetItemsProcessed(state.iterations() * kProducers * kItemsPerProducer);
-}
-
-void BM_MutexDeque(benchmark::State& state) {
-    MutexDeque q;
-    for (auto _ : state) RunOnce(q);
-    state.SetItemsProcessed(state.iterations() * kProducers * kItemsPerProducer);
+// Both queues in every iteration, so the ratio compares them under the same machine load.
+void BM_LockLessRingBufferVsMutexDeque(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vorn::runtime::VLockLessRingBuffer<uint64_t> ring(kCapacity);
+    MutexDeque deque;
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        RunOnce(ring);
+        auto t1 = Clock::now();
+        RunOnce(deque);
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double items = double(state.iterations()) * kProducers * kItemsPerProducer;
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(items, ours),
+                                .reference = vorn::bench::PerSecondMillions(items, reference),
+                                .unit = "M items/s",
+                                .referenceName = "std::deque behind a mutex"});
 }
 
 }  // namespace
 
-BENCHMARK(BM_LockLessRingBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LockLessRingBufferVsMutexDeque)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,13 +1,20 @@
 // Bounded caches, object ids and digests, each beside a plain reference in the same run:
-// a lock-free std::unordered_map + std::list LRU, and OpenSSL's own one-shot MD5.
+// an unlocked std::unordered_map + std::list LRU (behind one mutex when shared), zlib's CRC-32
+// and OpenSSL's own one-shot MD5.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <list>
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchComparison.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/cache/VLRUCache.h"
 #include "runtime/digest/Crc32.h"
@@ -69,25 +76,27 @@ struct Ops {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One pass of the mix: 2^16 operations from the given position of the list.
 template <class Cache>
-void RunMix(benchmark::State& state, Cache& cache, const Ops& ops) {
-    size_t i = 0;
+void RunMixPass(Cache& cache, const Ops& ops) {
     int value = 0;
-    for (auto _ : state) {
-        const size_t at = i++ & 0xffff;
+    for (size_t at = 0; at < ops.keys.size(); ++at) {
         const int key = ops.keys[at];
         if (ops.writes[at]) {
             cache.Set(key, key);
+        } else if constexpr (requires { cache.TryGet(key, value); }) {
+            benchmark::DoNotOptimize(cache.TryGet(key, value));
         } else {
-            if constexpr (std::is_same_v<Cache, PlainLru>) {
-                benchmark::DoNotOptimize(cache.TryGet(key, value));
-            } else {
-                benchmark::DoNotOptimize(cache.TryGet(key));
-            }
+            benchmark::DoNotOptimize(cache.TryGet(key));
         }
     }
     benchmark::DoNotOptimize(value);
-    state.SetItemsProcessed(state.iterations());
 }
 
 template <class Cache>
@@ -95,73 +104,99 @@ void Fill(Cache& cache) {
     for (int k = 0; k < kCapacity; ++k) cache.Set(k, k);
 }
 
-void BM_VLRUCache_Mix(benchmark::State& state) {
-    VLRUCache<int, int> cache(kCapacity);
-    Fill(cache);
-    RunMix(state, cache, Ops(1));
-}
-BENCHMARK(BM_VLRUCache_Mix);
-
-void BM_PlainLru_Mix(benchmark::State& state) {
-    PlainLru cache(kCapacity);
-    Fill(cache);
-    RunMix(state, cache, Ops(1));
-}
-BENCHMARK(BM_PlainLru_Mix);
-
-// Eight threads on one shared cache.
-void BM_VLRUCache_Mix_Shared(benchmark::State& state) {
-    static VLRUCache<int, int>* shared = [] {
-        auto* c = new VLRUCache<int, int>(kCapacity);
-        Fill(*c);
-        return c;
-    }();
-    RunMix(state, *shared, Ops(static_cast<unsigned>(state.thread_index()) + 1));
-}
-BENCHMARK(BM_VLRUCache_Mix_Shared)->Threads(8)->UseRealTime();
-
 // The reference behind one plain mutex: what sharing one recency order costs by itself.
-void BM_PlainLru_Mix_SharedBehindMutex(benchmark::State& state) {
-    struct Locked {
-        vorn::Mutex mutex;
-        PlainLru lru GUARDED_BY(mutex){kCapacity};
-        void Set(int k, int v) {
-            vorn::MutexLock lock(mutex);
-            lru.Set(k, v);
-        }
-        bool TryGet(int k, int& v) {
-            vorn::MutexLock lock(mutex);
-            return lru.TryGet(k, v);
-        }
-    };
-    static Locked* shared = [] {
-        auto* c = new Locked;
-        vorn::MutexLock lock(c->mutex);
-        Fill(c->lru);
-        return c;
-    }();
-    size_t i = 0;
-    int value = 0;
-    const Ops ops(static_cast<unsigned>(state.thread_index()) + 1);
-    for (auto _ : state) {
-        const size_t at = i++ & 0xffff;
-        if (ops.writes[at])
-            shared->Set(ops.keys[at], 1);
-        else
-            benchmark::DoNotOptimize(shared->TryGet(ops.keys[at], value));
+struct LockedLru {
+    vorn::Mutex mutex;
+    PlainLru lru GUARDED_BY(mutex){kCapacity};
+    void Set(int k, int v) {
+        vorn::MutexLock lock(mutex);
+        lru.Set(k, v);
     }
-    state.SetItemsProcessed(state.iterations());
+    bool TryGet(int k, int& v) {
+        vorn::MutexLock lock(mutex);
+        return lru.TryGet(k, v);
+    }
+};
+
+// Seconds for eight threads to run one pass each on the same cache.
+template <class Cache>
+double EightThreadPass(Cache& cache, const std::vector<Ops>& ops) {
+    std::vector<std::thread> threads;
+    auto t0 = Clock::now();
+    for (const auto& own : ops) threads.emplace_back([&cache, &own] { RunMixPass(cache, own); });
+    for (auto& t : threads) t.join();
+    return Seconds(Clock::now() - t0);
 }
-BENCHMARK(BM_PlainLru_Mix_SharedBehindMutex)->Threads(8)->UseRealTime();
+
+constexpr double kPassOps = 1 << 16;
+
+void BM_VLRUCacheVsPlainLru_Mix(benchmark::State& state) {
+    VLRUCache<int, int> cache(kCapacity);
+    PlainLru reference(kCapacity);
+    Fill(cache);
+    Fill(reference);
+    const Ops ops(1);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        RunMixPass(cache, ops);
+        auto t1 = Clock::now();
+        RunMixPass(reference, ops);
+        auto t2 = Clock::now();
+        ours += Seconds(t1 - t0);
+        theirs += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    const double done = kPassOps * double(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(done, ours),
+                                .reference = vorn::bench::PerSecondMillions(done, theirs),
+                                .unit = "M ops/s",
+                                .referenceName = "unlocked map + list LRU",
+                                .kind = vorn::bench::TargetKind::AtLeast,
+                                .target = 0.5});
+}
+BENCHMARK(BM_VLRUCacheVsPlainLru_Mix)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Eight threads on one shared cache, against the reference behind one mutex.
+void BM_VLRUCacheVsLockedLru_Mix_8Threads(benchmark::State& state) {
+    VLRUCache<int, int> cache(kCapacity);
+    LockedLru reference;
+    Fill(cache);
+    {
+        vorn::MutexLock lock(reference.mutex);
+        Fill(reference.lru);
+    }
+    std::vector<Ops> ops;
+    for (unsigned t = 1; t <= 8; ++t) ops.emplace_back(t);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const double o = EightThreadPass(cache, ops);
+        theirs += EightThreadPass(reference, ops);
+        ours += o;
+        state.SetIterationTime(o);
+    }
+    const double done = 8 * kPassOps * double(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(done, ours),
+                                .reference = vorn::bench::PerSecondMillions(done, theirs),
+                                .unit = "M ops/s",
+                                .referenceName = "map + list LRU behind one mutex",
+                                .kind = vorn::bench::TargetKind::AtLeast,
+                                .target = 0.85});
+}
+BENCHMARK(BM_VLRUCacheVsLockedLru_Mix_8Threads)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The unlocked reference cannot be shared: each of the eight threads gets its own, which is
 // the contention-free ceiling.
 void BM_PlainLru_Mix_PerThread(benchmark::State& state) {
     PlainLru cache(kCapacity);
     Fill(cache);
-    RunMix(state, cache, Ops(static_cast<unsigned>(state.thread_index()) + 1));
+    const Ops ops(static_cast<unsigned>(state.thread_index()) + 1);
+    for (auto _ : state) RunMixPass(cache, ops);
+    state.SetItemsProcessed(static_cast<int64_t>(kPassOps * double(state.iterations())));
 }
-BENCHMARK(BM_PlainLru_Mix_PerThread)->Threads(8)->UseRealTime();
+BENCHMARK(BM_PlainLru_Mix_PerThread)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ObjectId_New(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vorn::runtime::ObjectId::NewObjectId());
@@ -182,12 +217,39 @@ std::vector<uint8_t> Buffer(size_t size) {
     return b;
 }
 
-void BM_Crc32(benchmark::State& state) {
+// Runs ours and the reference over the same buffer in turn, a batch of each per iteration.
+template <class Ours, class Reference>
+void CompareDigest(benchmark::State& state, Ours ours, Reference reference, const char* name) {
     const auto buffer = Buffer(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(vorn::runtime::Crc32::Compute(buffer));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    const int batch = std::max(1, (1 << 20) / static_cast<int>(buffer.size()));
+    double oursTime = 0, theirsTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(ours(buffer));
+        auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(reference(buffer));
+        auto t2 = Clock::now();
+        oursTime += Seconds(t1 - t0);
+        theirsTime += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    const double bytes = double(state.iterations()) * batch * double(buffer.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    vorn::bench::Report(state, {.ours = vorn::bench::PerSecondMillions(bytes, oursTime),
+                                .reference = vorn::bench::PerSecondMillions(bytes, theirsTime),
+                                .unit = "MB/s",
+                                .referenceName = name});
 }
-BENCHMARK(BM_Crc32)->Arg(64)->Arg(64 << 10);
+
+void BM_Crc32VsZlib(benchmark::State& state) {
+    CompareDigest(
+        state, [](const std::vector<uint8_t>& b) { return vorn::runtime::Crc32::Compute(b); },
+        [](const std::vector<uint8_t>& b) {
+            return crc32(0L, b.data(), static_cast<uInt>(b.size()));
+        },
+        "zlib crc32");
+}
+BENCHMARK(BM_Crc32VsZlib)->Arg(64)->Arg(64 << 10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A custom polynomial takes the byte-at-a-time table path.
 void BM_Crc32_CustomPolynomial(benchmark::State& state) {
@@ -198,26 +260,21 @@ void BM_Crc32_CustomPolynomial(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc32_CustomPolynomial)->Arg(64 << 10);
 
-void BM_Md5_Helper(benchmark::State& state) {
-    const auto buffer = Buffer(static_cast<size_t>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            vorn::runtime::HashAlgorithmHelper<vorn::runtime::MD5>::ComputeHashByte(buffer));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+void BM_Md5VsOpenSSL(benchmark::State& state) {
+    CompareDigest(
+        state,
+        [](const std::vector<uint8_t>& b) {
+            return vorn::runtime::HashAlgorithmHelper<vorn::runtime::MD5>::ComputeHashByte(b);
+        },
+        [](const std::vector<uint8_t>& b) {
+            std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+            unsigned int size = 0;
+            EVP_Digest(b.data(), b.size(), digest.data(), &size, EVP_md5(), nullptr);
+            return digest;
+        },
+        "OpenSSL EVP MD5");
 }
-BENCHMARK(BM_Md5_Helper)->Arg(64)->Arg(64 << 10);
-
-void BM_Md5_OpenSSL(benchmark::State& state) {
-    const auto buffer = Buffer(static_cast<size_t>(state.range(0)));
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    for (auto _ : state) {
-        EVP_Digest(buffer.data(), buffer.size(), digest, &size, EVP_md5(), nullptr);
-        benchmark::DoNotOptimize(digest);
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_Md5_OpenSSL)->Arg(64)->Arg(64 << 10);
+BENCHMARK(BM_Md5VsOpenSSL)->Arg(64)->Arg(64 << 10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,9 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "bench/BenchComparison.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -14,23 +20,81 @@
 
 using namespace vorn;
 
-// 10,000 live time tasks, 1% due at every tick (delay 0, repeating, run inside the tick).
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double Seconds(SteadyClock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The reference: the same tasks in a min-heap ordered by due time, so a tick touches only
+// the due ones.
+class MinHeapTimer {
+public:
+    void Add(std::function<void()> action, int64_t delayMs, int64_t nowMs) {
+        actions_.push_back(std::move(action));
+        delays_.push_back(delayMs);
+        heap_.emplace(nowMs + delayMs, actions_.size() - 1);
+    }
+    void Tick(int64_t nowMs) {
+        due_.clear();
+        while (!heap_.empty() && heap_.top().first <= nowMs) {
+            due_.push_back(heap_.top().second);
+            heap_.pop();
+        }
+        // Run after collecting, and due again from now: a 0 ms task runs once per tick.
+        for (size_t task : due_) {
+            actions_[task]();
+            heap_.emplace(nowMs + delays_[task], task);
+        }
+    }
+
+private:
+    using Entry = std::pair<int64_t, size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
+    std::vector<std::function<void()>> actions_;
+    std::vector<int64_t> delays_;
+    std::vector<size_t> due_;
+};
+
+}  // namespace
+
+// 10,000 live time tasks, 1% due at every tick (delay 0, repeating, run inside the tick),
+// against the min-heap reference over the same tasks.
 static void BM_TimerTick_10000Tasks_1PercentDue(benchmark::State& state) {
     auto clock = std::make_shared<engine::ManualClock>();
     runtime::VornDTimer timer(std::this_thread::get_id(), clock);
-    int64_t runs = 0;
+    MinHeapTimer reference;
+    int64_t runs = 0, referenceRuns = 0, nowMs = 0;
     for (int i = 0; i < 10000; ++i) {
         bool due = i % 100 == 0;
         timer.AddTimeTask([&runs] { ++runs; }, due ? 0.0f : 1e9f,
                           runtime::VornDTimeUnit::Millisecond, 0, true);
+        reference.Add([&referenceRuns] { ++referenceRuns; }, due ? 0 : 1000000000, nowMs);
     }
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
         clock->AdvanceMs(16);
+        nowMs += 16;
+        auto t0 = SteadyClock::now();
         timer.LifecycleUpdate();
+        auto t1 = SteadyClock::now();
+        reference.Tick(nowMs);
+        auto t2 = SteadyClock::now();
+        ours += Seconds(t1 - t0);
+        theirs += Seconds(t2 - t1);
     }
     benchmark::DoNotOptimize(runs);
-    state.counters["due_per_tick"] =
-        static_cast<double>(runs) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(referenceRuns);
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["due_per_tick"] = static_cast<double>(runs) / ticks;
+    bench::Report(state, {.ours = ours / ticks * 1e6,
+                          .reference = theirs / ticks * 1e6,
+                          .unit = "us per tick",
+                          .referenceName = "min-heap timer",
+                          .kind = bench::TargetKind::AtMost,
+                          .target = 10});
 }
 BENCHMARK(BM_TimerTick_10000Tasks_1PercentDue)->Unit(benchmark::kMicrosecond);
 
