@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct ContentFault {
     FaultSettings settings;
     During during;
 };
+
+// Test names and failure messages show the row by its name.
+void PrintTo(const ContentFault& row, std::ostream* out) {
+    *out << row.name;
+}
 
 struct ContentUpdateThroughProxyTest : testing::LauncherFixture,
                                        ::testing::WithParamInterface<ContentFault> {

@@ -6,6 +6,7 @@
 #include <asio.hpp>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct FaultRow {
     std::error_code end;    // how the stream ends after them (none: still open)
     double atLeastSeconds;  // the delay the fault must cause
 };
+
+// Test names and failure messages show the row by its name.
+void PrintTo(const FaultRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class FaultProxyTest : public ::testing::TestWithParam<FaultRow> {};
 

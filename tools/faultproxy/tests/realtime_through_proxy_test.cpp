@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct RealtimeFault {
     FaultSettings settings;  // while the fault lasts (a cut's byte count is set when it starts)
     Breaks breaks;
 };
+
+// Test names and failure messages show the row by its name.
+void PrintTo(const RealtimeFault& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RealtimeThroughProxyTest : public ::testing::TestWithParam<RealtimeFault> {
 protected:
