@@ -394,6 +394,16 @@ void WriteNumber(std::string& out, T n) {
     }
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, n);
+    if constexpr (std::is_floating_point_v<T>) {
+        // The reader takes a number without a dot for an integer and an exponent form as
+        // such for 0, so a shortest form like 1e-07 gets its dot: 1.0e-07.
+        const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+        const auto e = text.find('e');
+        if (e != std::string_view::npos && text.find('.') == std::string_view::npos) {
+            out.append(text.substr(0, e)).append(".0").append(text.substr(e));
+            return;
+        }
+    }
     out.append(buf, r.ptr);
 }
 

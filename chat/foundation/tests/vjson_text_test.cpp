@@ -94,6 +94,10 @@ TEST(VJsonTextTest, ReadAndRoundTripTable) {
          [](const VJsonValue& v) { EXPECT_TRUE(v.AsMap().Find("n")->IsMap()); },
          "{\"n\":{\"l\":[[],{}]}}"},
         {"\u00a0\u3000 true", [](const VJsonValue& v) { EXPECT_TRUE(v.AsBool()); }, "true"},
+        // A floating value written in exponent form keeps a dot, or it would read back as 0.
+        {"[1.0e-7,1.0E21]",
+         [](const VJsonValue& v) { EXPECT_DOUBLE_EQ(v.AsList()[1].AsDouble(), 1e21); },
+         "[1.0e-07,1.0e+21]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
