@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -622,6 +623,13 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RespDataParse(const std::st
     if (code == object.end() || !code->is_number_integer()) {
         parsed.data = object;
         parsed.msg = "resp not contain: {code} resp: " + json;
+        return parsed;
+    }
+    // A wider code must not be cut down to another one (4294969296 is no 2000).
+    if (!code->is_number_integer() || *code < std::numeric_limits<int32_t>::min() ||
+        *code > std::numeric_limits<int32_t>::max()) {
+        parsed.data = object;
+        parsed.msg = "resp code out of range: " + json;
         return parsed;
     }
     parsed.code = CsdkChatCodeTool::GetEnum(code->get<int32_t>());

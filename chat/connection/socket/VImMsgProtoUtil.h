@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ std::shared_ptr<T> VImMsgProtoUtil::ParseRep(int32_t repCode, const IVImMsg* mes
     if (!ReplyText(repCode, message, code, msg, sendDebug, text)) return nullptr;
     try {
         auto resp = CsdkJsonMapper::FromJson<CsdkChatResp<T>>(text);
+        // A wider code must not be cut down to another one (4294969296 is no 2000).
+        if (resp.code < std::numeric_limits<int32_t>::min() ||
+            resp.code > std::numeric_limits<int32_t>::max())
+            throw CsdkJsonError("member 'code': number out of range");
         code = CsdkChatCodeTool::GetEnum(static_cast<int32_t>(resp.code));
         msg = text;
         if (code == CsdkChatCode::CODE_SUCCEED) return resp.data;

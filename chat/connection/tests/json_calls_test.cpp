@@ -73,6 +73,9 @@ TEST(JsonBodyHelpersTest, ReplyEnvelopesParseToTheirCodesAndTexts) {
          R"(error msg is empty, resp: {"code":2001,"msg":""})"},
         {R"({"code":2001})", CsdkChatCode::CODE_FAIL, R"(not has msg, resp: {"code":2001})"},
         {R"({"code":-3,"msg":"m"})", CsdkChatCode::CODE_ERROR, "m"},
+        // 2^32 + 2000 is no 2000.
+        {R"({"code":4294969296,"data":{}})", CsdkChatCode::CODE_ERROR,
+         R"(resp code out of range: {"code":4294969296,"data":{}})"},
         {R"({"code":2000})", CsdkChatCode::CODE_PANIC_HTTP_CODE_SUCCESS_BUT_NOT_HAS_DATA,
          R"(resp not contain: {data} resp: {"code":2000})"},
         {R"({"code":2000,"data":null})",

@@ -274,6 +274,8 @@ TEST_F(SocketModelsTest, JsonRepliesAreReadOrRefusedWithTheirCodes) {
         {"server code", Reply(33, 1, R"({"code":4006,"msg":"exists"})"),
          CsdkChatCode::CODE_GROUP_CREATE_EXISTS, "{\"code\":4006", false},
         {"not json", Reply(33, 1, "{code:"), CsdkChatCode::CODE_ERROR, "ParseRep Error: ", false},
+        {"code 2^32 + 2000", Reply(33, 1, R"({"code":4294969296,"data":{"groupId":"g9"}})"),
+         CsdkChatCode::CODE_ERROR, "ParseRep Error: member 'code': number out of range", false},
     };
     for (const auto& c : cases) {
         CsdkChatCode code{};
