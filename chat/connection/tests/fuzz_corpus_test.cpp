@@ -1,26 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "chat/connection/fuzz/ReceiveBufferHarness.h"
+#include "chat/connection/fuzz/ReplyEnvelopesHarness.h"
+#include "engine/testing/FuzzCorpus.h"
 
 using namespace vorn::chat::fuzz;
 
-// The fuzz target's harness over its committed corpus, with several chunkings of each input.
+// Each fuzz target's harness over its committed corpus (the receive buffer with several
+// chunkings of each input).
 TEST(ReceiveBufferCorpusTest, EveryCorpusInputKeepsTheBuffersPromises) {
-    const std::filesystem::path dir =
-        std::filesystem::path(VORN_FUZZ_CORPUS_DIR) / "receive_buffer";
-    size_t inputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        const uint64_t seed = HarnessSeed(bytes);
+    const auto inputs =
+        vorn::testing::ReadCorpus(std::filesystem::path(VORN_FUZZ_CORPUS_DIR) / "receive_buffer");
+    for (const auto& input : inputs) {
+        const uint64_t seed = HarnessSeed(input.bytes);
         for (uint64_t k = 0; k < 16; ++k)
-            EXPECT_EQ(RunReceiveBufferHarness(bytes, seed + k), "") << entry.path() << " #" << k;
-        ++inputs;
+            EXPECT_EQ(RunReceiveBufferHarness(input.bytes, seed + k), "")
+                << input.path << " #" << k;
     }
-    EXPECT_GE(inputs, 8u);
+    EXPECT_GE(inputs.size(), 8u);
+}
+
+TEST(ReplyEnvelopesCorpusTest, EveryCorpusInputKeepsTheEnvelopesPromises) {
+    const auto inputs =
+        vorn::testing::ReadCorpus(std::filesystem::path(VORN_FUZZ_CORPUS_DIR) / "reply_envelopes");
+    for (const auto& input : inputs)
+        EXPECT_EQ(RunReplyEnvelopesHarness(input.bytes), "") << input.path;
+    EXPECT_GE(inputs.size(), 10u);
 }

@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include "engine/testing/FuzzCorpus.h"
+#include "launcher/fuzz/UpdaterConfigHarness.h"
+
+// The fuzz target's harness over its committed corpus.
+TEST(LauncherFuzzCorpusTest, UpdaterConfigInputsKeepTheReadersPromises) {
+    const auto inputs =
+        vorn::testing::ReadCorpus(std::filesystem::path(VORN_FUZZ_CORPUS_DIR) / "updater_config");
+    for (const auto& input : inputs)
+        EXPECT_EQ(vorn::launcher::fuzz::RunUpdaterConfigHarness(input.bytes), "") << input.path;
+    EXPECT_GE(inputs.size(), 8u);
+}
