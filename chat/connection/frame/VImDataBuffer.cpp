@@ -150,7 +150,8 @@ Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
             auto inflated = runtime::Gzip::Inflate({body, static_cast<size_t>(bodyLength)},
                                                    limits_.maxInflatedBytes);
             if (inflated.ok()) {
-                data.Data = std::move(*inflated);
+                // A body that inflates to nothing is no body, as a plain empty one is.
+                if (!inflated->empty()) data.Data = std::move(*inflated);
             } else if (inflated.code() == runtime::Gzip::kTooLarge) {
                 failure = Break("gzip body of op " + Num(h.rep) + " inflates past the limit of " +
                                 Num(static_cast<long long>(limits_.maxInflatedBytes)));
