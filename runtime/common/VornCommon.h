@@ -19,14 +19,13 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "runtime/common/NumberPatternFormat.h"
 #include "runtime/common/VornVectors.h"
-#include "runtime/common/VornXml.h"
-#include "runtime/text/TimeZone.h"
+#include "runtime/text/DateTimeTypes.h"
 
 namespace vorn::engine {
 class Camera;
+class GameObject;
 class Material;
 }  // namespace vorn::engine
 
@@ -38,9 +37,17 @@ class Text;
 
 namespace vorn::runtime {
 
+class XmlNode;
+class XmlWriter;
+
 // Small stateless helpers for the game code: numbers and angles, text, collections, XML,
 // files and streams, time stamps, scene objects and camera geometry. Only GetUniqueName keeps
 // state (an atomic counter). Scene-object helpers run on the main thread.
+//
+// Each section is implemented in a file of its own (VornCommonNumbers.cpp, VornCommonText.cpp,
+// VornCommonXml.cpp, VornCommonFiles.cpp, VornCommonTime.cpp, VornCommonScene.cpp,
+// VornCommonGeometry.cpp; the collection helpers are templates here). This header declares the
+// scene object and the XML types only: a caller that hands them in has their full headers.
 class VornCommon {
 public:
     // --- numbers, angles and bits ------------------------------------------------------------
@@ -192,7 +199,7 @@ public:
     template <class T, class Parse>
     static T ParseXmlNodeAttribute(const XmlNode& node, std::string_view attName, T defaultValue,
                                    Parse&& parseFun) {
-        const std::string* v = node.Attribute(attName);
+        const std::string* v = XmlAttribute(node, attName);
         return v ? parseFun(*v) : defaultValue;
     }
     // A start element, one attribute per (name, value) pair (a last name alone gets ""), end.
@@ -244,13 +251,16 @@ public:
     static engine::GameObject* FindChildByPath(engine::GameObject* root, std::string_view path,
                                                bool fuzzy);
     template <class T>
-    static std::shared_ptr<T> FindComponentInObjChild(engine::GameObject* root,
+    static std::shared_ptr<T> FindComponentInObjChild(engine::GameObject* rootObject,
                                                       std::string_view childName,
                                                       bool doCheck = true) {
+        // Through a name that depends on T, so the scene object's full type is needed only
+        // where this is used.
+        typename SceneObjectOf<T>::type* root = rootObject;
         if (!root) return nullptr;
-        if (auto own = root->GetComponent<T>()) return own;
+        if (auto own = root->template GetComponent<T>()) return own;
         auto* child = FindObjInChild(root, childName);
-        if (child) return child->GetComponent<T>();
+        if (child) return child->template GetComponent<T>();
         if (doCheck)
             engine::Debug::LogWarning("对象 " + root->name() + " 的子对象中，没有找到名为 " +
                                       std::string(childName) + " 的 " + TypeName<T>() + " 控件.");
@@ -311,7 +321,13 @@ public:
         float width, const std::function<float(char32_t)>& advance, std::string_view value);
 
 private:
+    template <class>
+    struct SceneObjectOf {
+        using type = engine::GameObject;
+    };
+
     static std::string ShortTypeName(const char* mangled);
+    static const std::string* XmlAttribute(const XmlNode& node, std::string_view attName);
     template <class T>
     static std::string ToText(const T& v) {
         if constexpr (std::is_convertible_v<const T&, std::string_view>) {

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
 #include "runtime/common/VornCommon.h"
+#include "runtime/common/VornXml.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/tests/periph_fixture.h"
 #include "runtime/text/VornDateFormatUtil.h"

@@ -3,11 +3,9 @@
 #include <chrono>
 #include <cstdint>
 
-namespace vorn::runtime {
+#include "runtime/text/DateTimeTypes.h"
 
-// A wall-clock reading without a zone, and an instant; both in microseconds.
-using LocalDateTime = std::chrono::local_time<std::chrono::microseconds>;
-using UtcDateTime = std::chrono::sys_time<std::chrono::microseconds>;
+namespace vorn::runtime {
 
 // A zone that date conversions read their offsets from, always the offset in force at the
 // instant in question (summer time included). Local follows the process's zone (TZ).

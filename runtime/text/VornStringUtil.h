@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::runtime {
 
@@ -21,6 +22,10 @@ public:
                                          std::string_view replacement);
     // The lowest index at which match occurs in source, or -1 (also for an empty match).
     static int IndexOf(std::string_view source, std::string_view match);
+    // The pieces between the separators, empty ones included (one piece without a separator).
+    static std::vector<std::string_view> Split(std::string_view text, char separator);
+    // The text without leading and trailing ASCII white space.
+    static std::string_view Trim(std::string_view text);
 };
 
 }  // namespace vorn::runtime

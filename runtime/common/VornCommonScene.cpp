@@ -1,0 +1,146 @@
+#include <vector>
+
+#include "engine/core/Animator.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/LayerMask.h"
+#include "engine/core/Renderer.h"
+#include "runtime/common/VornCommon.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
+#include "runtime/text/VornStringUtil.h"
+
+namespace vorn::runtime {
+
+engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string_view path) {
+    if (!root || path.empty()) return nullptr;
+    engine::GameObject* node = root;
+    for (auto segment : VornStringUtil::Split(path, '/')) {
+        engine::GameObject* next = nullptr;
+        for (auto* child : node->children())
+            if (!child->IsDestroyed() && child->name() == segment) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root,
+                                                     std::string_view name) {
+    return VornSceneObjectUtil::FindTransformInChild(root, name);
+}
+
+engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path,
+                                                bool fuzzy) {
+    if (!root) {
+        engine::Debug::LogError("Null root node");
+        return nullptr;
+    }
+    if (auto* hit = FindDirect(root, path)) return hit;
+    engine::GameObject* node = root;
+    for (auto segment : VornStringUtil::Split(path, '/')) {
+        node = fuzzy ? FindTransformInChild(node, segment) : FindDirect(node, segment);
+        if (!node) break;
+    }
+    if (node) return node;
+    engine::Debug::LogError("FindChildByPath " + root->name() + " Error path -> " +
+                            std::string(path) + "\n");
+    return nullptr;
+}
+
+std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top) {
+    return VornSceneObjectUtil::GetHierarchyPath(obj, top);
+}
+
+std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) {
+    return GetHierarchyPath(go, nullptr);
+}
+
+void VornCommon::DestroyChildren(engine::GameObject* go) {
+    auto* engine = engine::Engine::Current();
+    if (!go || !engine) return;
+    for (auto* child : std::vector<engine::GameObject*>(go->children())) engine->Destroy(child);
+}
+
+void VornCommon::TraverseSetLayer(engine::GameObject* obj, int layer) {
+    if (!obj || obj->IsDestroyed()) return;
+    if (!obj->SetLayer(layer)) return;  // reported once; every descendant would refuse it too
+    for (auto* child : obj->children()) TraverseSetLayer(child, layer);
+}
+
+namespace {
+
+void SetActiveDescendantsLayer(engine::GameObject* node, int layer) {
+    for (auto* child : node->children()) {
+        if (child->IsDestroyed() || !child->activeSelf())
+            continue;  // nothing below is active either
+        child->SetLayer(layer);
+        SetActiveDescendantsLayer(child, layer);
+    }
+}
+
+// Pre-order walk of the descendants of root, root itself left out.
+template <class F>
+void ForEachDescendant(engine::GameObject* root, F&& f) {
+    for (auto* child : root->children()) {
+        if (child->IsDestroyed()) continue;
+        f(*child);
+        ForEachDescendant(child, f);
+    }
+}
+
+std::shared_ptr<engine::Animator> AnimatorInChildren(engine::GameObject* node) {
+    if (node->IsDestroyed() || !node->activeInHierarchy()) return nullptr;
+    if (auto a = node->GetComponent<engine::Animator>()) return a;
+    for (auto* child : node->children())
+        if (auto a = AnimatorInChildren(child)) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive) {
+    if (!obj || obj->IsDestroyed()) return;
+    const int number = engine::LayerMask::NameToLayer(layer);
+    if (number < 0) {
+        engine::Debug::LogError("SetLayer " + obj->name() + ": no layer named " +
+                                std::string(layer));
+        return;
+    }
+    obj->SetLayer(number);
+    if (recursive && obj->activeInHierarchy()) SetActiveDescendantsLayer(obj, number);
+}
+
+void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+                                 const std::shared_ptr<engine::Material>& org,
+                                 const std::shared_ptr<engine::Material>& newMat) {
+    if (!trans) return;
+    ForEachDescendant(trans, [&](engine::GameObject& node) {
+        auto r = node.GetComponent<engine::Renderer>();
+        if (!r) return;
+        auto shared = r->sharedMaterial();
+        if (shared && shared == org) r->SetMaterial(newMat);
+    });
+}
+
+void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+                                 const std::shared_ptr<engine::Material>& newMat) {
+    if (!trans) return;
+    ForEachDescendant(trans, [&](engine::GameObject& node) {
+        auto r = node.GetComponent<engine::Renderer>();
+        if (r && r->sharedMaterial()) r->SetMaterial(newMat);
+    });
+}
+
+bool VornCommon::TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName) {
+    if (!ob) return false;
+    auto animator = AnimatorInChildren(ob);
+    if (!animator) return false;
+    animator->Play(aniName);
+    return true;
+}
+
+}  // namespace vorn::runtime
