@@ -75,6 +75,22 @@ Result<int> SealedMemoryFile(std::string_view bytes) {
     return fd;
 }
 
+uint64_t CurrentRun() {
+    auto* engine = Engine::Current();
+    return engine ? engine->runId() : 0;
+}
+
+// A package mapped under an earlier engine registered with that one: it enters again, so the
+// current engine knows its scenes and components too.
+Result<void> EnterAgain(CodePackage& package) {
+    if (package.enteredRun() == CurrentRun()) return Ok();
+    auto entry = reinterpret_cast<VornCodePackageMainFn>(package.FindSymbol(kCodePackageEntryName));
+    const VornCodePackageInfo* info = entry ? entry(kCodePackageEntryVersion) : nullptr;
+    if (!info) return Error{-1, package.FullName() + " refused to enter again"};
+    package.SetEnteredRun(CurrentRun());
+    return Ok();
+}
+
 Result<std::shared_ptr<CodePackage>> MapAndEnter(std::string_view bytes, const std::string& sha) {
     auto fd = SealedMemoryFile(bytes);
     if (!fd) return fd.error();
@@ -100,7 +116,7 @@ Result<std::shared_ptr<CodePackage>> MapAndEnter(std::string_view bytes, const s
         !*info->fullName)
         return Error{-1, "the package's entry refused this host (entry version " +
                              std::to_string(kCodePackageEntryVersion) + ")"};
-    return std::make_shared<CodePackage>(info->fullName, sha, library);
+    return std::make_shared<CodePackage>(info->fullName, sha, library, CurrentRun());
 }
 
 }  // namespace
@@ -111,13 +127,18 @@ Result<std::shared_ptr<CodePackage>> CodeLoader::LoadCodePackage(
     const std::string sha = assets::FileDigest::Of(bytes).sha256;
     if (auto checked = CheckContent(bytes, manifestEntry, sha); !checked) return checked.error();
     auto& state = State();
+    std::shared_ptr<CodePackage> mapped;
     {
         vorn::MutexLock lock(state.mutex);
         if (auto it = state.bySha.find(sha); it != state.bySha.end()) {
-            if (auto* package = std::get_if<std::shared_ptr<CodePackage>>(&it->second))
-                return *package;
-            return std::get<Error>(it->second);
+            auto* package = std::get_if<std::shared_ptr<CodePackage>>(&it->second);
+            if (!package) return std::get<Error>(it->second);
+            mapped = *package;
         }
+    }
+    if (mapped) {
+        if (auto entered = EnterAgain(*mapped); !entered) return entered.error();
+        return mapped;
     }
     auto loaded = MapAndEnter(bytes, sha);
     vorn::MutexLock lock(state.mutex);

@@ -15,8 +15,9 @@ namespace vorn::engine::codeload {
 // content package; it is loaded only once its bytes match the size and SHA-256 its manifest
 // entry states, from an anonymous sealed memory file (never from a path), and its entry
 // (CodePackageEntry.h) binds it to the host's engine. The same bytes load once per process:
-// a later load answers the package already mapped (or the failure it met). A metadata
-// supplement is checked the same way, then parsed and accepted. Main thread.
+// a later load answers the package already mapped (or the failure it met); under a later
+// engine than the one it entered, its entry runs again so that engine knows its scenes too.
+// A metadata supplement is checked the same way, then parsed and accepted. Main thread.
 class CodeLoader {
 public:
     // Loads the bytes as a code package. Failures: the bytes are not the manifest's, the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vorn::engine::codeload {
@@ -8,8 +9,11 @@ namespace vorn::engine::codeload {
 // scenes and components it registered run its code, so nothing ever unmaps it.
 class CodePackage {
 public:
-    CodePackage(std::string fullName, std::string sha256, void* library)
-        : fullName_(std::move(fullName)), sha256_(std::move(sha256)), library_(library) {}
+    CodePackage(std::string fullName, std::string sha256, void* library, uint64_t enteredRun)
+        : fullName_(std::move(fullName)),
+          sha256_(std::move(sha256)),
+          library_(library),
+          enteredRun_(enteredRun) {}
     CodePackage(const CodePackage&) = delete;
     CodePackage& operator=(const CodePackage&) = delete;
 
@@ -19,11 +23,15 @@ public:
     const std::string& Sha256() const { return sha256_; }
     // Looks up a symbol the package exports; null when there is none.
     void* FindSymbol(const std::string& name) const;
+    // The engine run (Engine::runId) whose engine holds its registrations.
+    uint64_t enteredRun() const { return enteredRun_; }
+    void SetEnteredRun(uint64_t run) { enteredRun_ = run; }
 
 private:
     std::string fullName_;
     std::string sha256_;
     void* library_;
+    uint64_t enteredRun_;
 };
 
 }  // namespace vorn::engine::codeload

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a code package exports: one C entry, looked up by name once the library is mapped.
-// The loader calls it once with the host's entry version; the package registers its scenes
+// The loader calls it once per engine with the host's entry version; the package registers
+// its scenes
 // and components with the host's engine (it binds to the host's own symbols) and answers its
 // full name. A package built for another entry version answers null and registers nothing.
 
