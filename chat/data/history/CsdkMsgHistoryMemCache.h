@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/data/history/CsdkMsgHistoryCache.h"
+#include "chat/foundation/entities/CsdkMsgStruct.h"
+#include "engine/core/ThreadSafety.h"
+
+namespace vorn::chat {
+
+// One page served from the memory cache.
+struct CsdkMsgHistoryPage {
+    std::vector<std::shared_ptr<CsdkMsgStruct>> messages;
+    // The next cursor's sequence; -1 when the server must be asked (the cursor is not cached,
+    // or nothing cached follows it without a gap), 0 when no cursor follows.
+    int64_t sequence = 0;
+    std::string nextCursorMsgId;
+    std::shared_ptr<CsdkMsgStruct> nextCursorStruct;
+};
+
+// The newest messages of each conversation, by session mark ("0:", "1:" or "3:" and the
+// target id), so that history pages can be served without asking the server. Each
+// conversation keeps at most CsdkStaticSetting::MsgHistoryEachCacheSize messages (the setting
+// when its cache is made), keyed by client message id; messages without one are not cached.
+// Reads sort by sequence, highest first.
+//
+// Pages: a cursor is a message from the server (messages made on the device never are). A
+// device message travels in the page of the server message just before it, so a page ends at
+// its cursor and no message is served twice. A page also ends where the server messages stop
+// following each other (a message whose prevMsgId names another than the next one cached: a
+// message was missed, as when the link dropped), so the next page comes from the server.
+//
+// Records arrive marked (self-sent flags are set by conversion and the builders); the cache
+// never writes to a record, which other threads may be reading. Threads: any; one
+// reader-writer lock guards the map and every conversation's cache.
+class CsdkMsgHistoryMemCache {
+public:
+    using Msg = std::shared_ptr<CsdkMsgStruct>;
+    using MsgList = std::vector<Msg>;
+
+    // True when a conversation cache exists, even an empty one.
+    bool CacheHas(const std::string& sessionId) const;
+    // At most size messages after the cursor (the newest without one).
+    CsdkMsgHistoryPage CacheFetch(const std::string& sessionId, int32_t size,
+                                  const std::string& cursorMsgId, bool reverse) const;
+    // Replaces the conversation's cache with the messages (an empty one without).
+    void CacheResetBySession(const std::string& sessionId, const MsgList& messages, bool reverse);
+    // Adds a batch (the highest sequences, up to the capacity).
+    void CacheAppend(const std::string& sessionId, const MsgList& messages, bool reverse);
+    // Adds one message, which becomes the last stored.
+    void CacheAddNewest(const std::string& sessionId, Msg msg);
+    // The message most recently stored in the conversation's cache.
+    Msg GetLast(const std::string& sessionId) const;
+    bool CacheRemoveBySessionId(const std::string& sessionId);
+    void Clear();
+
+    int32_t SessionCount() const;
+    int32_t MessageCount(const std::string& sessionId) const;
+
+    // A copy sorted by sequence, highest first (equal sequences in their given order); empty
+    // for an empty input.
+    static MsgList SortMsgStructDiff(const MsgList& messages, bool reverse = false);
+
+private:
+    // Stores the messages from the lowest sequence to the highest.
+    static void StoreAscending(CsdkMsgHistoryCache& cache, const MsgList& sortedDescending);
+
+    mutable vorn::SharedMutex _lock;
+    std::map<std::string, std::unique_ptr<CsdkMsgHistoryCache>> _msgCache GUARDED_BY(_lock);
+};
+
+}  // namespace vorn::chat
