@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
+#include "chat/data/events/CsdkWeakHandler.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/data/workers/CsdkChatRoomDelayedTaskWorker.h"
@@ -556,19 +557,7 @@ CsdkDataService::WorkIds CsdkDataService::WorkIdsNow() const {
 
 // --- events ------------------------------------------------------------------------------
 
-namespace {
-
-// A handler that reaches the hub while it lives; its identity is (hub, operation), so the
-// same pair removes it.
-template <class... Args, class Method>
-Delegate<Args...> Handler(CsdkDataService* hub, const char* operation, Method method) {
-    return Delegate<Args...>(hub, operation,
-                             [weak = hub->weak_from_this(), method](const Args&... args) {
-                                 if (auto self = weak.lock()) ((*self).*method)(args...);
-                             });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 #define VORN_HUB_EVENTS(X)                                                                       \
     X(VCEventKeys::CsdkChatConnect_OnGroup_Quit, OnGroupQuit, CsdkChatCode, MessageGroup,        \
@@ -596,7 +585,7 @@ Delegate<Args...> Handler(CsdkDataService* hub, const char* operation, Method me
 void CsdkDataService::Subscribe() {
     auto bus = VCEventCenter::Instance();
 #define VORN_ADD(key, method, ...) \
-    bus->AddHandle(key, Handler<__VA_ARGS__>(this, #method, &CsdkDataService::method));
+    bus->AddHandle(key, WeakHandler<__VA_ARGS__>(this, #method, &CsdkDataService::method));
     VORN_HUB_EVENTS(VORN_ADD)
 #undef VORN_ADD
 }
@@ -605,7 +594,7 @@ void CsdkDataService::Unsubscribe() {
     auto bus = VCEventCenter::Instance();
     if (!bus) return;
 #define VORN_REMOVE(key, method, ...) \
-    bus->RemoveHandle(key, Handler<__VA_ARGS__>(this, #method, &CsdkDataService::method));
+    bus->RemoveHandle(key, WeakHandler<__VA_ARGS__>(this, #method, &CsdkDataService::method));
     VORN_HUB_EVENTS(VORN_REMOVE)
 #undef VORN_REMOVE
 }

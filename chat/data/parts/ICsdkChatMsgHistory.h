@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "chat/foundation/codes/CsdkChatCode.h"
+#include "chat/foundation/entities/CsdkChatConversation.h"
 #include "chat/foundation/entities/CsdkHistoryMsgArg.h"
 #include "chat/foundation/entities/CsdkMsgStruct.h"
 #include "chat/foundation/slots/CsdkMsgHistoryDp.h"
 
 namespace vorn::chat {
 
-// What the hub and the conversation store use of the data layer's message history (made at the
-// hub's start, dropped at its stop).
+// What the hub, the conversation store, the received-message dispatch and the sender use of
+// the data layer's message history (made at the hub's start, dropped at its stop).
 class ICsdkChatMsgHistory {
 public:
     using MsgList = std::vector<std::shared_ptr<CsdkMsgStruct>>;
@@ -31,6 +32,16 @@ public:
                                                 const std::string& sessionId, bool reverse,
                                                 ResetCacheCall reset) = 0;
     virtual void HistoryRemoveCacheBySessionId(const std::string& sessionId) = 0;
+    // Adds a delivered batch to the session's cache.
+    virtual void HistoryCacheAppend(const std::string& sessionId, const MsgList& messages,
+                                    bool reverse) = 0;
+    // Stores a message made on the device as the session's newest and updates the
+    // conversation's newest message.
+    virtual void HistoryCachePopSelf(const std::string& sessionId,
+                                     const std::shared_ptr<CsdkChatConversation>& conversation,
+                                     std::shared_ptr<CsdkMsgStruct> msg) = 0;
+    // The message most recently stored in the session's cache, or none.
+    virtual std::shared_ptr<CsdkMsgStruct> GetLastSeq(const std::string& sessionId) const = 0;
     // Empties the memory cache (the hub's stop).
     virtual void ClearMemCache() = 0;
 };

@@ -32,6 +32,23 @@ void LogMissing(const char* manager, const char* operation) {
     LogHelper::LogError([&] { return std::string(operation) + ": " + Missing(manager); });
 }
 
+// Answers a request whose manager is missing, with the request as it would have been posted.
+template <class Resp, class Req>
+void Unavailable(const OnHttpObjResp<Resp, Req>& callback, const char* manager, std::any extra,
+                 Req request = {}) {
+    if (callback)
+        callback(CsdkChatCode::CODE_ERROR, Missing(manager), nullptr,
+                 std::make_shared<Req>(std::move(request)), std::move(extra));
+}
+template <class Resp, class Req>
+void Unavailable(const OnHttpObjRespChatRoom<Resp, Req>& callback, const char* manager,
+                 std::any extra, CsdkChatRoomDp::ChartRoomJoin onJoin,
+                 CsdkChatRoomDp::ChartRoomCreate onCreate) {
+    if (callback)
+        callback(CsdkChatCode::CODE_ERROR, Missing(manager), nullptr, std::make_shared<Req>(),
+                 std::move(extra), std::move(onJoin), std::move(onCreate));
+}
+
 }  // namespace
 
 void CsdkDataConnectionLive::UserProfileQueryByRoleId(
@@ -127,6 +144,100 @@ void CsdkDataConnectionLive::OnRetryRoomInto() {
     auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg);
     if (!groups) return LogMissing("CsdkChatGroupMrg", "OnRetryRoomInto");
     groups->OnRetryRoomInto();
+}
+
+CsdkDataConnectionLive::Profile CsdkDataConnectionLive::RoleMappingUserProfile(
+    const std::string& roleId) {
+    auto managers = Managers();
+    if (!managers || !managers->csdkUserMappingMrg) return nullptr;
+    return managers->csdkUserMappingMrg->RoleMappingUserProfile(roleId);
+}
+
+void CsdkDataConnectionLive::SaveProfileByRoleID(const Profile& profile) {
+    auto managers = Managers();
+    if (!managers || !managers->csdkUserMappingMrg) return;
+    managers->csdkUserMappingMrg->SaveProfileByRoleID(profile);
+}
+
+void CsdkDataConnectionLive::SessionMarkSendTimeStamp(const std::string& sessionMark,
+                                                      int64_t seconds) {
+    if (auto settings = CsdkChatConnService::Instance()->SettingConnMrg())
+        settings->SessionMarkSendTimeStamp(sessionMark, seconds);
+}
+
+void CsdkDataConnectionLive::MessageSend(SendRequest request, std::string /*mark*/,
+                                         SendCall callback, std::any extra) {
+    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
+}
+
+void CsdkDataConnectionLive::MessageNew(NewRequest request, std::string /*mark*/, NewCall callback,
+                                        std::any extra) {
+    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
+}
+
+void CsdkDataConnectionLive::GroupListRemoteCall(GroupListCall callback, std::any extra) {
+    Unavailable(callback, "CsdkChatConversationMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::GroupCreate(const CsdkChatGroupCreateReq& /*request*/,
+                                         std::string /*mark*/, GroupCreateCall callback,
+                                         CsdkChatRoomDp::ChartRoomJoin onJoin,
+                                         CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
+                std::move(onCreate));
+}
+
+void CsdkDataConnectionLive::GroupJoin(const CsdkChatGroupJoinReq& /*request*/,
+                                       std::string /*mark*/, GroupJoinCall callback,
+                                       CsdkChatRoomDp::ChartRoomJoin onJoin,
+                                       CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
+                std::move(onCreate));
+}
+
+void CsdkDataConnectionLive::GroupQuit(const CsdkChatGroupQuitReq& /*request*/,
+                                       std::string /*mark*/, GroupQuitCall callback,
+                                       std::any extra) {
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::ChatRoomMembers(const CsdkChatRoomMemberReq& /*request*/,
+                                             GroupMembersCall callback, std::any extra) {
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::GroupUpdateData(const CsdkChatGroupDataReq& /*request*/,
+                                             GroupDataCall callback, std::any extra) {
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::GroupDismiss(const CsdkChatRoomDismissArg& /*request*/,
+                                          GroupDismissCall callback) {
+    Unavailable(callback, "CsdkChatGroupMrg", {});
+}
+
+void CsdkDataConnectionLive::SetConvatsationTop(const CsdkChatConversation& /*conversation*/,
+                                                int32_t /*status*/, SessionSortCall callback) {
+    Unavailable(callback, "CsdkChatGroupMrg", {});
+}
+
+void CsdkDataConnectionLive::LoadBlockFriendsByCall(const CsdkChatFriendArgs& /*args*/,
+                                                    BlockedListCall callback, std::any extra) {
+    Unavailable(callback, "CsdkRelationshipMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::FriendSelfApplyList(ApplyListCall callback) {
+    Unavailable(callback, "CsdkRelationshipMrg", {});
+}
+
+void CsdkDataConnectionLive::OnAcceptAllFriendApply(const std::vector<std::string>& /*tokens*/,
+                                                    AgreeAllCall callback) {
+    Unavailable(callback, "CsdkRelationshipMrg", {});
+}
+
+void CsdkDataConnectionLive::OnRefusedAllFriendApply(const std::vector<std::string>& /*tokens*/,
+                                                     RefuseAllCall callback) {
+    Unavailable(callback, "CsdkRelationshipMrg", {});
 }
 
 std::string CsdkDataConnectionLive::AuthProductId() const {

@@ -24,6 +24,36 @@ public:
                  HistoryCall callback, std::any extra) override;
     void DeleteConversationSync(const std::string& sessionId) override;
     void SessionMarkSendTimeClean(const std::string& sessionMark) override;
+    Profile RoleMappingUserProfile(const std::string& roleId) override;
+    void SaveProfileByRoleID(const Profile& profile) override;
+    void SessionMarkSendTimeStamp(const std::string& sessionMark, int64_t seconds) override;
+    void MessageSend(SendRequest request, std::string mark, SendCall callback,
+                     std::any extra) override;
+    void MessageNew(NewRequest request, std::string mark, NewCall callback,
+                    std::any extra) override;
+    void GroupListRemoteCall(GroupListCall callback, std::any extra) override;
+    void GroupCreate(const CsdkChatGroupCreateReq& request, std::string mark,
+                     GroupCreateCall callback, CsdkChatRoomDp::ChartRoomJoin onJoin,
+                     CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) override;
+    void GroupJoin(const CsdkChatGroupJoinReq& request, std::string mark, GroupJoinCall callback,
+                   CsdkChatRoomDp::ChartRoomJoin onJoin, CsdkChatRoomDp::ChartRoomCreate onCreate,
+                   std::any extra) override;
+    void GroupQuit(const CsdkChatGroupQuitReq& request, std::string mark, GroupQuitCall callback,
+                   std::any extra) override;
+    void ChatRoomMembers(const CsdkChatRoomMemberReq& request, GroupMembersCall callback,
+                         std::any extra) override;
+    void GroupUpdateData(const CsdkChatGroupDataReq& request, GroupDataCall callback,
+                         std::any extra) override;
+    void GroupDismiss(const CsdkChatRoomDismissArg& request, GroupDismissCall callback) override;
+    void SetConvatsationTop(const CsdkChatConversation& conversation, int32_t status,
+                            SessionSortCall callback) override;
+    void LoadBlockFriendsByCall(const CsdkChatFriendArgs& args, BlockedListCall callback,
+                                std::any extra) override;
+    void FriendSelfApplyList(ApplyListCall callback) override;
+    void OnAcceptAllFriendApply(const std::vector<std::string>& actTokens,
+                                AgreeAllCall callback) override;
+    void OnRefusedAllFriendApply(const std::vector<std::string>& actTokens,
+                                 RefuseAllCall callback) override;
     void GroupFind(const CsdkChatGroupFindReq& request, std::string mark, GroupFindCall callback,
                    std::any extra) override;
     void RoomInto(const std::string& groupId) override;

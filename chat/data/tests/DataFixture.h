@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -60,6 +61,7 @@ public:
         std::string mark;
         HistoryCall callback;
         std::any extra;
+        CsdkMsgHistoryDp::MsgHistoryPullCall call;  // travels to the reply
         // Answers the post with the messages (code 2000 unless given).
         void Reply(const std::vector<PbMessage>& list,
                    CsdkChatCode code = CsdkChatCode::CODE_SUCCEED,
@@ -67,7 +69,7 @@ public:
             auto reply = std::make_shared<HistoryResponse>();
             for (const auto& m : list) *reply->add_list() = m;
             callback(code, text, code == CsdkChatCode::CODE_SUCCEED ? reply : nullptr,
-                     std::make_shared<HistoryRequest>(request), extra, nullptr);
+                     std::make_shared<HistoryRequest>(request), extra, call);
         }
     };
     struct FindPost {
@@ -95,11 +97,11 @@ public:
                               const Profile&) override {
         Note("SaveRoleMappingByUid " + roleId + " " + uid);
     }
-    void History(CsdkMsgHistoryDp::MsgHistoryPullCall, HistoryRequest request, std::string mark,
-                 HistoryCall callback, std::any extra) override {
+    void History(CsdkMsgHistoryDp::MsgHistoryPullCall call, HistoryRequest request,
+                 std::string mark, HistoryCall callback, std::any extra) override {
         MutexLock lock(mutex);
-        histories.push_back(
-            {std::move(request), std::move(mark), std::move(callback), std::move(extra)});
+        histories.push_back({std::move(request), std::move(mark), std::move(callback),
+                             std::move(extra), std::move(call)});
     }
     void DeleteConversationSync(const std::string& sessionId) override {
         Note("DeleteConversationSync " + sessionId);
@@ -118,6 +120,98 @@ public:
         Note("OnRoomIntoBack " + std::to_string(static_cast<int>(code)) + " " + roomId);
     }
     void OnRetryRoomInto() override { Note("OnRetryRoomInto"); }
+    Profile RoleMappingUserProfile(const std::string& roleId) override {
+        MutexLock lock(mutex);
+        auto found = roleProfiles.find(roleId);
+        return found == roleProfiles.end() ? nullptr : found->second;
+    }
+    void SaveProfileByRoleID(const Profile& profile) override {
+        MutexLock lock(mutex);
+        if (profile) roleProfiles[profile->roleId] = profile;
+    }
+    void SessionMarkSendTimeStamp(const std::string& sessionMark, int64_t) override {
+        Note("SessionMarkSendTimeStamp " + sessionMark);
+    }
+    void MessageSend(SendRequest request, std::string mark, SendCall callback,
+                     std::any extra) override {
+        Record("MessageSend", mark, std::move(request), std::move(callback), std::move(extra));
+    }
+    void MessageNew(NewRequest request, std::string mark, NewCall callback,
+                    std::any extra) override {
+        Record("MessageNew", mark, std::move(request), std::move(callback), std::move(extra));
+    }
+    void GroupListRemoteCall(GroupListCall callback, std::any extra) override {
+        Record("GroupListRemoteCall", "", {}, std::move(callback), std::move(extra));
+    }
+    void GroupCreate(const CsdkChatGroupCreateReq& request, std::string mark,
+                     GroupCreateCall callback, CsdkChatRoomDp::ChartRoomJoin onJoin,
+                     CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) override {
+        Record("GroupCreate", mark, request, std::move(callback), std::move(extra),
+               std::move(onJoin), std::move(onCreate));
+    }
+    void GroupJoin(const CsdkChatGroupJoinReq& request, std::string mark, GroupJoinCall callback,
+                   CsdkChatRoomDp::ChartRoomJoin onJoin, CsdkChatRoomDp::ChartRoomCreate onCreate,
+                   std::any extra) override {
+        Record("GroupJoin", mark, request, std::move(callback), std::move(extra), std::move(onJoin),
+               std::move(onCreate));
+    }
+    void GroupQuit(const CsdkChatGroupQuitReq& request, std::string mark, GroupQuitCall callback,
+                   std::any extra) override {
+        Record("GroupQuit", mark, request, std::move(callback), std::move(extra));
+    }
+    void ChatRoomMembers(const CsdkChatRoomMemberReq& request, GroupMembersCall callback,
+                         std::any extra) override {
+        Record("ChatRoomMembers", "", request, std::move(callback), std::move(extra));
+    }
+    void GroupUpdateData(const CsdkChatGroupDataReq& request, GroupDataCall callback,
+                         std::any extra) override {
+        Record("GroupUpdateData", "", request, std::move(callback), std::move(extra));
+    }
+    void GroupDismiss(const CsdkChatRoomDismissArg& request, GroupDismissCall callback) override {
+        Record("GroupDismiss", "", request, std::move(callback), {});
+    }
+    void SetConvatsationTop(const CsdkChatConversation&, int32_t status,
+                            SessionSortCall callback) override {
+        Record("SetConvatsationTop", "", status, std::move(callback), {});
+    }
+    void LoadBlockFriendsByCall(const CsdkChatFriendArgs& args, BlockedListCall callback,
+                                std::any extra) override {
+        Record("LoadBlockFriendsByCall", "", args, std::move(callback), std::move(extra));
+    }
+    void FriendSelfApplyList(ApplyListCall callback) override {
+        Record("FriendSelfApplyList", "", {}, std::move(callback), {});
+    }
+    void OnAcceptAllFriendApply(const std::vector<std::string>& actTokens,
+                                AgreeAllCall callback) override {
+        Record("OnAcceptAllFriendApply", "", actTokens, std::move(callback), {});
+    }
+    void OnRefusedAllFriendApply(const std::vector<std::string>& actTokens,
+                                 RefuseAllCall callback) override {
+        Record("OnRefusedAllFriendApply", "", actTokens, std::move(callback), {});
+    }
+
+    // A post of the operations above: its request (or argument record), callback and extra.
+    struct AnyPost {
+        std::string op, mark;
+        std::any request, callback, extra;
+        CsdkChatRoomDp::ChartRoomJoin onJoin;
+        CsdkChatRoomDp::ChartRoomCreate onCreate;
+        template <class T>
+        T Request() const {
+            return std::any_cast<T>(request);
+        }
+        template <class T>
+        T Callback() const {
+            return std::any_cast<T>(callback);
+        }
+    };
+    std::vector<AnyPost> Posts(const std::string& op) {
+        MutexLock lock(mutex);
+        std::vector<AnyPost> found;
+        for (const auto& p : posts)
+            if (p.op == op) found.push_back(p);
+        return found;
+    }
     std::string AuthProductId() const override { return "p1"; }
     std::string AuthServerId() const override { return "9"; }
 
@@ -157,7 +251,17 @@ public:
     }
 
 private:
+    void Record(std::string op, std::string mark, std::any request, std::any callback,
+                std::any extra, CsdkChatRoomDp::ChartRoomJoin onJoin = nullptr,
+                CsdkChatRoomDp::ChartRoomCreate onCreate = nullptr) {
+        MutexLock lock(mutex);
+        posts.push_back({std::move(op), std::move(mark), std::move(request), std::move(callback),
+                         std::move(extra), std::move(onJoin), std::move(onCreate)});
+    }
+
     Mutex mutex;
+    std::vector<AnyPost> posts GUARDED_BY(mutex);
+    std::map<std::string, Profile> roleProfiles GUARDED_BY(mutex);
     std::vector<std::string> calls GUARDED_BY(mutex);
     std::vector<RoleQuery> roleQueries GUARDED_BY(mutex);
     std::vector<UidQuery> uidQueries GUARDED_BY(mutex);
@@ -235,6 +339,14 @@ public:
     void HistoryRemoveCacheBySessionId(const std::string& sessionId) override {
         calls.push_back("remove " + sessionId);
     }
+    void HistoryCacheAppend(const std::string& sessionId, const MsgList& messages, bool) override {
+        calls.push_back("append " + sessionId + " " + std::to_string(messages.size()));
+    }
+    void HistoryCachePopSelf(const std::string& sessionId, const Conversation&,
+                             std::shared_ptr<CsdkMsgStruct>) override {
+        calls.push_back("pop " + sessionId);
+    }
+    std::shared_ptr<CsdkMsgStruct> GetLastSeq(const std::string&) const override { return nullptr; }
     void ClearMemCache() override { calls.push_back("clear"); }
 
     // Main thread only.

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/data/dispatch/CsdkDataMsgObserveMrg.h"
+#include "chat/data/tests/DataFixture.h"
+
+namespace vorn::chat::testing {
+namespace {
+
+using Code = CsdkChatCode;
+using Item = std::shared_ptr<CsdkMessageSessionItem>;
+
+Item Session(const std::string& sessionId, int64_t lastSequence) {
+    auto item = std::make_shared<CsdkMessageSessionItem>();
+    item->sessionId = sessionId;
+    if (lastSequence > 0) item->last = Msg("last" + std::to_string(lastSequence), lastSequence);
+    return item;
+}
+
+// The real catch-up with the fake history (its resets are recorded).
+struct CatchUpTest : DataFixture {
+    std::shared_ptr<CsdkDataMsgObserveMrg> observer;
+    int allMessages = 0;
+
+    void SetUp() override {
+        DataFixture::SetUp();
+        Start();
+        observer = std::make_shared<CsdkDataMsgObserveMrg>(Hub());
+        VCEventCenter::Instance()->AddHandle(
+            VCEventKeys::GetAllMessage, Delegate<CsdkChatCode, std::string>(
+                                            [this](const CsdkChatCode& code, const std::string&) {
+                                                EXPECT_EQ(code, Code::CODE_SUCCEED);
+                                                ++allMessages;
+                                            }));
+    }
+    Conversation AddSingle(const std::string& uid, int64_t newest) {
+        Topic()->CreateSingleByUid(uid, nullptr, nullptr);
+        connection->UidQueries().back().callback(Code::CODE_SUCCEED, Profile(uid, "r" + uid, "9"),
+                                                 "");
+        auto conversation = Topic()->SingleBySessionId("0:" + uid);
+        if (newest > 0)
+            Topic()->Edit(conversation, [&](CsdkChatConversation& c) {
+                c.NewestMsg = Msg("n" + std::to_string(newest), newest);
+            });
+        return conversation;
+    }
+    int64_t NewestOf(const Conversation& c) {
+        return Topic()->Edit(c, [](const CsdkChatConversation& conv) {
+            return conv.NewestMsg ? conv.NewestMsg->sequence : 0;
+        });
+    }
+    int64_t ReadSeqOf(const Conversation& c) {
+        return Topic()->Edit(c, [](const CsdkChatConversation& conv) { return conv.seq; });
+    }
+};
+
+TEST_F(CatchUpTest, KnownSessionsThatAreCurrentAskNothingAndEndTheCatchUp) {
+    auto a = AddSingle("a", 5);
+    auto b = AddSingle("b", 7);
+    observer->CheckSessionList({Session("0:a", 5), Session("0:b", 0)});
+    EXPECT_EQ(allMessages, 1);
+    EXPECT_TRUE(history->resets.empty());
+    EXPECT_EQ(NewestOf(a), 5);
+    EXPECT_EQ(NewestOf(b), 7);
+}
+
+TEST_F(CatchUpTest, ANewerServerMessageRenewsNewestReadPositionAndHistory) {
+    auto stored = AddSingle("a", 10);
+    auto unstored = AddSingle("b", 10);
+    CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey("0:a"), 4);
+    observer->CheckSessionList({Session("0:a", 12), Session("0:b", 12)});
+    EXPECT_EQ(NewestOf(stored), 12);
+    EXPECT_EQ(ReadSeqOf(stored), 4);     // the stored read position: 8 unread
+    EXPECT_EQ(ReadSeqOf(unstored), 12);  // none stored: nothing unread
+    EXPECT_EQ(history->calls, (std::vector<std::string>{"reset 0:a", "reset 0:b"}));
+    EXPECT_EQ(allMessages, 1);
+}
+
+TEST_F(CatchUpTest, TheEventFollowsTheLastCreationWhateverItsCode) {
+    AddSingle("a", 1);
+    const size_t asked = connection->UidQueries().size();
+    observer->CheckSessionList({Session("0:a", 1), Session("0:new", 3), Session("0:gone", 3)});
+    auto queries = connection->UidQueries();
+    ASSERT_EQ(queries.size(), asked + 2);
+    EXPECT_EQ(allMessages, 0);
+    queries[asked].callback(Code::CODE_SUCCEED, Profile("new", "rnew", "9"), "");
+    EXPECT_EQ(allMessages, 0);
+    // A created conversation without a newest message is renewed from the server's last.
+    EXPECT_EQ(history->calls.back(), "reset 0:new");
+    queries[asked + 1].callback(Code::CODE_FAIL, nullptr, "no user");
+    EXPECT_EQ(allMessages, 1);
+}
+
+TEST_F(CatchUpTest, EachCatchUpCountsItsOwnSessionsAndAnEmptyListEndsAtOnce) {
+    const size_t asked = connection->UidQueries().size();
+    observer->CheckSessionList({Session("0:x", 1)});
+    // A reconnect loads the list again before the first creation answered.
+    observer->CheckSessionList({Session("0:y", 1), Session("0:z", 1)});
+    auto queries = connection->UidQueries();
+    ASSERT_EQ(queries.size(), asked + 3);
+    queries[asked + 1].callback(Code::CODE_FAIL, nullptr, "");
+    queries[asked + 2].callback(Code::CODE_FAIL, nullptr, "");
+    EXPECT_EQ(allMessages, 1);
+    queries[asked].callback(Code::CODE_FAIL, nullptr, "");
+    EXPECT_EQ(allMessages, 2);
+
+    observer->CheckSessionList({});
+    EXPECT_EQ(allMessages, 3);
+}
+
+TEST_F(CatchUpTest, ACustomConversationIsCreatedAndNeverRenewedWithoutANewestMessage) {
+    observer->CheckSessionList({Session("3:sys", 9)});
+    EXPECT_TRUE(Topic()->CustomBySessionId("3:sys"));
+    EXPECT_TRUE(history->resets.empty());
+    EXPECT_EQ(allMessages, 1);
+}
+
+}  // namespace
+}  // namespace vorn::chat::testing

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/data/dispatch/CsdkDataMsgObserveMrg.h"
+#include "chat/data/history/CsdkChatMsgHistory.h"
+#include "chat/data/tests/DataFixture.h"
+
+namespace vorn::chat::testing {
+namespace {
+
+using Code = CsdkChatCode;
+using Package = zezedu::client::v2::dto::message::model::MessagePackage;
+using NewResponse = zezedu::client::v2::dto::message::MessageNewResponse;
+using NewRequest = zezedu::client::v2::dto::message::MessageNewRequest;
+
+// A message of conversation sessionType:targetId.
+PbMessage In(int32_t sessionType, const std::string& targetId, const std::string& msgId,
+             int64_t sequence, const std::string& fromUid = "u1") {
+    PbMessage m = Message(msgId, sequence, fromUid);
+    m.set_sessiontype(sessionType);
+    m.set_targetid(targetId);
+    m.set_content("text " + msgId);
+    return m;
+}
+
+Package PackageOf(const std::vector<PbMessage>& list) {
+    Package p;
+    p.set_sessionid("s");
+    for (const auto& m : list) *p.add_list() = m;
+    return p;
+}
+
+std::vector<std::string> Ids(const CsdkMsgObserverDp::MsgList& list) {
+    std::vector<std::string> ids;
+    for (const auto& m : list) ids.push_back(m->msgId);
+    return ids;
+}
+
+// The real dispatch and history over the fake connection.
+struct DispatchTest : DataFixture {
+    struct Delivery {
+        std::string sessionMark;
+        std::vector<std::string> ids;
+    };
+    std::vector<Delivery> deliveries;  // main thread
+
+    void SetUp() override {
+        DataFixture::SetUp();
+        CsdkDataServiceParts parts;
+        parts.connection = [c = connection] { return c; };
+        parts.chatRoom = [r = chatRoom](CsdkDataServiceParts::Hub) { return r; };
+        parts.senderFilter = [f = filter] { return f; };
+        parts.msgObserver = [](CsdkDataServiceParts::Hub hub) {
+            return std::make_shared<CsdkDataMsgObserveMrg>(hub);
+        };
+        parts.history = [](CsdkDataServiceParts::Hub hub) {
+            return std::make_shared<CsdkChatMsgHistory>(hub);
+        };
+        parts.sender = [s = sender](CsdkDataServiceParts::Hub, bool) { return s; };
+        CsdkDataService::SetParts(std::move(parts));
+        CsdkMsgObserverDp::BindRcMsgReceiveHandler(
+            [this](const CsdkChatCode&, const CsdkRecentConversationOp&, const Conversation& c,
+                   const CsdkMsgObserverDp::MsgList& list, const std::string&) {
+                deliveries.push_back({c->SessionMark(), Ids(list)});
+            });
+        CsdkStaticSetting::SetConversationCacheSingleMaxSize(
+            CsdkStaticSetting::MinConversationSingle);
+        Start();
+    }
+
+    std::shared_ptr<CsdkDataMsgObserveMrg> Observer() {
+        return std::dynamic_pointer_cast<CsdkDataMsgObserveMrg>(Hub()->MsgObserver());
+    }
+    std::shared_ptr<CsdkChatMsgHistory> History() {
+        return std::dynamic_pointer_cast<CsdkChatMsgHistory>(Hub()->MsgHistory());
+    }
+    void Push(const std::vector<PbMessage>& list, Code code = Code::CODE_SUCCEED) {
+        Hub()->OpMsgObserverRt(code, PackageOf(list), "");
+    }
+    // A live single conversation with the uid, as the store makes it.
+    Conversation AddSingle(const std::string& uid) {
+        Topic()->CreateSingleByUid(uid, nullptr, nullptr);
+        auto queries = connection->UidQueries();
+        queries.back().callback(Code::CODE_SUCCEED, Profile(uid, "r" + uid, "9"), "");
+        Settle();
+        return Topic()->SingleBySessionId("0:" + uid);
+    }
+    Conversation AddRoom(const std::string& groupId) {
+        return Topic()->AddChatRoomByResp(CsdkChatConversationType::ChatRoom,
+                                          Room(groupId, "c" + groupId), nullptr);
+    }
+    void Distribute() { Advance(0.25); }
+};
+
+TEST_F(DispatchTest, OnePeriodGivesOneWatcherCallPerConversationInArrivalOrder) {
+    auto conversation = AddSingle("u1");
+    Push({In(0, "u1", "m1", 1)});
+    Push({In(0, "u1", "m2", 2), In(0, "u1", "m3", 3)});
+    // The same message again within the period takes the first copy's place.
+    Push({In(0, "u1", "m2", 2)});
+    EXPECT_EQ(Observer()->PendingMessageCount("0:u1"), 3);
+    Distribute();
+
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].sessionMark, "0:u1");
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"m1", "m2", "m3"}));
+    EXPECT_EQ(Observer()->PendingSessionCount(), 0);
+    EXPECT_EQ(History()->MemCache().MessageCount("0:u1"), 3);
+    EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, "u1", ""), 3);
+    auto newest = Topic()->Edit(conversation, [](const CsdkChatConversation& c) {
+        return c.NewestMsg ? c.NewestMsg->msgId : std::string();
+    });
+    EXPECT_EQ(newest, "m3");
+
+    // Pushed again in a later period it is delivered again; the cache holds it once.
+    Push({In(0, "u1", "m3", 3)});
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1].ids, (std::vector<std::string>{"m3"}));
+    EXPECT_EQ(History()->MemCache().MessageCount("0:u1"), 3);
+}
+
+TEST_F(DispatchTest, RefusedPushesAndMessagesNeverReachABuffer) {
+    AddSingle("u1");
+    Push({In(0, "u1", "m1", 1)}, Code::CODE_REALTIME_RECEIVE_ERROR);
+    Hub()->OpMsgObserverRt(Code::CODE_SUCCEED, Package(), "");  // no session id
+    Push({In(2, "u1", "m2", 2)});                               // system session type
+    PbMessage anonymous = In(0, "u1", "", 3);
+    anonymous.clear_clientmsgid();
+    Push({anonymous});
+    EXPECT_EQ(Observer()->PendingSessionCount(), 0);
+    Distribute();
+    EXPECT_TRUE(deliveries.empty());
+}
+
+TEST_F(DispatchTest, NewestListTakesTheBatchFirstAndKeepsItsCount) {
+    auto conversation = AddSingle("u1");
+    conversation->Conf()->SetNewestMsgItemCount(3);
+    Topic()->Edit(conversation, [](CsdkChatConversation& c) {
+        c.NewestMsgItem = {Msg("a", 1), Msg("b", 2), Msg("c", 3)};
+    });
+    Push({In(0, "u1", "x", 4), In(0, "u1", "y", 5)});
+    Distribute();
+    auto items = Topic()->Edit(conversation, [](const CsdkChatConversation& c) {
+        std::vector<std::string> ids;
+        for (const auto& m : c.NewestMsgItem) ids.push_back(m->msgId);
+        return ids;
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"x", "y", "a"}));
+}
+
+TEST_F(DispatchTest, ChatRoomBatchesLeaveBlockedSendersOutAndSelfBatchesOtherRoles) {
+    auto room = AddRoom("g1");
+    filter->blocked = {"bad"};
+    Push({In(1, "g1", "m1", 1, "bad")});
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_TRUE(deliveries[0].ids.empty());
+    EXPECT_FALSE(Topic()->Edit(room, [](const CsdkChatConversation& c) { return c.NewestMsg; }));
+
+    // Messages of the signed-in user's other role on this server: self-sent by user mark only
+    // when the role matches, so a batch of them all is dropped whole.
+    PbMessage mine = In(1, "g1", "m2", 2, "500");
+    mine.mutable_fromuser()->set_roleid("r500");
+    Push({mine});
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1].ids, (std::vector<std::string>{"m2"}));
+}
+
+TEST_F(DispatchTest, AMessageRevivesASoftDeletedConversationAfterItsHistoryReset) {
+    auto conversation = AddSingle("u1");
+    Topic()->Edit(conversation, [](CsdkChatConversation& c) { c.ConversationStatus = -1; });
+    Push({In(0, "u1", "m1", 1)});
+    Distribute();
+    EXPECT_TRUE(deliveries.empty());
+    auto posts = connection->Histories();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].request.sessionid(), "0:u1");
+    posts[0].Reply({In(0, "u1", "m0", 0)});
+    Settle();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"m1"}));
+    EXPECT_EQ(Topic()->Edit(conversation,
+                            [](const CsdkChatConversation& c) { return c.ConversationStatus; }),
+              0);
+}
+
+TEST_F(DispatchTest, AMissingConversationIsCreatedOnceForAllItsMessages) {
+    Push({In(0, "u7", "m1", 1, "u7"), In(0, "u7", "m2", 2, "u7")});
+    Push({In(0, "u7", "m3", 3, "u7")});
+    auto queries = connection->UidQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].uid, "u7");
+    queries[0].callback(Code::CODE_SUCCEED, Profile("u7", "ru7", "9"), "");
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"m1", "m2", "m3"}));
+
+    // A failed creation drops its messages, and a later push asks again.
+    Push({In(0, "u8", "n1", 1, "u8")});
+    connection->UidQueries().back().callback(Code::CODE_FAIL, nullptr, "no user");
+    Distribute();
+    EXPECT_EQ(deliveries.size(), 1u);
+    Push({In(0, "u8", "n2", 2, "u8")});
+    EXPECT_EQ(connection->UidQueries().size(), 3u);
+}
+
+TEST_F(DispatchTest, ABufferWhoseConversationWentAwayIsDistributedOnceItIsBack) {
+    AddSingle("u1");
+    Push({In(0, "u1", "m1", 1)});
+    // Before the pass the store evicts the conversation for newer ones.
+    for (int i = 0; i < CsdkStaticSetting::ConversationCacheSingleMaxSize(); ++i)
+        AddSingle("x" + std::to_string(i));
+    ASSERT_FALSE(Topic()->SingleBySessionId("0:u1"));
+    const size_t before = connection->UidQueries().size();
+    Distribute();
+    Distribute();
+    auto queries = connection->UidQueries();
+    ASSERT_EQ(queries.size(), before + 1);  // asked once, however many passes
+    EXPECT_EQ(queries.back().uid, "u1");
+    queries.back().callback(Code::CODE_SUCCEED, Profile("u1", "ru1", "9"), "");
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"m1"}));
+
+    // A failed creation drops the buffer: no pass asks again.
+    Push({In(0, "u1", "m2", 2)});
+    for (int i = 0; i < CsdkStaticSetting::ConversationCacheSingleMaxSize(); ++i)
+        AddSingle("y" + std::to_string(i));
+    Distribute();
+    connection->UidQueries().back().callback(Code::CODE_FAIL, nullptr, "no user");
+    const size_t after = connection->UidQueries().size();
+    Distribute();
+    Distribute();
+    EXPECT_EQ(connection->UidQueries().size(), after);
+    EXPECT_EQ(Observer()->PendingSessionCount(), 0);
+    EXPECT_EQ(deliveries.size(), 1u);
+}
+
+TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
+    AddSingle("u1");
+    CsdkStaticSetting::SetMsgObserverNewLimit(2);
+    Observer()->TlNew("0:u1");
+    for (int page = 0; page < 3; ++page) {
+        auto posts = connection->Posts("MessageNew");
+        ASSERT_EQ(posts.size(), static_cast<size_t>(page + 1));
+        auto reply = std::make_shared<NewResponse>();
+        *reply->add_list() = In(0, "u1", "p" + std::to_string(page), 10 - page);
+        reply->set_more(1);
+        posts.back().Callback<ICsdkDataConnection::NewCall>()(
+            Code::CODE_SUCCEED, "", reply,
+            std::make_shared<NewRequest>(posts.back().Request<NewRequest>()), posts.back().extra);
+    }
+    EXPECT_EQ(connection->Posts("MessageNew").size(), 3u);
+    Distribute();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"p2", "p1", "p0"}));
+}
+
+}  // namespace
+}  // namespace vorn::chat::testing
