@@ -99,6 +99,10 @@ public:
         QueryLocalNewFriendDelegate callback) {
         return _onQueryLocalNewFriendDelegate.Bind(std::move(callback));
     }
+    // The ticket of what the slot holds now, taken when a fetch starts.
+    static ProfilesSlot::Ticket CaptureQueryLocalNewFriendDelegate() {
+        return _onQueryLocalNewFriendDelegate.Capture();
+    }
     static void NotifyQueryLocalNewFriendDelegate(const ProfilesSlot::Ticket& request,
                                                   CsdkChatCode code, std::string msg,
                                                   ProfileList friends) {
