@@ -260,6 +260,7 @@ void CsdkDataMsgObserveMrg::EachDistribute() {
     auto hub = Hub();
     auto topic = hub ? hub->Topic() : nullptr;
     if (!topic) return;
+    bool updated = false;
     for (const auto& mark : marks) {
         auto conversation = topic->RecentConversationBySessionMark(mark);
         if (!conversation) {
@@ -280,8 +281,10 @@ void CsdkDataMsgObserveMrg::EachDistribute() {
         if (status < 0)
             RecreateConversation(conversation);
         else
-            AddNewestMessageByDistribute(conversation);
+            updated = AddNewestMessageByDistribute(conversation) || updated;
     }
+    // One report of the listing for the whole pass, not one per conversation.
+    if (updated) topic->NotifyNewMsgAllAndSave();
 }
 
 void CsdkDataMsgObserveMrg::RecreateConversation(const Conversation& conversation) {
@@ -300,7 +303,7 @@ void CsdkDataMsgObserveMrg::RecreateConversation(const Conversation& conversatio
     });
     auto history = hub->MsgHistory();
     if (!history) {
-        AddNewestMessageByDistribute(conversation);
+        if (AddNewestMessageByDistribute(conversation)) topic->NotifyNewMsgAllAndSave();
         return;
     }
     std::weak_ptr<CsdkDataMsgObserveMrg> weak = weak_from_this();
@@ -326,7 +329,7 @@ void CsdkDataMsgObserveMrg::RecreateConversation(const Conversation& conversatio
         });
 }
 
-void CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& conversation) {
+bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& conversation) {
     const std::string sessionMark = conversation->SessionMark();
     LogHelper::LogTrack([&] {
         return "[CsdkDataMsgObserveMrg.AddNewestMessageByDistribute(5)]  conversation get "
@@ -335,20 +338,20 @@ void CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
     });
     auto hub = Hub();
     auto topic = hub ? hub->Topic() : nullptr;
-    if (!topic) return;
+    if (!topic) return false;
 
     vorn::MutexLock deliver(m_deliver);
     MsgList batch;
     {
         vorn::WriterLock lock(_locker);
         auto found = _newestSd.find(sessionMark);
-        if (found == _newestSd.end()) return;
+        if (found == _newestSd.end()) return false;
         batch = found->second->Values();
         _newestSd.erase(found);
     }
     if (batch.empty()) {
         LogHelper::Log([] { return "remove by lru is empty"; });
-        return;
+        return false;
     }
 
     // Messages of this user's other roles: a batch made only of self-sent messages keeps those
@@ -388,7 +391,7 @@ void CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
                                                  topic->Snapshot(conversation), batch, "");
     if (batch.empty()) {
         LogHelper::Log([&] { return "with newMs.Count " + std::to_string(batch.size()); });
-        return;
+        return false;
     }
     auto conf = conversation->Conf();
     const int32_t n = conf ? conf->NewestMsgItemCount() : 0;
@@ -408,13 +411,14 @@ void CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
         });
     }
     UpdateConversationByNewestChatMsg(conversation, batch.back());
+    return true;
 }
 
 void CsdkDataMsgObserveMrg::UpdateConversationByNewestChatMsg(const Conversation& conversation,
                                                               const Msg& newest) {
     auto hub = Hub();
     auto topic = hub ? hub->Topic() : nullptr;
-    if (topic) topic->UpdateNewestConversationByMsgStruct(conversation, newest);
+    if (topic) topic->UpdateNewestConversationByMsgStruct(conversation, newest, false);
 }
 
 int32_t CsdkDataMsgObserveMrg::PendingSessionCount() const {

@@ -90,7 +90,9 @@ private:
     void ScheduleDistribute(const std::string& mark);
     void RecreateConversation(const Conversation& conversation);
     // Takes the conversation's batch out of its buffer and delivers it; nothing without one.
-    void AddNewestMessageByDistribute(const Conversation& conversation);
+    // True when the conversation's newest message changed: the caller reports the listing
+    // once for its whole pass.
+    bool AddNewestMessageByDistribute(const Conversation& conversation);
     void UpdateConversationByNewestChatMsg(const Conversation& conversation, const Msg& newest);
     // Creates the conversation once per session mark; the messages wait for it. After the
     // creation they are buffered (and any buffer waiting is distributed); a failure drops them.

@@ -8,7 +8,7 @@ namespace vorn::chat {
 // (CsdkChatConnService::Instance()->Managers()). Before the service's first initialisation
 // there is no set: an operation then answers CODE_ERROR with "<manager> is not available"
 // (or only logs when it has no callback). Any thread.
-class CsdkDataConnectionLive final : public ICsdkDataConnection {
+class CsdkDataConnectionLive : public ICsdkDataConnection {
 public:
     void UserProfileQueryByRoleId(const CsdkChatUserProfileFetchArg& args,
                                   CsdkUserMrgDelegateProxy::UserProfileSync callback) override;

@@ -172,7 +172,7 @@ CsdkChatConversationTopic::ConversationList CsdkChatConversationTopic::AllSingle
 // --- updates -----------------------------------------------------------------------------
 
 void CsdkChatConversationTopic::UpdateNewestConversationByMsgStruct(
-    const Conversation& conversation, std::shared_ptr<CsdkMsgStruct> msg) {
+    const Conversation& conversation, std::shared_ptr<CsdkMsgStruct> msg, bool notify) {
     LogHelper::LogTrack([&] {
         return "[CsdkChatConversationTopic.UpdateNewestConversationByMsgStruct(6)]  sessionMARK:" +
                (conversation ? conversation->Mark() : std::string());
@@ -193,7 +193,7 @@ void CsdkChatConversationTopic::UpdateNewestConversationByMsgStruct(
         SetNewestLocked(*conversation, msg);
     }
     UpdateNewestConversation(conversation);
-    NotifyNewMsgAllAndSave();
+    if (notify) NotifyNewMsgAllAndSave();
 }
 
 void CsdkChatConversationTopic::SetNewestLocked(CsdkChatConversation& conversation,

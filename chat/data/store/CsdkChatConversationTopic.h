@@ -96,9 +96,11 @@ public:
 
     // --- updates --------------------------------------------------------------------------
     // A newest message that arrived or was sent: a message with sequence 0 changes the
-    // description and time only; the watchers hear of it at once.
+    // description and time only; the watchers hear of it at once, unless the caller reports
+    // a whole pass of updates itself (NotifyNewMsgAllAndSave).
     void UpdateNewestConversationByMsgStruct(const Conversation& conversation,
-                                             std::shared_ptr<CsdkMsgStruct> msg);
+                                             std::shared_ptr<CsdkMsgStruct> msg,
+                                             bool notify = true);
     // Sets the conversation back into the cache of its type.
     void UpdateNewestConversation(const Conversation& conversation);
     // The same for a live conversation.
