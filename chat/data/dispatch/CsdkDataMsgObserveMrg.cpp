@@ -130,7 +130,11 @@ void CsdkDataMsgObserveMrg::CreateThenDispatch(CsdkChatConversationType type,
         m_creations.emplace(sessionMark, std::move(waiting));
     }
     auto hub = Hub();
-    if (!hub) return;
+    if (!hub) {
+        vorn::MutexLock lock(m_creating);
+        m_creations.erase(sessionMark);
+        return;
+    }
     std::weak_ptr<CsdkDataMsgObserveMrg> weak = weak_from_this();
     CsdkMsgStructUtil::CreateRcByTypeAndTargetId(
         *hub, type, targetId,
