@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/managers/CsdkChatConnAuthMrg.h"
 #include "chat/connection/managers/CsdkChatConversationMrg.h"
 #include "chat/connection/managers/CsdkChatGroupMrg.h"
 #include "chat/connection/managers/CsdkChatUserMrg.h"
 #include "chat/connection/managers/CsdkMessageMrg.h"
+#include "chat/connection/managers/CsdkRelationshipMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/foundation/logging/LogHelper.h"
 
@@ -51,6 +53,8 @@ void Unavailable(const OnHttpObjRespChatRoom<Resp, Req>& callback, const char* m
 
 }  // namespace
 
+// --- users ---------------------------------------------------------------------------------
+
 void CsdkDataConnectionLive::UserProfileQueryByRoleId(
     const CsdkChatUserProfileFetchArg& args, CsdkUserMrgDelegateProxy::UserProfileSync callback) {
     if (auto users = From(&CsdkChatConnManagers::csdkChatUserMrg))
@@ -82,19 +86,47 @@ void CsdkDataConnectionLive::SaveRoleMappingByUid(const std::string& roleId, con
     mapping->SaveRoleMappingByUid(roleId, uid, profile);
 }
 
+CsdkDataConnectionLive::Profile CsdkDataConnectionLive::RoleMappingUserProfile(
+    const std::string& roleId) {
+    auto mapping = From(&CsdkChatConnManagers::csdkUserMappingMrg);
+    return mapping ? mapping->RoleMappingUserProfile(roleId) : nullptr;
+}
+
+void CsdkDataConnectionLive::SaveProfileByRoleID(const Profile& profile) {
+    if (auto mapping = From(&CsdkChatConnManagers::csdkUserMappingMrg))
+        mapping->SaveProfileByRoleID(profile);
+}
+
+// --- messages and conversations ------------------------------------------------------------
+
 void CsdkDataConnectionLive::History(
     CsdkMsgHistoryDp::MsgHistoryPullCall call,
     zezedu::client::v2::dto::message::MessageHistoryRequest request, std::string mark,
     HistoryCall callback, std::any extra) {
-    if (auto messages = From(&CsdkChatConnManagers::csdkMessageMrg)) {
+    if (auto messages = From(&CsdkChatConnManagers::csdkMessageMrg))
         return messages->History(std::move(call), std::move(request), std::move(mark),
                                  std::move(callback), std::move(extra));
-    }
     if (!callback) return;
     callback(CsdkChatCode::CODE_ERROR, Missing("CsdkMessageMrg"), nullptr,
              std::make_shared<zezedu::client::v2::dto::message::MessageHistoryRequest>(
                  std::move(request)),
              std::move(extra), std::move(call));
+}
+
+void CsdkDataConnectionLive::MessageSend(SendRequest request, std::string mark, SendCall callback,
+                                         std::any extra) {
+    if (auto messages = From(&CsdkChatConnManagers::csdkMessageMrg))
+        return messages->Send(std::move(request), std::move(mark), std::move(callback),
+                              std::move(extra));
+    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
+}
+
+void CsdkDataConnectionLive::MessageNew(NewRequest request, std::string mark, NewCall callback,
+                                        std::any extra) {
+    if (auto messages = From(&CsdkChatConnManagers::csdkMessageMrg))
+        return messages->New(std::move(request), std::move(mark), std::move(callback),
+                             std::move(extra));
+    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
 }
 
 void CsdkDataConnectionLive::DeleteConversationSync(const std::string& sessionId) {
@@ -103,22 +135,103 @@ void CsdkDataConnectionLive::DeleteConversationSync(const std::string& sessionId
     conversations->DeleteConversationSync(sessionId);
 }
 
+void CsdkDataConnectionLive::GroupListRemoteCall(GroupListCall callback, std::any extra) {
+    if (auto conversations = From(&CsdkChatConnManagers::csdkChatConversationMrg))
+        return conversations->GroupListRemoteCall(std::move(callback), std::move(extra));
+    Unavailable(callback, "CsdkChatConversationMrg", std::move(extra));
+}
+
 void CsdkDataConnectionLive::SessionMarkSendTimeClean(const std::string& sessionMark) {
     if (auto settings = CsdkChatConnService::Instance()->SettingConnMrg())
         settings->SessionMarkSendTimeClean(sessionMark);
 }
 
+void CsdkDataConnectionLive::SessionMarkSendTimeStamp(const std::string& sessionMark,
+                                                      int64_t seconds) {
+    if (auto settings = CsdkChatConnService::Instance()->SettingConnMrg())
+        settings->SessionMarkSendTimeStamp(sessionMark, seconds);
+}
+
+// --- groups and rooms ----------------------------------------------------------------------
+
 void CsdkDataConnectionLive::GroupFind(const CsdkChatGroupFindReq& request, std::string mark,
                                        GroupFindCall callback, std::any extra) {
     if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg)) {
-        CsdkChatGroupFindReq copy = request;
-        return groups->Find(copy, std::move(mark), std::move(callback), std::move(extra));
+        CsdkChatGroupFindReq args = request;
+        return groups->Find(args, std::move(mark), std::move(callback), std::move(extra));
     }
-    if (!callback) return;
-    auto req = std::make_shared<zezedu::client::v2::dto::group::GroupFindRequest>();
-    req->set_groupid(request.groupId);
-    callback(CsdkChatCode::CODE_ERROR, Missing("CsdkChatGroupMrg"), nullptr, std::move(req),
-             std::move(extra));
+    zezedu::client::v2::dto::group::GroupFindRequest req;
+    req.set_groupid(request.groupId);
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(req));
+}
+
+void CsdkDataConnectionLive::GroupCreate(const CsdkChatGroupCreateReq& request, std::string mark,
+                                         GroupCreateCall callback,
+                                         CsdkChatRoomDp::ChartRoomJoin onJoin,
+                                         CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg)) {
+        // The create carries only its create callback; the join callback travels in the reply
+        // handler's own capture.
+        auto reply = [callback, onJoin](
+                         CsdkChatCode code, std::string text,
+                         std::shared_ptr<zezedu::client::v2::dto::group::GroupCreateResponse> resp,
+                         std::shared_ptr<zezedu::client::v2::dto::group::GroupCreateRequest> req,
+                         std::any ex, CsdkChatRoomDp::ChartRoomJoin,
+                         CsdkChatRoomDp::ChartRoomCreate create) {
+            if (callback) callback(code, text, resp, req, ex, onJoin, create);
+        };
+        return groups->Create(request, std::move(mark), std::move(reply), std::move(onCreate),
+                              std::move(extra));
+    }
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
+                std::move(onCreate));
+}
+
+void CsdkDataConnectionLive::GroupJoin(const CsdkChatGroupJoinReq& request, std::string mark,
+                                       GroupJoinCall callback, CsdkChatRoomDp::ChartRoomJoin onJoin,
+                                       CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg))
+        return groups->Join(request, std::move(mark), std::move(callback), std::move(onJoin),
+                            std::move(onCreate), std::move(extra));
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
+                std::move(onCreate));
+}
+
+void CsdkDataConnectionLive::GroupQuit(const CsdkChatGroupQuitReq& request, std::string mark,
+                                       GroupQuitCall callback, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg))
+        return groups->Quit(request, std::move(mark), std::move(callback), std::move(extra));
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::ChatRoomMembers(const CsdkChatRoomMemberReq& request,
+                                             GroupMembersCall callback, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg)) {
+        CsdkChatRoomMemberReq req = request;
+        return groups->ChatRoomMembers(req, std::move(callback), std::move(extra));
+    }
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::GroupUpdateData(const CsdkChatGroupDataReq& request,
+                                             GroupDataCall callback, std::any extra) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg))
+        return groups->GroupUpdateData(request, std::move(callback), std::move(extra));
+    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
+}
+
+void CsdkDataConnectionLive::GroupDismiss(const CsdkChatRoomDismissArg& request,
+                                          GroupDismissCall callback) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg))
+        return groups->GroupDismiss(request, std::move(callback));
+    Unavailable(callback, "CsdkChatGroupMrg", {});
+}
+
+void CsdkDataConnectionLive::SetConvatsationTop(const CsdkChatConversation& conversation,
+                                                int32_t status, SessionSortCall callback) {
+    if (auto groups = From(&CsdkChatConnManagers::csdkChatGroupMrg))
+        return groups->SetConvatsationTop(conversation, status, std::move(callback));
+    Unavailable(callback, "CsdkChatGroupMrg", {});
 }
 
 void CsdkDataConnectionLive::RoomInto(const std::string& groupId) {
@@ -146,99 +259,38 @@ void CsdkDataConnectionLive::OnRetryRoomInto() {
     groups->OnRetryRoomInto();
 }
 
-CsdkDataConnectionLive::Profile CsdkDataConnectionLive::RoleMappingUserProfile(
-    const std::string& roleId) {
-    auto managers = Managers();
-    if (!managers || !managers->csdkUserMappingMrg) return nullptr;
-    return managers->csdkUserMappingMrg->RoleMappingUserProfile(roleId);
-}
+// --- relationships -------------------------------------------------------------------------
 
-void CsdkDataConnectionLive::SaveProfileByRoleID(const Profile& profile) {
-    auto managers = Managers();
-    if (!managers || !managers->csdkUserMappingMrg) return;
-    managers->csdkUserMappingMrg->SaveProfileByRoleID(profile);
-}
-
-void CsdkDataConnectionLive::SessionMarkSendTimeStamp(const std::string& sessionMark,
-                                                      int64_t seconds) {
-    if (auto settings = CsdkChatConnService::Instance()->SettingConnMrg())
-        settings->SessionMarkSendTimeStamp(sessionMark, seconds);
-}
-
-void CsdkDataConnectionLive::MessageSend(SendRequest request, std::string /*mark*/,
-                                         SendCall callback, std::any extra) {
-    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
-}
-
-void CsdkDataConnectionLive::MessageNew(NewRequest request, std::string /*mark*/, NewCall callback,
-                                        std::any extra) {
-    Unavailable(callback, "CsdkMessageMrg", std::move(extra), std::move(request));
-}
-
-void CsdkDataConnectionLive::GroupListRemoteCall(GroupListCall callback, std::any extra) {
-    Unavailable(callback, "CsdkChatConversationMrg", std::move(extra));
-}
-
-void CsdkDataConnectionLive::GroupCreate(const CsdkChatGroupCreateReq& /*request*/,
-                                         std::string /*mark*/, GroupCreateCall callback,
-                                         CsdkChatRoomDp::ChartRoomJoin onJoin,
-                                         CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
-    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
-                std::move(onCreate));
-}
-
-void CsdkDataConnectionLive::GroupJoin(const CsdkChatGroupJoinReq& /*request*/,
-                                       std::string /*mark*/, GroupJoinCall callback,
-                                       CsdkChatRoomDp::ChartRoomJoin onJoin,
-                                       CsdkChatRoomDp::ChartRoomCreate onCreate, std::any extra) {
-    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra), std::move(onJoin),
-                std::move(onCreate));
-}
-
-void CsdkDataConnectionLive::GroupQuit(const CsdkChatGroupQuitReq& /*request*/,
-                                       std::string /*mark*/, GroupQuitCall callback,
-                                       std::any extra) {
-    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
-}
-
-void CsdkDataConnectionLive::ChatRoomMembers(const CsdkChatRoomMemberReq& /*request*/,
-                                             GroupMembersCall callback, std::any extra) {
-    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
-}
-
-void CsdkDataConnectionLive::GroupUpdateData(const CsdkChatGroupDataReq& /*request*/,
-                                             GroupDataCall callback, std::any extra) {
-    Unavailable(callback, "CsdkChatGroupMrg", std::move(extra));
-}
-
-void CsdkDataConnectionLive::GroupDismiss(const CsdkChatRoomDismissArg& /*request*/,
-                                          GroupDismissCall callback) {
-    Unavailable(callback, "CsdkChatGroupMrg", {});
-}
-
-void CsdkDataConnectionLive::SetConvatsationTop(const CsdkChatConversation& /*conversation*/,
-                                                int32_t /*status*/, SessionSortCall callback) {
-    Unavailable(callback, "CsdkChatGroupMrg", {});
-}
-
-void CsdkDataConnectionLive::LoadBlockFriendsByCall(const CsdkChatFriendArgs& /*args*/,
+void CsdkDataConnectionLive::LoadBlockFriendsByCall(const CsdkChatFriendArgs& args,
                                                     BlockedListCall callback, std::any extra) {
+    if (auto relations = From(&CsdkChatConnManagers::csdkRelationshipMrg)) {
+        CsdkChatFriendArgs copy = args;
+        return relations->LoadBlockFriendsByCall(copy, std::move(callback), std::move(extra));
+    }
     Unavailable(callback, "CsdkRelationshipMrg", std::move(extra));
 }
 
 void CsdkDataConnectionLive::FriendSelfApplyList(ApplyListCall callback) {
+    if (auto relations = From(&CsdkChatConnManagers::csdkRelationshipMrg))
+        return relations->FriendSelfApplyList(std::move(callback));
     Unavailable(callback, "CsdkRelationshipMrg", {});
 }
 
-void CsdkDataConnectionLive::OnAcceptAllFriendApply(const std::vector<std::string>& /*tokens*/,
+void CsdkDataConnectionLive::OnAcceptAllFriendApply(const std::vector<std::string>& actTokens,
                                                     AgreeAllCall callback) {
+    if (auto relations = From(&CsdkChatConnManagers::csdkRelationshipMrg))
+        return relations->OnAcceptAllFriendApply(actTokens, std::move(callback));
     Unavailable(callback, "CsdkRelationshipMrg", {});
 }
 
-void CsdkDataConnectionLive::OnRefusedAllFriendApply(const std::vector<std::string>& /*tokens*/,
+void CsdkDataConnectionLive::OnRefusedAllFriendApply(const std::vector<std::string>& actTokens,
                                                      RefuseAllCall callback) {
+    if (auto relations = From(&CsdkChatConnManagers::csdkRelationshipMrg))
+        return relations->OnRefusedAllFriendApply(actTokens, std::move(callback));
     Unavailable(callback, "CsdkRelationshipMrg", {});
 }
+
+// --- authentication ------------------------------------------------------------------------
 
 std::string CsdkDataConnectionLive::AuthProductId() const {
     if (auto auth = From(&CsdkChatConnManagers::csdkChatConnAuthMrg)) return auth->ProductId();
