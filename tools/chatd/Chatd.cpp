@@ -1,5 +1,7 @@
 #include "tools/chatd/Chatd.h"
 
+#include "tools/chatd/social/ChatdMessagePush.h"
+
 namespace vorn::chatd {
 
 Chatd::Chatd(ChatdOptions options)
@@ -19,6 +21,7 @@ Chatd::Chatd(ChatdOptions options)
                 login = RealtimeLogin{found->uid, found->serverId, found->roleId};
             return login;
         });
+    ChatdMessagePush::Install(social_, *realtime_);
 }
 
 Chatd::~Chatd() {

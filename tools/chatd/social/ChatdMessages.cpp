@@ -55,6 +55,13 @@ std::vector<ChatdMessage> ChatdSession::VisibleTo(std::string_view uid) const {
 }
 
 ChatdMessage ChatdMessages::Append(const ChatdSessionRef& ref, ChatdMessage message) {
+    bool stored = false;
+    ChatdMessage appended = Store(ref, std::move(message), stored);
+    if (stored && onAppended_) onAppended_(ref, appended);
+    return appended;
+}
+
+ChatdMessage ChatdMessages::Store(const ChatdSessionRef& ref, ChatdMessage message, bool& stored) {
     const int64_t now = state_.NowMs();
     MutexLock lock(mutex_);
     ChatdSession& session = sessions_[ref.Key()];
@@ -75,6 +82,7 @@ ChatdMessage ChatdMessages::Append(const ChatdSessionRef& ref, ChatdMessage mess
     session.writers.insert(message.fromUid);
     session.deletedBy.clear();
     session.messages.push_back(message);
+    stored = true;
     return message;
 }
 

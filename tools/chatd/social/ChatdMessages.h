@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -76,7 +77,13 @@ class ChatdMessages {
 public:
     static constexpr const char* kFirstPrevMsgId = "Last";
 
+    using OnAppended = std::function<void(const ChatdSessionRef&, const ChatdMessage&)>;
+
     explicit ChatdMessages(ChatdState& state) : state_(state) {}
+
+    // Called with each new message once it is stored, outside the lock (set before the
+    // service starts).
+    void SetOnAppended(OnAppended onAppended) { onAppended_ = std::move(onAppended); }
 
     // Stores a message from the user; a client message id already taken in the conversation
     // answers the stored message again. A new message brings the conversation back for
@@ -97,7 +104,10 @@ public:
                         const std::string& msgId);
 
 private:
+    ChatdMessage Store(const ChatdSessionRef& ref, ChatdMessage message, bool& stored);
+
     ChatdState& state_;
+    OnAppended onAppended_;
     mutable Mutex mutex_;
     uint64_t counter_ GUARDED_BY(mutex_) = 0;
     std::map<std::string, ChatdSession> sessions_ GUARDED_BY(mutex_);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chat/connection/managers/CsdkChatConversationMrg.h"
+#include "chat/connection/realtime/CsdkChatConnectMrg.h"
+#include "chat/connection/service/CsdkChatConnService.h"
+#include "chat/connection/tests/ConnectionFixture.h"
+#include "chat/data/history/CsdkChatMsgHistory.h"
+#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
+#include "chat/foundation/events/VCEventCenter.h"
+#include "chat/foundation/slots/CsdkMsgObserverDp.h"
+#include "runtime/timer/VornDTimerGlobalMrg.h"
+#include "tools/chatd/social/ChatdMessages.h"
+
+namespace vorn::chat::testing {
+namespace {
+
+using Code = CsdkChatCode;
+using Type = CsdkChatConversationType;
+using Conversation = std::shared_ptr<CsdkChatConversation>;
+
+// One signed-in client (role B) with the whole data layer over the connection service, against
+// chatd; other roles write through chatd's own message store, which pushes to online members.
+struct ChatdEndToEndTest : ConnectionFixture {
+    chatd::ChatdUser b, a, c;
+    struct Delivery {
+        std::string sessionMark;
+        std::vector<std::string> contents;
+    };
+    std::vector<Delivery> deliveries;  // main thread
+
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        runtime::VornDTimerGlobalMrg::Instance()->InitMainThread();
+        CsdkConversationReadSeqStroage::ResetForTests();
+        CsdkDataService::ResetParts();
+        ASSERT_EQ(Init().code, Code::CODE_SUCCEED);
+        a = Role("ra", "Ann");
+        c = Role("rc", "Cid");
+        chatd::ChatdRoleLogin role;
+        role.serverId = "s1";
+        role.roleId = "rb";
+        role.roleName = "Bea";
+        auto [user, login] = chatd->state().LoginRole(role);
+        b = user;
+        Config()->RefreshToken(login.token);
+        Connect();
+
+        auto hub = CsdkDataService::Instance();
+        hub->OnStart();
+        auto self = std::make_shared<CsdkChatUserProfile>();
+        self->uid = b.uid;
+        self->roleId = b.roleId;
+        self->serverId = b.serverId;
+        hub->UpdateSelfProfile(self);
+        hub->SetLocalUserUid(b.serverId + "." + b.roleId);
+        CsdkMsgObserverDp::BindRcMsgReceiveHandler(
+            [this](const Code&, const CsdkRecentConversationOp&, const Conversation& conv,
+                   const CsdkMsgObserverDp::MsgList& list, const std::string&) {
+                Delivery d{conv->SessionMark(), {}};
+                for (const auto& m : list) d.contents.push_back(m->content);
+                deliveries.push_back(std::move(d));
+            });
+    }
+    void TearDown() override {
+        CsdkDataService::Instance()->Dispose();
+        engine.RunFrames(2);
+        CsdkMsgObserverDp::CleanDelegate();
+        if (auto connect = Service()->ConnectMrg()) connect->DisConnectRealtime();
+        if (auto timer = runtime::VornDTimerGlobalMrg::Existing()) timer->Dispose();
+        runtime::VornDTimerGlobalMrg::Release();
+        CsdkConversationReadSeqStroage::ResetForTests();
+        ConnectionFixture::TearDown();
+    }
+
+    chatd::ChatdUser Role(const std::string& roleId, const std::string& name) {
+        chatd::ChatdRoleLogin role;
+        role.serverId = "s1";
+        role.roleId = roleId;
+        role.roleName = name;
+        return chatd->state().LoginRole(role).first;
+    }
+    void Connect() {
+        Service()->ConnectMrg()->Connect();
+        ASSERT_TRUE(Pump([&] { return Config()->IsPassAuth(); }));
+    }
+    void Send(const chatd::ChatdUser& from, const std::string& msgType,
+              const std::string& content) {
+        chatd::ChatdMessage message;
+        message.clientMsgId = from.uid + "-" + content;
+        message.fromUid = from.uid;
+        message.sessionType = 0;
+        message.targetId = b.uid;
+        message.msgType = msgType;
+        message.content = content;
+        chatd->social().messages().Append(chatd::ChatdSessionRef::Single(from.uid, b.uid), message);
+    }
+    size_t Delivered() const {
+        size_t n = 0;
+        for (const auto& d : deliveries) n += d.contents.size();
+        return n;
+    }
+    int64_t Unread(const chatd::ChatdUser& with) {
+        return CsdkDataService::Instance()->GetUnreadCount(Type::Single, with.uid, "");
+    }
+};
+
+TEST_F(ChatdEndToEndTest, PushedMessagesReachTheWatcherOnceAndOfflineOnesComeWithTheSessionList) {
+    Send(a, "VT:text", "hello");
+    Send(a, "VT:voice", "{\"url\":\"v\",\"duration\":2.0}");
+    Send(a, "VT:custom", "custom body");
+    ASSERT_TRUE(Pump([&] { return Delivered() >= 3; }));
+    engine.RunFrames(5);
+    std::vector<std::string> contents;
+    for (const auto& d : deliveries) {
+        EXPECT_EQ(d.sessionMark, "0:" + a.uid);
+        contents.insert(contents.end(), d.contents.begin(), d.contents.end());
+    }
+    EXPECT_EQ(contents, (std::vector<std::string>{"hello", "{\"url\":\"v\",\"duration\":2.0}",
+                                                  "custom body"}));
+    // The newest message is recorded on the SDK worker right after the watcher call is queued.
+    EXPECT_TRUE(Pump([&] { return Unread(a) == 3; }));
+    CsdkDataService::Instance()->ClearUnreadCount(Type::Single, a.uid, "");
+    EXPECT_EQ(Unread(a), 0);
+
+    // Offline: A writes 50 more, and C (new to this device) 5.
+    Service()->ConnectMrg()->DisConnectRealtime();
+    for (int i = 1; i <= 50; ++i) Send(a, "VT:text", "offline " + std::to_string(i));
+    for (int i = 1; i <= 5; ++i) Send(c, "VT:text", "from c " + std::to_string(i));
+    Connect();
+    int allMessages = 0;
+    VCEventCenter::Instance()->AddHandle(
+        VCEventKeys::GetAllMessage,
+        Delegate<CsdkChatCode, std::string>(
+            [&](const CsdkChatCode&, const std::string&) { ++allMessages; }));
+    Service()->Managers()->csdkChatConversationMrg->ConversationSync();
+    ASSERT_TRUE(Pump([&] { return allMessages == 1; }));
+    // The renewed conversation's history cache is reloaded with the newest 30 (the request
+    // goes out from the SDK worker).
+    auto history =
+        std::dynamic_pointer_cast<CsdkChatMsgHistory>(CsdkDataService::Instance()->MsgHistory());
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(Pump([&] { return history->MemCache().MessageCount("0:" + a.uid) == 30; }));
+    Settle();
+    EXPECT_EQ(Unread(a), 50);  // a stored read position
+    EXPECT_EQ(Unread(c), 0);   // none stored
+    auto conversation = CsdkDataService::Instance()->RecentConversationBySessionMark("0:" + a.uid);
+    ASSERT_TRUE(conversation && conversation->NewestMsg);
+    EXPECT_EQ(conversation->NewestMsg->content, "offline 50");
+
+    // The history walks all 53 once, newest first: the cache, then chatd, then the end.
+    std::vector<std::string> walked;
+    std::string cursor;
+    bool more = true;
+    for (int page = 0; more && page < 20; ++page) {
+        bool answered = false;
+        CsdkHistoryMsgArg arg;
+        arg.LastMsgId = cursor;
+        arg.QueryDirection = CsdkHistoryMsgArg::QueryDirectionType::Oldest;
+        CsdkDataService::Instance()->MessageHistoryPull(
+            "0:" + a.uid, 10, arg,
+            [&](const Code& code, const std::string&, const CsdkMsgHistoryDp::MsgList& list,
+                const bool& hasMore, const std::string& next, const std::string&, const std::any&) {
+                EXPECT_EQ(code, Code::CODE_SUCCEED);
+                for (const auto& m : list) walked.push_back(m->content);
+                more = hasMore && !list.empty();
+                cursor = next;
+                answered = true;
+            });
+        ASSERT_TRUE(Pump([&] { return answered; }));
+    }
+    ASSERT_EQ(walked.size(), 53u);
+    EXPECT_EQ(walked.front(), "offline 50");
+    EXPECT_EQ(walked.back(), "hello");
+    EXPECT_EQ(std::set<std::string>(walked.begin(), walked.end()).size(), 53u);
+}
+
+}  // namespace
+}  // namespace vorn::chat::testing
