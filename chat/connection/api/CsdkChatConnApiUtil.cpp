@@ -94,16 +94,16 @@ std::string LocalNowText() {
 // the worker or the reply step on the main thread, never both.
 class ApiCall : public std::enable_shared_from_this<ApiCall> {
 public:
-    explicit ApiCall(ApiCallSpec spec) : spec_(std::move(spec)) {}
+    explicit ApiCall(ApiCallPlan plan) : plan_(std::move(plan)) {}
 
     void Build() {
         try {
             BuildSteps();
         } catch (...) {
             const std::string why = Debug::Describe(std::current_exception());
-            if (spec_.flavour == ApiFlavour::V2GZip) Debug::LogError(why);
+            if (plan_.flavour == ApiFlavour::V2GZip) Debug::LogError(why);
             LogHelper::LogError(
-                [&] { return "[ERROR] build of " + spec_.url + " failed: " + why; });
+                [&] { return "[ERROR] build of " + plan_.url + " failed: " + why; });
             Answer(CsdkChatCode::CODE_ERROR, "request build error: " + why);
         }
     }
@@ -111,23 +111,23 @@ public:
 private:
     void Answer(CsdkChatCode code, std::string msg, std::shared_ptr<Message> resp = nullptr) {
         if (answered_.exchange(true)) return;
-        if (!spec_.answer) return;
+        if (!plan_.answer) return;
         try {
-            spec_.answer(code, std::move(msg), std::move(resp), spec_.request);
+            plan_.answer(code, std::move(msg), std::move(resp), plan_.request);
         } catch (...) {
             const std::string why = Debug::Describe(std::current_exception());
-            LogHelper::LogError([&] { return "callback of " + spec_.url + " failed: " + why; });
+            LogHelper::LogError([&] { return "callback of " + plan_.url + " failed: " + why; });
         }
     }
 
-    std::string RequestText() const { return ProtoText::ToJson(*spec_.request); }
+    std::string RequestText() const { return ProtoText::ToJson(*plan_.request); }
 
     void BuildSteps() {
-        if (spec_.mark.empty()) spec_.mark = CsdkChatConnApiUtil::kDefaultMark;
+        if (plan_.mark.empty()) plan_.mark = CsdkChatConnApiUtil::kDefaultMark;
         const Credentials credentials = CurrentCredentials();
         if (credentials.productId.empty() || credentials.key.empty()) {
             const bool spaced =
-                spec_.flavour == ApiFlavour::V2 || spec_.flavour == ApiFlavour::V2ChatRoom;
+                plan_.flavour == ApiFlavour::V2 || plan_.flavour == ApiFlavour::V2ChatRoom;
             LogHelper::LogError([&] {
                 return std::string(CsdkChatConnApiUtil::kNotInitText) + (spaced ? "  " : "");
             });
@@ -135,34 +135,34 @@ private:
             return;
         }
         Stamp();
-        const bool logUrl = IsLogReportUrl(spec_.url);
+        const bool logUrl = IsLogReportUrl(plan_.url);
         WriteBuildLine(logUrl);
 
         auto bytes = std::make_shared<std::string>();
-        if (!spec_.request->SerializeToString(bytes.get())) {
+        if (!plan_.request->SerializeToString(bytes.get())) {
             Answer(CsdkChatCode::CODE_ERROR,
-                   "request " + spec_.request->GetTypeName() + " could not be serialised");
+                   "request " + plan_.request->GetTypeName() + " could not be serialised");
             return;
         }
         auto self = shared_from_this();
         auto reply = [self](int code, std::optional<std::string> body, std::string,
                             std::optional<std::string>) { self->Reply(code, std::move(body)); };
-        if (spec_.flavour == ApiFlavour::ReportLog) {
-            AsyncHttp::PostPBMessageReportLog(spec_.url, std::move(*bytes), credentials.productId,
-                                              credentials.key, reply, spec_.contentType,
-                                              spec_.accept);
+        if (plan_.flavour == ApiFlavour::ReportLog) {
+            AsyncHttp::PostPBMessageReportLog(plan_.url, std::move(*bytes), credentials.productId,
+                                              credentials.key, reply, plan_.contentType,
+                                              plan_.accept);
         } else {
-            AsyncHttp::PostPBMessage(spec_.url, std::move(*bytes), credentials.productId,
-                                     credentials.key, reply, spec_.contentType, spec_.accept);
+            AsyncHttp::PostPBMessage(plan_.url, std::move(*bytes), credentials.productId,
+                                     credentials.key, reply, plan_.contentType, plan_.accept);
         }
-        if (spec_.flavour == ApiFlavour::V2 || (spec_.flavour == ApiFlavour::ReportLog && !logUrl))
+        if (plan_.flavour == ApiFlavour::V2 || (plan_.flavour == ApiFlavour::ReportLog && !logUrl))
             LogHelper::LogTrack(
-                [&] { return "------ AsyncHttp.PostPBMessage :url = " + spec_.url; });
+                [&] { return "------ AsyncHttp.PostPBMessage :url = " + plan_.url; });
     }
 
     void Stamp() {
-        Message& request = *spec_.request;
-        if (IsV3(spec_.flavour)) {
+        Message& request = *plan_.request;
+        if (IsV3(plan_.flavour)) {
             std::shared_ptr<const V3Request> envelope;
             {
                 MutexLock lock(g_mutex);
@@ -174,10 +174,10 @@ private:
         std::shared_ptr<const V2Request> envelope;
         {
             MutexLock lock(g_mutex);
-            if (spec_.flavour == ApiFlavour::V2ServerOverride && HasV2Base(request)) {
+            if (plan_.flavour == ApiFlavour::V2ServerOverride && HasV2Base(request)) {
                 auto next = std::make_shared<V2Request>(*g_requestv2);
-                next->set_serverid(spec_.isOvrrideBaseServer
-                                       ? spec_.ovrrideServer
+                next->set_serverid(plan_.isOvrrideBaseServer
+                                       ? plan_.ovrrideServer
                                        : std::string(CsdkChatConnApiUtil::LoginDefaultServerId));
                 g_requestv2 = std::move(next);
             }
@@ -187,13 +187,13 @@ private:
     }
 
     void WriteBuildLine(bool logUrl) {
-        switch (spec_.flavour) {
+        switch (plan_.flavour) {
             case ApiFlavour::V2:
             case ApiFlavour::V2ChatRoom:
                 break;
             case ApiFlavour::V2GZip:
                 LogHelper::LogTrack([&] {
-                    return "++++++ AsyncHttp.PostPBMessage :url = " + spec_.url +
+                    return "++++++ AsyncHttp.PostPBMessage :url = " + plan_.url +
                            " ,data = " + RequestText() + " ";
                 });
                 return;
@@ -202,15 +202,15 @@ private:
                 break;
         }
         LogHelper::LogTrack([&] {
-            const char* head = spec_.flavour == ApiFlavour::V2History
+            const char* head = plan_.flavour == ApiFlavour::V2History
                                    ? "[LOG REPORT] AsyncHttp.PostPBMessage :url = "
                                    : "++++++ AsyncHttp.PostPBMessage :url = ";
-            return head + spec_.url + " ,data = " + RequestText() + "  ";
+            return head + plan_.url + " ,data = " + RequestText() + "  ";
         });
     }
 
     void Reply(int status, std::optional<std::string> body) {
-        if (spec_.flavour == ApiFlavour::ReportLog) {
+        if (plan_.flavour == ApiFlavour::ReportLog) {
             ReplyToLogUpload(status, body);
             return;
         }
@@ -221,16 +221,16 @@ private:
         APIResult result;
         if (!result.ParseFromString(*body)) {
             LogHelper::LogError([&] {
-                return "[ERROR]-------------=>:url = " + spec_.url + " reply of " +
+                return "[ERROR]-------------=>:url = " + plan_.url + " reply of " +
                        std::to_string(body->size()) + " bytes is not an APIResult";
             });
             Answer(CsdkChatCode::CODE_ERROR,
-                   "resp parse err: the reply of " + spec_.url + " is not an APIResult envelope");
+                   "resp parse err: the reply of " + plan_.url + " is not an APIResult envelope");
             return;
         }
         const CsdkChatCode code = CsdkChatCodeTool::GetEnum(result.code());
         WriteDecodeLine(result, code);
-        if (code == CsdkChatCode::CODE_AUTH_EXPIRED && spec_.flavour != ApiFlavour::V2GZip) {
+        if (code == CsdkChatCode::CODE_AUTH_EXPIRED && plan_.flavour != ApiFlavour::V2GZip) {
             AuthExpired(status, result, code);
             return;
         }
@@ -240,20 +240,20 @@ private:
             return;
         }
         CsdkStaticSetting::DimVersionServerMark(result.meta().version());
-        std::shared_ptr<Message> resp(spec_.replyPrototype->New());
+        std::shared_ptr<Message> resp(plan_.replyPrototype->New());
         if (!ApiEnvelope::DecodeData(result, *resp)) {
             LogHelper::LogError([&] {
-                return "[ERROR]-------------=>:url = " + spec_.url + " data is not a " +
+                return "[ERROR]-------------=>:url = " + plan_.url + " data is not a " +
                        resp->GetTypeName();
             });
-            Answer(CsdkChatCode::CODE_ERROR, "resp data parse err: the data of " + spec_.url +
+            Answer(CsdkChatCode::CODE_ERROR, "resp data parse err: the data of " + plan_.url +
                                                  " is not a " + resp->GetTypeName());
             return;
         }
-        if (spec_.flavour == ApiFlavour::V2History) {
+        if (plan_.flavour == ApiFlavour::V2History) {
             LogHelper::LogTrack([&] {
                 return "[SUCCEED]------------ AsyncHttp.PostPBMessage:  code:" + ToString(code) +
-                       ",url = " + spec_.url + " ,req = " + RequestText() +
+                       ",url = " + plan_.url + " ,req = " + RequestText() +
                        ", resp:" + ProtoText::ToJson(*resp);
             });
         }
@@ -267,10 +267,10 @@ private:
         VCEventCenter::Instance()->Send(
             VCEventKeys::SYSTEM_OnKicOff, code,
             "kickoff by realtime conn code " + HttpStatusName(status) + " at: " + LocalNowText());
-        switch (spec_.flavour) {
+        switch (plan_.flavour) {
             case ApiFlavour::V2:
                 LogHelper::LogWarning([&] {
-                    return "[CODE_AUTH_EXPIRED]-------------=>:url = " + spec_.url +
+                    return "[CODE_AUTH_EXPIRED]-------------=>:url = " + plan_.url +
                            MetaText(result);
                 });
                 break;
@@ -278,7 +278,7 @@ private:
             case ApiFlavour::V2History:
                 LogHelper::LogError([&] {
                     return "[CODE_AUTH_EXPIRED]------------ AsyncHttp.PostPBMessage:  code:" +
-                           ToString(code) + ",url = " + spec_.url + " ,req = " + RequestText() +
+                           ToString(code) + ",url = " + plan_.url + " ,req = " + RequestText() +
                            ", msg:" + result.msg();
                 });
                 break;
@@ -293,22 +293,22 @@ private:
     }
 
     void WriteDecodeLine(const APIResult& result, CsdkChatCode code) {
-        switch (spec_.flavour) {
+        switch (plan_.flavour) {
             case ApiFlavour::V2:
             case ApiFlavour::V3History:
                 LogHelper::LogTrack(
-                    [&] { return "##############=>:url = " + spec_.url + MetaText(result); });
+                    [&] { return "##############=>:url = " + plan_.url + MetaText(result); });
                 break;
             case ApiFlavour::V2ChatRoom:
                 LogHelper::LogTrack([&] {
-                    return "[TraceId]=>-------------------:url = " + spec_.url + MetaText(result) +
+                    return "[TraceId]=>-------------------:url = " + plan_.url + MetaText(result) +
                            ",resultCode:" + ToString(code);
                 });
                 break;
             case ApiFlavour::V3:
             case ApiFlavour::V3ChatRoom:
                 LogHelper::LogTrack([&] {
-                    return "##############=>:url = " + spec_.url + MetaText(result) +
+                    return "##############=>:url = " + plan_.url + MetaText(result) +
                            "  code:" + ToString(code);
                 });
                 break;
@@ -318,16 +318,16 @@ private:
     }
 
     void WriteFailureLine(const APIResult& result, CsdkChatCode code) {
-        switch (spec_.flavour) {
+        switch (plan_.flavour) {
             case ApiFlavour::V2:
                 LogHelper::LogError(
-                    [&] { return "[ERROR]-------------=>:url = " + spec_.url + MetaText(result); });
+                    [&] { return "[ERROR]-------------=>:url = " + plan_.url + MetaText(result); });
                 break;
             case ApiFlavour::V2ChatRoom:
             case ApiFlavour::V2History:
                 LogHelper::LogError([&] {
                     return "[ERROR]------------ AsyncHttp.PostPBMessage:  code:" + ToString(code) +
-                           ",url = " + spec_.url + " ,req = " + RequestText() +
+                           ",url = " + plan_.url + " ,req = " + RequestText() +
                            " msg:" + result.msg();
                 });
                 break;
@@ -356,7 +356,7 @@ private:
         Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNoDataText);
     }
 
-    ApiCallSpec spec_;
+    ApiCallPlan plan_;
     std::atomic<bool> answered_{false};
 };
 
@@ -464,8 +464,8 @@ void CsdkChatConnApiUtil::Run(std::function<void()> step) {
         runtime::VSLoom::RunAsync(std::move(step));
 }
 
-void CsdkChatConnApiUtil::Submit(ApiCallSpec spec) {
-    auto call = std::make_shared<ApiCall>(std::move(spec));
+void CsdkChatConnApiUtil::Submit(ApiCallPlan plan) {
+    auto call = std::make_shared<ApiCall>(std::move(plan));
     Run([call] { call->Build(); });
 }
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "chat/connection/api/ApiCallSpec.h"
+#include "chat/connection/api/ApiCallPlan.h"
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatBaseReq.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
@@ -167,12 +167,12 @@ public:
     static void ApiMessageCallAsync2(std::string url, TReq req, std::any extra, std::string mark,
                                      OnHttpObjResp<TResp, TReq> callback, bool isOvrrideBaseServer,
                                      std::string ovrrideServer) {
-        ApiCallSpec spec = Plain<TResp, TReq>(ApiFlavour::V2ServerOverride, std::move(url),
+        ApiCallPlan plan = Plain<TResp, TReq>(ApiFlavour::V2ServerOverride, std::move(url),
                                               std::move(req), std::move(extra), std::move(mark),
                                               std::move(callback), kContentType, kAccept);
-        spec.isOvrrideBaseServer = isOvrrideBaseServer;
-        spec.ovrrideServer = std::move(ovrrideServer);
-        Submit(std::move(spec));
+        plan.isOvrrideBaseServer = isOvrrideBaseServer;
+        plan.ovrrideServer = std::move(ovrrideServer);
+        Submit(std::move(plan));
     }
     // As ApiMessageCallAsync, except that 2008 reaches the callback like any other code.
     template <class TResp, class TReq>
@@ -186,7 +186,7 @@ public:
     }
 
     // The form every flavour comes down to, for callers that hold messages by their base type.
-    static void Submit(ApiCallSpec spec);
+    static void Submit(ApiCallPlan plan);
 
     // --- JSON calls and body helpers -----------------------------------------------------
     struct ParsedJson {
@@ -259,29 +259,29 @@ public:
 
 private:
     template <class TResp, class TReq>
-    static ApiCallSpec Base(ApiFlavour flavour, std::string url, TReq req, std::string mark,
+    static ApiCallPlan Base(ApiFlavour flavour, std::string url, TReq req, std::string mark,
                             std::string contentType, std::string accept) {
         static_assert(std::is_base_of_v<google::protobuf::Message, TReq> &&
                           std::is_base_of_v<google::protobuf::Message, TResp>,
                       "requests and replies are generated protocol messages");
-        ApiCallSpec spec;
-        spec.flavour = flavour;
-        spec.url = std::move(url);
-        spec.mark = std::move(mark);
-        spec.contentType = std::move(contentType);
-        spec.accept = std::move(accept);
-        spec.request = std::make_shared<TReq>(std::move(req));
-        spec.replyPrototype = &TResp::default_instance();
-        return spec;
+        ApiCallPlan plan;
+        plan.flavour = flavour;
+        plan.url = std::move(url);
+        plan.mark = std::move(mark);
+        plan.contentType = std::move(contentType);
+        plan.accept = std::move(accept);
+        plan.request = std::make_shared<TReq>(std::move(req));
+        plan.replyPrototype = &TResp::default_instance();
+        return plan;
     }
     template <class TResp, class TReq>
-    static ApiCallSpec Plain(ApiFlavour flavour, std::string url, TReq req, std::any extra,
+    static ApiCallPlan Plain(ApiFlavour flavour, std::string url, TReq req, std::any extra,
                              std::string mark, OnHttpObjResp<TResp, TReq> callback,
                              std::string contentType, std::string accept) {
-        ApiCallSpec spec =
+        ApiCallPlan plan =
             Base<TResp, TReq>(flavour, std::move(url), std::move(req), std::move(mark),
                               std::move(contentType), std::move(accept));
-        spec.answer = [callback = std::move(callback), extra = std::move(extra)](
+        plan.answer = [callback = std::move(callback), extra = std::move(extra)](
                           CsdkChatCode code, std::string msg,
                           std::shared_ptr<google::protobuf::Message> resp,
                           std::shared_ptr<google::protobuf::Message> req) {
@@ -289,18 +289,18 @@ private:
                 callback(code, std::move(msg), std::static_pointer_cast<TResp>(resp),
                          std::static_pointer_cast<TReq>(req), extra);
         };
-        return spec;
+        return plan;
     }
     template <class TResp, class TReq>
-    static ApiCallSpec ChatRoom(ApiFlavour flavour, std::string url, TReq req, std::any extra,
+    static ApiCallPlan ChatRoom(ApiFlavour flavour, std::string url, TReq req, std::any extra,
                                 std::string mark, OnHttpObjRespChatRoom<TResp, TReq> callback,
                                 CsdkChatRoomDp::ChartRoomJoin onjoin,
                                 CsdkChatRoomDp::ChartRoomCreate oncreate, std::string contentType,
                                 std::string accept) {
-        ApiCallSpec spec =
+        ApiCallPlan plan =
             Base<TResp, TReq>(flavour, std::move(url), std::move(req), std::move(mark),
                               std::move(contentType), std::move(accept));
-        spec.answer = [callback = std::move(callback), extra = std::move(extra),
+        plan.answer = [callback = std::move(callback), extra = std::move(extra),
                        onjoin = std::move(onjoin), oncreate = std::move(oncreate)](
                           CsdkChatCode code, std::string msg,
                           std::shared_ptr<google::protobuf::Message> resp,
@@ -309,17 +309,17 @@ private:
                 callback(code, std::move(msg), std::static_pointer_cast<TResp>(resp),
                          std::static_pointer_cast<TReq>(req), extra, onjoin, oncreate);
         };
-        return spec;
+        return plan;
     }
     template <class TResp, class TReq>
-    static ApiCallSpec History(ApiFlavour flavour, CsdkMsgHistoryDp::MsgHistoryPullCall call,
+    static ApiCallPlan History(ApiFlavour flavour, CsdkMsgHistoryDp::MsgHistoryPullCall call,
                                std::string url, TReq req, std::any extra, std::string mark,
                                OnHttpObjRespHistory<TResp, TReq> callback, std::string contentType,
                                std::string accept) {
-        ApiCallSpec spec =
+        ApiCallPlan plan =
             Base<TResp, TReq>(flavour, std::move(url), std::move(req), std::move(mark),
                               std::move(contentType), std::move(accept));
-        spec.answer = [callback = std::move(callback), extra = std::move(extra),
+        plan.answer = [callback = std::move(callback), extra = std::move(extra),
                        call = std::move(call)](CsdkChatCode code, std::string msg,
                                                std::shared_ptr<google::protobuf::Message> resp,
                                                std::shared_ptr<google::protobuf::Message> req) {
@@ -327,7 +327,7 @@ private:
                 callback(code, std::move(msg), std::static_pointer_cast<TResp>(resp),
                          std::static_pointer_cast<TReq>(req), extra, call);
         };
-        return spec;
+        return plan;
     }
 
     enum class JsonKind { Api, Raw, Debug };

@@ -81,27 +81,27 @@ TEST_F(ApiLayerTest, EveryPathOfBothTablesIsPostedWithAnEnvelopeAndASignatureCha
         const auto& [name, url] = urls[i];
         auto route = chatd->http().Route(Path(url));
         ASSERT_TRUE(route) << name << " " << url << " is no path of the service";
-        ApiCallSpec spec;
-        spec.flavour = i < v2Count ? ApiFlavour::V2 : ApiFlavour::V3;
-        spec.url = url;
-        spec.mark = std::string(name);
-        spec.contentType = CsdkChatConnApiUtil::kContentType;
-        spec.accept = CsdkChatConnApiUtil::kAccept;
-        spec.request.reset(route->requestPrototype->New());
-        const auto* descriptor = spec.request->GetDescriptor();
-        const auto* reflection = spec.request->GetReflection();
+        ApiCallPlan plan;
+        plan.flavour = i < v2Count ? ApiFlavour::V2 : ApiFlavour::V3;
+        plan.url = url;
+        plan.mark = std::string(name);
+        plan.contentType = CsdkChatConnApiUtil::kContentType;
+        plan.accept = CsdkChatConnApiUtil::kAccept;
+        plan.request.reset(route->requestPrototype->New());
+        const auto* descriptor = plan.request->GetDescriptor();
+        const auto* reflection = plan.request->GetReflection();
         if (const auto* f = descriptor->FindFieldByName("roleId"))
-            reflection->SetString(spec.request.get(), f, "r2");
+            reflection->SetString(plan.request.get(), f, "r2");
         if (const auto* f = descriptor->FindFieldByName("serverId"))
-            reflection->SetString(spec.request.get(), f, "s1");
+            reflection->SetString(plan.request.get(), f, "s1");
         if (const auto* f = descriptor->FindFieldByName("authCode"))
             reflection->SetString(
-                spec.request.get(), f,
+                plan.request.get(), f,
                 chatd->state()
                     .IssueAuthCode(chatd::ChatdRoleLogin{"s1", "r3", "", "", 0, {}})
                     .second);
-        spec.replyPrototype = route->replyPrototype;
-        spec.answer = [&got, url = url](CsdkChatCode code, std::string msg,
+        plan.replyPrototype = route->replyPrototype;
+        plan.answer = [&got, url = url](CsdkChatCode code, std::string msg,
                                         std::shared_ptr<Message> resp, std::shared_ptr<Message>) {
             Got& g = got[url];
             ++g.calls;
@@ -110,7 +110,7 @@ TEST_F(ApiLayerTest, EveryPathOfBothTablesIsPostedWithAnEnvelopeAndASignatureCha
             g.hasReply = resp != nullptr;
             g.onMain = engine::Engine::IsMainThread();
         };
-        CsdkChatConnApiUtil::Submit(std::move(spec));
+        CsdkChatConnApiUtil::Submit(std::move(plan));
     }
     ASSERT_TRUE(Pump([&] { return got.size() == urls.size(); }, 60));
     Settle();

@@ -16,7 +16,7 @@ namespace vorn::chat {
 // One request of the HTTP API layer as its entry points hand it over: what to post, how to
 // read the reply and whom to answer. The answer gets the code, the text, the reply (only on
 // 2000) and the request as it was posted; it is called exactly once.
-struct ApiCallSpec {
+struct ApiCallPlan {
     using Answer = std::function<void(CsdkChatCode, std::string,
                                       std::shared_ptr<google::protobuf::Message> resp,
                                       std::shared_ptr<google::protobuf::Message> req)>;
