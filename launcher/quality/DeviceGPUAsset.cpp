@@ -1,38 +1,29 @@
 #include "launcher/quality/DeviceGPUAsset.h"
 
-#include <nlohmann/json.hpp>
 #include <utility>
+
+#include "launcher/quality/StoredFields.h"
 
 namespace vorn::launcher {
 
-using Json = nlohmann::ordered_json;
-
-namespace {
-template <class T>
-void Read(const Json& j, const char* key, T& member) {
-    if (auto it = j.find(key); it != j.end()) it->get_to(member);
-}
-}  // namespace
-
-void to_json(Json& j, const DeviceGpuInfo& r) {
-    j = Json{{"LowValues", r.LowValues},
-             {"MiddleValues", r.MiddleValues},
-             {"HighValues", r.HighValues},
-             {"RecValues", r.RecValues},
-             {"MaxValues", r.MaxValues}};
-}
-void from_json(const Json& j, DeviceGpuInfo& r) {
-    Read(j, "LowValues", r.LowValues);
-    Read(j, "MiddleValues", r.MiddleValues);
-    Read(j, "HighValues", r.HighValues);
-    Read(j, "RecValues", r.RecValues);
-    Read(j, "MaxValues", r.MaxValues);
+template <StoredRecordOf<DeviceGpuInfo> Record, class Visit>
+void Fields(Record& r, Visit&& visit) {
+    visit("LowValues", r.LowValues);
+    visit("MiddleValues", r.MiddleValues);
+    visit("HighValues", r.HighValues);
+    visit("RecValues", r.RecValues);
+    visit("MaxValues", r.MaxValues);
 }
 
-namespace {
-// Member name and member, in the stored order.
-template <class Asset, class Visit>
-void Members(Asset& a, Visit&& visit) {
+void to_json(StoredJson& j, const DeviceGpuInfo& r) {
+    WriteFields(j, r);
+}
+void from_json(const StoredJson& j, DeviceGpuInfo& r) {
+    ReadFields(j, r);
+}
+
+template <StoredRecordOf<DeviceGPUAsset> Record, class Visit>
+void Fields(Record& a, Visit&& visit) {
     visit("AdrnoModelNames", a.AdrnoModelNames);
     visit("TegraModelNames", a.TegraModelNames);
     visit("PowerVRModelNames", a.PowerVRModelNames);
@@ -56,7 +47,6 @@ void Members(Asset& a, Visit&& visit) {
     visit("IOSDefaultQualitys", a.IOSDefaultQualitys);
     visit("PCDefaultQualitys", a.PCDefaultQualitys);
 }
-}  // namespace
 
 namespace {
 std::vector<int> Values(const DeviceGPUAsset::Row& row) {
@@ -110,22 +100,11 @@ DeviceGpuInfo DeviceGPUAsset::InitPcCommonDatas(DeviceGpuInfo row) const {
 }
 
 Result<DeviceGPUAsset> DeviceGPUAsset::FromJson(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return Error{-1, "device table: the text is not a JSON object"};
-    DeviceGPUAsset a;
-    try {
-        Members(a, [&](const char* key, auto& member) { Read(j, key, member); });
-    } catch (const nlohmann::json::exception& e) {
-        return Error{-1, std::string("device table: ") + e.what()};
-    }
-    return a;
+    return ParseStoredTable<DeviceGPUAsset>(text, "device table");
 }
 
 std::string DeviceGPUAsset::ToJson() const {
-    Json j = Json::object();
-    Members(*this, [&](const char* key, const auto& member) { j[key] = member; });
-    return j.dump(2);
+    return DumpStoredTable(*this);
 }
 
 }  // namespace vorn::launcher

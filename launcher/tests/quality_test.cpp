@@ -14,7 +14,9 @@
 #include "engine/rendering/RenderPipelineAsset.h"
 #include "launcher/quality/AnalysisGameQuality.h"
 #include "launcher/quality/CustomQualityManager.h"
+#include "launcher/quality/DeviceGPUAsset.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
+#include "launcher/quality/QualityConfigAsset.h"
 #include "launcher/quality/QualitySetEffective.h"
 #include "launcher/quality/QualityStartup.h"
 #include "launcher/quality/SceneQualityConfigSetting.h"
@@ -512,6 +514,48 @@ TEST_F(QualityTest, QualityConfigFromTheLauncherPackage) {
     EXPECT_EQ(Q::GetMaxQuality(6), 3);
     EXPECT_EQ(engine->targetFrameRate(), 90);  // frame level 3 with the default tables
     ASSERT_TRUE(QualitySetEffective::Inst().runtimeData().has_value());
+}
+
+// The stored tables: members read by name, a missing one keeps its default, a text that is not
+// an object or holds a member of the wrong kind is refused with the table's name.
+TEST(StoredQualityTables, ReadAndWriteByMemberName) {
+    QualityConfigAsset config;
+    config.m_FrameInfos = {24, 30};
+    config.m_ShadowInfos[2].m_ShadowDistance = 120;
+    auto again = QualityConfigAsset::FromJson(config.ToJson());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->m_FrameInfos, (std::vector<int>{24, 30}));
+    EXPECT_EQ(again->m_ShadowInfos[2].m_ShadowDistance, 120);
+
+    auto partial = QualityConfigAsset::FromJson(R"({"m_ShadowInfos":[{"m_ShadowDepthBias":2}]})");
+    ASSERT_TRUE(partial.ok());
+    ASSERT_EQ(partial->m_ShadowInfos.size(), 1u);
+    EXPECT_EQ(partial->m_ShadowInfos[0].m_ShadowDepthBias, 2);
+    EXPECT_EQ(partial->m_ShadowInfos[0].m_ShadowDistance, 50);
+    EXPECT_EQ(partial->m_FrameInfos, QualityConfigAsset().m_FrameInfos);
+
+    DeviceGPUAsset gpu;
+    gpu.MaliModelNames = {"Mali-G78"};
+    gpu.MaliQuality.emplace_back().RecValues = {1, 2};
+    auto gpuAgain = DeviceGPUAsset::FromJson(gpu.ToJson());
+    ASSERT_TRUE(gpuAgain.ok());
+    EXPECT_EQ(gpuAgain->MaliModelNames, gpu.MaliModelNames);
+    EXPECT_EQ(gpuAgain->MaliQuality.at(0).RecValues, (std::vector<int>{1, 2}));
+
+    struct Refused {
+        const char* text;
+        const char* starts;
+    };
+    for (const Refused& c : {Refused{"[]", "quality configuration: the text is not a JSON object"},
+                             Refused{"{", "quality configuration: the text is not"},
+                             Refused{R"({"m_FrameInfos":"fast"})", "quality configuration: "}}) {
+        auto r = QualityConfigAsset::FromJson(c.text);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error().message.rfind(c.starts, 0), 0u) << r.error().message;
+    }
+    auto gpuRefused = DeviceGPUAsset::FromJson(R"({"MaliQuality":[{"RecValues":"x"}]})");
+    ASSERT_FALSE(gpuRefused.ok());
+    EXPECT_EQ(gpuRefused.error().message.rfind("device table: ", 0), 0u);
 }
 
 }  // namespace
