@@ -623,41 +623,32 @@ void CsdkDataService::OnGroupQuit(CsdkChatCode code, const MessageGroup& group,
                                      conversation->SessionMark(), conversation->Mark());
 }
 
-void CsdkDataService::RemoveQuitRoom(const std::string& customId, const std::string& sessionMark) {
+void CsdkDataService::RemoveQuitRoom(CsdkChatCode code, const GroupSimple& group,
+                                     const std::string& text) {
+    LogHelper::Log([&] { return CodeMsg(code, text); });
+    if (code != kOk) return;
     auto topic = StartedTopic();
-    if (!topic) return;
-    ChatRoomRetryRemoveByCustomId(customId);
-    topic->RemoveChatRoomBySessionId(CsdkChatConversationType::ChatRoom, sessionMark, "");
+    if (!topic) {
+        LogHelper::Log([&] { return CodeMsg(code, text) + " _topic is bull"; });
+        return;
+    }
+    if (group.groupid().empty()) {
+        LogHelper::Log([&] { return CodeMsg(code, text) + " CustomId is bull"; });
+        return;
+    }
+    ChatRoomRetryRemoveByCustomId(group.customid());
+    topic->RemoveChatRoomBySessionId(CsdkChatConversationType::ChatRoom, "1:" + group.groupid(),
+                                     "");
 }
 
 void CsdkDataService::OnEventNewGroupQuit(CsdkChatCode code, const GroupQuitedEvent& event,
                                           const std::string& text) {
-    LogHelper::Log([&] { return CodeMsg(code, text); });
-    if (code != kOk) return;
-    if (!StartedTopic()) {
-        LogHelper::Log([&] { return CodeMsg(code, text) + " _topic is bull"; });
-        return;
-    }
-    if (event.group().groupid().empty()) {
-        LogHelper::Log([&] { return CodeMsg(code, text) + " CustomId is bull"; });
-        return;
-    }
-    RemoveQuitRoom(event.group().customid(), "1:" + event.group().groupid());
+    RemoveQuitRoom(code, event.group(), text);
 }
 
 void CsdkDataService::OnEventMemberRemoved(CsdkChatCode code, const GroupMemberRemovedEvent& event,
                                            const std::string& text) {
-    LogHelper::Log([&] { return CodeMsg(code, text); });
-    if (code != kOk) return;
-    if (!StartedTopic()) {
-        LogHelper::Log([&] { return CodeMsg(code, text) + " _topic is bull"; });
-        return;
-    }
-    if (event.group().groupid().empty()) {
-        LogHelper::Log([&] { return CodeMsg(code, text) + " CustomId is bull"; });
-        return;
-    }
-    RemoveQuitRoom(event.group().customid(), "1:" + event.group().groupid());
+    RemoveQuitRoom(code, event.group(), text);
 }
 
 void CsdkDataService::OnGroupInto(CsdkChatCode code, const MessageGroup& group,

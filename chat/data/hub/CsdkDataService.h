@@ -236,8 +236,9 @@ private:
         const std::function<std::shared_ptr<CsdkFrameActionTaskWorker>()>& make);
     void Subscribe();
     void Unsubscribe();
-    // The soft delete of a chat room left by the user (steps shared by the quit handlers).
-    void RemoveQuitRoom(const std::string& customId, const std::string& sessionMark);
+    using GroupSimple = zezedu::client::v2::dto::group::model::GroupSimple;
+    // The soft delete of a chat room the user left or was removed from (both events' steps).
+    void RemoveQuitRoom(CsdkChatCode code, const GroupSimple& group, const std::string& text);
     static CsdkDataServiceParts Parts();
 
     // Serialises the making of missing workers (taken before m_mutex).
