@@ -1,5 +1,6 @@
 // Snapshots of chat rooms: the newest messages a conversation shows in the list.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
@@ -32,30 +33,39 @@ const CsdkChatConversationTopic::Conversation* ConversationOf(const std::any& ex
     return conversation && *conversation ? conversation : nullptr;
 }
 
+// The history request that renews a conversation's snapshot: its newest messages and ten
+// more; none for a conversation without settings or session id.
+std::optional<CsdkChatConversationTopic::HistoryRequest> SnapshotRequestOf(
+    const CsdkChatConversationTopic::Conversation& conversation) {
+    if (!conversation) return std::nullopt;
+    const auto conf = conversation->Conf();
+    if (!conf) {
+        LogHelper::Log([] { return "Conf is null"; });
+        return std::nullopt;
+    }
+    const auto sessionId = CsdkConversationUtil::ConvertConversation2SessionId(conversation.get());
+    if (sessionId.empty()) {
+        LogHelper::Log([] { return "sessionId is null"; });
+        return std::nullopt;
+    }
+    CsdkChatConversationTopic::HistoryRequest request;
+    request.set_sessionid(sessionId);
+    request.set_size(conf->NewestMsgItemCount() + 10);
+    return request;
+}
+
 }  // namespace
 
 // --- requests ----------------------------------------------------------------------------
 
 void CsdkChatConversationTopic::Try2AppendConversationMsgSnapShoot(
     const Conversation& conversation) {
-    if (!conversation) return;
-    const auto conf = conversation->Conf();
-    if (!conf) {
-        LogHelper::Log([] { return "Conf is null"; });
-        return;
-    }
-    const auto sessionId = CsdkConversationUtil::ConvertConversation2SessionId(conversation.get());
-    if (sessionId.empty()) {
-        LogHelper::Log([] { return "sessionId is null"; });
-        return;
-    }
+    auto request = SnapshotRequestOf(conversation);
+    if (!request) return;
     auto hub = Hub();
     if (!hub) return;
-    HistoryRequest request;
-    request.set_sessionid(sessionId);
-    request.set_size(conf->NewestMsgItemCount() + 10);
     hub->Connection()->History(
-        nullptr, std::move(request), kAppendMark,
+        nullptr, std::move(*request), kAppendMark,
         [self = shared_from_this()](CsdkChatCode code, std::string text,
                                     std::shared_ptr<HistoryResponse> reply,
                                     std::shared_ptr<HistoryRequest> req, std::any extra,
@@ -73,26 +83,15 @@ void CsdkChatConversationTopic::UpdateChatRoomSnapShoot() {
 
 void CsdkChatConversationTopic::Try2UpdateConversationMsgSnapShoot(
     const Conversation& conversation) {
-    if (!conversation) return;
-    const auto conf = conversation->Conf();
-    if (!conf) {
-        LogHelper::Log([] { return "Conf is null"; });
-        return;
-    }
-    const auto sessionId = CsdkConversationUtil::ConvertConversation2SessionId(conversation.get());
-    if (sessionId.empty()) {
-        LogHelper::Log([] { return "sessionId is null"; });
-        return;
-    }
+    auto request = SnapshotRequestOf(conversation);
+    if (!request) return;
     auto hub = Hub();
     auto history = hub ? hub->MsgHistory() : nullptr;
     if (!history) return;
-    HistoryRequest request;
-    request.set_sessionid(sessionId);
-    request.set_size(conf->NewestMsgItemCount() + 10);
+    const std::string sessionId = request->sessionid();
     history->HistoryMsgCacheLoad4ResetCache(
         nullptr, sessionId, false,
-        [self = shared_from_this(), conversation, request](
+        [self = shared_from_this(), conversation, request = std::move(*request)](
             CsdkChatCode code, std::string, ICsdkChatMsgHistory::MsgList,
             std::shared_ptr<CsdkMsgStruct>, std::string) {
             if (code != CsdkChatCode::CODE_SUCCEED || self->IsDisposed()) return;
