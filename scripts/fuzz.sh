@@ -27,9 +27,11 @@ fuzz_one() {
     local log="$work/$name.log"
     mkdir -p "$work/$name"
     # Caps: 1 s per input, 1 GiB of memory, inputs up to 64 KiB. The targets' own output (log
-    # lines of the code under test) is closed off, or the logs would fill the disk.
+    # lines and parse complaints of the code under test, on stdout and stderr) is closed off,
+    # or the logs would fill the disk; libFuzzer and the sanitizers keep their own copy of
+    # stderr for their reports.
     (cd "$work" && "$binary" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 \
-        -max_len=65536 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/$name-" \
+        -max_len=65536 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/$name-" \
         "$work/$name" "$corpus") >"$log" 2>&1 || result="FAILED (see $log)"
     local runs speed rss last cov ft
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

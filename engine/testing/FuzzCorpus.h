@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The sanitizers' report stream (where libFuzzer sends its own reports once a long run has
+// closed the target's stderr); absent in a build without a sanitizer.
+extern "C" __attribute__((weak)) void __sanitizer_report_error_summary(const char* summary);
+
 namespace vorn::testing {
 
 struct CorpusInput {
@@ -39,7 +43,11 @@ inline std::vector<CorpusInput> ReadCorpus(const std::filesystem::path& dir) {
 // The libFuzzer entry's answer: 0, or a report and an abort for a failed promise.
 inline int FuzzVerdict(const char* what, const std::string& fault) {
     if (fault.empty()) return 0;
-    std::fprintf(stderr, "%s: %s\n", what, fault.c_str());
+    const std::string report = std::string(what) + ": " + fault;
+    if (__sanitizer_report_error_summary)
+        __sanitizer_report_error_summary(report.c_str());  // adds the line end
+    else
+        std::fprintf(stderr, "%s\n", report.c_str());
     std::abort();
 }
 
