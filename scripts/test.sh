@@ -38,3 +38,8 @@ echo "test: GCC, AddressSanitizer and UBSan (build/)"
 echo "test: clang-16, ThreadSanitizer (build-tsan/)"
 (cd build-tsan && XDG_DATA_HOME="$PWD/test-data" "${no_aslr[@]}" \
     ctest --output-on-failure -j "$jobs")
+# What the runs left must hold no secret of the fixtures: every file of the app folders and
+# each run's console capture (a hit names the file and line, not the secret).
+echo "secret scan: app folders and console captures"
+build/tools/secretscan/vorn-secret-scan build/test-data build-tsan/test-data \
+    build/Testing/Temporary/LastTest.log build-tsan/Testing/Temporary/LastTest.log

@@ -10,35 +10,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/ThreadSafety.h"
+#include "engine/testing/FixtureSecrets.h"
 
 namespace vorn::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The secret values of the stand-ins, the test peers and the fixtures: tokens, product, app and
-// signing keys, authorisation codes, passwords.
-const char* const kFixtureSecrets[] = {
-    "sim-access-token-7f3a9c",  // the simulated platform's login token
-    "pc-access-token-51c2",     // the Windows stand-in's login token
-    "s3cr3t-value",             // the telemetry library's access key secret
-    "VornDevKey012345",         // the development chat service's product key
-    "VLogTracer0Key16",         // the log upload signing key
-    "voice-key-5f2b9c",         // the voice service's key
-    "d0e1f7b3c4e8a6f1",         // the key-value store's default key
-    "TOKEN-SECRET",
-    "ACT-SECRET",
-    "MAP-SECRET",
-    "PK-SECRET",
-    "CUSTOM-SECRET",
-    "SECRET-2",
-    "secret-token",
-    "good-token",
-    "keep-token",
-    "stale-token",
-    "tok-abc123",
-    "hunter2",
-};
 
 constexpr uintmax_t kMaxScannedFile = 16u << 20;
 
@@ -57,7 +34,7 @@ public:
 
 private:
     SecretWatch() {
-        for (const char* s : kFixtureSecrets) secrets_.insert(s);
+        for (auto secret : kFixtureSecrets) secrets_.emplace(secret);
     }
 
     void OnTestStart(const ::testing::TestInfo&) override {
@@ -91,9 +68,14 @@ private:
         for (const auto& secret : secrets_) {
             auto at = text.find(secret);
             if (at == std::string::npos) continue;
+            // The report shows where, never a secret itself.
             size_t from = at > 60 ? at - 60 : 0;
-            hits_.push_back("a secret of the fixtures (" + secret + ") appeared in " + where +
-                            ": ..." + text.substr(from, 160) + "...");
+            std::string excerpt = text.substr(from, 160);
+            for (const auto& shown : secrets_)
+                for (size_t i; (i = excerpt.find(shown)) != std::string::npos;)
+                    excerpt.replace(i, shown.size(), "<secret>");
+            hits_.push_back("a secret of the fixtures (" + SecretHint(secret) + ") appeared in " +
+                            where + ": ..." + excerpt + "...");
         }
     }
 

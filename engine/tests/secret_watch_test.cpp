@@ -44,6 +44,11 @@ TEST(SecretWatchTest, ASecretInFreeTextFailsTheTest) {
         EXPECT_NE(out.find("a secret of the fixtures"), std::string::npos) << out;
         EXPECT_NE(out.find("[  FAILED  ] " + std::string(test)), std::string::npos) << out;
     }
+    // The report names where the secret showed, never the secret (a run keeps its console
+    // output).
+    auto out = RunAlone("SecretWatchLeaks.DISABLED_InALogFile").first;
+    EXPECT_EQ(out.find("made-up-secret-42"), std::string::npos);
+    EXPECT_NE(out.find("secret-watch-leak.log"), std::string::npos);
     std::filesystem::remove(std::filesystem::path(vorn::engine::Application::persistentDataPath()) /
                             "Logs" / "secret-watch-leak.log");
 }

@@ -1,0 +1,54 @@
+#include "tools/secretscan/SecretScanner.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/testing/FixtureSecrets.h"
+
+namespace vorn::tools {
+
+namespace fs = std::filesystem;
+
+SecretScanner::SecretScanner(std::vector<std::string> secrets) : secrets_(std::move(secrets)) {
+    std::erase_if(secrets_, [](const std::string& s) { return s.empty(); });
+}
+
+SecretScanResult SecretScanner::Scan(const std::vector<fs::path>& paths) const {
+    SecretScanResult result;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            ScanFile(path, result);
+            continue;
+        }
+        if (!fs::is_directory(path, ec)) continue;
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(
+                 path, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec)) files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) ScanFile(file, result);
+    }
+    return result;
+}
+
+// Line by line, so a hit names its line; a binary file's "lines" are what its newline bytes
+// divide it into.
+void SecretScanner::ScanFile(const fs::path& file, SecretScanResult& result) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    ++result.files;
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number)
+        for (size_t i = 0; i < secrets_.size(); ++i)
+            if (line.find(secrets_[i]) != std::string::npos)
+                result.hits.push_back({file, number, i});
+}
+
+std::string SecretScanner::Describe(const SecretHit& hit) const {
+    return hit.file.string() + ":" + std::to_string(hit.line) + ": a secret of the fixtures (" +
+           testing::SecretHint(secrets_.at(hit.secret)) + ") appears here";
+}
+
+}  // namespace vorn::tools
