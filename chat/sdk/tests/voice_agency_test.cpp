@@ -326,6 +326,51 @@ TEST_F(VoiceAgencyTest, DownloadFailuresAnswerOnce) {
     EXPECT_FALSE(fs::exists(Path("x.wav")));
 }
 
+TEST_F(VoiceAgencyTest, RequestsWaitingAtUninitAreAnsweredOnce) {
+    LogIn();
+    const std::string id = Uploaded("down.wav");
+    Record(Path("up.wav"), 2);
+    Record(Path("play.wav"), 2);
+    Record(Path("text.wav"), 2, nullptr, English(SystemLanguage::French));
+
+    std::vector<Answer> up, ends;
+    std::vector<int> downloads, plays;
+    agency->UploadRecordedFile(Path("text.wav"), Collect(up));
+    Frame();  // uploaded; its speech-to-text is still out
+    agency->UploadRecordedFile(Path("up.wav"), Collect(up));
+    agency->DownloadRecordedFile(id, Path("again.wav"),
+                                 [&](int code, std::string msg, std::string) {
+                                     downloads.push_back(code);
+                                     EXPECT_EQ(msg, "voice uninitialised before the answer came");
+                                 });
+    agency->PlayRecordedFile(
+        Path("play.wav"), [](int, std::string) {},
+        [&](int code, std::string) { plays.push_back(code); });
+    agency->StartRecording(
+        Path("last.wav"), nullptr, [](int, CsdkConversationHandle, std::string) {}, nullptr);
+    agency->StopRecordingOnly(
+        [](int, CsdkConversationHandle, std::string) {},
+        [&](int code, CsdkConversationHandle c, std::string msg, std::string f) {
+            ends.push_back({code, c, msg, "", f, ""});
+        });
+    ASSERT_TRUE(up.empty() && ends.empty() && downloads.empty() && plays.empty());
+
+    agency->ProxyUnInit();
+    for (int i = 0; i < 5; ++i) Frame(1);
+    ASSERT_EQ(up.size(), 2u);
+    for (const auto& a : up) {
+        EXPECT_EQ(a.code, -99);
+        EXPECT_EQ(a.msg, "voice uninitialised before the answer came");
+    }
+    EXPECT_EQ(up[0].path, Path("up.wav"));  // the upload still out, then the text still out
+    EXPECT_EQ(up[1].path, Path("text.wav"));
+    EXPECT_EQ(up[1].fileId.size(), 32u);
+    EXPECT_EQ(downloads, std::vector<int>{2001});
+    EXPECT_EQ(plays, std::vector<int>{-99});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].code, -99);
+}
+
 TEST_F(VoiceAgencyTest, StreamingRecognition) {
     LogIn();
     std::vector<Answer> streamed;

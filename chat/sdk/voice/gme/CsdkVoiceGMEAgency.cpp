@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -24,6 +25,7 @@ using engine::voice::VoiceSdk;
 constexpr int kSucceed = static_cast<int>(CsdkChatCode::CODE_SUCCEED);
 constexpr int kFail = static_cast<int>(CsdkChatCode::CODE_FAIL);
 constexpr int kError = static_cast<int>(CsdkChatCode::CODE_ERROR);
+constexpr const char* kUninitialised = "voice uninitialised before the answer came";
 constexpr int kTooShort = static_cast<int>(CsdkChatCode::CODE_VOICE_TOO_SHORT);
 
 VoiceSdk& Vendor() {
@@ -142,15 +144,32 @@ void CsdkVoiceGMEAgency::ProxyUnInit() {
     const int ret = Vendor().Uninit();
     if (ret != VoiceCode::Ok)
         LogHelper::LogWarning([ret] { return With("CsdkVoiceGMEAgency.Uninit  Error!   :", ret); });
-    // The service drops its events at uninit: nothing waits for them any more.
+    // The service drops its events at uninit: every request still waiting for one hears once
+    // that it will not come. Taken out first, as an answer may start another request.
     recording_ = RecordingKind::None;
-    recordEnds_.clear();
-    translationEnds_.clear();
-    streaming_.reset();
-    uploads_.clear();
-    downloads_.clear();
-    plays_.clear();
-    VoiceFileAddressMappingDic.clear();
+    auto recordEnds = std::exchange(recordEnds_, {});
+    auto translationEnds = std::exchange(translationEnds_, {});
+    auto streaming = std::exchange(streaming_, std::nullopt);
+    auto uploads = std::exchange(uploads_, {});
+    auto speechToText = std::exchange(VoiceFileAddressMappingDic, {});
+    auto downloads = std::exchange(downloads_, {});
+    auto plays = std::exchange(plays_, {});
+    for (const auto& r : recordEnds)
+        P::NotifyEndRecognition(r.get(), r.conversation, kError, kUninitialised, "");
+    for (const auto& r : translationEnds)
+        P::NotifyTranslationEndRecognition(r.get(), r.conversation, kError, kUninitialised, "");
+    if (streaming)
+        P::NotifyStartRecordingRecognitionStreaming(streaming->get(), nullptr, kError,
+                                                    kUninitialised, "");
+    for (const auto& r : uploads)
+        P::NotifyUploadRecordedFile(r.get(), r.conversation, kError, kUninitialised, "", r.path,
+                                    "");
+    for (const auto& [fileId, r] : speechToText)
+        P::NotifyUploadRecordedFile(r.get(), r.conversation, kError, kUninitialised, fileId, r.path,
+                                    "");
+    for (const auto& r : downloads)
+        P::NotifyDownloadRecordedFile(r.get(), kFail, kUninitialised, "");
+    for (const auto& r : plays) P::NotifyPlayFinishRecordedFile(r.get(), kError, kUninitialised);
 }
 
 // --- recording ----------------------------------------------------------------------------
