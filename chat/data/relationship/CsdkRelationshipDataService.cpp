@@ -290,13 +290,22 @@ CsdkRelationshipDataService::ProfileList CsdkRelationshipDataService::OnHandleQu
 }
 
 void CsdkRelationshipDataService::FetchFriendNewList() {
+    auto ticket = CsdkRelationshipDp::CaptureQueryLocalNewFriendDelegate();
     auto connection = Connection();
-    if (!connection) return;
+    if (!connection) {
+        // Signed out: the game's fetch still hears once.
+        CsdkRelationshipDp::NotifyQueryLocalNewFriendDelegate(ticket, Code::CODE_ERROR,
+                                                              kNotSignedInText, {});
+        return;
+    }
+    std::weak_ptr<CsdkRelationshipDataService> weak = weak_from_this();
     connection->FriendSelfApplyList(
-        [ticket = CsdkRelationshipDp::CaptureQueryLocalNewFriendDelegate()](
+        [ticket, weak](
             Code code, std::string msg, std::shared_ptr<ApplyListResponse> reply,
             std::shared_ptr<zezedu::client::v2::dto::relationship::RSFriendApplyListRequest>,
             std::any) {
+            // A list asked for by a login that has ended reaches no one.
+            if (!weak.lock()) return;
             LogHelper::LogTrack([&] {
                 return "[27]------ CsdkRelationshipDataService.OnFriendSelfApplyList=> code:" +
                        ToString(code) + " | msg:" + msg + " |resp:" + ReplyText(reply) +

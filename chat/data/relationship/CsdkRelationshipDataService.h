@@ -37,10 +37,13 @@ public:
     using ApplyListResponse = zezedu::client::v2::dto::relationship::RSFriendApplyListResponse;
 
     static constexpr const char* kApplyListFailText = "application list could not be fetched";
+    static constexpr const char* kNotSignedInText = "status error, please login";
 
     void OnStart() override;
     bool IsStarted() const;
 
+    // Answers the new-applications slot once: the list, the fetch's failure, or (-99) while no
+    // role is signed in. A reply that arrives after Dispose is dropped.
     void FetchFriendNewList();
     void FriendAcceptAll(CsdkRelationshipDp::AcceptAllAddFriendDelegate callback);
     void FriendRefusedAll(CsdkRelationshipDp::RefusedAllAddFriendDelegate callback);

@@ -5,7 +5,9 @@
 #include "chat/connection/managers/CsdkChatConnAuthMrg.h"
 #include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
+#include "chat/data/antispam/CsdkAntispamDataService.h"
 #include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/relationship/CsdkRelationshipDataService.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
@@ -333,7 +335,8 @@ void CsdkChat::RecycleSdkResource() {
     LogHelper::Log([] { return "Do release"; });
     if (auto user = User()) user->DropUserProfile();
     DisconnectAll();
-    // The blocked-sender and relationship services join the data layer with the message side.
+    CsdkAntispamDataService::Instance()->Dispose();
+    CsdkRelationshipDataService::Instance()->Dispose();
     LogHelper::Log([] { return "Do release"; });
     CsdkDataService::Instance()->Dispose();
     LogHelper::Log([] { return "Do CsdkDataService"; });

@@ -9,8 +9,10 @@
 #include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/connection/timer/CsdkChatConnTickWrapper.h"
+#include "chat/data/antispam/CsdkAntispamDataService.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
+#include "chat/data/relationship/CsdkRelationshipDataService.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -462,8 +464,15 @@ void CsdkUserHolder::LoginAuthSuccess(bool first, const Profile& profile) {
         return;
     }
     LogHelper::Log([] { return "init user db success"; });
+    auto antispam = CsdkAntispamDataService::Instance();
+    antispam->InitLoadAntispamData();
     auto hub = CsdkDataService::Instance();
     hub->OnStart();
+    auto relationship = CsdkRelationshipDataService::Instance();
+    relationship->OnStart();
+    antispam->OnStart();
+    antispam->AsyncMsgShieldFromRemote();
+    relationship->FetchFriendNewList();
     hub->UpdateSelfProfile(profile);
     hub->SetLocalUserUid(profile->ChatUserMark());
     CsdkConversationReadSeqStroage::Init(profile->uid);

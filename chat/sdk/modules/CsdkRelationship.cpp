@@ -2,6 +2,7 @@
 
 #include "chat/connection/managers/CsdkRelationshipMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
+#include "chat/data/relationship/CsdkRelationshipDataService.h"
 
 namespace vorn::chat {
 namespace {
@@ -103,9 +104,22 @@ void CsdkRelationship::FriendAccept(const CsdkChatAcceptFriendArgs* args,
         if (callback) callback(CsdkChatCode::CODE_FAIL, kCheckC);
         return;
     }
-    // The pending applications are reloaded by the relationship router once it is part of
-    // the data layer.
-    if (auto mrg = MrgOr(callback)) mrg->AcceptAddFriend(*args, nullptr, std::move(callback));
+    auto reload = [] { CsdkRelationshipDataService::Instance()->FetchFriendNewList(); };
+    if (auto mrg = MrgOr(callback)) mrg->AcceptAddFriend(*args, reload, std::move(callback));
+}
+
+void CsdkRelationship::FriendFetchLocalNew(
+    CsdkRelationshipDp::QueryLocalNewFriendDelegate callback) {
+    CsdkRelationshipDp::QueryLocalNewFriendDelegateCreate(std::move(callback));
+    CsdkRelationshipDataService::Instance()->FetchFriendNewList();
+}
+
+void CsdkRelationship::FriendAcceptAll(CsdkRelationshipDp::AcceptAllAddFriendDelegate callback) {
+    CsdkRelationshipDataService::Instance()->FriendAcceptAll(std::move(callback));
+}
+
+void CsdkRelationship::FriendRefusedAll(CsdkRelationshipDp::RefusedAllAddFriendDelegate callback) {
+    CsdkRelationshipDataService::Instance()->FriendRefusedAll(std::move(callback));
 }
 
 void CsdkRelationship::FriendRefused(const CsdkChatRefusedFriendArgs* args,

@@ -25,6 +25,9 @@ public:
     void FriendDelete(const CsdkBaseArgs* args, CsdkRelationshipDp::DeleteFriendDelegate callback);
     void FriendBatchDelect(const CsdkReRelationShipBatchDeleteArgs* args,
                            CsdkRelationshipDp::BatchDeleteFriendDelegate callback);
+    // The pending applications, through the kept new-applications slot (every later fetch,
+    // also the reload after an accept, reaches the same callback).
+    void FriendFetchLocalNew(CsdkRelationshipDp::QueryLocalNewFriendDelegate callback);
     void FriendAdd(const CsdkBaseArgs* args, CsdkRelationshipDp::AddFriendDelegate callback);
     void FriendNewHandlerAdd(CsdkRelationshipDp::FriendNewHandlerDelegate handler);
     void FriendNewHandlerRemove(const CsdkRelationshipDp::FriendNewHandlerDelegate& handler);
@@ -34,6 +37,8 @@ public:
                       CsdkRelationshipDp::AcceptAddFriendDelegate callback);
     void FriendRefused(const CsdkChatRefusedFriendArgs* args,
                        CsdkRelationshipDp::RefusedAddFriendDelegate callback);
+    void FriendAcceptAll(CsdkRelationshipDp::AcceptAllAddFriendDelegate callback);
+    void FriendRefusedAll(CsdkRelationshipDp::RefusedAllAddFriendDelegate callback);
     void FriendFetchBlock(const CsdkChatFriendArgs& args,
                           CsdkRelationshipDp::FetchBlockFriendsDelegate callback);
     void FriendBlock(const CsdkBaseArgs* args, CsdkRelationshipDp::BlockFriendDelegate callback);

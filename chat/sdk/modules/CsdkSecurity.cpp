@@ -19,7 +19,8 @@ void CsdkSecurity::CheckTextSecurity(const CsdkTextSecurityArgs& args,
                                      CsdkSecurityDp::CsdkTextSecurityCallback callback) {
     auto mrg = SecurityMrg();
     if (!mrg) {
-        if (callback) callback(CsdkChatCode::CODE_ERROR, false, kNotInit, {});
+        // The context is the checked text, as in the manager's own failures.
+        if (callback) callback(CsdkChatCode::CODE_ERROR, false, args._content, {});
         return;
     }
     mrg->CheckText(args, std::move(callback));

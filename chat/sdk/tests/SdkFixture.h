@@ -27,6 +27,7 @@
 #include "engine/net/HttpClient.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
+#include "runtime/timer/VornDTimerGlobalMrg.h"
 #include "tools/chatd/Chatd.h"
 
 namespace vorn::chat::testing {
@@ -101,6 +102,10 @@ struct SdkFixture : ::testing::Test {
         // Watchers of the test hold its own locals.
         CsdkClientDelegateProxy::CleanInitWatchers();
         engine.RunFrames(2);
+        // Work queued after the quit may have made the timer service again; its scene object
+        // lives in this test's engine, so it must not reach the next test.
+        if (auto timers = runtime::VornDTimerGlobalMrg::Existing()) timers->Dispose();
+        runtime::VornDTimerGlobalMrg::Release();
         chatd->Stop();
         Chat()->Dispose();
         CsdkCompatV2::Instance()->Dispose();
@@ -151,6 +156,26 @@ struct SdkFixture : ::testing::Test {
         EXPECT_TRUE(Pump([&] { return answers->Count() > 0; }));
         EXPECT_TRUE(answers->AllOn(mainThread));
         return answers->Count() ? answers->Last() : CodeText{};
+    }
+
+    // Signs the role out and waits for the answer on the main thread.
+    CodeText SignOut() {
+        auto answers = std::make_shared<Answers<CodeText>>();
+        Chat()->User()->SignOut([answers](CsdkChatCode c, std::string t) {
+            answers->Add({c, std::move(t)});
+        });
+        EXPECT_TRUE(Pump([&] { return answers->Count() > 0; }));
+        EXPECT_TRUE(answers->AllOn(mainThread));
+        return answers->Count() ? answers->Last() : CodeText{};
+    }
+
+    // Another player's role, made on the service itself (it never signs in here).
+    chatd::ChatdUser Role(const std::string& roleId, const std::string& serverId = "s1") {
+        chatd::ChatdRoleLogin role;
+        role.serverId = serverId;
+        role.roleId = roleId;
+        role.roleName = "name-" + roleId;
+        return chatd->state().LoginRole(role).first;
     }
 
     bool WaitOnline() {
