@@ -298,6 +298,10 @@ private:
                     continue;
                 case Tok::SquaredClose:
                     return list;
+                // A colon is never consumed as a value: taking it as one would read the
+                // same colon for ever.
+                case Tok::Colon:
+                    return std::nullopt;
                 default:
                     list.push_back(ByToken(t, depth));
                     break;

@@ -107,8 +107,10 @@ TEST(VornQDZJsonTest, DeserializeFollowsTheReadersRules) {
     EXPECT_EQ(*o->Find("w"), QDZValue(int64_t{0}));
     EXPECT_EQ(*o->Find("bad"), QDZValue("2024-13-01 00:00:00.000"));
 
-    const char* none[] = {R"({"a":1)", R"({"a" 1})", R"({"a":1,bogus})", R"({1:2})",
-                          "{\"a\":\"open"};
+    // A colon inside a list (the first one found by fuzzing) ends the read like any other
+    // malformed text.
+    const char* none[] = {R"({"a":1)",     R"({"a" 1})", R"({"a":1,bogus})", R"({1:2})",
+                          "{\"a\":\"open", R"({"":[:)",  R"({"a":[1,:2]})"};
     for (auto* t : none) EXPECT_FALSE(VornQDZJson::Deserialize(t).has_value()) << t;
     EXPECT_EQ(VornQDZJson::Deserialize(R"({"u":"\u12"})")->Find("u")->as<std::string>(), "12");
     std::string deep = "{\"a\":" + std::string(100000, '[');
