@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "runtime/singleton/ISingleton.h"
@@ -12,7 +14,9 @@
 namespace vorn::runtime {
 
 // One engine component of type T, found or created on first use; refused for good once the
-// application quits. Main thread only (the engine's objects are), so no lock. The quit
+// application quits. Main thread only (the engine's objects are), so no lock: an Instance off
+// the main thread answers null with a console error, and a Dispose off it has the main thread
+// destroy the object. The quit
 // belongs to the engine run that quit: a later engine is a new run of the application (as
 // for ThreadActionWorker), so one quit does not poison every engine after it.
 template <class T>
@@ -21,6 +25,12 @@ public:
     // The live component: an existing one in the loaded scenes is adopted, else a persistent
     // object named after T is made to carry it. Null after application quit.
     static std::shared_ptr<T> Instance() {
+        if (OffTheMainThread()) {
+            engine::Debug::LogError(SimpleName() +
+                                    ".Instance called off the main thread: the component belongs "
+                                    "to the main thread; nothing is made or answered");
+            return nullptr;
+        }
         if (IsApplicationQuit()) return nullptr;
         if (!engine::Alive(mInstance)) mInstance = Create();
         return mInstance;
@@ -39,8 +49,18 @@ public:
     // Runs OnSingletonDestroy, then destroys the object (at the end of the frame).
     virtual void Dispose() {
         OnSingletonDestroy();
-        if (auto* engine = engine::Engine::Current(); engine && gameObject())
-            engine->Destroy(gameObject());
+        auto* engine = engine::Engine::Current();
+        if (!engine) return;
+        if (!OffTheMainThread()) {
+            if (gameObject()) engine->Destroy(gameObject());
+            return;
+        }
+        engine->Post([self = weak_from_this()] {
+            auto component = self.lock();
+            auto* current = engine::Engine::Current();
+            if (component && current && component->gameObject())
+                current->Destroy(component->gameObject());
+        });
     }
     virtual void OnSingletonDestroy() {}
 
@@ -62,14 +82,21 @@ protected:
     }
 
 private:
+    static bool OffTheMainThread() {
+        return engine::Engine::Current() && !engine::Engine::IsMainThread();
+    }
+    static std::string SimpleName() {
+        std::string name = SingletonTypeName(typeid(T).name());
+        if (auto sep = name.rfind("::"); sep != std::string::npos) name.erase(0, sep + 2);
+        return name;
+    }
+
     static std::shared_ptr<T> Create() {
         auto* engine = engine::Engine::Current();
         if (!engine) return nullptr;
         auto found = engine->FindObjectOfType<T>();
         if (!found) {
-            std::string name = SingletonTypeName(typeid(T).name());
-            if (auto sep = name.rfind("::"); sep != std::string::npos) name.erase(0, sep + 2);
-            auto go = engine::GameObject::Create(name);
+            auto go = engine::GameObject::Create(SimpleName());
             engine->DontDestroyOnLoad(go.get());
             found = go->template AddComponent<T>();
         }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/testing/WaitUntil.h"
 #include "runtime/singleton/VComponentSingleton.h"
 #include "runtime/singleton/VLockSingleton.h"
@@ -263,6 +264,27 @@ TEST(ComponentSingleton, QuitRefusesOnlyTheRunThatQuit) {
     auto bus = QuitBus::Instance();
     ASSERT_TRUE(bus);
     EXPECT_EQ(bus->gameObject()->name(), "QuitBus");
+}
+
+// Scene objects belong to the main thread: off it nothing is made, and a Dispose has the
+// main thread destroy the object at its next frame.
+TEST_F(ComponentSingletonTest, OffTheMainThreadNothingIsMadeAndDisposeHopsToTheMainThread) {
+    vorn::engine::LogCapture log;
+    size_t before = engine.Objects().size();
+    std::shared_ptr<UiBus> offMain;
+    std::thread([&] { offMain = UiBus::Instance(); }).join();
+    EXPECT_EQ(offMain, nullptr);
+    EXPECT_EQ(engine.Objects().size(), before);
+    EXPECT_EQ(log.Count(vorn::engine::LogType::Error, "UiBus.Instance called off the main thread"),
+              1);
+
+    auto bus = UiBus::Instance();
+    ASSERT_TRUE(bus);
+    std::thread([&] { bus->Dispose(); }).join();
+    EXPECT_FALSE(bus->IsDestroyed());
+    engine.RunFrame();
+    EXPECT_TRUE(bus->IsDestroyed());
+    EXPECT_NE(UiBus::Instance(), bus);
 }
 
 TEST_F(ComponentSingletonTest, SecondPersistentComponentDestroysItsOwnObject) {

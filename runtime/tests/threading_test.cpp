@@ -160,6 +160,17 @@ TEST_F(HandOffTest, WorkerRunsEachProducersJobsInOrderOneAtATime) {
     }
 }
 
+TEST_F(HandOffTest, InitOffTheMainThreadHasTheMainThreadMakeTheHolder) {
+    size_t before = engine.Objects().size();
+    std::thread([] { ThreadActionWorker::Init(); }).join();
+    EXPECT_EQ(engine.Objects().size(), before);  // nothing made on the calling thread
+    Frame();
+    ASSERT_NE(engine.Find("ThreadActionWorker"), nullptr);
+    std::atomic<bool> ran{false};
+    ThreadActionWorker::Add([&] { ran = true; });
+    EXPECT_TRUE(PumpUntil([&] { return ran.load(); }));
+}
+
 TEST_F(HandOffTest, FailingJobIsLoggedWithItsNameAndTheNextOneRuns) {
     std::atomic<bool> next{false};
     ThreadActionWorker::Add([] { throw std::runtime_error("job failed"); }, "SaveLogFile");

@@ -445,6 +445,20 @@ TEST_F(TimerTest, QueuedActionThatReleasesTheServiceLetsTheDrainFinish) {
     Frame(1.0);
 }
 
+TEST_F(TimerTest, AFirstServiceAccessOffTheMainThreadMakesNothing) {
+    std::shared_ptr<VornDTimerGlobalMrg> offMain;
+    size_t before = engine.Objects().size();
+    std::thread([&] { offMain = VornDTimerGlobalMrg::Instance(); }).join();
+    EXPECT_EQ(offMain, nullptr);
+    EXPECT_EQ(engine.Objects().size(), before);
+    EXPECT_EQ(log.Count(LogType::Error, "the first access must be on the main thread"), 1);
+
+    auto service = VornDTimerGlobalMrg::Instance();
+    ASSERT_TRUE(service);
+    std::thread([&] { offMain = VornDTimerGlobalMrg::Instance(); }).join();
+    EXPECT_EQ(offMain, service);  // once made, any thread reaches it
+}
+
 TEST_F(TimerTest, UnitTestModeServiceStopsWithTheNextSceneLoad) {
     VornDTimerGlobalMrg::IsUnitTestMode(true);
     engine.RegisterScene("empty", [](Engine&) {});

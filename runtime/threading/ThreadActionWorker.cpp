@@ -40,7 +40,11 @@ void ThreadActionWorker::Init() {
         auto* engine = Engine::Current();
         if (engine && engine->runId() != s_quitRunId.load()) s_enum = WorkerStatus::Null;
     }
-    CreateObject();
+    auto* engine = Engine::Current();
+    if (engine && !Engine::IsMainThread())  // the holder is a scene object: made on the main thread
+        engine->Post([] { CreateObject(); });
+    else
+        CreateObject();
 }
 
 void ThreadActionWorker::Add(std::function<void()> action, std::source_location where) {

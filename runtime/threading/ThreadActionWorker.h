@@ -34,7 +34,8 @@ struct ThreadJob {
 // jobs on the main thread, each exactly once.
 class ThreadActionWorker final : public engine::Component {
 public:
-    // Creates the holder and starts the thread. Main thread.
+    // Creates the holder and starts the thread; called off the main thread, the creation is
+    // posted to it (the holder is a scene object).
     static void Init();
     // A null action is ignored. Once the holder exists, any thread. A job that must restart a
     // released worker from another thread has the start posted to the main thread; a job added

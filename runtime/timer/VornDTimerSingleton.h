@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 
 // The timer service's lazy singleton: made on first access with T's parameterless
-// constructor (which makes a scene object, so the first access belongs to the main thread);
+// constructor (which makes a scene object, so the first access belongs to the main thread: off
+// it, with no service yet, Instance answers null with a console error and makes nothing);
 // Release forgets it so the next access makes a new one. The reference is guarded by a lock
 // so that other threads may read it while the main thread replaces it.
 template <class T>
@@ -15,7 +18,14 @@ class VornDTimerSingleton {
 public:
     static std::shared_ptr<T> Instance() {
         vorn::RecursiveMutexLock lock(s_mutex);
-        if (!_instance) _instance = std::shared_ptr<T>(new T());
+        if (_instance) return _instance;
+        if (engine::Engine::Current() && !engine::Engine::IsMainThread()) {
+            engine::Debug::LogError(
+                "VornDTimerSingleton.Instance: the first access must be on the main thread; no "
+                "service is made");
+            return nullptr;
+        }
+        _instance = std::shared_ptr<T>(new T());
         return _instance;
     }
     // The instance if there is one; never creates.
