@@ -14,18 +14,17 @@
 
 namespace vorn::runtime {
 
-// Least-recently-used map behind one reader-writer lock; the common body of VLRUCache and
+// Least-recently-used map behind one lock; the common body of VLRUCache and
 // VTCache, which differ only in the console level of internal faults and in what they offer.
 //
 // Recency: writing a key (Set, each pair of SetRange) and reading it with TryGet make it the
 // most recent (the head); nothing else reorders. Only a write of a new key evicts, exactly one
 // entry, the least recent (the tail). Map positions index the list so moves and evictions are O(1).
 //
-// Threads: every field is guarded by _locker; faults are logged after it is released. Pure
-// readers share it. The platform's upgradeable read (look up, then raise to write on a hit)
-// becomes the exclusive lock taken at once by every path that may reorder or write: nothing
-// is ever raised while held, so two would-be upgraders cannot deadlock, and upgradeable
-// holders were one at a time anyway.
+// Threads: every field is guarded by _locker, a plain mutex; faults are logged after it is
+// released. Nearly every use reorders (a hit moves its key to the head), so a reader-writer
+// lock would be taken exclusively almost always, at about twice the cost of a plain one; the
+// rare pure readers take the same lock.
 template <class TKey, class TValue, engine::LogType FaultLevel, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
 class BasicLRUCache : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, FaultLevel,
@@ -41,7 +40,7 @@ public:
 
     void Set(const TKey& key, const TValue& value) {
         detail::Guarded(FaultLevel, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             SetLocked(key, value);
         });
     }
@@ -52,7 +51,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(FaultLevel, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             for (const auto& [key, value] : items) SetLocked(key, value);
         });
     }
@@ -63,7 +62,7 @@ public:
     // A hit becomes the most recent.
     std::optional<TValue> TryGet(const TKey& key) {
         return detail::Guarded(FaultLevel, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             auto* entry = _entries.Find(key);
             if (!entry) return std::nullopt;
             _entries.MoveToFirst(*entry);
@@ -75,7 +74,7 @@ public:
     // empty after an internal fault.
     std::vector<TKey> Keys() const {
         return detail::Guarded(FaultLevel, std::vector<TKey>{}, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             std::vector<TKey> keys;
             keys.reserve(_entries.Count());
             for (const auto* e : _entries.InsertionOrder()) keys.push_back(e->first);
@@ -85,7 +84,7 @@ public:
 
     std::vector<TValue> Values() const {
         return detail::Guarded(FaultLevel, std::vector<TValue>{}, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             std::vector<TValue> values;
             values.reserve(_entries.Count());
             for (const auto* e : _entries.InsertionOrder()) values.push_back(e->second.payload);

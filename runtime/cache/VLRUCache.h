@@ -8,7 +8,7 @@
 namespace vorn::runtime {
 
 // Bounded key-to-value cache that forgets the least recently used entry; safe to share
-// between threads (one reader-writer lock per instance). Internal faults go to the engine
+// between threads (one lock per instance). Internal faults go to the engine
 // console at error level and the operation answers its neutral result.
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
@@ -22,18 +22,18 @@ public:
 
     // True when the key was stored and is now gone.
     bool Remove(const TKey& key) {
-        vorn::WriterLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         return this->_entries.Remove(key);
     }
 
     void Clean() {
-        vorn::WriterLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         if (!this->_entries.Empty()) this->_entries.Clear();
     }
 
     // The value of a present key; recency unchanged.
     std::optional<TValue> Peek(const TKey& key) const {
-        vorn::ReaderLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         const auto* entry = this->_entries.Find(key);
         if (!entry) return std::nullopt;
         return entry->payload;
@@ -41,13 +41,13 @@ public:
 
     // The most recently used key, or the default key when empty; recency unchanged.
     TKey FirstKey() const {
-        vorn::ReaderLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         const auto& order = this->_entries.Order();
         return order.empty() ? TKey{} : order.front();
     }
 
     TValue FirstValue() const {
-        vorn::ReaderLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         const auto& order = this->_entries.Order();
         if (order.empty()) return TValue{};
         const auto* entry = this->_entries.Find(order.front());
@@ -57,7 +57,7 @@ public:
     // A copy of every entry (an empty map when empty); nothing only after an internal fault.
     std::optional<Map> CopyDic() const {
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&] {
-            vorn::ReaderLock lock(this->_locker);
+            vorn::MutexLock lock(this->_locker);
             Map copy;
             copy.reserve(this->_entries.Count());
             for (const auto& [key, entry] : this->_entries.Map()) copy.emplace(key, entry.payload);
@@ -67,7 +67,7 @@ public:
 
     // Empties the cache; it is not used afterwards.
     virtual void Dispose() {
-        vorn::WriterLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         this->_entries.Clear();
     }
 };

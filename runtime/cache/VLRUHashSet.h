@@ -17,8 +17,8 @@ struct NoPayload {};
 
 // Bounded set of keys that forgets the oldest-placed element when a new one does not fit.
 // The two ways in differ on purpose: Set leaves an element that is already present where it
-// is, SetRange moves it to the head. Threads: every field is guarded by _locker (readers
-// share it); internal faults are logged at error level after the lock is released.
+// is, SetRange moves it to the head. Threads: every field is guarded by _locker; internal faults
+// are logged at error level after the lock is released.
 template <class TKey, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
 class VLRUHashSet
     : public detail::BoundedLinkedStore<TKey, detail::NoPayload, Hash, KeyEqual,
@@ -32,7 +32,7 @@ public:
 
     void Set(const TKey& key) {
         detail::Guarded(engine::LogType::Error, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             if (!_entries.Find(key)) AddAtHead(key);
         });
     }
@@ -41,7 +41,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             for (const auto& key : items) {
                 if (auto* member = _entries.Find(key))
                     _entries.MoveToFirst(*member);
@@ -56,18 +56,18 @@ public:
 
     // The newest element, or the default when empty.
     TKey FirstKey() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         const auto& order = _entries.Order();
         return order.empty() ? TKey{} : order.front();
     }
 
     bool Remove(const TKey& key) {
-        vorn::WriterLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Remove(key);
     }
 
     void Clean() {
-        vorn::WriterLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         if (!_entries.Empty()) _entries.Clear();
     }
 
@@ -75,7 +75,7 @@ public:
     // internal fault.
     std::vector<TKey> ToList() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             std::vector<TKey> items;
             items.reserve(_entries.Count());
             for (const auto* slot : _entries.InsertionOrder()) items.push_back(slot->first);

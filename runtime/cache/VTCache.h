@@ -25,7 +25,7 @@ public:
     using Base::Values;
 
     void Clean() {
-        vorn::WriterLock lock(this->_locker);
+        vorn::MutexLock lock(this->_locker);
         this->_entries.Clear();
     }
 };

@@ -14,7 +14,7 @@ namespace vorn::runtime::detail {
 enum class EvictEnd { First, Last };
 
 // The lock, capacity and count of the bounded containers: their keyed list behind one
-// reader-writer lock (readers share it), cut to the capacity from one end. Internal faults are
+// plain lock, cut to the capacity from one end. Internal faults are
 // written to the console at FaultLevel after the lock is released.
 template <class TKey, class TPayload, class Hash, class KeyEqual, engine::LogType FaultLevel,
           EvictEnd End>
@@ -26,12 +26,12 @@ public:
     BoundedLinkedStore& operator=(const BoundedLinkedStore&) = delete;
 
     int32_t Count() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return static_cast<int32_t>(_entries.Count());
     }
 
     int32_t Capacity() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _capacity;
     }
 
@@ -39,7 +39,7 @@ public:
     void Capacity(int32_t value) {
         if (value < 1) return;
         Guarded(FaultLevel, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             if (value == _capacity) return;
             _capacity = value;
             TrimLocked();
@@ -49,7 +49,7 @@ public:
     // The order never changes.
     bool ContainsKey(const TKey& key) const {
         return Guarded(FaultLevel, false, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             return _entries.Find(key) != nullptr;
         });
     }
@@ -68,7 +68,7 @@ protected:
             _entries.TrimLast(_capacity);
     }
 
-    mutable vorn::SharedMutex _locker;
+    mutable vorn::Mutex _locker;
     LinkedKeyMap<TKey, TPayload, Hash, KeyEqual> _entries GUARDED_BY(_locker);
     int32_t _capacity GUARDED_BY(_locker);
 };

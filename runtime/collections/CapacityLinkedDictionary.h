@@ -15,7 +15,7 @@ namespace vorn::runtime {
 
 // Bounded map that forgets its oldest inserted key when a new key does not fit. Only the
 // arrival of a new key evicts; reads and updates of a present key never move it.
-// Threads: every field is guarded by _locker (readers share it, writers take it alone);
+// Threads: every field is guarded by _locker;
 // internal faults are logged at error level after the lock is released.
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
@@ -33,14 +33,14 @@ public:
     virtual ~CapacityLinkedDictionary() = default;
 
     virtual void Dispose() {
-        vorn::WriterLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         _entries.Clear();
     }
 
     // Derived caches may add to it; SetRange keeps to this base rule whatever they do.
     virtual void Set(const TKey& key, const TValue& value) {
         detail::Guarded(engine::LogType::Error, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             SetLocked(key, value);
         });
     }
@@ -49,7 +49,7 @@ public:
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
         detail::Guarded(engine::LogType::Error, [&] {
-            vorn::WriterLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             for (const auto& [key, value] : items) SetLocked(key, value);
         });
     }
@@ -61,7 +61,7 @@ public:
     std::optional<TValue> TryGet(const TKey& key) const {
         return detail::Guarded(engine::LogType::Error, std::optional<TValue>{},
                                [&]() -> std::optional<TValue> {
-                                   vorn::ReaderLock lock(_locker);
+                                   vorn::MutexLock lock(_locker);
                                    const auto* entry = _entries.Find(key);
                                    if (!entry) return std::nullopt;
                                    return entry->payload;
@@ -69,38 +69,38 @@ public:
     }
 
     bool Remove(const TKey& key) {
-        vorn::WriterLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Remove(key);
     }
 
     void Clean() {
-        vorn::WriterLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         if (!_entries.Empty()) _entries.Clear();
     }
 
     // Oldest inserted; defaults when empty.
     TKey FirstKey() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Empty() ? TKey{} : _entries.Order().front();
     }
     TValue FirstValue() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().front());
     }
     // Newest inserted; defaults when empty.
     TKey LastKey() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Empty() ? TKey{} : _entries.Order().back();
     }
     TValue LastValue() const {
-        vorn::ReaderLock lock(_locker);
+        vorn::MutexLock lock(_locker);
         return _entries.Empty() ? TValue{} : ValueOf(_entries.Order().back());
     }
 
     // Keys oldest first; empty after an internal fault.
     std::vector<TKey> LinkKeys() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             const auto& order = _entries.Order();
             return std::vector<TKey>(order.begin(), order.end());
         });
@@ -111,7 +111,7 @@ public:
 
     std::vector<TValue> Values() const {
         return detail::Guarded(engine::LogType::Error, std::vector<TValue>{}, [&] {
-            vorn::ReaderLock lock(_locker);
+            vorn::MutexLock lock(_locker);
             std::vector<TValue> values;
             values.reserve(_entries.Count());
             for (const auto& key : _entries.Order()) values.push_back(_entries.Find(key)->payload);
@@ -123,7 +123,7 @@ public:
     std::optional<Map> CopyDic() const {
         return detail::Guarded(engine::LogType::Error, std::optional<Map>{},
                                [&]() -> std::optional<Map> {
-                                   vorn::ReaderLock lock(_locker);
+                                   vorn::MutexLock lock(_locker);
                                    if (_entries.Empty()) return std::nullopt;
                                    Map copy;
                                    copy.reserve(_entries.Count());
