@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,31 @@ TEST_F(TimerTest, DelayUnitsAsATable) {
 }
 
 // A task not ticked for several periods catches up one run per tick, never more.
+// The tick finds due tasks by due time, but runs them in the table's order (by id); a
+// replaced or deleted task is due by its new state only, and a delay that is no number never
+// comes due without holding up the others.
+TEST_F(TimerTest, DueTasksOfOneTickRunInIdOrderWhateverTheirDueTimes) {
+    std::string ran;
+    auto add = [&](char name, float delayMs) {
+        return sys.AddTimeTask([&ran, name] { ran += name; }, delayMs, VornDTimeUnit::Millisecond,
+                               1, true);
+    };
+    add('a', 30);
+    add('b', 10);
+    add('n', std::numeric_limits<float>::quiet_NaN());
+    add('c', 20);
+    int later = add('x', 5);
+    ASSERT_TRUE(timer().ReplaceTimeTask(
+        later, [&] { ran += 'X'; }, 100, VornDTimeUnit::Millisecond, 1, true));
+    EXPECT_TRUE(sys.DeleteTimeTask(add('d', 5)));
+    Tick(40);
+    EXPECT_EQ(ran, "abc");
+    Tick(60);
+    EXPECT_EQ(ran, "abcX");
+    for (int i = 0; i < 5; ++i) Tick(1000);
+    EXPECT_EQ(ran, "abcX");
+}
+
 TEST_F(TimerTest, LateTicksCatchUpOneRunPerTick) {
     int runs = 0;
     sys.AddTimeTask([&] { ++runs; }, 100, VornDTimeUnit::Millisecond, 0, true);

@@ -1,6 +1,9 @@
 #include "runtime/timer/VornDTimer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
@@ -19,6 +22,12 @@ std::shared_ptr<engine::Clock> DefaultClock() {
     if (auto* e = engine::Engine::Current()) return e->sharedClock();
     static auto real = std::make_shared<engine::RealClock>();
     return real;
+}
+
+// A due time as the index orders it: a due time that is not a number is never reached, like
+// +infinity (and must not break the index's order).
+double DueKey(double destTime) {
+    return std::isnan(destTime) ? std::numeric_limits<double>::infinity() : destTime;
 }
 
 std::string Pad2(int64_t v) {
@@ -125,7 +134,7 @@ int VornDTimer::AddTimeTask(std::function<void()> callback, float delayTime, Vor
         auto task = std::make_shared<VornDTimeTask>(id, GetUTCMilliseconds() + delay, delay, count,
                                                     std::move(callback));
         task->RunMainThread = runMainThread;
-        _taskTime.Add(id, std::move(task));
+        PutTimeTaskLocked(std::move(task));
     }
     Log("AddTimeTask,Tid = " + std::to_string(id));
     return id;
@@ -133,6 +142,27 @@ int VornDTimer::AddTimeTask(std::function<void()> callback, float delayTime, Vor
 
 bool VornDTimer::DeleteTimeTask(int id) {
     vorn::MutexLock lock(mutex_);
+    return RemoveTimeTaskLocked(id);
+}
+
+void VornDTimer::IndexTimeTaskLocked(const VornDTimeTask& task) {
+    timeTaskDue_.emplace(DueKey(task.destTime), task.tid);
+}
+
+void VornDTimer::UnindexTimeTaskLocked(const VornDTimeTask& task) {
+    timeTaskDue_.erase({DueKey(task.destTime), task.tid});
+}
+
+void VornDTimer::PutTimeTaskLocked(std::shared_ptr<VornDTimeTask> task) {
+    const VornDTimeTask& added = *task;
+    _taskTime.Add(added.tid, std::move(task));  // throws on a duplicate id: nothing indexed
+    IndexTimeTaskLocked(added);
+}
+
+bool VornDTimer::RemoveTimeTaskLocked(int id) {
+    auto task = _taskTime.TryGetValue(id);
+    if (!task) return false;
+    UnindexTimeTaskLocked(**task);
     return _taskTime.Remove(id);
 }
 
@@ -141,11 +171,11 @@ bool VornDTimer::ReplaceTimeTask(int id, std::function<void()> callback, float d
     double delay = ConvertDelay(delayTime, unit);
     {
         vorn::MutexLock lock(mutex_);
-        if (!_taskTime.Remove(id)) return false;
+        if (!RemoveTimeTaskLocked(id)) return false;
         auto task = std::make_shared<VornDTimeTask>(id, GetUTCMilliseconds() + delay, delay, count,
                                                     std::move(callback));
         task->RunMainThread = runMainThread;
-        _taskTime.Add(id, std::move(task));
+        PutTimeTaskLocked(std::move(task));
     }
     Debug::LogError("_taskTime.add:" + std::to_string(id));
     return true;
@@ -156,9 +186,14 @@ void VornDTimer::CheckTimeTask() {
     {
         vorn::MutexLock lock(mutex_);
         if (_taskTime.WorkingCount() == 0) return;
-        double now = GetUTCMilliseconds();
-        for (auto& [id, task] : _taskTime.WorkingData())
-            if (now >= task->destTime) due.push_back(task);
+        const double now = GetUTCMilliseconds();
+        std::vector<int> ids;
+        for (auto it = timeTaskDue_.begin(); it != timeTaskDue_.end() && it->first <= now; ++it)
+            ids.push_back(it->second);
+        std::sort(ids.begin(), ids.end());  // due tasks run in the table's order, by id
+        due.reserve(ids.size());
+        for (int id : ids)
+            if (auto task = _taskTime.TryGetValue(id)) due.push_back(std::move(*task));
     }
     // The tasks stay in the table while their callbacks run, so a callback that deletes or
     // replaces its own task (or another due one) finds it; a task deleted or replaced by an
@@ -187,12 +222,14 @@ void VornDTimer::CheckTimeTask() {
         vorn::MutexLock lock(mutex_);
         if (!stillThere(task)) continue;
         if (task->count == 1) {
-            _taskTime.Remove(task->tid);
+            RemoveTimeTaskLocked(task->tid);
             recTidList.push_back(task->tid);
             continue;
         }
         if (task->count > 1) --task->count;  // 0 and negative counts repeat for ever
+        UnindexTimeTaskLocked(*task);
         task->destTime += task->delayTime;
+        IndexTimeTaskLocked(*task);
     }
 }
 

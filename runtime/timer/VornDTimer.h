@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -140,6 +141,13 @@ protected:
 
 private:
     void CheckTimeTask();
+    // The due-time index of the time tasks: every task of _taskTime has one entry here, so a
+    // tick finds its due tasks without walking the ones that are not due.
+    void IndexTimeTaskLocked(const VornDTimeTask& task) REQUIRES(mutex_);
+    void UnindexTimeTaskLocked(const VornDTimeTask& task) REQUIRES(mutex_);
+    // Adds a new time task to the table and the index.
+    void PutTimeTaskLocked(std::shared_ptr<VornDTimeTask> task) REQUIRES(mutex_);
+    bool RemoveTimeTaskLocked(int tid) REQUIRES(mutex_);
     void CheckFrameTask();
     void CheckCountdownTask();
     template <class Cb>
@@ -156,6 +164,7 @@ private:
 
     TaskLog taskLog GUARDED_BY(mutex_);
     SwapDictionary<int, std::shared_ptr<VornDTimeTask>> _taskTime GUARDED_BY(mutex_);
+    std::set<std::pair<double, int>> timeTaskDue_ GUARDED_BY(mutex_);  // (due time, tid)
     int frameCounter_ GUARDED_BY(mutex_) = 0;
     std::vector<std::shared_ptr<VornDFrameTask>> taskFrameList GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<VornDFrameTask>> tmpFrameList GUARDED_BY(mutex_);
