@@ -17,29 +17,26 @@ QDZObject::QDZObject(std::initializer_list<Entry> entries) {
 }
 
 void QDZObject::Set(const std::string& key, QDZValue value) {
-    for (auto& e : entries_) {
-        if (e.first == key) {
-            e.second = std::move(value);
-            return;
-        }
+    size_t at = positions_.Find(entries_, key);
+    if (at != runtime::KeyPositions::npos) {
+        entries_[at].second = std::move(value);
+        return;
     }
     entries_.emplace_back(key, std::move(value));
+    positions_.Appended(entries_);
 }
 
 const QDZValue* QDZObject::Find(const std::string& key) const {
-    for (auto& e : entries_)
-        if (e.first == key) return &e.second;
-    return nullptr;
+    size_t at = positions_.Find(entries_, key);
+    return at == runtime::KeyPositions::npos ? nullptr : &entries_[at].second;
 }
 
 bool QDZObject::Erase(const std::string& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == key) {
-            entries_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    size_t at = positions_.Find(entries_, key);
+    if (at == runtime::KeyPositions::npos) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    positions_.Rebuild(entries_);
+    return true;
 }
 
 bool QDZObject::operator==(const QDZObject& other) const {

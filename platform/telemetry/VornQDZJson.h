@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/collections/KeyPositions.h"
+
 namespace vorn::platform {
 
 struct QDZDateTime {
@@ -24,7 +26,8 @@ struct QDZChar {
 
 class QDZValue;
 
-// A text-keyed map in insertion order; setting a key that exists keeps its place.
+// A text-keyed map in insertion order; setting a key that exists keeps its place. Keys are
+// found through an index of positions once the map is large.
 class QDZObject {
 public:
     using Entry = std::pair<std::string, QDZValue>;
@@ -47,6 +50,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    runtime::KeyPositions positions_;
 };
 
 using QDZList = std::vector<QDZValue>;

@@ -116,6 +116,20 @@ TEST(VornQDZJsonTest, DeserializeFollowsTheReadersRules) {
     std::string deep = "{\"a\":" + std::string(100000, '[');
     EXPECT_FALSE(VornQDZJson::Deserialize(deep).has_value());  // no stack overflow
 
+    // A large object (its keys found through an index) reads in order, each key once.
+    std::string wide = "{";
+    for (int i = 0; i < 1000; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    auto many = VornQDZJson::Deserialize(wide + ",\"k7\":-7}");
+    ASSERT_TRUE(many.has_value());
+    EXPECT_EQ(many->size(), 1000u);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(*many->Find("k" + std::to_string(i)), QDZValue(int64_t{i == 7 ? -7 : i}));
+    EXPECT_EQ((many->begin() + 7)->first, "k7");
+    EXPECT_TRUE(many->Erase("k0"));
+    EXPECT_EQ(*many->Find("k999"), QDZValue(int64_t{999}));
+    EXPECT_EQ(many->begin()->first, "k1");
+
     // What the writer writes, the reader reads back.
     QDZObject round{
         {"s", "line\nq\"\xe4\xb8\xad"}, {"i", int64_t{-5}}, {"d", 2.25}, {"l", QDZList{false}}};

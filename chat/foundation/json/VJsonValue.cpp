@@ -6,17 +6,13 @@
 namespace vorn::chat {
 
 const VJsonValue* VJsonMap::Find(std::string_view key) const {
-    for (const auto& item : items_) {
-        if (item.first == key) return &item.second;
-    }
-    return nullptr;
+    size_t at = positions_.Find(items_, key);
+    return at == runtime::KeyPositions::npos ? nullptr : &items_[at].second;
 }
 
 VJsonValue* VJsonMap::Find(std::string_view key) {
-    for (auto& item : items_) {
-        if (item.first == key) return &item.second;
-    }
-    return nullptr;
+    size_t at = positions_.Find(items_, key);
+    return at == runtime::KeyPositions::npos ? nullptr : &items_[at].second;
 }
 
 void VJsonMap::Set(std::string key, VJsonValue value) {
@@ -25,22 +21,22 @@ void VJsonMap::Set(std::string key, VJsonValue value) {
         return;
     }
     items_.emplace_back(std::move(key), std::move(value));
+    positions_.Appended(items_);
 }
 
 VJsonValue& VJsonMap::operator[](std::string_view key) {
     if (auto* v = Find(key)) return *v;
     items_.emplace_back(std::string(key), VJsonValue());
+    positions_.Appended(items_);
     return items_.back().second;
 }
 
 bool VJsonMap::Erase(std::string_view key) {
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (it->first == key) {
-            items_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    size_t at = positions_.Find(items_, key);
+    if (at == runtime::KeyPositions::npos) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+    positions_.Rebuild(items_);
+    return true;
 }
 
 void VJsonMap::Reserve(size_t n) {

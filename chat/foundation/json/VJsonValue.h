@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/collections/KeyPositions.h"
+
 namespace vorn::chat {
 
 class VJsonValue;
@@ -24,8 +26,8 @@ public:
 using VJsonList = std::vector<VJsonValue>;
 
 // An object: keys keep the order of their first appearance; setting a key again replaces
-// its value in place. Lookups scan, which is the fast way for the small objects of the
-// chat service's JSON replies.
+// its value in place. Lookups scan a small object and use an index of positions in a large
+// one, so reading an object costs time in proportion to its size.
 class VJsonMap {
 public:
     using Item = std::pair<std::string, VJsonValue>;
@@ -50,6 +52,7 @@ public:
 
 private:
     std::vector<Item> items_;
+    runtime::KeyPositions positions_;
 };
 
 // One value of a plain JSON graph. Integers keep their width (32-bit where they fit, else
