@@ -1,5 +1,12 @@
 #include "engine/core/Renderer.h"
 
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/VisibilityListener.h"
+
 namespace vorn::engine {
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
@@ -11,6 +18,24 @@ void Renderer::SetMaterial(std::shared_ptr<Material> material) {
         materials_.push_back(std::move(material));
     else
         materials_.front() = std::move(material);
+}
+
+void Renderer::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    auto* object = gameObject();
+    if (!object) return;
+    if (auto* engine = Engine::Current()) engine->RequireMainThread("Renderer::SetVisible");
+    // A hook may destroy a component or add one: walk over a copy of the owners.
+    for (auto& c : std::vector(object->components())) {
+        auto* listener = dynamic_cast<VisibilityListener*>(c.get());
+        if (!listener || c->IsDestroyed()) continue;
+        try {
+            visible ? listener->OnBecameVisible() : listener->OnBecameInvisible();
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
+    }
 }
 
 }  // namespace vorn::engine

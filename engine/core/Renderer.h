@@ -21,7 +21,15 @@ public:
     // material from now on.
     void SetMaterial(std::shared_ptr<Material> material);
 
+    // Whether some camera sees it. The stand-in culls nothing itself, so whoever draws the
+    // scene says so; a change calls OnBecameVisible or OnBecameInvisible on the live
+    // components of its object that are VisibilityListeners (a failure is logged). Starts not
+    // visible, as before its first drawn frame.
+    bool isVisible() const { return visible_; }
+    void SetVisible(bool visible);
+
 private:
+    bool visible_ = false;
     std::vector<std::shared_ptr<Material>> materials_;
 };
 

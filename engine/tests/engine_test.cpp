@@ -9,7 +9,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/core/VisibilityListener.h"
 
 using namespace vorn::engine;
 
@@ -575,3 +577,23 @@ TEST_F(EngineTest, SceneObjectCallsOffTheMainThreadStopTheProcess) {
 }
 
 }  // namespace
+
+TEST_F(EngineTest, RendererVisibilityChangesReachTheLiveComponentsOfItsObject) {
+    struct Watch : Component, VisibilityListener {
+        std::vector<bool> seen;
+        void OnBecameVisible() override { seen.push_back(true); }
+        void OnBecameInvisible() override { seen.push_back(false); }
+    };
+    auto go = GameObject::Create("a");
+    auto renderer = go->AddComponent<Renderer>();
+    auto first = go->AddComponent<Watch>();
+    auto second = go->AddComponent<Watch>();
+    EXPECT_FALSE(renderer->isVisible());
+    renderer->SetVisible(false);  // no change, no hook
+    renderer->SetVisible(true);
+    renderer->SetVisible(true);
+    engine.Destroy(second.get());
+    renderer->SetVisible(false);
+    EXPECT_EQ(first->seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(second->seen, (std::vector<bool>{true}));
+}
