@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chat/sdk/ui/CsdkUiToolkit.h"
+#include "engine/core/Component.h"
+#include "engine/core/VisibilityListener.h"
+
+namespace vorn::chat {
+
+// Base of the game's chat UI components: the engine's lifecycle hooks, empty here for panels
+// to override (becoming visible stays empty), and the UI toolkit rooted at the component's own
+// object. Main thread only.
+class CsdkUiComponentBase : public engine::Component, public engine::VisibilityListener {
+public:
+    engine::GameObject* GetChild(std::string_view childName, std::string_view sourceName = {});
+    engine::GameObject* GetChildByPath(const std::string& path, bool fuzzy = false);
+    engine::GameObject* GetChildByPath(engine::GameObject* root, const std::string& path,
+                                       bool fuzzy = false);
+
+    template <class T>
+    std::shared_ptr<T> GetChildComponent(const std::string& path, bool fuzzy = false) {
+        return GetChildComponent<T>(gameObject(), path, fuzzy);
+    }
+    template <class T>
+    std::shared_ptr<T> GetChildComponent(engine::GameObject* root, const std::string& path,
+                                         bool fuzzy = false) {
+        return CsdkUiToolkit::GetChildComponent<T>(gameObject(), root, path, fuzzy, kNotice);
+    }
+
+    std::shared_ptr<engine::GameObject> AddTemplateAtSceneObject(engine::GameObject* parent,
+                                                                 const std::string& templatePath,
+                                                                 bool worldPositionStays = false);
+    void ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup);
+    void HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup);
+
+protected:
+    CsdkUiComponentBase() = default;
+
+    void Awake() override {}
+    void Start() override {}
+    void OnBecameInvisible() override {}
+    void OnEnable() override {}
+    void Update() override {}
+    void FixedUpdate() override {}
+    void OnDisable() override {}
+    void OnDestroy() override {}
+    void OnBecameVisible() final {}
+
+private:
+    static constexpr auto kNotice = CsdkUiToolkit::FullPathNotice::SameLine;
+};
+
+}  // namespace vorn::chat

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "chat/sdk/ui/CsdkUiToolkit.h"
+#include "runtime/singleton/SingletonSlot.h"
+#include "runtime/singleton/VComponentSingleton.h"
+
+namespace vorn::chat {
+
+// Base of a chat panel that exists once (T is the panel's own class): the engine-component
+// singleton of T with the UI toolkit rooted at the panel's object, and sprites from the
+// built-in resources. Main thread only.
+template <class T>
+class CsdkUiSingleComponent : public runtime::VComponentSingleton<T> {
+public:
+    // Panels that override this call it.
+    void OnSingletonInit() override { rootSceneObjectName_ = PanelSceneObjectName(); }
+
+    // The panel's scene object name, as recorded when the singleton was made.
+    const std::string& rootSceneObjectName() const { return rootSceneObjectName_; }
+    // The name of T (without its namespace) unless a panel says otherwise.
+    virtual std::string PanelSceneObjectName() const {
+        std::string name = runtime::SingletonTypeName(typeid(T).name());
+        if (auto sep = name.rfind("::"); sep != std::string::npos) name.erase(0, sep + 2);
+        return name;
+    }
+
+    engine::GameObject* GetChild(std::string_view childName, std::string_view sourceName = {}) {
+        return CsdkUiToolkit::GetChild(this->gameObject(), childName, sourceName);
+    }
+    // A path may also begin with the panel's own name.
+    engine::GameObject* GetChildByPath(std::string path, bool fuzzy = false) {
+        if (auto* own = this->gameObject(); own && path.starts_with(own->name() + "/"))
+            path.erase(0, own->name().size() + 1);
+        return GetChildByPath(this->gameObject(), path, fuzzy);
+    }
+    engine::GameObject* GetChildByPath(engine::GameObject* root, const std::string& path,
+                                       bool fuzzy = false) {
+        return CsdkUiToolkit::GetChildByPath(this->gameObject(), root, path, fuzzy, kNotice);
+    }
+
+    template <class C>
+    std::shared_ptr<C> GetChildComponent(const std::string& path, bool fuzzy = false) {
+        return GetChildComponent<C>(this->gameObject(), path, fuzzy);
+    }
+    template <class C>
+    std::shared_ptr<C> GetChildComponent(engine::GameObject* root, const std::string& path,
+                                         bool fuzzy = false) {
+        return CsdkUiToolkit::GetChildComponent<C>(this->gameObject(), root, path, fuzzy, kNotice);
+    }
+
+    std::shared_ptr<engine::GameObject> AddTemplateAtSceneObject(engine::GameObject* parent,
+                                                                 const std::string& templatePath,
+                                                                 bool worldPositionStays = false) {
+        return CsdkUiToolkit::AddTemplateAtSceneObject(parent, templatePath, worldPositionStays);
+    }
+    void ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+        CsdkUiToolkit::ShowCanvasGroup(canvasGroup);
+    }
+    void HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+        CsdkUiToolkit::HideCanvasGroup(canvasGroup);
+    }
+    std::shared_ptr<engine::ui::Sprite> LoadSpriteByPath(const std::string& path) {
+        return CsdkUiToolkit::LoadSpriteByPath(path);
+    }
+
+protected:
+    CsdkUiSingleComponent() = default;
+
+private:
+    static constexpr auto kNotice = CsdkUiToolkit::FullPathNotice::OwnLine;
+
+    std::string rootSceneObjectName_;
+};
+
+}  // namespace vorn::chat

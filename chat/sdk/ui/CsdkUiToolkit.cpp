@@ -1,0 +1,110 @@
+#include "chat/sdk/ui/CsdkUiToolkit.h"
+
+#include <exception>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Sprite.h"
+#include "runtime/scene/VornSceneObjectUtil.h"
+
+namespace vorn::chat {
+
+using engine::Debug;
+using engine::GameObject;
+using runtime::VornSceneObjectUtil;
+
+GameObject* CsdkUiToolkit::GetChild(GameObject* own, std::string_view childName,
+                                    std::string_view sourceName) {
+    GameObject* under = own;
+    if (!sourceName.empty()) under = VornSceneObjectUtil::FindObjInChild(own, sourceName);
+    return VornSceneObjectUtil::FindObjInChild(under, childName);
+}
+
+GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* root, std::string path,
+                                          bool fuzzy, FullPathNotice notice) {
+    if (!root) {
+        Debug::LogError("Null root node");
+        return nullptr;
+    }
+    const std::string rootPrefix = root->name() + "/";
+    if (path.starts_with(rootPrefix)) path.erase(0, rootPrefix.size());
+    if (auto* direct = root->FindChild(path)) return direct;
+
+    GameObject* node = root;
+    for (size_t begin = 0; node;) {
+        const size_t slash = path.find('/', begin);
+        const std::string_view piece = std::string_view(path).substr(
+            begin, slash == std::string::npos ? slash : slash - begin);
+        node = fuzzy ? VornSceneObjectUtil::FindObjInChild(node, piece) : node->FindChild(piece);
+        if (slash == std::string::npos) break;
+        begin = slash + 1;
+    }
+    if (!node) {
+        Debug::LogError("can not found: root = " + (own ? own->name() : std::string()) +
+                        ", path = " + path);
+        return nullptr;
+    }
+    const char* separator = notice == FullPathNotice::OwnLine ? "\nfullPath = " : ", fullPath = ";
+    Debug::LogWarning("Please Use FullPath to GetChildByPath: root = " + root->name() +
+                      ", path = " + path + separator +
+                      VornSceneObjectUtil::GetHierarchyPath(node, root));
+    return node;
+}
+
+std::shared_ptr<GameObject> CsdkUiToolkit::AddTemplateAtSceneObject(GameObject* parent,
+                                                                    const std::string& templatePath,
+                                                                    bool worldPositionStays) {
+    // The built-in object templates are the engine's registered ones, by path.
+    auto* engine = engine::Engine::Current();
+    if (!engine || !engine->HasTemplate(templatePath)) {
+        Debug::LogError("can not AddTemplateAtSceneObject, no template at path: " + templatePath);
+        return nullptr;
+    }
+    auto copy = engine->InstantiateTemplate(templatePath);
+    if (!copy) return nullptr;  // the engine reported why
+    auto transform = worldPositionStays ? copy->GetComponent<engine::Transform>() : nullptr;
+    if (!transform) {
+        copy->SetParent(parent);  // keeps its local placement
+        return copy;
+    }
+    const engine::Vector3 position = transform->position();
+    const engine::Quaternion rotation = transform->rotation();
+    copy->SetParent(parent);
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
+    return copy;
+}
+
+void CsdkUiToolkit::ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+    if (!canvasGroup) {
+        Debug::LogError("canvasGroup is null");
+        return;
+    }
+    canvasGroup->SetAlpha(1);
+    canvasGroup->SetInteractable(true);
+    canvasGroup->SetBlocksRaycasts(true);
+}
+
+void CsdkUiToolkit::HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+    if (!canvasGroup) {
+        Debug::LogError("canvasGroup is null");
+        return;
+    }
+    canvasGroup->SetAlpha(0);
+    canvasGroup->SetInteractable(false);
+    canvasGroup->SetBlocksRaycasts(false);
+}
+
+std::shared_ptr<engine::ui::Sprite> CsdkUiToolkit::LoadSpriteByPath(const std::string& path) {
+    try {
+        return engine::Resources::Load<engine::ui::Sprite>(path);
+    } catch (...) {
+        Debug::LogError("can not LoadSpriteByPath: " + path + " " +
+                        Debug::Describe(std::current_exception()));
+        return nullptr;
+    }
+}
+
+}  // namespace vorn::chat
