@@ -29,6 +29,7 @@
 #include "chat/sdk/holder/CsdkUserHolder.h"
 #include "chat/sdk/modules/CsdkAntispam.h"
 #include "chat/sdk/modules/CsdkCallBack.h"
+#include "chat/sdk/modules/CsdkChatRoom.h"
 #include "chat/sdk/modules/CsdkClean.h"
 #include "chat/sdk/modules/CsdkGroup.h"
 #include "chat/sdk/modules/CsdkMsgHistory.h"
@@ -65,6 +66,7 @@ struct CsdkChat::Modules {
     std::shared_ptr<CsdkNotifySystem> notifySystem;
     std::shared_ptr<CsdkRelationship> relationship;
     std::shared_ptr<CsdkGroup> group;
+    std::shared_ptr<CsdkChatRoom> chatRoom;
     std::shared_ptr<CsdkAntispam> antispam;
     std::shared_ptr<CsdkNewTranslate> newTranslate;
     std::shared_ptr<CsdkClean> csdkClean;
@@ -122,6 +124,7 @@ void CsdkChat::InitChildModule() {
     m->notifySystem = std::make_shared<CsdkNotifySystem>(this);
     m->relationship = std::make_shared<CsdkRelationship>(this);
     m->group = std::make_shared<CsdkGroup>(this);
+    m->chatRoom = std::make_shared<CsdkChatRoom>(this);
     m->antispam = std::make_shared<CsdkAntispam>(this);
     m->newTranslate = std::make_shared<CsdkNewTranslate>();
     m->csdkClean = std::make_shared<CsdkClean>();
@@ -155,6 +158,7 @@ VORN_MODULE_GETTER(CsdkNotifySystem, NotifySystem, notifySystem)
 VORN_MODULE_GETTER(CsdkRelationship, Relationship, relationship)
 VORN_MODULE_GETTER(CsdkAntispam, Antispam, antispam)
 VORN_MODULE_GETTER(CsdkGroup, Group, group)
+VORN_MODULE_GETTER(CsdkChatRoom, ChatRoom, chatRoom)
 VORN_MODULE_GETTER(CsdkSecurity, Security, security)
 VORN_MODULE_GETTER(CsdkNewTranslate, NewTranslate, newTranslate)
 VORN_MODULE_GETTER(CsdkClean, Clean, csdkClean)

@@ -83,6 +83,7 @@ public:
     std::shared_ptr<CsdkRelationship> Relationship() const;
     std::shared_ptr<CsdkAntispam> Antispam() const;
     std::shared_ptr<CsdkGroup> Group() const;
+    std::shared_ptr<CsdkChatRoom> ChatRoom() const;
     std::shared_ptr<CsdkSecurity> Security() const;
     std::shared_ptr<CsdkNewTranslate> NewTranslate() const;
     std::shared_ptr<CsdkClean> Clean() const;

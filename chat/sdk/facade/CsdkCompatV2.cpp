@@ -125,6 +125,9 @@ std::shared_ptr<CsdkRelationship> CsdkCompatV2::Relationship() {
 std::shared_ptr<CsdkGroup> CsdkCompatV2::Group() {
     return WarnedChat()->Group();
 }
+std::shared_ptr<CsdkChatRoom> CsdkCompatV2::ChatRoom() {
+    return WarnedChat()->ChatRoom();
+}
 std::shared_ptr<CsdkAntispam> CsdkCompatV2::Antispam() {
     return WarnedChat()->Antispam();
 }

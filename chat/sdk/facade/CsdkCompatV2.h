@@ -40,6 +40,7 @@ public:
     static std::shared_ptr<CsdkNotifySystem> NotifySystem();
     static std::shared_ptr<CsdkRelationship> Relationship();
     static std::shared_ptr<CsdkGroup> Group();
+    static std::shared_ptr<CsdkChatRoom> ChatRoom();
     static std::shared_ptr<CsdkAntispam> Antispam();
     static std::shared_ptr<CsdkNewTranslate> Translate();
     static std::shared_ptr<CsdkNewTranslate> NewTranslate();

@@ -5,6 +5,7 @@
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/sdk/facade/CsdkChat.h"
 #include "chat/sdk/holder/CsdkUserHolder.h"
+#include "chat/sdk/modules/CsdkModuleAnswer.h"
 
 namespace vorn::chat {
 namespace {
@@ -123,6 +124,18 @@ void CsdkUserProfile::UpdateMyExtra(const CsdkChatProfile* profile, ExtraCallbac
 void CsdkUserProfile::OverwriteMyExtra(const CsdkChatProfile* profile, ExtraCallback callback) {
     if (ExtraRefused("[Csdk OverwriteMyExtra].OverwriteMyExtra", profile, callback)) return;
     _userHolder->OverWriteMyExtra(profile->extra, std::move(callback));
+}
+
+void CsdkUserProfile::FetchUserStatusByUid(
+    const std::string&, CsdkUserMrgDelegateProxy::FetchUserStatusByRoleIdDelegate call) {
+    CsdkModuleAnswer::Unsupported("FetchUserStatusByUid", call,
+                                  std::shared_ptr<CsdkChatOnlineStatus>());
+}
+
+void CsdkUserProfile::FetchUserAssetListByUid(
+    const std::string&, CsdkUserMrgDelegateProxy::FetchUserAssetListDelegate call) {
+    CsdkModuleAnswer::Unsupported("FetchUserAssetListByUid", call,
+                                  std::vector<std::shared_ptr<CsdkChatUserAsset>>());
 }
 
 }  // namespace vorn::chat

@@ -32,6 +32,12 @@ public:
                          CsdkUserMrgDelegateProxy::MyProfileUpdate myProfileUpdate);
     void UpdateMyExtra(const CsdkChatProfile* profile, ExtraCallback callback);
     void OverwriteMyExtra(const CsdkChatProfile* profile, ExtraCallback callback);
+    // Not carried out: each answers once, on the main thread, with CODE_ERROR and
+    // "<operation> api not support now".
+    void FetchUserStatusByUid(const std::string& uid,
+                              CsdkUserMrgDelegateProxy::FetchUserStatusByRoleIdDelegate call);
+    void FetchUserAssetListByUid(const std::string& uid,
+                                 CsdkUserMrgDelegateProxy::FetchUserAssetListDelegate call);
     void ProfileFetchByServerId(const CsdkChatUserProfileFetchArgForCs& arg,
                                 CsdkUserMrgDelegateProxy::UserProfileCall userProfile);
 
