@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/assets/BuiltinFileSystem.h"
@@ -349,6 +350,68 @@ TEST_F(LauncherFlowTest, ALostNetworkIsReportedOncePerLossAndLeavesAWaitingBoxUp
     ASSERT_TRUE(Frames([&] { return Sent("complete"); }));
     EXPECT_EQ(Count("start"), 1);
     EXPECT_TRUE(Frames([&] { return Entered(); }));
+}
+
+TEST_F(LauncherFlowTest, FiftyMegabytesDueShowTheShipSceneAndLeaveByTheShipsWayOneByteLessDoesNot) {
+    auto assets = tools::DemoGameContent::Assets();
+    ASSERT_TRUE(assets) << assets.message();
+    int64_t demoBytes = 0;
+    for (const auto* files : {&assets->dlls, &assets->login, &assets->defaults})
+        for (const auto& [location, bytes] : *files)
+            demoBytes += static_cast<int64_t>(bytes.size());
+    for (const int64_t due : {int64_t{50} * 1048576, int64_t{50} * 1048576 - 1}) {
+        SCOPED_TRACE(due);
+        TearDown();
+        SetUp();
+        // One more package whose one file makes the whole due size.
+        auto built = tools::PackageBuilder::BuildFromAssets(
+            "big", "1.0", {{"Assets/Big/Data.bytes", std::string(due - demoBytes, 'b')}},
+            (served / "big").string());
+        ASSERT_TRUE(built) << built.message();
+        auto config = ordered_json::parse(configText);
+        config["Packages"].push_back({{"PackageName", "big"},
+                                      {"DefaultURL", host->baseUrl() + "/big"},
+                                      {"FallBackURL", host->baseUrl() + "/big"}});
+        SetConfig(config.dump());
+        Launch(32);
+        // What the screens pass through, watched frame by frame.
+        std::set<std::string> scenes, loadingStates;
+        bool shipsShown = false;
+        ASSERT_TRUE(Pump(
+            [&] {
+                scenes.insert(engine->activeSceneName());
+                if (auto loading = engine->FindObjectOfType<UILaunchLoading>()) {
+                    if (loading->curAnim)
+                        loadingStates.insert(loading->curAnim->currentStateName());
+                    shipsShown = shipsShown || loading->isFadeOutFirst();
+                }
+                return Sent("complete") || Sent("error");
+            },
+            0.05, 60));
+        ASSERT_FALSE(Sent("error"));
+        EXPECT_EQ(Event("update_check")["total_bytes"], due);
+        const bool large = due == 50 * 1048576;
+        EXPECT_EQ(Event("update_check")["total_mb"], large ? 50 : 49);
+        EXPECT_EQ(Sent("ship_scene_show"), large);
+        EXPECT_EQ(shipsShown, large);
+        EXPECT_EQ(scenes.contains(tools::LauncherContent::kShipSceneName), large);
+        if (large) {
+            EXPECT_EQ(Keys(Event("ship_scene_show")), (Names{"sub_event", "total_mb", "reason"}));
+            EXPECT_EQ(Event("ship_scene_show")["total_mb"], 50);
+            EXPECT_EQ(Event("ship_scene_show")["reason"], "large_download");
+            EXPECT_TRUE(log->Contains("显示展示舰艇场景"));
+        }
+        // The ships leave by "out1", the plain background by "out2".
+        EXPECT_EQ(loadingStates.contains("out1"), large);
+        EXPECT_EQ(loadingStates.contains("out2"), !large);
+        EXPECT_FALSE(log->Contains("UILaunchLoading.PlayAnimation"));  // each one played
+        Names expected = {"start",        "config_loaded",  "version_check",     "packages_init",
+                          "update_check", "download_start", "download_complete", "enter_login",
+                          "complete"};
+        if (large) expected.insert(expected.begin() + 5, "ship_scene_show");
+        EXPECT_EQ(SubEvents(), expected);
+        EXPECT_TRUE(Frames([&] { return Entered(); }));
+    }
 }
 
 }  // namespace
