@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace vorn::tools {
+
+// What one run of the chat client does, from its command line and, for every option the
+// command line leaves out, its environment variable. Plain data; any thread.
+struct ChatClientOptions {
+    std::string service;     // --service, VORN_CHAT_SERVICE
+    std::string productId;   // --product-id, VORN_CHAT_PRODUCT_ID
+    std::string productKey;  // --product-key, VORN_CHAT_PRODUCT_KEY
+    std::string role;        // --role, VORN_CHAT_ROLE
+    std::string server;      // --server, VORN_CHAT_SERVER
+    std::string dataDir;     // --data-dir, VORN_CHAT_DATA_DIR; else DefaultDataDir
+    // Texts to send, in order, each to the role of the --to before it (on the own server).
+    struct Send {
+        std::string toRole;
+        std::string text;
+    };
+    std::vector<Send> sends;
+    // How long to stay online after the sends.
+    double listenSeconds = 0;
+    bool help = false;
+
+    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+    // The process environment.
+    static std::optional<std::string> ProcessEnvironment(const std::string& name);
+    // A usage error has code 2 and says what is wrong; --help answers options with help set.
+    static Result<ChatClientOptions> Parse(const std::vector<std::string>& args,
+                                           const Environment& environment);
+    static std::string Usage();
+    // A folder of its own for each role of each server, under the data root (whose default is
+    // the user's data folder): <root>/chat-client/<role>@<server>, every character of the
+    // names other than letters, digits, '-' and '_' written as %XX, so no name reaches
+    // outside the folder or into another role's.
+    static std::string DefaultDataDir(const std::string& dataRoot, const std::string& role,
+                                      const std::string& server);
+};
+
+}  // namespace vorn::tools
