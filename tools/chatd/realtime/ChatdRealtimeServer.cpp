@@ -63,7 +63,9 @@ public:
                     std::min<size_t>(10, options_.productId.size()));
     }
 
+    // Also after Stop, as a restarted server: the same port can be given again.
     Result<std::string> Start(const std::string& host, int port) {
+        if (thread_.joinable()) return Error{-1, "realtime: already started"};
         std::error_code ec;
         const auto address = asio::ip::make_address(host, ec);
         if (ec) return Error{-1, "realtime: not an address: " + host};
@@ -74,6 +76,8 @@ public:
         if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
         if (ec) return Error{-1, "realtime: cannot listen on " + host + ": " + ec.message()};
         port_ = acceptor_.local_endpoint().port();
+        io_.restart();
+        work_.emplace(asio::make_work_guard(io_));
         Accept();
         thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
         return host + ":" + std::to_string(port_);
@@ -86,7 +90,10 @@ public:
             std::error_code ec;
             self->acceptor_.close(ec);
             for (auto& [id, c] : self->connections_) c->socket.close(ec);
+            self->UpdateStats([n = self->connections_.size()](RealtimeStats& s) { s.open -= n; });
             self->connections_.clear();
+            // Replies held back die with the server.
+            self->held_.clear();
         });
         work_.reset();
         thread_.join();
@@ -413,7 +420,8 @@ private:
     std::vector<uint8_t> productField_;
 
     asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_{asio::make_work_guard(io_)};
+    // Keeps the I/O thread running from Start to Stop.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
     tcp::acceptor acceptor_;
     std::thread thread_;
     int port_ = 0;

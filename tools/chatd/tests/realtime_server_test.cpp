@@ -210,3 +210,22 @@ TEST_F(RealtimeServerTest, ACompressingClientGetsVersion2GzipFrames) {
     server->Close("u1");
     EXPECT_TRUE(client.Closed());
 }
+
+TEST_F(RealtimeServerTest, RestartsOnTheSamePortAndServesAgain) {
+    RealtimeTestClient before(server->Port());
+    before.Send(7, 0, Login("tok-1"));
+    ASSERT_TRUE(before.Read());
+    const int port = server->Port();
+    server->Stop();
+    EXPECT_TRUE(before.Closed());
+    EXPECT_EQ(server->Stats().open, 0u);
+
+    ASSERT_TRUE(server->Start("127.0.0.1", port).ok());
+    EXPECT_FALSE(server->Start("127.0.0.1", 0).ok()) << "already started";
+    RealtimeTestClient after(port);
+    after.Send(7, 0, Login("tok-1"));
+    auto login = after.Read();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(Envelope(*login).code(), 2000);
+    EXPECT_EQ(server->Stats().authenticated, 2u);
+}
