@@ -169,12 +169,14 @@ void CsdkUserHolder::OnRtoAction() {
         engine::Debug::LogWarning("CsdkUserHolder Do OnRtoAction pwc " +
                                   std::to_string(_pingWc.load()) + " [T:" + ThreadText() + "]");
     if (_pingWc.load() > MaxPingWrc) return ReconnectRealtimeConn();
-    if (auto connect = Connect()) connect->SendPing(_pingSeq.load());
-    const int32_t next = ++_pingSeq;
-    if (DeepDebug)
-        engine::Debug::LogWarning("CsdkUserHolder send _pingSeq " + std::to_string(next) +
-                                  "  [T:" + ThreadText() + "] " + LocalTime());
+    // Counted before it goes out: an answer that arrives at once finds the heartbeat counted
+    // and clears it, instead of being undone by a count raised after it.
+    const int32_t seq = _pingSeq++;
     ++_pingWc;
+    if (DeepDebug)
+        engine::Debug::LogWarning("CsdkUserHolder send _pingSeq " + std::to_string(seq + 1) +
+                                  "  [T:" + ThreadText() + "] " + LocalTime());
+    if (auto connect = Connect()) connect->SendPing(seq);
 }
 
 void CsdkUserHolder::OnPongHandler(const int32_t& seq, const int64_t& /*localMs*/) {
@@ -264,11 +266,12 @@ void CsdkUserHolder::CheckUserOnline() {
 void CsdkUserHolder::OnFastHeartbeatTelemetry() {
     const int64_t now = NowMs();
     if (now - _heartbeatTelemetryTs.load() < EachHeartbeatTelemetryTs) return;
-    if (auto connect = Connect()) connect->SendPing(_pingSeq.load());
-    ++_pingSeq;
-    if (auto tick = Tick()) tick->RtoInChange(0);
     _heartbeatTelemetryTs.store(now);
+    const int32_t seq = _pingSeq++;
+    if (auto tick = Tick()) tick->RtoInChange(0);
+    // Linking before the heartbeat goes out, so its answer (Online) cannot come first.
     SetStatus(CsdkChatUserStatus::Linking);
+    if (auto connect = Connect()) connect->SendPing(seq);
 }
 
 void CsdkUserHolder::OnGetAllMessage(const CsdkChatCode& code, const std::string& text) {
