@@ -25,6 +25,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/net/HttpClient.h"
+#include "runtime/text/VornDateFormatUtil.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
@@ -74,7 +75,13 @@ struct CodeText {
 // An engine pumped by the test, the development chat service on loopback, and the SDK as the
 // game reaches it through CsdkCompatV2. Each test starts from a fresh facade.
 struct SdkFixture : ::testing::Test {
+    // A test of timing rules passes a manual clock: the engine, the chat service and the
+    // SDK's wall-clock stamps then all read it.
+    explicit SdkFixture(std::shared_ptr<engine::Clock> clock = nullptr)
+        : engine(clock), manualClock(clock) {}
+
     engine::Engine engine;
+    std::shared_ptr<engine::Clock> manualClock;
     std::shared_ptr<engine::HttpClient> client;
     std::unique_ptr<chatd::Chatd> chatd;
     std::thread::id mainThread = std::this_thread::get_id();
@@ -92,7 +99,10 @@ struct SdkFixture : ::testing::Test {
         settings.timeoutSeconds = 5;
         client = std::make_shared<engine::HttpClient>(settings);
         AsyncHttp::SetHttpClient(client);
-        chatd = std::make_unique<chatd::Chatd>();
+        chatd::ChatdOptions chatdOptions;
+        chatdOptions.clock = manualClock;
+        if (manualClock) runtime::VornDateFormatUtil::SetClock(manualClock);
+        chatd = std::make_unique<chatd::Chatd>(chatdOptions);
         auto started = chatd->Start();
         ASSERT_TRUE(started.ok()) << started.message();
         CsdkChatConnSettings::SetLogTracerHost(chatd->LogTracerHost());
@@ -115,6 +125,7 @@ struct SdkFixture : ::testing::Test {
         AsyncHttp::SetHttpClient(nullptr);
         CsdkChatConnApiUtil::ResetForTests();
         CsdkChatConnSettings::ResetToDefaults();
+        if (manualClock) runtime::VornDateFormatUtil::SetClock(nullptr);
     }
 
     static std::shared_ptr<CsdkChat> Chat() { return CsdkChat::Instance(); }
