@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "chat/data/convert/CsdkMsgStructUtil.h"
 #include "chat/foundation/entities/CsdkChatConversationArgs.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
 #include "chat/foundation/entities/CsdkUserLoginReq.h"
 #include "chat/foundation/slots/CsdkMsgObserverDp.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
 #include "chat/sdk/facade/CsdkCompatV2.h"
+#include "chat/sdk/modules/CsdkChatRoom.h"
 #include "chat/sdk/modules/CsdkMsgObserve.h"
 #include "chat/sdk/modules/CsdkMsgSend.h"
 #include "chat/sdk/modules/CsdkRecentConversation.h"
@@ -124,13 +124,28 @@ void ChatClient::WatchMessages() {
 void ChatClient::SendNext() {
     if (phase_ != Phase::Sending) return;
     phaseSince_ = Now();
+    auto self = shared_from_this();
+    // The rooms are joined first, each once; a room's conversation is kept like a role's.
+    for (const auto& room : options_.rooms) {
+        const std::string target = ChatClientOptions::kRoomPrefix + room;
+        if (conversations_.count(target)) continue;
+        pendingTarget_ = target;
+        const chat::CsdkChatRoomJoinArg args(ChatClientOptions::kRoomType, room, room);
+        CsdkCompatV2::ChatRoom()->Join(
+            &args, [self](const CsdkChatCode& code, const std::string& text,
+                          const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
+                self->OnMain([self, code, conversation, text] {
+                    self->OnConversation(code, conversation, text);
+                });
+            });
+        return;
+    }
     if (nextSend_ >= options_.sends.size()) return Enter(Phase::Listening);
     const auto& send = options_.sends[nextSend_];
-    auto self = shared_from_this();
-    auto known = conversations_.find(send.toRole);
+    pendingTarget_ = send.to;
+    auto known = conversations_.find(send.to);
     if (known == conversations_.end()) {
-        auto args =
-            std::make_shared<chat::CsdkSingleConversationArgs>(send.toRole, options_.server);
+        auto args = std::make_shared<chat::CsdkSingleConversationArgs>(send.to, options_.server);
         CsdkCompatV2::RecentConversation()->CreateSingle(
             args, [self](const CsdkChatCode& code,
                          const std::shared_ptr<chat::CsdkChatConversation>& conversation,
@@ -145,10 +160,10 @@ void ChatClient::SendNext() {
         ++nextSend_;
         return SendNext();
     }
-    auto message = chat::CsdkMsgStructUtil::NewTxt(known->second, send.text, nullptr);
+    auto message = CsdkCompatV2::MsgSend()->Txt(known->second, send.text);
     if (!message) {
         Emit(ChatEventLine("send-failed")
-                 .Field("to", send.toRole)
+                 .Field("to", send.to)
                  .Field("code", Number(CsdkChatCode::CODE_ERROR))
                  .Field("reason", "the message could not be built"));
         failed_ = true;
@@ -165,18 +180,24 @@ void ChatClient::SendNext() {
 void ChatClient::OnConversation(CsdkChatCode code,
                                 const std::shared_ptr<chat::CsdkChatConversation>& conversation,
                                 const std::string& text) {
-    if (phase_ != Phase::Sending || nextSend_ >= options_.sends.size()) return;
-    const std::string& role = options_.sends[nextSend_].toRole;
+    if (phase_ != Phase::Sending) return;
+    const std::string target = pendingTarget_;
+    const bool room = target.rfind(ChatClientOptions::kRoomPrefix, 0) == 0;
     if (code != CsdkChatCode::CODE_SUCCEED || !conversation) {
         Emit(ChatEventLine("error")
-                 .Field("op", "conversation")
-                 .Field("to", role)
+                 .Field("op", room ? "room" : "conversation")
+                 .Field("to", target)
                  .Field("code", Number(code))
                  .Field("text", text));
         failed_ = true;
-        conversations_[role] = nullptr;
+        conversations_[target] = nullptr;
     } else {
-        conversations_[role] = conversation;
+        if (room)
+            Emit(ChatEventLine("joined")
+                     .Field("room",
+                            target.substr(std::string(ChatClientOptions::kRoomPrefix).size()))
+                     .Field("conversation", conversation->SessionMark()));
+        conversations_[target] = conversation;
     }
     SendNext();
 }
@@ -186,12 +207,12 @@ void ChatClient::OnSent(CsdkChatCode code, const std::string& info) {
     const auto& send = options_.sends[nextSend_];
     if (code == CsdkChatCode::CODE_SUCCEED) {
         Emit(ChatEventLine("sent")
-                 .Field("to", send.toRole)
-                 .Field("conversation", conversations_[send.toRole]->SessionMark())
+                 .Field("to", send.to)
+                 .Field("conversation", conversations_[send.to]->SessionMark())
                  .Field("text", send.text));
     } else {
         Emit(ChatEventLine("send-failed")
-                 .Field("to", send.toRole)
+                 .Field("to", send.to)
                  .Field("code", Number(code))
                  .Field("reason", info));
         failed_ = true;
@@ -329,7 +350,7 @@ void ChatClient::Step() {
         case Phase::Sending:
             if (waited > kAnswerSeconds) {
                 Emit(ChatEventLine("send-failed")
-                         .Field("to", options_.sends[nextSend_].toRole)
+                         .Field("to", pendingTarget_)
                          .Field("code", Number(CsdkChatCode::CODE_ERROR))
                          .Field("reason", "no answer from the chat service"));
                 failed_ = true;

@@ -90,6 +90,8 @@ private:
     bool failed_ = false;
     bool signedIn_ = false;
     size_t nextSend_ = 0;
+    // The role or room whose conversation or send is awaited.
+    std::string pendingTarget_;
     // The conversation of each target role, once created.
     std::map<std::string, std::shared_ptr<chat::CsdkChatConversation>> conversations_;
     // Per session mark: the highest sequence shown, and the unread count last printed.

@@ -1,5 +1,6 @@
 #include "tools/chatclient/ChatClientOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,8 @@ Result<ChatClientOptions> ChatClientOptions::Parse(const std::vector<std::string
             o.help = true;
             return o;
         }
-        const bool known =
-            settings.count(name) || name == "--to" || name == "--say" || name == "--listen";
+        const bool known = settings.count(name) || name == "--to" || name == "--room" ||
+                           name == "--say" || name == "--listen";
         if (!known) return UsageError("unknown option " + name);
         if (i + 1 >= args.size()) return UsageError(name + " needs a value");
         const std::string& value = args[++i];
@@ -77,8 +78,15 @@ Result<ChatClientOptions> ChatClientOptions::Parse(const std::vector<std::string
             if (value.empty()) return UsageError("--to needs a role");
             to = value;
             toHasText = false;
+        } else if (name == "--room") {
+            if (!toHasText) return UsageError("--to " + to + " has no --say after it");
+            if (value.empty()) return UsageError("--room needs a room id");
+            if (std::find(o.rooms.begin(), o.rooms.end(), value) == o.rooms.end())
+                o.rooms.push_back(value);
+            to = kRoomPrefix + value;
+            toHasText = true;  // a room is joined even with nothing to say in it
         } else if (name == "--say") {
-            if (to.empty()) return UsageError("--say needs a --to before it");
+            if (to.empty()) return UsageError("--say needs a --to or --room before it");
             o.sends.push_back({to, value});
             toHasText = true;
         } else {
@@ -112,10 +120,12 @@ std::string ChatClientOptions::DefaultDataDir(const std::string& dataRoot, const
 std::string ChatClientOptions::Usage() {
     return R"(usage: vorn_chat_client --service URL --product-id ID --product-key KEY
                         --role ROLE --server SERVER [--data-dir DIR]
-                        [--to ROLE --say TEXT [--say TEXT ...] ...] [--listen SECONDS]
+                        [--to ROLE --say TEXT [--say TEXT ...] ...]
+                        [--room ID [--say TEXT ...] ...] [--listen SECONDS]
 
-Signs a game role in to a chat service, sends the texts given with --say to the role of the
---to before them (on the same server), stays online --listen seconds printing what it sees,
+Signs a game role in to a chat service, joins the --room chat rooms, sends the texts given
+with --say to the role of the --to (on the same server) or the room of the --room before
+them, stays online --listen seconds printing what it sees,
 then signs out. One line per event on standard output: status (of the link), login (with
 the uid), sent, message (conversation, sender, text), read (a conversation whose messages were
 shown: its read position is kept), unread (a changed count of messages not shown), kicked-off,
@@ -130,6 +140,8 @@ sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out firs
   --data-dir DIR      preferences, logs and device id         VORN_CHAT_DATA_DIR
                       (default: a folder per role and server under the user's data folder)
   --to ROLE           the role the following --say texts go to (repeatable)
+  --room ID           a chat room to join after the sign-in; the following --say texts
+                      go to it (repeatable)
   --say TEXT          a text to send (repeatable)
   --listen SECONDS    how long to stay online after the sends (default 0)
   --help              this text

@@ -18,12 +18,17 @@ struct ChatClientOptions {
     std::string role;        // --role, VORN_CHAT_ROLE
     std::string server;      // --server, VORN_CHAT_SERVER
     std::string dataDir;     // --data-dir, VORN_CHAT_DATA_DIR; else DefaultDataDir
-    // Texts to send, in order, each to the role of the --to before it (on the own server).
+    // Texts to send, in order, each to the role of the --to before it (on the own server) or
+    // to the room of the --room before it: `to` is the role, or kRoomPrefix and the room id.
     struct Send {
-        std::string toRole;
+        std::string to;
         std::string text;
     };
     std::vector<Send> sends;
+    // --room: the chat rooms (of kRoomType) joined after the sign-in, in order, each once.
+    std::vector<std::string> rooms;
+    static constexpr const char* kRoomPrefix = "room:";
+    static constexpr const char* kRoomType = "world";
     // How long to stay online after the sends.
     double listenSeconds = 0;
     bool help = false;

@@ -55,14 +55,25 @@ TEST(ChatClientOptionsTest, SaysGoToTheRoleOfTheToBeforeThemInOrder) {
                          "three", "--listen", "2.5"}));
     ASSERT_TRUE(o) << o.message();
     ASSERT_EQ(o->sends.size(), 3u);
-    EXPECT_EQ(o->sends[0].toRole, "r2");
+    EXPECT_EQ(o->sends[0].to, "r2");
     EXPECT_EQ(o->sends[0].text, "one");
-    EXPECT_EQ(o->sends[1].toRole, "r2");
+    EXPECT_EQ(o->sends[1].to, "r2");
     EXPECT_EQ(o->sends[1].text, "two");
-    EXPECT_EQ(o->sends[2].toRole, "r3");
+    EXPECT_EQ(o->sends[2].to, "r3");
     EXPECT_EQ(o->sends[2].text, "three");
     EXPECT_DOUBLE_EQ(o->listenSeconds, 2.5);
     EXPECT_TRUE(o->dataDir.empty());  // the caller picks the per-role default
+}
+
+TEST(ChatClientOptionsTest, RoomsAreJoinedOnceAndTakeTheSaysAfterThem) {
+    auto o = Parse(With({"--room", "hall", "--to", "r2", "--say", "one", "--room", "hall", "--say",
+                         "two", "--room", "yard"}));
+    ASSERT_TRUE(o) << o.message();
+    EXPECT_EQ(o->rooms, (std::vector<std::string>{"hall", "yard"}));
+    ASSERT_EQ(o->sends.size(), 2u);
+    EXPECT_EQ(o->sends[0].to, "r2");
+    EXPECT_EQ(o->sends[1].to, "room:hall");
+    EXPECT_EQ(o->sends[1].text, "two");
 }
 
 TEST(ChatClientOptionsTest, WrongCommandLinesAreUsageErrorsThatSayWhy) {
@@ -78,7 +89,9 @@ TEST(ChatClientOptionsTest, WrongCommandLinesAreUsageErrorsThatSayWhy) {
         {With({"--listen", "soon"}), key, "--listen needs a number of seconds, 0 or more"},
         {With({"--listen", "-1"}), key, "--listen needs a number of seconds, 0 or more"},
         {With({"--listen", "nan"}), key, "--listen needs a number of seconds, 0 or more"},
-        {With({"--say", "hi"}), key, "--say needs a --to before it"},
+        {With({"--say", "hi"}), key, "--say needs a --to or --room before it"},
+        {With({"--room", ""}), key, "--room needs a room id"},
+        {With({"--to", "r2", "--room", "hall"}), key, "--to r2 has no --say after it"},
         {With({"--to", "r2"}), key, "--to r2 has no --say after it"},
         {With({"--to", "r2", "--to", "r3", "--say", "x"}), key, "--to r2 has no --say after it"},
         {kRequired, {}, "--product-key (or VORN_CHAT_PRODUCT_KEY) is required"},

@@ -153,6 +153,21 @@ TEST_F(ChatClientProcessTest, TwoClientsSeeEachOthersMessagesAndEndCleanlyOnASig
     EXPECT_EQ(Traces(*b3, "rb").find(kProductKey), std::string::npos);
 }
 
+TEST_F(ChatClientProcessTest, ClientsInARoomSeeWhatIsSaidInIt) {
+    auto b = Client("rb", {"--room", "hall", "--listen", "300"});
+    ASSERT_TRUE(b->WaitForLine(Has("joined room=hall conversation=")))
+        << b->Output() << Read(dir / "rb.err");
+    auto a = Client("ra", {"--room", "hall", "--say", "hello hall", "--to", "rb", "--say", "hi"});
+    EXPECT_EQ(a->Wait(), 0) << a->Output() << Read(dir / "ra.err");
+    EXPECT_TRUE(a->WaitForLine(Has("sent to=room:hall"))) << a->Output();
+    EXPECT_TRUE(a->WaitForLine(Has("sent to=rb"))) << a->Output();
+    EXPECT_TRUE(b->WaitForLine(Has("text=\"hello hall\""))) << b->Output();
+    EXPECT_TRUE(b->WaitForLine(Has("from=ra server=s1 name=\"RoleID: ra\" text=hi")))
+        << b->Output();
+    b->Signal(SIGINT);
+    EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
+}
+
 TEST_F(ChatClientProcessTest, AWrongKeyEndsTheClientWithAnErrorThatHoldsNoSecret) {
     const std::string wrongKey = "WrongKey-5be0a1f3";
     auto client = Client("rw", {"--listen", "300"}, wrongKey);
