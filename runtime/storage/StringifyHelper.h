@@ -8,10 +8,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "runtime/encoding/OrderedJson.h"
+
 namespace vorn::runtime {
 
 // JSON text of records and back, in the store's exact form. Records map to JSON through
-// nlohmann's to_json/from_json with their declared field order (ordered_json).
+// nlohmann's to_json/from_json with their declared field order (Json keeps the order of an
+// object's members and finds them through an index).
 //
 // Writing: compact; integers as integers; floating-point numbers in the shortest round-trip
 // invariant form with ".0" added when it has neither a point nor an exponent (a value that
@@ -21,7 +24,7 @@ namespace vorn::runtime {
 // or an exponent is a double, others the smallest of int32, int64 and uint64 that holds them.
 class StringifyHelper {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = OrderedJson;
 
     class JsonException : public std::runtime_error {
     public:
@@ -36,12 +39,14 @@ public:
     static std::optional<std::string> JSONSerialization(const T& obj) {
         return JSONSerialization(ToJson(obj));
     }
-    // A record's JSON through its to_json for ordered_json (declared member order), or else
-    // through one for nlohmann::json (whose objects are sorted by member name).
+    // A record's JSON through its to_json for Json or for nlohmann::ordered_json (declared
+    // member order), or else through one for nlohmann::json (objects sorted by member name).
     template <class T>
     static Json ToJson(const T& obj) {
         if constexpr (std::is_constructible_v<Json, const T&>)
             return Json(obj);
+        else if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>)
+            return Json::parse(nlohmann::ordered_json(obj).dump());
         else
             return Json::parse(nlohmann::json(obj).dump());
     }
@@ -54,6 +59,8 @@ public:
         Json j = Parse(text);
         if constexpr (requires { j.get<T>(); })
             return j.get<T>();
+        else if constexpr (requires { nlohmann::ordered_json().get<T>(); })
+            return nlohmann::ordered_json::parse(j.dump()).get<T>();
         else
             return nlohmann::json::parse(j.dump()).get<T>();
     }

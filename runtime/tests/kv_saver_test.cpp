@@ -42,6 +42,17 @@ struct Plain {
     int b = 0, a = 0;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Plain, b, a)
+// A record mapped for nlohmann::ordered_json keeps its declared order.
+struct Ranked {
+    int z = 0, a = 0;
+};
+inline void to_json(nlohmann::ordered_json& j, const Ranked& r) {
+    j = {{"z", r.z}, {"a", r.a}};
+}
+inline void from_json(const nlohmann::ordered_json& j, Ranked& r) {
+    r.z = j.value("z", 0);
+    r.a = j.value("a", 0);
+}
 }  // namespace demo
 
 namespace {
@@ -101,6 +112,8 @@ TEST(StringifyTest, WritesTheExactJsonForm) {
               R"({"name":"Ann","level":3,"speed":1.5,"alive":true,"items":[1,2]})");
     EXPECT_EQ(StringifyHelper::JSONSerialization(demo::Plain{2, 1}), R"({"a":1,"b":2})");
     EXPECT_EQ(StringifyHelper::JSONDeserialization<demo::Plain>("{'a':5,'b':6}")->b, 6);
+    EXPECT_EQ(StringifyHelper::JSONSerialization(demo::Ranked{2, 1}), R"({"z":2,"a":1})");
+    EXPECT_EQ(StringifyHelper::JSONDeserialization<demo::Ranked>("{'a':5,'z':6}")->z, 6);
 }
 
 TEST(StringifyTest, RefusesDeepNestingAndReadsLenientText) {

@@ -15,14 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/collections/IndexedOrderedMap.h"
+#include "runtime/encoding/OrderedJson.h"
+
 namespace vorn::chat {
 
 // A free-form member of a record (the game's "object" values): any JSON value, members kept
-// in the order they came.
-using CsdkObject = nlohmann::ordered_json;
+// in the order they came (and found through an index).
+using CsdkObject = runtime::OrderedJson;
 // Maps inside records keep insertion order: the wire's and the game's order.
 template <class T>
-using CsdkMap = nlohmann::ordered_map<std::string, T>;
+using CsdkMap = runtime::IndexedOrderedMap<std::string, T>;
 
 // A record that does not map: not JSON, a member of the wrong kind, a number out of range.
 class CsdkJsonError : public std::runtime_error {
@@ -36,7 +39,7 @@ public:
 // binds the wire forms of the records.
 namespace jsonmap {
 
-using Json = nlohmann::ordered_json;
+using Json = CsdkObject;
 
 template <class C, class M>
 struct FieldDef {

@@ -125,6 +125,28 @@ TEST(CsdkJsonMapperTest, OversizedOrDeepTextIsRefused) {
     EXPECT_NE(result.info.find("over the limit of 64"), std::string::npos);
 }
 
+// A record whose map member holds 100,000 distinct keys reads each key once, in the order
+// written (a walk per key took seconds here), and writes them back in that order.
+TEST(CsdkJsonMapperTest, AnObjectOfManyKeysReadsAndWritesInOrder) {
+    constexpr int n = 100000;
+    std::string extra = "{";
+    for (int i = 0; i < n; ++i)
+        extra +=
+            (i ? ",\"k" : "\"k") + std::to_string(n - 1 - i) + "\":\"v" + std::to_string(i) + "\"";
+    extra += "}";
+    const auto user =
+        CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"extra":)" + extra + R"(,"uid":"u1"})");
+    EXPECT_EQ(user.uid, "u1");
+    ASSERT_EQ(user.extra.size(), static_cast<size_t>(n));
+    EXPECT_EQ(user.extra.begin()->first, "k" + std::to_string(n - 1));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(user.extra.at("k" + std::to_string(n - 1 - i)), "v" + std::to_string(i)) << i;
+    EXPECT_EQ(CsdkJsonMapper::ToJson(user),
+              R"({"uid":"u1","roleId":"","RoleID":"","roleName":"","avatarUrl":"","gender":0,)"
+              R"("version":0,"serverId":"","extra":)" +
+                  extra + "}");
+}
+
 TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
     const auto notify = CsdkJsonMapper::FromJson<CsdkNotifyMsgResp<CsdkEventUserControlStatus>>(
         R"({"eventType":"VTE:UserControlChanged","data":{"productId":"p","uid":"u","status":{"message":1,"talk":2}}})");
