@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/collections/KeyPositions.h"
 #include "runtime/encoding/Utf16.h"
 #include "runtime/encoding/Utf8.h"
 
@@ -122,6 +123,7 @@ private:
         ++i_;  // '<'
         node.name = Name();
         if (node.name.empty()) return Fail("element without a name");
+        KeyPositions attributeNames;  // finds a repeated name without a walk per attribute
         for (;;) {
             SkipSpace();
             if (Starts("/>")) {
@@ -145,9 +147,10 @@ private:
             std::string value;
             if (!Decode(s_.substr(i_, end - i_), value)) return false;
             i_ = end + 1;
-            for (auto& [k, v] : node.attributes)
-                if (k == att) return Fail("repeated attribute " + att);
+            if (attributeNames.Find(node.attributes, att) != KeyPositions::npos)
+                return Fail("repeated attribute " + att);
             node.attributes.emplace_back(std::move(att), std::move(value));
+            attributeNames.Appended(node.attributes);
         }
         for (;;) {
             if (i_ >= s_.size()) return Fail("unterminated element " + node.name);

@@ -185,6 +185,25 @@ TEST(VornCommonTest, XmlAttributesAndWriter) {
     EXPECT_EQ(w.str(), R"(<e k="v&lt;&quot;" last="" />)");
 }
 
+// An element of 100,000 distinct attributes reads each once, in document order (the check for
+// a repeated name walked every earlier one); a repeated name is still refused.
+TEST(VornCommonTest, XmlElementOfManyAttributes) {
+    constexpr int n = 100000;
+    std::string xml = "<e";
+    std::vector<std::pair<std::string, std::string>> written;
+    for (int i = 0; i < n; ++i) {
+        written.emplace_back("a" + std::to_string(n - 1 - i), std::to_string(i));
+        xml += " " + written.back().first + "=\"" + written.back().second + "\"";
+    }
+    auto node = XmlNode::Parse(xml + "/>");
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->attributes == written);
+    EXPECT_EQ(*node->Attribute("a0"), std::to_string(n - 1));
+    auto repeated = XmlNode::Parse(xml + " a5='x'/>");
+    ASSERT_FALSE(repeated.ok());
+    EXPECT_EQ(repeated.message().rfind("repeated attribute a5", 0), 0u) << repeated.message();
+}
+
 struct FilesTest : ::testing::Test {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("vorn_common_" + std::to_string(::getpid()) + "_" +
