@@ -3,6 +3,7 @@
 // and OpenSSL's own one-shot MD5.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -82,6 +83,14 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// This thread's processor time in seconds: a one-thread comparison that a busy machine's
+// other work does not distort (wall time counts the moments the thread was not running).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One pass of the mix: 2^16 operations from the given position of the list.
 template <class Cache>
 void RunMixPass(Cache& cache, const Ops& ops) {
@@ -138,14 +147,14 @@ void BM_VLRUCacheVsPlainLru_Mix(benchmark::State& state) {
     const Ops ops(1);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         RunMixPass(cache, ops);
-        auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         RunMixPass(reference, ops);
-        auto t2 = Clock::now();
-        ours += Seconds(t1 - t0);
-        theirs += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
+        const double t2 = ThreadSeconds();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        state.SetIterationTime(t1 - t0);
     }
     const double done = kPassOps * double(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(done));

@@ -61,13 +61,17 @@ public:
 
     // A hit becomes the most recent.
     std::optional<TValue> TryGet(const TKey& key) {
-        return detail::Guarded(FaultLevel, std::optional<TValue>{}, [&]() -> std::optional<TValue> {
+        // Filled while the lock is held: building the answer after the unlock cost about a
+        // fifth of a hit on one thread.
+        std::optional<TValue> found;
+        detail::Guarded(FaultLevel, [&] {
             vorn::MutexLock lock(_locker);
             auto* entry = _entries.Find(key);
-            if (!entry) return std::nullopt;
+            if (!entry) return;
             _entries.MoveToFirst(*entry);
-            return entry->payload;
+            found.emplace(entry->payload);
         });
+        return found;
     }
 
     // Snapshots taken under the lock, in the order keys were first stored (not recency);
