@@ -49,7 +49,17 @@ inline std::string ProbeGetters(const VJsonMap& map, int depth) {
 // text may see when it is read and written again.
 inline std::string WithoutNegativeZeros(const std::string& json) {
     std::string out;
+    bool inString = false;  // a "-0" inside a text is that text's, not a number
     for (size_t i = 0; i < json.size(); ++i) {
+        if (inString || json[i] == '"') {
+            out.push_back(json[i]);
+            if (inString && json[i] == '\\' && i + 1 < json.size()) {
+                out.push_back(json[++i]);  // an escaped character, a quotation mark included
+            } else if (json[i] == '"') {
+                inString = !inString;
+            }
+            continue;
+        }
         const bool starts =
             i == 0 || json[i - 1] == '[' || json[i - 1] == ',' || json[i - 1] == ':';
         const bool ends =
