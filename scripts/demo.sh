@@ -35,14 +35,14 @@ client bob --listen 60 >"$chat_dir/bob.out" &
 bob_pid=$!
 await "$chat_dir/bob.out" "status value=Online"
 client ann --to bob --say "Hi Bob, ready for the raid?" --say "Meet me at the north gate." \
-  --listen 30 >"$chat_dir/ann.out" &
+  --listen 120 >"$chat_dir/ann.out" &
 ann_pid=$!
 await "$chat_dir/bob.out" "Meet me at the north gate." || true
 kill -INT "$bob_pid"  # Ctrl-C: bob signs out and ends
 wait "$bob_pid" || true
 client bob --to ann --say "On my way!" >>"$chat_dir/bob.out" || true
 await "$chat_dir/ann.out" "On my way!" || true
-kill -TERM "$ann_pid"
+kill -TERM "$ann_pid" 2>/dev/null || true  # unless ann has ended its listening already
 wait "$ann_pid" || true
 echo "-- what ann saw:"
 sed 's/^/   ann | /' "$chat_dir/ann.out"

@@ -227,5 +227,6 @@ TEST_F(RealtimeServerTest, RestartsOnTheSamePortAndServesAgain) {
     auto login = after.Read();
     ASSERT_TRUE(login);
     EXPECT_EQ(Envelope(*login).code(), 2000);
-    EXPECT_EQ(server->Stats().authenticated, 2u);
+    // Counted by the server's thread as the reply goes out: the client may read it first.
+    EXPECT_TRUE(server->WaitFor([](const RealtimeStats& s) { return s.authenticated == 2u; }));
 }
