@@ -279,8 +279,13 @@ void ChatClient::MarkReadWhenShown(
     const bool seen = newest && (newest->IsSelfMsg ||
                                  (shown != shownUpTo_.end() && shown->second >= newest->sequence));
     auto& printed = unreadShown_[mark];
-    if (unread != 0 && seen) {
+    // A shown conversation is marked read up to its newest message even when it counts none
+    // unread (its first snapshot may already stand there): the position is stored either way,
+    // so what comes while the role is away counts from it.
+    auto& marked = markedUpTo_[mark];
+    if (seen && (unread != 0 || newest->sequence > marked)) {
         recent->ClearUnreadCount(conversation);
+        marked = newest->sequence;
         printed = 0;
         Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", newest->sequence));
         return;

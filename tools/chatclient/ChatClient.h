@@ -97,6 +97,8 @@ private:
     // Per session mark: the highest sequence shown, and the unread count last printed.
     std::map<std::string, int64_t> shownUpTo_;
     std::map<std::string, int64_t> unreadShown_;
+    // Per session mark: the sequence up to which the conversation was marked read.
+    std::map<std::string, int64_t> markedUpTo_;
     // Conversations to look at again, by session mark: when.
     std::map<std::string, double> unreadDue_;
 };
