@@ -23,29 +23,33 @@ std::shared_ptr<CsdkDataChatRoom> CsdkChatRoom::Rooms() {
     return std::dynamic_pointer_cast<CsdkDataChatRoom>(CsdkDataService::Instance()->DataChatRoom());
 }
 
+namespace {
+// Create and join share their road: refused at once without arguments, else handed to the data
+// layer on the worker with a copy of them; every answer reaches the game on the main thread.
+template <class Args, class Callback, class Step>
+void CreateOrJoin(const Args* args, Callback callback, std::shared_ptr<CsdkDataChatRoom> (*rooms)(),
+                  Step step) {
+    auto answer = CsdkModuleAnswer::OnMainThread(std::move(callback));
+    if (!args)
+        return CsdkModuleAnswer::Queue(answer, Code::CODE_FAIL, kArgsMissing,
+                                       CsdkChatRoom::Conversation());
+    runtime::VSLoom::RunAsync([copy = *args, answer, rooms, step] {
+        auto service = rooms();
+        if (!service)
+            return CsdkModuleAnswer::Queue(answer, Code::CODE_ERROR, kNoRooms,
+                                           CsdkChatRoom::Conversation());
+        ((*service).*step)(&copy, answer);
+    });
+}
+}  // namespace
+
 void CsdkChatRoom::Create(const CsdkChatRoomCreatArg* args,
                           CsdkChatRoomDp::ChartRoomCreate onCreate) {
-    auto answer = CsdkModuleAnswer::OnMainThread(std::move(onCreate));
-    if (!args)
-        return CsdkModuleAnswer::Queue(answer, Code::CODE_FAIL, kArgsMissing, Conversation());
-    runtime::VSLoom::RunAsync([copy = *args, answer] {
-        auto rooms = Rooms();
-        if (!rooms)
-            return CsdkModuleAnswer::Queue(answer, Code::CODE_ERROR, kNoRooms, Conversation());
-        rooms->CreatList(&copy, answer);
-    });
+    CreateOrJoin(args, std::move(onCreate), &Rooms, &CsdkDataChatRoom::CreatList);
 }
 
 void CsdkChatRoom::Join(const CsdkChatRoomJoinArg* args, CsdkChatRoomDp::ChartRoomJoin onJoin) {
-    auto answer = CsdkModuleAnswer::OnMainThread(std::move(onJoin));
-    if (!args)
-        return CsdkModuleAnswer::Queue(answer, Code::CODE_FAIL, kArgsMissing, Conversation());
-    runtime::VSLoom::RunAsync([copy = *args, answer] {
-        auto rooms = Rooms();
-        if (!rooms)
-            return CsdkModuleAnswer::Queue(answer, Code::CODE_ERROR, kNoRooms, Conversation());
-        rooms->JoinList(&copy, answer);
-    });
+    CreateOrJoin(args, std::move(onJoin), &Rooms, &CsdkDataChatRoom::JoinList);
 }
 
 void CsdkChatRoom::Into(const IntoArgs* args, CsdkChatRoomDp::ChartRoomInto onInto) {
