@@ -396,12 +396,20 @@ void WriteNumber(std::string& out, T n) {
     auto r = std::to_chars(buf, buf + sizeof buf, n);
     if constexpr (std::is_floating_point_v<T>) {
         // The reader takes a number without a dot for an integer and an exponent form as
-        // such for 0, so a shortest form like 1e-07 gets its dot: 1.0e-07.
+        // such for 0, so a shortest form like 1e-07 gets its dot: 1.0e-07. A whole form past
+        // the 64-bit integers (1.8446770443709552e19 is written 18446770443709550592) would
+        // read as 0 as well and gets one too; within them it reads as the same integer.
         const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
-        const auto e = text.find('e');
-        if (e != std::string_view::npos && text.find('.') == std::string_view::npos) {
-            out.append(text.substr(0, e)).append(".0").append(text.substr(e));
-            return;
+        if (text.find('.') == std::string_view::npos) {
+            const auto e = text.find('e');
+            if (e != std::string_view::npos) {
+                out.append(text.substr(0, e)).append(".0").append(text.substr(e));
+                return;
+            }
+            if (n >= 0x1p64 || n < -0x1p63) {
+                out.append(text).append(".0");
+                return;
+            }
         }
     }
     out.append(buf, r.ptr);

@@ -98,6 +98,12 @@ TEST(VJsonTextTest, ReadAndRoundTripTable) {
         {"[1.0e-7,1.0E21]",
          [](const VJsonValue& v) { EXPECT_DOUBLE_EQ(v.AsList()[1].AsDouble(), 1e21); },
          "[1.0e-07,1.0e+21]"},
+        // So does a whole one past the 64-bit integers; within them it reads as an integer.
+        {"[18446770443709551615.,-9223372036854777856.0,4.0]",
+         [](const VJsonValue& v) {
+             EXPECT_DOUBLE_EQ(v.AsList()[0].AsDouble(), 1.844677044370955e19);
+         },
+         "[18446770443709550592.0,-9223372036854777856.0,4]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
