@@ -2,6 +2,7 @@
 // loopback, the product key passed in the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,6 +88,10 @@ auto Has(const std::string& part) {
     return [part](const std::string& line) { return line.find(part) != std::string::npos; };
 }
 
+auto StartsWith(const std::string& prefix) {
+    return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+}
+
 TEST_F(ChatClientProcessTest, TwoClientsSeeEachOthersMessagesAndEndCleanlyOnASignal) {
     auto b = Client("rb", {"--listen", "300"});
     auto bLogin = b->WaitForPrefix("login ");
@@ -122,7 +127,13 @@ TEST_F(ChatClientProcessTest, TwoClientsSeeEachOthersMessagesAndEndCleanlyOnASig
     b->Signal(SIGTERM);
     EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
     EXPECT_TRUE(b->WaitForLine(Has("signed-out code=2000"))) << b->Output();
-    EXPECT_FALSE(b->WaitForPrefix("unread ")) << "shown messages are not unread:\n" << b->Output();
+    // The conversation's count and its message batch are handed out apart, so B may print
+    // the count for the moment before the batch is shown; once shown and read, never again.
+    const auto lines = b->Lines();
+    const auto read = std::find_if(lines.begin(), lines.end(), StartsWith("read "));
+    EXPECT_EQ(std::find_if(read, lines.end(), StartsWith("unread ")), lines.end())
+        << "shown messages are not unread:\n"
+        << b->Output();
 
     // While B is away A writes two more and stays online.
     auto a2 = Client("ra", {"--to", "rb", "--say", "away 1", "--say", "away 2", "--listen", "300"});
