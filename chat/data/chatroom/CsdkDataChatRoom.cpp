@@ -188,7 +188,10 @@ void CsdkDataChatRoom::TryJoinExistGroupWhenCreate(const CreateRequest& created,
                                                    CsdkChatRoomDp::ChartRoomCreate onCreate) {
     auto hub = Hub();
     auto connection = hub ? hub->Connection() : nullptr;
-    if (!connection) return;
+    if (!connection) {
+        if (onCreate) onCreate(Code::CODE_ERROR, "CsdkChatGroupMrg is not available", nullptr);
+        return;
+    }
     CsdkChatGroupJoinReq request;
     request.groupType = created.grouptype();
     request.customId = created.customid();

@@ -107,6 +107,16 @@ TEST_F(ChatRoomTest, ACreateOfAnExistingRoomEndsInAJoinThatAnswersTheCreate) {
     EXPECT_TRUE(Topic()->ChatRoomBySessionId("1:g1"));
 }
 
+TEST_F(ChatRoomTest, ACreateOfAnExistingRoomAnswersWhenTheHubIsGoneBeforeTheJoin) {
+    CsdkChatRoomCreatArg args("world", "c1");
+    rooms->CreatList(&args, OnRoom());
+    Hub()->Dispose();  // sign-out while the create was on its way
+    AnswerCreate(0, Code::CODE_GROUP_CREATE_EXISTS);
+    EXPECT_TRUE(connection->Posts("GroupJoin").empty());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].code, Code::CODE_ERROR);
+}
+
 TEST_F(ChatRoomTest, AFailureForTheRetryListAnswersTheGameOnceAndReplaysSilently) {
     CsdkChatRoomCreatArg args("world", "c1");
     rooms->CreatList(&args, OnRoom());
