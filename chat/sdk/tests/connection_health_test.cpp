@@ -133,11 +133,15 @@ struct ConnectionHealthTest : SdkFixture {
     // One frame a second after the last one, then the worker's part of it. Heartbeats sent
     // are noted with their time.
     void Step() {
+        const int32_t keepAlive = KeepAliveId();
         Clock().Advance(kStep);
         engine.RunFrame();
         DrainWorker();
         const int32_t seq = Holder()->PingSeq();
-        if (seq != lastPingSeq) pingTimes.push_back(Now());
+        if (seq != lastPingSeq) {
+            pingTimes.push_back(Now());
+            keepAliveAtPing = keepAlive;
+        }
         lastPingSeq = seq;
     }
     // Steps until the predicate holds, for at most the given seconds of the manual clock.
@@ -159,9 +163,19 @@ struct ConnectionHealthTest : SdkFixture {
         EXPECT_TRUE(StepUntil([&] { return pingTimes.size() >= want; }, 70.0 * n));
         return pingTimes.empty() ? 0 : pingTimes.back();
     }
-    // The last heartbeat's answer has arrived.
+    static int32_t KeepAliveId() {
+        auto managers = CsdkChatConnService::Instance()->Managers();
+        auto tick = managers ? managers->csdkChatConnTickWrapper : nullptr;
+        return tick ? tick->KeepAliveTaskID() : -1;
+    }
+    // An answer to the last heartbeat has been handled whole. The holder clears the count
+    // first and arms the keep-alive countdown last, on the socket's thread: a test that moved
+    // the clock as soon as the count read 0 could move it under the handler.
+    bool AnswerHandled() const {
+        return Holder()->PingWc() == 0 && KeepAliveId() != keepAliveAtPing;
+    }
     bool Answered() {
-        return Pump([] { return Holder()->PingWc() == 0; });
+        return Pump([this] { return AnswerHandled(); });
     }
     std::string State() {
         const auto server = Realtime().Stats();
@@ -271,6 +285,8 @@ struct ConnectionHealthTest : SdkFixture {
 
     double onlineAt = 0;
     int32_t lastPingSeq = 0;
+    // The keep-alive countdown's id when the last heartbeat went out.
+    int32_t keepAliveAtPing = -1;
     std::vector<double> pingTimes;
 };
 
@@ -298,7 +314,7 @@ TEST_P(HeartbeatLagTest, TheIntervalAfterAnAnswerFollowsItsLag) {
             return s.repliesHeld >= static_cast<size_t>(row.lag);
         }));
         Realtime().HoldReplies(false);
-        ReleaseHeldUntil([] { return Holder()->PingWc() == 0; });
+        ReleaseHeldUntil([this] { return AnswerHandled(); });
     } else if (row.lag < 0) {
         // No answer on the wire comes from the future: the bus carries one.
         VCEventCenter::Instance()->Send(VCEventKeys::RealtimePong,
@@ -333,7 +349,7 @@ TEST_F(ConnectionHealthTest, KeepAliveHeartbeatAndFourUnansweredHeartbeatsReconn
     NextPings(3);
     ASSERT_TRUE(
         Realtime().WaitFor([](const chatd::RealtimeStats& s) { return s.repliesHeld >= 3; }));
-    ReleaseHeldUntil([] { return Holder()->PingWc() == 0; });
+    ReleaseHeldUntil([this] { return AnswerHandled(); });
     const double answeredAt = Now();
 
     // 9, 42, 75 and 108 s later: four heartbeats without an answer.
