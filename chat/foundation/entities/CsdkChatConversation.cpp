@@ -77,13 +77,16 @@ void CsdkChatConversation::SetUserProfile(std::shared_ptr<CsdkChatUserProfile> p
 
 void CsdkChatConversation::SetUserProfile(const CsdkCharUserBaseInfo& baseInfo) {
     vorn::MutexLock lock(m_mutex);
-    if (!m_userProfile) m_userProfile = std::make_shared<CsdkChatUserProfile>();
-    m_userProfile->uid = baseInfo.uid;
-    m_userProfile->avatarUrl = baseInfo.avatarUrl;
-    m_userProfile->roleId = baseInfo.roleId;
-    m_userProfile->roleName = baseInfo.roleName;
-    m_userProfile->serverId = baseInfo.serverId;
-    m_userProfile->gender = baseInfo.gender;
+    // A fresh record: the one held may be the profile cache's, in another thread's hands.
+    auto updated = m_userProfile ? std::make_shared<CsdkChatUserProfile>(*m_userProfile)
+                                 : std::make_shared<CsdkChatUserProfile>();
+    updated->uid = baseInfo.uid;
+    updated->avatarUrl = baseInfo.avatarUrl;
+    updated->roleId = baseInfo.roleId;
+    updated->roleName = baseInfo.roleName;
+    updated->serverId = baseInfo.serverId;
+    updated->gender = baseInfo.gender;
+    m_userProfile = std::move(updated);
 }
 
 std::shared_ptr<CsdkChatRoomStruct> CsdkChatConversation::ChatRoomStruct() const {

@@ -67,8 +67,8 @@ public:
     // The other role of a single conversation.
     std::shared_ptr<CsdkChatUserProfile> UserProfile() const;
     void SetUserProfile(std::shared_ptr<CsdkChatUserProfile> profile);
-    // Copies uid, avatarUrl, roleId, roleName, serverId and gender into the profile (a new one
-    // when there is none yet).
+    // Copies uid, avatarUrl, roleId, roleName, serverId and gender into the profile: into a
+    // copy of the one held (others may hold it too), or a new one when there is none yet.
     void SetUserProfile(const CsdkCharUserBaseInfo& baseInfo);
 
     // The room of a chat-room or custom conversation.

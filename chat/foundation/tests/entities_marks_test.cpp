@@ -118,10 +118,14 @@ TEST_F(ConversationKeysTest, SetUserProfileFromSenderFillsOrCreatesTheProfile) {
     existing->actToken = "t";
     cc.SetUserProfile(existing);
     cc.SetUserProfile(info);
-    EXPECT_EQ(cc.UserProfile(), existing);
-    EXPECT_EQ(existing->uid, "u9");
-    EXPECT_EQ(existing->gender, 2);
-    EXPECT_EQ(existing->actToken, "t");
+    const auto updated = cc.UserProfile();
+    EXPECT_EQ(updated->uid, "u9");
+    EXPECT_EQ(updated->gender, 2);
+    EXPECT_EQ(updated->actToken, "t");  // what the copy does not name stays
+    // The record held before may be another holder's (the profile cache's, read on the
+    // socket's thread): it is replaced, not written into.
+    EXPECT_NE(updated, existing);
+    EXPECT_EQ(existing->uid, "old");
 }
 
 TEST_F(ConversationKeysTest, RoomCountGoesIntoAnOwnConfigurationNotTheSharedDefault) {
