@@ -364,13 +364,14 @@ std::optional<ChatdReply> ChatdHttpServer::CheckHeaders(const httplib::Request& 
 
 bool ChatdHttpServer::UseNonce(const std::string& nonce, int64_t now) {
     MutexLock lock(mutex_);
-    for (auto it = nonces_.begin(); it != nonces_.end();) {
-        if (now - it->second > 2 * options_.timestampWindowMs)
-            it = nonces_.erase(it);
-        else
-            ++it;
+    while (!noncesByTime_.empty() &&
+           now - noncesByTime_.begin()->first > 2 * options_.timestampWindowMs) {
+        nonces_.erase(noncesByTime_.begin()->second);
+        noncesByTime_.erase(noncesByTime_.begin());
     }
-    return nonces_.emplace(nonce, now).second;
+    if (!nonces_.insert(nonce).second) return false;
+    noncesByTime_.emplace(now, nonce);
+    return true;
 }
 
 void ChatdHttpServer::HandleApi(const ChatdRoute& route, const httplib::Request& req,

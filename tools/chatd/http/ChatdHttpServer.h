@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -133,7 +134,10 @@ private:
     std::map<std::string, ChatdRoute> routes_ GUARDED_BY(mutex_);
     std::vector<std::string> routeOrder_ GUARDED_BY(mutex_);
     std::map<std::string, ChatdFault> faults_ GUARDED_BY(mutex_);
-    std::map<std::string, int64_t> nonces_ GUARDED_BY(mutex_);
+    // The nonces of the last two time windows, and the same by the time each was used, so
+    // that forgetting the old ones does not walk the rest on every request.
+    std::set<std::string> nonces_ GUARDED_BY(mutex_);
+    std::multimap<int64_t, std::string> noncesByTime_ GUARDED_BY(mutex_);
     std::vector<ChatdRecordedRequest> requests_ GUARDED_BY(mutex_);
     std::vector<::logtracer::client::v1::LogReportRequest> logReports_ GUARDED_BY(mutex_);
     uint64_t traceCounter_ GUARDED_BY(mutex_) = 0;
