@@ -77,24 +77,27 @@ std::shared_ptr<GameObject> CsdkUiToolkit::AddTemplateAtSceneObject(GameObject* 
     return copy;
 }
 
-void CsdkUiToolkit::ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+namespace {
+
+// Shown: opaque and taking input; hidden: transparent and letting input through.
+void SetCanvasGroupShown(engine::ui::CanvasGroup* canvasGroup, bool shown) {
     if (!canvasGroup) {
         Debug::LogError("canvasGroup is null");
         return;
     }
-    canvasGroup->SetAlpha(1);
-    canvasGroup->SetInteractable(true);
-    canvasGroup->SetBlocksRaycasts(true);
+    canvasGroup->SetAlpha(shown ? 1 : 0);
+    canvasGroup->SetInteractable(shown);
+    canvasGroup->SetBlocksRaycasts(shown);
+}
+
+}  // namespace
+
+void CsdkUiToolkit::ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+    SetCanvasGroupShown(canvasGroup, true);
 }
 
 void CsdkUiToolkit::HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
-    if (!canvasGroup) {
-        Debug::LogError("canvasGroup is null");
-        return;
-    }
-    canvasGroup->SetAlpha(0);
-    canvasGroup->SetInteractable(false);
-    canvasGroup->SetBlocksRaycasts(false);
+    SetCanvasGroupShown(canvasGroup, false);
 }
 
 std::shared_ptr<engine::ui::Sprite> CsdkUiToolkit::LoadSpriteByPath(const std::string& path) {
