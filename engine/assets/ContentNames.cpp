@@ -19,7 +19,7 @@ bool AllLowerHex(std::string_view text, size_t length) {
 }  // namespace
 
 bool ContentNames::IsSafeName(std::string_view name) {
-    if (name.empty() || name.size() > 200) return false;
+    if (name.empty() || name.size() > 200 || name == ".") return false;
     if (name.find("..") != std::string_view::npos) return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '|') return false;

@@ -8,8 +8,8 @@ namespace vorn::engine::assets {
 // manifests, the download service's messages) before they name a folder, a file, a URL or a
 // field of the download list. Each answers true for a text that is safe for its use.
 struct ContentNames {
-    // A package or bundle name: non-empty, at most 200 bytes, no "/", "\", "..", "|", CR, LF,
-    // NUL or other control characters.
+    // A package or bundle name: non-empty, at most 200 bytes, not ".", no "/", "\", "..", "|",
+    // CR, LF, NUL or other control characters.
     static bool IsSafeName(std::string_view name);
     // A bundle identifier in the cache: 64 lower-case hex digits (a SHA-256).
     static bool IsHexId(std::string_view id);

@@ -68,6 +68,19 @@ TEST(PackageManifestTest, RefusesEntriesThatWouldNameSomethingElse) {
         EXPECT_FALSE(PackageManifest::Parse(text)) << text;
 }
 
+// Package and bundle names become folder and file names: none may step out of its folder or
+// be the folder itself.
+TEST(PackageManifestTest, SafeNamesNameOneEntryInsideTheirFolder) {
+    for (const char* name : {"login", "a.b", ".hidden", "x.", "dlls_v2-3"})
+        EXPECT_TRUE(ContentNames::IsSafeName(name)) << name;
+    for (const std::string& name :
+         {std::string(), std::string("."), std::string(".."), std::string("a..b"),
+          std::string("a/b"), std::string("a\\b"), std::string("a|b"), std::string("a\nb"),
+          std::string("a\x7f"), std::string("a\0b", 3), std::string(201, 'n')})
+        EXPECT_FALSE(ContentNames::IsSafeName(name)) << name;
+    EXPECT_TRUE(ContentNames::IsSafeName(std::string(200, 'n')));
+}
+
 TEST(PackageManifestTest, VersionTextsArePlainTokens) {
     const std::pair<const char*, const char*> accepted[] = {
         {"1.2.3", "1.2.3"}, {"  v2_b-3\r\n", "v2_b-3"}, {"2026.01.05", "2026.01.05"}};
