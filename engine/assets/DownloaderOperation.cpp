@@ -34,7 +34,7 @@ void DownloaderOperation::OnStart() {
         const auto& info = list[i];
         if (info.fileSystem && info.fileSystem->Exists(info.bundle)) {
             ++doneCount_;
-            doneBytes_ += info.bundle.fileSize;
+            doneBytes_ = AddSizes(doneBytes_, info.bundle.fileSize);
             continue;
         }
         auto cache = std::dynamic_pointer_cast<CacheFileSystem>(info.fileSystem);
@@ -95,7 +95,7 @@ void DownloaderOperation::OnUpdate() {
             auto committed = cache->CommitVerified(info.bundle);
             if (committed) {
                 ++doneCount_;
-                doneBytes_ += info.bundle.fileSize;
+                doneBytes_ = AddSizes(doneBytes_, info.bundle.fileSize);
                 continue;
             }
             item.error = committed.message();
@@ -109,7 +109,7 @@ void DownloaderOperation::OnUpdate() {
 
 void DownloaderOperation::Settle() {
     SetCurrentCount(doneCount_);
-    SetCurrentBytes(doneBytes_ + (downloader_ ? downloader_->bytesInFlight() : 0));
+    SetCurrentBytes(AddSizes(doneBytes_, downloader_ ? downloader_->bytesInFlight() : 0));
     if (waitingFor_ > 0) return;
     downloader_.reset();
     if (failures_ > 0)

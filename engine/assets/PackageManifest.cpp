@@ -76,9 +76,13 @@ Result<PackageManifest> PackageManifest::Parse(std::string_view json) {
     if (bundles == doc.end() || !bundles->is_array())
         return Error{-1, "manifest: \"Bundles\" is missing or not a list"};
     std::set<std::string> names, assets;
+    int64_t totalSize = 0;
     for (size_t i = 0; i < bundles->size(); ++i) {
         auto b = ReadBundle((*bundles)[i], i);
         if (!b) return std::move(b).error();
+        // A total that wraps would read as nothing (or less) to download.
+        if (__builtin_add_overflow(totalSize, b->fileSize, &totalSize))
+            return Error{-1, "manifest: the bundles' sizes add up to more than 64 bits hold"};
         if (!names.insert(b->bundleName).second)
             return Error{-1, "manifest: bundle \"" + b->bundleName + "\" is listed twice"};
         if (!assets.insert(b->asset).second)
@@ -125,6 +129,11 @@ Result<std::string> PackageManifest::ParseVersion(std::string_view text) {
     if (!ContentNames::IsPlainToken(token))
         return Error{-1, "version: \"" + token.substr(0, 64) + "\" is not a plain token"};
     return token;
+}
+
+int64_t AddSizes(int64_t total, int64_t size) {
+    int64_t sum = 0;
+    return __builtin_add_overflow(total, size, &sum) ? INT64_MAX : sum;
 }
 
 const ManifestBundle* PackageManifest::FindByAsset(std::string_view location) const {

@@ -63,4 +63,10 @@ struct PackageManifest {
     const ManifestBundle* FindByBundle(std::string_view bundleName) const;
 };
 
+// A total of declared sizes (bytes, never negative): held at the largest 64-bit count instead
+// of wrapping. A manifest whose sizes do not add up within 64 bits is refused when read, but
+// totals over several packages can still reach the limit; they then read as more than can
+// ever be fetched, never as nothing due.
+int64_t AddSizes(int64_t total, int64_t size);
+
 }  // namespace vorn::engine::assets

@@ -13,7 +13,8 @@ ResourceDownloaderOperation::ResourceDownloaderOperation(std::string packageName
       maxNumber_(downloadingMaxNumber),
       tryAgain_(failedTryAgain),
       timeout_(timeout) {
-    for (const auto& info : downloadList_) totalBytes_ += info.bundle.fileSize;
+    for (const auto& info : downloadList_)
+        totalBytes_ = AddSizes(totalBytes_, info.bundle.fileSize);
 }
 
 void ResourceDownloaderOperation::BeginDownload() {

@@ -30,10 +30,17 @@ TEST(PackageManifestTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(parsed->bundles[0].StoredName(), kHash + ".unity");
     EXPECT_EQ(parsed->FindByAsset("Assets/Pack/Dlls/dep.txt")->bundleName, "dep.txt");
     EXPECT_EQ(parsed->FindByAsset("Assets/Pack/Dlls/dep"), nullptr);
+
+    // Sizes that add up to exactly the largest count still read.
+    auto largest = Sample();
+    largest.bundles[0].fileSize = INT64_MAX;
+    EXPECT_TRUE(PackageManifest::Parse(largest.ToJson()));
+    EXPECT_EQ(AddSizes(INT64_MAX - 1, 1), INT64_MAX);
+    EXPECT_EQ(AddSizes(INT64_MAX, INT64_MAX), INT64_MAX);
 }
 
 // One bad entry refuses the whole document: each of these texts would later name a path, a
-// URL or a field of the download list.
+// URL or a field of the download list, or its sizes could not be added up.
 TEST(PackageManifestTest, RefusesEntriesThatWouldNameSomethingElse) {
     struct Case {
         const char* what;
@@ -51,6 +58,8 @@ TEST(PackageManifestTest, RefusesEntriesThatWouldNameSomethingElse) {
         {"bad crc", [](auto& m) { m.bundles[0].fileCrc = "12|4"; }},
         {"extension with a slash", [](auto& m) { m.bundles[0].fileExtension = "./x"; }},
         {"negative size", [](auto& m) { m.bundles[0].fileSize = -1; }},
+        {"sizes past 64 bits",
+         [](auto& m) { m.bundles[0].fileSize = m.bundles[1].fileSize = int64_t{1} << 62; }},
         {"version with a blank", [](auto& m) { m.packageVersion = "1 2"; }},
         {"package name with a slash", [](auto& m) { m.packageName = "../login"; }},
         {"bundle listed twice", [](auto& m) { m.bundles[1].bundleName = m.bundles[0].bundleName; }},

@@ -11,6 +11,7 @@ namespace vorn::launcher {
 using engine::Coroutine;
 using engine::Debug;
 using engine::Task;
+using engine::assets::AddSizes;
 
 struct PackageManager::State {
     std::vector<std::shared_ptr<PackageInfo>> packages;  // first-seen order
@@ -50,7 +51,7 @@ std::vector<std::shared_ptr<PackageInfo>> PackageManager::GetPackages(PackageTyp
 
 int64_t PackageManager::GetTotalSize(PackageType type) const {
     int64_t total = 0;
-    for (const auto& p : GetPackages(type)) total += p->TotalDownloadBytes();
+    for (const auto& p : GetPackages(type)) total = AddSizes(total, p->TotalDownloadBytes());
     return total;
 }
 
@@ -128,7 +129,7 @@ Coroutine PackageManager::CheckUpdatesSteps(std::vector<std::shared_ptr<PackageI
     for (const auto& p : packages) {  // one after the other, never in parallel
         auto canUpdate = p->CanUpdate();
         const bool due = co_await canUpdate;
-        if (due) total += p->TotalDownloadBytes();
+        if (due) total = AddSizes(total, p->TotalDownloadBytes());
     }
     result->Resolve(total);
 }
@@ -145,7 +146,7 @@ Coroutine PackageManager::ProgressSteps(std::shared_ptr<State> state,
                                         std::vector<std::shared_ptr<PackageInfo>> packages,
                                         std::vector<Task<bool>> downloads) {
     int64_t total = 0;
-    for (const auto& p : packages) total += p->TotalDownloadBytes();
+    for (const auto& p : packages) total = AddSizes(total, p->TotalDownloadBytes());
     if (total < 1 || !state->progress) co_return;
     auto allEnded = [&downloads] {
         return std::all_of(downloads.begin(), downloads.end(),
@@ -153,7 +154,7 @@ Coroutine PackageManager::ProgressSteps(std::shared_ptr<State> state,
     };
     for (;;) {
         int64_t done = 0;
-        for (const auto& p : packages) done += p->CurrentDownloadBytes();
+        for (const auto& p : packages) done = AddSizes(done, p->CurrentDownloadBytes());
         const double share = static_cast<double>(done) / static_cast<double>(total);
         state->progress(static_cast<float>(std::clamp(share, 0.0, 1.0)));
         // Ends also once every download has ended, so it never spins after they are done.
@@ -174,7 +175,7 @@ Coroutine PackageManager::DownloadSteps(std::shared_ptr<State> state,
     for (const auto& p : packages) {
         p->DownloadErrorCallback = onError;
         if (p->downloader()) p->downloader()->DownloadErrorCallback = onError;
-        total += p->TotalDownloadBytes();
+        total = AddSizes(total, p->TotalDownloadBytes());
     }
     auto allowed = state->checker.CanDownloadAsync(total, std::move(handler));
     const bool mayDownload = co_await allowed;

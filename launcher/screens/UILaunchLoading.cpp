@@ -97,8 +97,8 @@ void UILaunchLoading::Update() {
     int64_t current = 0, total = 0;
     for (const auto& package : _packages) {
         if (!package) continue;
-        current += package->CurrentDownloadBytes();
-        total += package->TotalDownloadBytes();
+        current = engine::assets::AddSizes(current, package->CurrentDownloadBytes());
+        total = engine::assets::AddSizes(total, package->TotalDownloadBytes());
     }
     auto* engine = engine::Engine::Current();
     const float dt = engine ? static_cast<float>(engine->deltaTime()) : 0;

@@ -269,6 +269,27 @@ TEST_F(LauncherFlowTest, ACellularCancelShowsTheRetryBoxAndTheRetryRunsAgain) {
     EXPECT_TRUE(Frames([&] { return Entered(); }));
 }
 
+// Sizes that wrap past 64 bits would make the total due negative and skip the download: the
+// manifest is refused, the update step keeps asking, and the game is not entered without its
+// files.
+TEST_F(LauncherFlowTest, AManifestWhoseSizesOverflowIsRefusedAndTheGameIsNotEntered) {
+    ShipDemoPackages();
+    auto hostile = tools::PackageBuilder::BuildFromAssets(
+        "login", "2.0", {{"Assets/Login/A.bytes", "a"}, {"Assets/Login/B.bytes", "b"}},
+        (served / "login").string());
+    ASSERT_TRUE(hostile) << hostile.message();
+    for (auto& bundle : hostile->bundles) bundle.fileSize = int64_t{1} << 62;
+    Serve("login/login_2.0.json", hostile->ToJson());
+    Launch(32);
+    const std::string refused = "[login] 更新包清单失败：manifest: the bundles' sizes add up";
+    ASSERT_TRUE(Frames([&] { return log->Count(LogType::Warning, refused) >= 2; }));
+    EXPECT_FALSE(Sent("update_check"));
+    EXPECT_FALSE(Sent("enter_login"));
+    EXPECT_FALSE(Entered());
+    EXPECT_EQ(engine::assets::AssetPackages::GetPackage("login")->GetPackageVersion(),
+              tools::DemoGameContent::kVersion);
+}
+
 TEST_F(LauncherFlowTest, ATooOldAppOpensItsPageOrTheStoreAndQuits) {
     struct Case {
         const char* url;
