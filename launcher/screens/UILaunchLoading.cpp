@@ -137,6 +137,7 @@ void UILaunchLoading::Dispose() {
 // --- download texts ---------------------------------------------------------------------------
 
 void UILaunchLoading::StartLoading() {
+    _packages.clear();
     PlayLoopWait(LoopStatus::Out);
     SetActive(loadingInfoGo, true);
 }

@@ -52,7 +52,8 @@ public:
     std::vector<std::shared_ptr<engine::AudioClip>> audioClipList;
 
     // --- driven by the start-up flow -----------------------------------------------------------
-    // The waiting loop ends and the download information shows.
+    // The waiting loop ends and the download information shows, for a run whose packages are
+    // added next: the list starts empty (a later run reuses the screen).
     void StartLoading();
     void AddPackage(std::shared_ptr<PackageInfo> package) {
         _packages.push_back(std::move(package));

@@ -25,6 +25,7 @@
 #include "launcher/ship/ShipDataTable.h"
 #include "launcher/tests/LauncherFixture.h"
 #include "launcher/util/ComponentCreateSwitch.h"
+#include "launcher/util/FileSize.h"
 #include "platform/adapter/SDK.h"
 #include "platform/adapter/SDKInit.h"
 #include "platform/crash/BuglyInit.h"
@@ -262,6 +263,13 @@ TEST_F(LauncherFlowTest, ACellularCancelShowsTheRetryBoxAndTheRetryRunsAgain) {
 
     engine::Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     PressOk();  // the retry box
+    // The screen of the first run shows the second run's packages once each.
+    ASSERT_TRUE(Frames([&] { return Sent("download_complete"); }));
+    engine->RunFrames(1);
+    auto loading = engine->FindObjectOfType<UILaunchLoading>();
+    ASSERT_NE(loading, nullptr);
+    const auto total = static_cast<float>(Event("update_check", 1)["total_bytes"].get<int64_t>());
+    EXPECT_EQ(loading->updateSizeTxt->text(), FileSize::Get(total) + "/" + FileSize::Get(total));
     ASSERT_TRUE(Frames([&] { return Sent("complete"); }));
     EXPECT_EQ(Count("start"), 2);
     EXPECT_EQ(Count("config_loaded"), 2);
