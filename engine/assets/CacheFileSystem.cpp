@@ -9,14 +9,20 @@
 namespace vorn::engine::assets {
 namespace fs = std::filesystem;
 
+Result<void> VerifyBytes(const std::string& bytes, const ManifestBundle& bundle,
+                         const std::string& path) {
+    if (static_cast<int64_t>(bytes.size()) != bundle.fileSize)
+        return Error{-1, path + ": size " + std::to_string(bytes.size()) + " instead of " +
+                             std::to_string(bundle.fileSize)};
+    if (FileDigest::Of(bytes).sha256 != bundle.fileHash)
+        return Error{-1, path + ": the hash does not match the manifest"};
+    return Ok();
+}
+
 Result<std::string> ReadVerified(const std::string& path, const ManifestBundle& bundle) {
     auto bytes = AtomicFile::Read(path);
     if (!bytes) return bytes;
-    if (static_cast<int64_t>(bytes->size()) != bundle.fileSize)
-        return Error{-1, path + ": size " + std::to_string(bytes->size()) + " instead of " +
-                             std::to_string(bundle.fileSize)};
-    if (FileDigest::Of(*bytes).sha256 != bundle.fileHash)
-        return Error{-1, path + ": the hash does not match the manifest"};
+    if (auto verified = VerifyBytes(*bytes, bundle, path); !verified) return verified.error();
     return bytes;
 }
 
@@ -29,6 +35,10 @@ CacheFileSystem::CacheFileSystem(std::string packageName, CacheFileSystemParamet
 std::string CacheFileSystem::DefaultRoot(const std::string& persistentDataPath,
                                          const std::string& packageName) {
     return persistentDataPath + "/Packages/" + packageName;
+}
+
+std::string CacheFileSystem::DamagedShippedListPath(const std::string& root) {
+    return root + "/damaged_shipped.txt";
 }
 
 std::string CacheFileSystem::DataFileName(const std::string& extension, bool appendExtension) {

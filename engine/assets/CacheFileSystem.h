@@ -39,6 +39,8 @@ struct CacheInfo {
 //   <root>/CacheFiles/<first two characters of the id>/<id>/__info
 //   <root>/Manifests/<package>_<version>.json      manifests fetched from the host
 //   <root>/Manifests/<package>.version             the version whose files are all present
+//   <root>/damaged_shipped.txt                     ids of shipped files found damaged, one a
+//                                                  line (kept by the BuiltinFileSystem)
 //
 // where the id is the bundle's SHA-256 (its cache identifier). "__info" is UTF-8 text of two
 // lines, each ending in a line feed: the data file's CRC as the manifest states it, then its
@@ -54,6 +56,7 @@ public:
 
     static std::string DefaultRoot(const std::string& persistentDataPath,
                                    const std::string& packageName);
+    static std::string DamagedShippedListPath(const std::string& root);
     static std::string DataFileName(const std::string& extension, bool appendExtension);
     static std::string InfoText(const std::string& crc, int64_t size);
     static Result<CacheInfo> ParseInfo(const std::string& text);

@@ -29,7 +29,10 @@ struct BundleInfo {
     std::shared_ptr<IFileSystem> fileSystem;
 };
 
-// Reads a whole file and checks it against the bundle's size and SHA-256.
+// Checks a file's bytes against the bundle's size and SHA-256; `path` names it in the error.
+Result<void> VerifyBytes(const std::string& bytes, const ManifestBundle& bundle,
+                         const std::string& path);
+// Reads a whole file and checks it as VerifyBytes does.
 Result<std::string> ReadVerified(const std::string& path, const ManifestBundle& bundle);
 
 }  // namespace vorn::engine::assets

@@ -236,6 +236,9 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(
     if (cacheParameters.rootDirectory.empty())
         cacheParameters.rootDirectory =
             CacheFileSystem::DefaultRoot(Application::persistentDataPath(), name_);
+    if (builtinParameters.damagedListPath.empty())
+        builtinParameters.damagedListPath =
+            CacheFileSystem::DamagedShippedListPath(cacheParameters.rootDirectory);
     builtin_ = std::make_shared<BuiltinFileSystem>(name_, std::move(builtinParameters));
     cache_ = std::make_shared<CacheFileSystem>(name_, std::move(cacheParameters));
     initialized_ = false;

@@ -120,7 +120,8 @@ private:
 // A named package of the asset-package system. After InitializeAsync it knows its active
 // manifest (the cached one whose files are all present, else the shipped one, else none),
 // asks the host for the newest version, moves to a version's manifest, makes a downloader
-// for every file neither shipped nor cached, and loads assets, texts, raw bytes and scenes.
+// for every file neither shipped (intact) nor cached, and loads assets, texts, raw bytes and
+// scenes.
 // The version whose files are all present is written down only once its downloader has
 // succeeded, so an interrupted update leaves the old content loadable. Main thread.
 class ResourcePackage : public std::enable_shared_from_this<ResourcePackage> {

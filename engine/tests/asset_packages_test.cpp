@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/assets/AssetPackages.h"
+#include "engine/assets/BuiltinFileSystem.h"
 #include "engine/assets/OperationSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -264,6 +265,48 @@ TEST_F(AssetPackagesTest, ShippedPackagesLoadWithoutAnyHost) {
     EXPECT_TRUE(AssetPackages::RemovePackage("launcher"));
     EXPECT_EQ(AssetPackages::TryGetPackage("launcher"), nullptr);
     EXPECT_THROW(AssetPackages::CreatePackage("../x"), std::invalid_argument);
+}
+
+// A shipped file that does not match its manifest counts as missing from when it is found (a
+// short one at once, a spoiled one of the right size once read: nothing is hashed at start),
+// with one warning each; the package fetches it into its cache, and later starts read it
+// from there without asking again.
+TEST_F(AssetPackagesTest, DamagedShippedFilesAreFetchedLikeMissingOnes) {
+    const std::string shipped =
+        BuiltinFileSystem::DefaultRoot(Application::streamingAssetsPath(), "login");
+    auto manifest = tools::PackageBuilder::BuildFromAssets("login", "v1", v1, shipped);
+    ASSERT_TRUE(manifest) << manifest.message();
+    const auto game = *manifest->FindByAsset("Assets/Pack/Dlls/Game.bytes");
+    const auto meta = *manifest->FindByAsset("Assets/Pack/Dlls/Meta.bytes");
+    {
+        std::fstream f(shipped + "/" + game.StoredName(),
+                       std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(100);
+        f.put('X');
+    }
+    fs::resize_file(shipped + "/" + meta.StoredName(), 1000);
+    LogCapture log;
+
+    auto package = Init();
+    EXPECT_EQ(package->CreateResourceDownloader(10, 2)->TotalDownloadCount(), 1);
+    for (int read = 0; read < 2; ++read)
+        EXPECT_FALSE(package->LoadAssetSync(game.asset)->IsValid());
+    auto downloader = package->CreateResourceDownloader(10, 2);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 2);
+    Download(*downloader);
+    EXPECT_EQ(host->Hits("*"), 2);
+    EXPECT_EQ(package->LoadAssetSync(game.asset)->GetRawFileData(), v1[game.asset]);
+    EXPECT_EQ(package->LoadAssetSync(meta.asset)->GetRawFileData(), v1[meta.asset]);
+
+    Restart();
+    host->ClearRequests();
+    auto again = Init();
+    EXPECT_EQ(again->CreateResourceDownloader(10, 2)->TotalDownloadCount(), 0);
+    EXPECT_EQ(again->LoadAssetSync(game.asset)->GetRawFileData(), v1[game.asset]);
+    EXPECT_EQ(again->LoadAssetSync("Assets/Login/Login.unity")->GetRawFileText(), "LoginScene");
+    EXPECT_EQ(host->Hits("*"), 0);
+    EXPECT_EQ(log.Count(LogType::Warning, "is damaged"), 2);
+    EXPECT_EQ(log.Count(LogType::Warning, "shipped bundle " + game.bundleName + " is damaged"), 1);
 }
 
 TEST_F(AssetPackagesTest, ScenesLoadByTheNameTheirFileHolds) {
