@@ -1,9 +1,12 @@
 #include "engine/core/Engine.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
@@ -13,6 +16,11 @@ namespace vorn::engine {
 namespace {
 std::atomic<Engine*> g_current{nullptr};
 std::atomic<uint64_t> g_nextRunId{1};
+
+// What a refusal names (a view, so the main thread's calls copy nothing).
+std::string_view NameOf(const GameObject* object) {
+    return object ? std::string_view(object->name()) : std::string_view("null");
+}
 }  // namespace
 
 Engine::Engine(std::shared_ptr<Clock> clock)
@@ -47,6 +55,18 @@ void Engine::RequireMainThread(const char* operation) const {
 #else
     (void)operation;
 #endif
+}
+
+bool Engine::RefusedOffMainThread(const char* operation, std::string_view object) const {
+    if (std::this_thread::get_id() == mainThread_) return false;
+    std::ostringstream caller;
+    caller << "thread " << std::this_thread::get_id();
+    char name[16] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0])
+        caller << " (\"" << name << "\")";
+    Debug::LogError(std::string(operation) + " of \"" + std::string(object) + "\" refused on " +
+                    caller.str() + ": scene objects are made and destroyed on the main thread");
+    return true;
 }
 
 Engine* Engine::Current() {
@@ -218,7 +238,7 @@ void Engine::SetFocused(bool focused) {
 // --- objects ------------------------------------------------------------------------------
 
 std::shared_ptr<GameObject> Engine::CreateGameObject(const std::string& name) {
-    RequireMainThread("GameObject::Create");
+    if (RefusedOffMainThread("GameObject::Create", name)) return nullptr;
     auto o = std::shared_ptr<GameObject>(new GameObject(*this, name));
     objects_.push_back(o);
     return o;
@@ -276,7 +296,7 @@ void Engine::DeactivateTree(GameObject& o) {
 }
 
 void Engine::Destroy(GameObject* object) {
-    RequireMainThread("Destroy");
+    if (RefusedOffMainThread("Destroy", NameOf(object))) return;
     if (!object || object->destroyed_ || object->pendingDestroy_ || object->destroying_) return;
     if (!inFrame_) {
         DestroyNow(*object);
@@ -287,7 +307,9 @@ void Engine::Destroy(GameObject* object) {
 }
 
 void Engine::Destroy(Component* component) {
-    RequireMainThread("Destroy");
+    if (RefusedOffMainThread("Destroy (component)",
+                             NameOf(component ? component->gameObject() : nullptr)))
+        return;
     if (!component || component->destroyed_ || component->pendingDestroy_ || component->destroying_)
         return;
     if (!inFrame_) {
@@ -299,7 +321,7 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::DestroyImmediate(GameObject* object) {
-    RequireMainThread("DestroyImmediate");
+    if (RefusedOffMainThread("DestroyImmediate", NameOf(object))) return;
     if (object && !object->destroyed_ && !object->destroying_) DestroyNow(*object);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,9 +33,13 @@ public:
     // True on the main thread of the current engine; false without one.
     static bool IsMainThread();
     // Scene objects (and the UI's shared state) belong to the main thread. A debug build stops
-    // the process with a report when another thread creates, destroys, activates or adds to
-    // one (a worker or I/O thread must post that work); a release build does not check.
+    // the process with a report when another thread activates one or adds to it (a worker or
+    // I/O thread must post that work); a release build does not check.
     void RequireMainThread(const char* operation) const;
+    // Making and destroying scene objects is refused off the main thread in every build (one
+    // thread-id compare): true, and one error naming the caller's thread and the object, when
+    // the call must not go on.
+    bool RefusedOffMainThread(const char* operation, std::string_view object) const;
     std::thread::id mainThreadId() const { return mainThread_; }
     // Distinct for every engine made in this process: state that belongs to one run of the
     // application (a quit, say) can tell a later engine from the one it was recorded with.
@@ -96,8 +101,10 @@ public:
     bool isFocused() const { return focused_; }
 
     // --- objects ------------------------------------------------------------------------
+    // Null off the main thread (refused).
     std::shared_ptr<GameObject> CreateGameObject(const std::string& name);
-    // Destruction takes effect at the end of the frame (now, outside a frame).
+    // Destruction takes effect at the end of the frame (now, outside a frame). Refused off the
+    // main thread.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
     void DestroyImmediate(GameObject* object);

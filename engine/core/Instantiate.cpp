@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace vorn::engine {
@@ -36,6 +37,9 @@ void CopyTree(const GameObject& original, GameObject* parent,
 }  // namespace
 
 std::shared_ptr<GameObject> Instantiate(const GameObject& original, GameObject* parent) {
+    if (auto* engine = Engine::Current();
+        engine && engine->RefusedOffMainThread("Instantiate", original.name()))
+        return nullptr;
     CloneMap map;
     std::vector<std::shared_ptr<GameObject>> made;
     std::vector<Copied> order;

@@ -52,7 +52,7 @@ public:
 // A copy of an object and everything below it, under parent (a root object when null), with
 // the same names, tags, activity and layers. Components that are not Cloneable are left out and
 // reported as a warning. The copies' Awake and OnEnable run once the whole copy is made and
-// its references are remapped. Main thread only.
+// its references are remapped. Main thread only: refused (null) on another thread.
 std::shared_ptr<GameObject> Instantiate(const GameObject& original, GameObject* parent);
 
 }  // namespace vorn::engine

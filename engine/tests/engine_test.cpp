@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Renderer.h"
@@ -551,29 +553,61 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
     EXPECT_EQ(heard, 0);
 }
 
-// A worker or I/O thread that touches scene objects stops a debug build at once, whichever of
-// the object calls it makes; the main thread may make them all.
-TEST_F(EngineTest, SceneObjectCallsOffTheMainThreadStopTheProcess) {
+// A worker or I/O thread that changes a scene object stops a debug build at once; the main
+// thread may make these calls.
+TEST_F(EngineTest, SceneObjectChangesOffTheMainThreadStopADebugBuild) {
 #ifdef NDEBUG
     GTEST_SKIP() << "release builds do not check";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto object = GameObject::Create("held");
-    auto component = object->AddComponent<Component>();
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"GameObject::Create", [] { GameObject::Create("x"); }},
         {"AddComponent", [&] { object->AddComponent<Component>(); }},
         {"SetActive", [&] { object->SetActive(false); }},
-        {"Destroy", [&] { engine.Destroy(object.get()); }},
-        {"Destroy", [&] { engine.Destroy(component.get()); }},
-        {"DestroyImmediate", [&] { engine.DestroyImmediate(object.get()); }},
     };
     for (const auto& [name, call] : calls) {
         EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the main thread")
             << name;
     }
     for (const auto& [name, call] : calls) call();  // the main thread may
+    EXPECT_FALSE(object->activeSelf());
+}
+
+// Making or destroying a scene object on another thread is refused the same way in every
+// build (nothing here is a debug-only check): nothing is made or destroyed, and each call
+// leaves one error naming the caller's thread and the object.
+TEST_F(EngineTest, SceneObjectsAreNeitherMadeNorDestroyedOffTheMainThread) {
+    auto object = GameObject::Create("held");
+    auto component = object->AddComponent<Component>();
+    const size_t objects = engine.Objects().size();
+    LogCapture log;
+    std::shared_ptr<GameObject> made, copy;
+    std::string worker;
+    std::thread([&] {
+        std::ostringstream id;
+        id << std::this_thread::get_id();
+        worker = "refused on thread " + id.str();
+        made = GameObject::Create("from-worker");
+        copy = Instantiate(*object, nullptr);
+        engine.Destroy(component.get());
+        engine.Destroy(object.get());
+        engine.DestroyImmediate(object.get());
+    }).join();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(engine.Objects().size(), objects);
+    EXPECT_FALSE(component->IsDestroyed());
+    EXPECT_FALSE(object->IsDestroyed());
+    const char* refusals[] = {"GameObject::Create of \"from-worker\" ", "Instantiate of \"held\" ",
+                              "Destroy (component) of \"held\" ", "Destroy of \"held\" ",
+                              "DestroyImmediate of \"held\" "};
+    for (const char* refusal : refusals)
+        EXPECT_EQ(log.Count(LogType::Error, refusal + worker), 1) << refusal;
+    EXPECT_EQ(log.Count(LogType::Error), 5);
+
+    engine.Destroy(object.get());  // the main thread may
     EXPECT_TRUE(object->IsDestroyed());
+    EXPECT_TRUE(component->IsDestroyed());
 }
 
 }  // namespace
