@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "chat/connection/managers/CsdkManagerLog.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -43,10 +44,6 @@ void CopyGroup(const zezedu::client::v2::dto::group::model::Group& g, CsdkChatGr
 template <class Reply>
 std::string ReplyText(const std::shared_ptr<Reply>& reply) {
     return reply ? reply->ShortDebugString() : std::string();
-}
-
-std::string ExtraText(const std::any& extra) {
-    return extra.has_value() ? std::string(extra.type().name()) : std::string();
 }
 
 // The type and custom id a create or join was sent with.
@@ -139,7 +136,7 @@ void CsdkDataChatRoom::TryGroupCreate(const CsdkChatRoomCreatArg& args,
             LogHelper::LogTrack([&] {
                 return "[38]------ CsdkDataChatRoom.OnGroupCreate=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
-                       " | extra:" + ExtraText(extra);
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             auto request = std::make_shared<CreateRequest>(sent ? *sent : CreateRequest());
             const Sent s = SentOf<CsdkChatGroupCreateReq>(extra);
@@ -205,7 +202,7 @@ void CsdkDataChatRoom::TryJoinExistGroupWhenCreate(const CreateRequest& created,
             LogHelper::LogTrack([&] {
                 return "[39]------ CsdkDataChatRoom.OnGroupFindThenJoin=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
-                       " | extra:" + ExtraText(extra);
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             auto request = std::make_shared<JoinRequest>(sent ? *sent : JoinRequest());
             const Sent s = SentOf<CsdkChatGroupJoinReq>(extra);
@@ -274,7 +271,7 @@ void CsdkDataChatRoom::TryGroupJoin(const CsdkChatRoomJoinArg& args,
             LogHelper::LogTrack([&] {
                 return "[39]------ CsdkDataChatRoom.OnGroupJoin=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
-                       " | extra:" + ExtraText(extra);
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             auto request = std::make_shared<JoinRequest>(sent ? *sent : JoinRequest());
             const Sent s = SentOf<CsdkChatGroupJoinReq>(extra);
@@ -372,7 +369,7 @@ void CsdkDataChatRoom::TryGroupQuit(const CsdkChatRoomQuitArg& args,
             LogHelper::LogTrack([&] {
                 return "[40]------ CsdkDataChatRoom.OnGroupQuit=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
-                       " | extra:" + ExtraText(extra);
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             const auto* args = std::any_cast<CsdkChatRoomQuitArg>(&extra);
             if (!args) {
@@ -599,7 +596,7 @@ void CsdkDataChatRoom::GroupMemberNumber(const CsdkChatRoomMemberNumberArg& args
             LogHelper::LogTrack([&] {
                 return "[48]------ CsdkDataChatRoom.GroupMemberNumber=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
-                       " | extra:" + ExtraText(extra);
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             std::shared_ptr<CsdkChatGroupDataRes> data;
             if (code == kOk && reply) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "chat/connection/managers/CsdkManagerLog.h"
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -22,10 +23,6 @@ std::string CodeText(CsdkChatCode code) {
 std::string ReplyText(
     const std::shared_ptr<zezedu::client::v2::dto::message::MessageHistoryResponse>& reply) {
     return reply ? reply->ShortDebugString() : std::string();
-}
-
-std::string ExtraText(const std::any& extra) {
-    return extra.has_value() ? std::string(extra.type().name()) : std::string();
 }
 
 void Answer(const CsdkMsgHistoryDp::MsgHistoryPullCall& call, CsdkChatCode code,
@@ -165,7 +162,7 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify(
     LogHelper::LogTrack([&] {
         return "[7]------ CsdkChatMsgHistory.OnLoadCacheHistoryPullAndNotify=> code:" +
                CodeText(code) + " | msg:" + text + " |resp:" + ReplyText(reply) +
-               " | extra:" + ExtraText(extra);
+               " | extra:" + CsdkManagerLog::ExtraText(extra);
     });
     const auto* found = std::any_cast<CsdkHistoryMsgArg>(&extra);
     if (!found) return;
@@ -205,13 +202,15 @@ void CsdkChatMsgHistory::OnHistoryPull(CsdkChatCode code, const std::string& tex
                                        const std::any& extra, const PullCall& call) {
     LogHelper::LogTrack([&] {
         return "[7]------ CsdkChatMsgHistory.OnHistoryPull=> code:" + CodeText(code) +
-               " | msg:" + text + " |resp:" + ReplyText(reply) + " | extra:" + ExtraText(extra);
+               " | msg:" + text + " |resp:" + ReplyText(reply) +
+               " | extra:" + CsdkManagerLog::ExtraText(extra);
     });
     const std::string sessionId = request ? request->sessionid() : std::string();
     const auto* found = std::any_cast<CsdkHistoryMsgArg>(&extra);
     if (!found)
-        return Answer(call, CsdkChatCode::CODE_FAIL, sessionId, {}, false, "",
-                      "type not CsdkHistoryMsgArg now is [ " + ExtraText(extra) + " ]", {});
+        return Answer(
+            call, CsdkChatCode::CODE_FAIL, sessionId, {}, false, "",
+            "type not CsdkHistoryMsgArg now is [ " + CsdkManagerLog::ExtraText(extra) + " ]", {});
     const CsdkHistoryMsgArg& arg = *found;
     if (code != CsdkChatCode::CODE_SUCCEED)
         return Answer(call, code, sessionId, {}, true, arg.LastMsgId, text, arg.Transmission);
@@ -254,7 +253,7 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache(
     LogHelper::LogTrack([&] {
         return "[7]------ CsdkChatMsgHistory.OnLoadCacheHistoryPull4ResetCache=> code:" +
                CodeText(code) + " | msg:" + text + " |resp:" + ReplyText(reply) +
-               " | extra:" + ExtraText(extra);
+               " | extra:" + CsdkManagerLog::ExtraText(extra);
     });
     const auto* found = std::any_cast<ResetCacheCall>(&extra);
     const ResetCacheCall reset = found ? *found : ResetCacheCall();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "chat/connection/managers/CsdkManagerLog.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/utils/ChatTime.h"
@@ -50,7 +51,7 @@ void CsdkChatMessageSender::Send(std::shared_ptr<CsdkMessage> message,
             LogHelper::LogTrack([&] {
                 return "[5]------ CsdkChatMessageSender.Send=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + (reply ? reply->ShortDebugString() : "") +
-                       " | extra:" + (extra.has_value() ? extra.type().name() : "");
+                       " | extra:" + CsdkManagerLog::ExtraText(extra);
             });
             const auto* sentMessage = std::any_cast<std::shared_ptr<CsdkMessage>>(&extra);
             if (!sentMessage || !*sentMessage) return;

@@ -6,6 +6,7 @@
 
 #include "chat/data/chatroom/CsdkDataChatRoom.h"
 #include "chat/data/tests/DataFixture.h"
+#include "engine/core/LogCapture.h"
 
 namespace vorn::chat::testing {
 namespace {
@@ -134,9 +135,17 @@ TEST_F(ChatRoomTest, AFailureForTheRetryListAnswersTheGameOnceAndReplaysSilently
 }
 
 TEST_F(ChatRoomTest, RefusedJoinsAnswerWithTheirCode) {
+    LogHelperScope logging;
+    engine::LogCapture log;
     CsdkChatRoomJoinArg args("world", "c1", "Hall");
     rooms->JoinList(&args, OnRoom());
     AnswerJoin(0, Code::CODE_MEMBER_UPPER_LIMITED);
+    // The join request travels as the reply's extra; the line shows no C++ type for it.
+    EXPECT_TRUE(log.Contains("CsdkDataChatRoom.OnGroupJoin=> code:CODE_MEMBER_UPPER_LIMITED"));
+    for (const auto& line : log.Lines()) {
+        if (line.text.find("CsdkDataChatRoom.OnGroupJoin=>") == std::string::npos) continue;
+        EXPECT_TRUE(line.text.ends_with(" | extra:")) << line.text;
+    }
     Finish();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].code, Code::CODE_MEMBER_UPPER_LIMITED);

@@ -6,6 +6,7 @@
 
 #include "chat/data/history/CsdkChatMsgHistory.h"
 #include "chat/data/tests/DataFixture.h"
+#include "engine/core/LogCapture.h"
 
 namespace vorn::chat::testing {
 namespace {
@@ -175,6 +176,26 @@ TEST_F(HistoryPullTest, CacheResets) {
     ASSERT_EQ(resets.size(), 4u);
     EXPECT_EQ(resets[3].count, 40u);
     EXPECT_EQ(history->MemCache().MessageCount("0:u1"), 30);
+}
+
+// The caller's own object travels with each request as its extra; the reply lines end in an
+// empty extra for it, never in the name of its C++ type.
+TEST_F(HistoryPullTest, ReplyLinesShowNoTypeNameForTheCallersObjects) {
+    LogHelperScope logging;
+    engine::LogCapture log;
+    Pull("0:u1", 10);
+    LastPost().Reply(Page(1, 5));
+    history->HistoryMsgCacheLoad4ResetCache(nullptr, "0:u1", false,
+                                            [](Code, std::string, ICsdkChatMsgHistory::MsgList,
+                                               std::shared_ptr<CsdkMsgStruct>, std::string) {});
+    LastPost().Reply(Page(1, 5));
+    int replies = 0;
+    for (const auto& line : log.Lines()) {
+        if (line.text.find("------ CsdkChatMsgHistory.") == std::string::npos) continue;
+        ++replies;
+        EXPECT_TRUE(line.text.ends_with(" | extra:")) << line.text;
+    }
+    EXPECT_EQ(replies, 2);
 }
 
 }  // namespace
