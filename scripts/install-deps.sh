@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev
   libsqlite3-dev libpcre2-dev libzip-dev libdw-dev tzdata
   libcairo2-dev libfontconfig-dev fontconfig fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcli11-dev
   clang-format-16 git ccache
   clang-16 libclang-rt-16-dev llvm-16
 )

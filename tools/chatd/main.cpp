@@ -1,73 +1,101 @@
-// The development chat service as a program:
-//   chatd --listen 127.0.0.1:PORT --product-id ID --product-key KEY [--log-key KEY]
-// Prints the address it serves and runs until it is interrupted.
+// The development chat service as a program; see ChatdCommandLine::Usage (--help).
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "tools/chatd/Chatd.h"
+#include "tools/chatd/ChatdCommandLine.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+using vorn::chatd::Chatd;
 
-void OnSignal(int) {
-    g_stop = 1;
-}
-
-int Usage() {
-    std::cerr << "usage: chatd --listen 127.0.0.1:PORT --product-id ID --product-key KEY"
-                 " [--log-key KEY]\n";
-    return 2;
+// One command of standard input; its answer goes to standard output (errors to standard error).
+void Apply(Chatd& chatd, const std::string& line) {
+    std::istringstream in(line);
+    std::string what, server, role, more;
+    in >> what >> server >> role >> more;
+    const bool known = what == "close" || what == "silence";
+    if (!known || role.empty() || !more.empty()) {
+        std::fprintf(stderr, "chatd: unknown command: %s\n", line.c_str());
+        return;
+    }
+    const auto user = chatd.state().FindUserByRole(server, role);
+    auto* realtime = chatd.realtime();
+    if (!user || !realtime) {
+        std::printf("chatd: no role %s on %s\n", role.c_str(), server.c_str());
+    } else if (what == "close") {
+        realtime->Close(user->uid);
+        std::printf("chatd: closed the links of %s on %s\n", role.c_str(), server.c_str());
+    } else {
+        realtime->SetSilent(user->uid, true);
+        std::printf("chatd: silenced the links of %s on %s\n", role.c_str(), server.c_str());
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    vorn::chatd::ChatdOptions options;
-    std::string listen;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        const std::string value = argv[i + 1];
-        if (name == "--listen")
-            listen = value;
-        else if (name == "--product-id")
-            options.product.id = value;
-        else if (name == "--product-key")
-            options.product.key = value;
-        else if (name == "--log-key")
-            options.http.logUploadSignKey = value;
-        else
-            return Usage();
+    auto parsed =
+        vorn::chatd::ChatdCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
+                                             vorn::tools::CommandLine::ProcessEnvironment);
+    if (!parsed) {
+        std::fprintf(stderr, "chatd: %s (see --help)\n", parsed.message().c_str());
+        return parsed.code();
     }
-    if (argc % 2 == 0 || listen.empty()) return Usage();
-    const size_t colon = listen.rfind(':');
-    if (colon == std::string::npos) return Usage();
-    options.http.host = listen.substr(0, colon);
-    try {
-        options.http.port = std::stoi(listen.substr(colon + 1));
-    } catch (...) {
-        return Usage();
+    if (parsed->help) {
+        std::fputs(vorn::chatd::ChatdCommandLine::Usage().c_str(), stdout);
+        return 0;
     }
-    if (options.http.host != "127.0.0.1") {
-        std::cerr << "chatd: serves on 127.0.0.1 only\n";
-        return 2;
-    }
+    // The signals are read from a descriptor; the service's threads inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    // Started in the background of a terminal, reading it fails instead of stopping the program.
+    signal(SIGTTIN, SIG_IGN);
 
-    vorn::chatd::Chatd chatd(options);
+    Chatd chatd(parsed->options);
+    chatd.social().groups().SetJoinNeedsGroup(parsed->joinNeedsRoom);
     auto started = chatd.Start();
     if (!started) {
-        std::cerr << started.message() << "\n";
+        std::fprintf(stderr, "%s\n", started.message().c_str());
         return 1;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::cout << "chatd listening on " << chatd.HttpUrl() << " realtime " << chatd.RealtimeAddress()
-              << std::endl;
-    while (!g_stop) pause();
+    std::printf("chatd listening on %s realtime %s\n", chatd.HttpUrl().c_str(),
+                chatd.RealtimeAddress().c_str());
+    std::fflush(stdout);
+
+    // Until a signal: commands from standard input while it stays open.
+    pollfd waits[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    nfds_t watched = 2;
+    std::string pending;
+    for (;;) {
+        if (poll(waits, watched, -1) < 0) continue;  // interrupted
+        if (waits[0].revents) break;
+        if (watched < 2 || !waits[1].revents) continue;
+        char buffer[4096];
+        const ssize_t n =
+            (waits[1].revents & POLLIN) ? read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+        if (n <= 0) {
+            watched = 1;  // input ended (or was never there)
+            continue;
+        }
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty()) Apply(chatd, line);
+        }
+    }
     chatd.Stop();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "tools/chatclient/tests/ChildProcess.h"
+#include "tools/testing/ChildProcess.h"
 
 namespace vorn::tools {
 namespace {

@@ -104,6 +104,13 @@ std::vector<product::model::ProductChannel> ChatdHttpOptions::DefaultChannels() 
 
 ChatdHttpServer::ChatdHttpServer(ChatdState& state, ChatdHttpOptions options)
     : state_(state), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    // The address alone may be reused, so a restart binds at once beside the last run's
+    // closing connections; a port that another service listens on stays refused (the
+    // library's default also shares the port itself with whoever asks).
+    server_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     AddDefaultRoutes();
     server_->Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         Handle(req, res);
@@ -147,8 +154,9 @@ Result<int> ChatdHttpServer::Start() {
                      : server_->bind_to_port(options_.host, options_.port) ? options_.port
                                                                            : -1;
     if (port <= 0)
-        return Result<int>::Fail(
-            -1, "chatd: cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+        return Result<int>::Fail(-1, "chatd: cannot listen on " + options_.host + ":" +
+                                         std::to_string(options_.port) +
+                                         " (in use by another program, or not this machine's)");
     port_ = port;
     {
         MutexLock lock(mutex_);

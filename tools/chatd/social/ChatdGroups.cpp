@@ -58,9 +58,16 @@ std::pair<ChatdOutcome, std::optional<ChatdGroup>> ChatdGroups::Join(
                 std::nullopt};
     MutexLock lock(mutex_);
     ChatdGroup* group = FindKindLocked(request.type, request.customId);
+    if (!group && joinNeedsGroup_)
+        return {ChatdOutcome::Fail(ChatdCodes::kNotFound, "group not found"), std::nullopt};
     if (!group) return {ChatdOutcome::Ok(), MakeLocked(uid, serverId, request)};
     if (!group->HasMember(uid)) group->members.push_back(uid);
     return {ChatdOutcome::Ok(), *group};
+}
+
+void ChatdGroups::SetJoinNeedsGroup(bool needs) {
+    MutexLock lock(mutex_);
+    joinNeedsGroup_ = needs;
 }
 
 ChatdOutcome ChatdGroups::Quit(const std::string& uid, const std::string& groupId) {

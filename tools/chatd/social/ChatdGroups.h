@@ -45,7 +45,7 @@ struct ChatdGroupRequest {
 };
 
 // The groups and chat rooms of the service: one per kind and custom id, made by a create or
-// by the first join. Any thread (one lock).
+// (unless joins need the group) by the first join. Any thread (one lock).
 class ChatdGroups {
 public:
     explicit ChatdGroups(ChatdState& state) : state_(state) {}
@@ -55,11 +55,15 @@ public:
     std::pair<ChatdOutcome, std::optional<ChatdGroup>> Create(const std::string& uid,
                                                               const std::string& serverId,
                                                               const ChatdGroupRequest& request);
-    // Joins the group of that kind and custom id, making it when there is none.
+    // Joins the group of that kind and custom id; when there is none, makes it or, while
+    // joins need the group, refuses with 2006.
     std::pair<ChatdOutcome, std::optional<ChatdGroup>> Join(const std::string& uid,
                                                             const std::string& serverId,
                                                             const ChatdGroupRequest& request);
     ChatdOutcome Quit(const std::string& uid, const std::string& groupId);
+    // Off at first: a join makes a missing group. On: a join of a missing group is refused,
+    // as by services that make rooms only on a create.
+    void SetJoinNeedsGroup(bool needs);
     // Owner only: title and icon when given, extra merged.
     ChatdOutcome Update(const std::string& uid, const std::string& groupId,
                         const std::string& title, const std::string& iconUrl,
@@ -82,6 +86,7 @@ private:
     ChatdState& state_;
     mutable Mutex mutex_;
     uint64_t counter_ GUARDED_BY(mutex_) = 0;
+    bool joinNeedsGroup_ GUARDED_BY(mutex_) = false;
     // In the order they were made.
     std::vector<ChatdGroup> groups_ GUARDED_BY(mutex_);
 };

@@ -23,8 +23,8 @@ extern char** environ;
 namespace vorn::tools::testing {
 
 // A program started afresh (not a copy of the test), its standard output read line by line
-// on a thread of its own, its standard error kept in a file. The environment is the test's
-// with the given variables set or replaced.
+// on a thread of its own, its standard error kept in a file, its standard input a pipe that
+// WriteLine feeds. The environment is the test's with the given variables set or replaced.
 class ChildProcess {
 public:
     ChildProcess(std::vector<std::string> args, const std::map<std::string, std::string>& env,
@@ -40,19 +40,28 @@ public:
         argv.push_back(nullptr);
         for (auto& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        int out[2];
+        int out[2], in[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        input_ = in[1];
         close(out[1]);
         reader_ = std::thread([this, fd = out[0]] { Read(fd); });
     }
     ~ChildProcess() {
+        if (input_ >= 0) close(input_);
         if (pid_ > 0 && !status_) {
             ::kill(pid_, SIGKILL);
             Wait(std::chrono::seconds(30));
@@ -64,6 +73,15 @@ public:
 
     bool started() const { return pid_ > 0; }
     void Signal(int signal) const { ::kill(pid_, signal); }
+    // One line to the program's standard input; false when it cannot take it.
+    bool WriteLine(const std::string& line) const {
+        // A program that has ended makes the write fail instead of ending the test.
+        static const bool pipeSignalIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+        (void)pipeSignalIgnored;
+        const std::string text = line + "\n";
+        return input_ >= 0 &&
+               ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
 
     // The first line (from the start) that matches, once it has come.
     std::optional<std::string> WaitForLine(
@@ -130,6 +148,7 @@ private:
     }
 
     pid_t pid_ = 0;
+    int input_ = -1;
     std::optional<int> status_;
     std::thread reader_;
     // The reader thread adds, the test reads.
