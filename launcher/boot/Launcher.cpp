@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "engine/assets/AssetPackages.h"
-#include "engine/codeload/CodeLoader.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -18,6 +17,7 @@
 #include "engine/core/Screen.h"
 #include "engine/java/AndroidJava.h"
 #include "launcher/Define.h"
+#include "launcher/boot/CodePackageLoader.h"
 #include "launcher/boot/ReturnToLoginPrompt.h"
 #include "launcher/config/ConfigLoader.h"
 #include "launcher/config/UpdaterDefine.h"
@@ -48,9 +48,6 @@ namespace {
 
 constexpr const char* kBuildVersionClass = "android.os.Build$VERSION";
 constexpr const char* kShipScenePath = "Assets/Launcher/LauncherShip.unity";
-constexpr const char* kDllFolder = "Assets/Pack/Dlls/";
-constexpr const char* kDepListPath = "Assets/Pack/Dlls/dep.txt";
-constexpr const char* kLoginCodePath = "Assets/Login/Bytes/Login.Runtime.dll.bytes";
 constexpr const char* kLoginScenePath = "Assets/Login/Login.unity";
 constexpr int64_t kMiB = 1048576;
 
@@ -573,73 +570,9 @@ void Launcher::CheckLostNetwork() {
 // --- entering the game -----------------------------------------------------------------------
 
 Coroutine Launcher::EnterLogin() {
-    using engine::assets::AssetPackages;
-    using engine::codeload::CodeLoader;
-    auto dlls = AssetPackages::GetPackage("dlls");
-    auto list = dlls->LoadAssetSync(kDepListPath);
-    if (!list->IsValid()) throw std::runtime_error("the code list is missing: " + list->error());
-    std::vector<std::string> entries;
-    const std::string& text = list->GetRawFileText();
-    for (size_t start = 0;;) {
-        const size_t end = text.find('\n', start);
-        entries.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    for (const auto& entry : entries) {
-        const bool isCode = !entry.empty() && entry[0] == '*';
-        const std::string name = isCode ? entry.substr(1) : entry;
-        const std::string path = kDllFolder + name + ".bytes";
-        auto file = dlls->LoadRawFileSync(path);
-        try {
-            if (!file->IsValid()) throw std::runtime_error(file->error());
-            const auto* bundle = dlls->activeManifest()->FindByAsset(path);
-            if (!bundle) throw std::runtime_error(path + " is not in the manifest");
-            if (isCode) {
-                auto package = CodeLoader::LoadCodePackage(file->GetRawFileData(), *bundle);
-                if (!package) throw std::runtime_error(package.message());
-                Debug::Log("Load " + (*package)->FullName() + " succeed!");
-            } else {
-                const auto code = CodeLoader::SupplementMetadata(
-                    file->GetRawFileData(), *bundle, engine::codeload::MetadataMode::SuperSet);
-                if (code != engine::codeload::MetadataErrorCode::Ok)
-                    Debug::LogError("Load " + entry + " failed! " +
-                                    engine::codeload::MetadataErrorCodeName(code));
-                else
-                    Debug::Log("Load " + entry + " succeed!");
-            }
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
-        file->Release();
-    }
-    list->Release();
-
-    std::string unloadFailure;
-    try {
-        auto unload = dlls->UnloadAllAssetsAsync();
-        co_await unload;
-        AssetPackages::RemovePackage("dlls");
-    } catch (const std::exception& e) {
-        unloadFailure = e.what();
-    }
-    if (!unloadFailure.empty()) Debug::LogError("卸载 dlls 包资源时发生错误: " + unloadFailure);
-
-    auto login = AssetPackages::GetPackage("login");
-    auto code = login->LoadRawFileSync(kLoginCodePath);
-    try {
-        if (!code->IsValid()) throw std::runtime_error(code->error());
-        const auto* bundle = login->activeManifest()->FindByAsset(kLoginCodePath);
-        if (!bundle)
-            throw std::runtime_error(std::string(kLoginCodePath) + " is not in the manifest");
-        auto package = CodeLoader::LoadCodePackage(code->GetRawFileData(), *bundle);
-        if (!package) throw std::runtime_error(package.message());
-        Debug::Log("Load " + (*package)->FullName() + " succeed!");
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    }
-    code->Release();
-
+    co_await CodePackageLoader::LoadCodeList();
+    auto login = engine::assets::AssetPackages::GetPackage(CodePackageLoader::kLoginPackageName);
+    CodePackageLoader::LoadLoginCode(*login);
     auto scene = login->LoadSceneAsync(kLoginScenePath, engine::LoadSceneMode::Single);
     co_await scene;
     if (scene->status() != engine::assets::OperationStatus::Succeeded)
