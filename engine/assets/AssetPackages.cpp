@@ -34,11 +34,12 @@ void AssetPackages::Destroy() {
     OperationSystem::ClearAll();
 }
 
-std::shared_ptr<ResourcePackage> AssetPackages::CreatePackage(const std::string& name) {
+Result<std::shared_ptr<ResourcePackage>> AssetPackages::CreatePackage(const std::string& name) {
+    using Created = Result<std::shared_ptr<ResourcePackage>>;
     if (!ContentNames::IsSafeName(name))
-        throw std::invalid_argument("refused package name \"" + name + "\"");
+        return Created::Fail(-1, "refused package name \"" + name + "\"");
     auto& packages = TheState().packages;
-    if (packages.count(name)) throw std::runtime_error("package " + name + " already exists");
+    if (packages.count(name)) return Created::Fail(-1, "package " + name + " already exists");
     auto package = std::make_shared<ResourcePackage>(name);
     packages[name] = package;
     return package;

@@ -8,6 +8,7 @@
 
 #include "engine/assets/ResourceDownloaderOperation.h"
 #include "engine/assets/ResourcePackage.h"
+#include "engine/core/Result.h"
 
 namespace vorn::engine::assets {
 
@@ -32,8 +33,8 @@ public:
     // Removes every package, forgets running operations and the factory (a new run).
     static void Destroy();
 
-    // Throws for a name in use or one that is not a safe name.
-    static std::shared_ptr<ResourcePackage> CreatePackage(const std::string& name);
+    // An error for a name in use or one that is not a safe name.
+    static Result<std::shared_ptr<ResourcePackage>> CreatePackage(const std::string& name);
     // Throws for an unknown name.
     static std::shared_ptr<ResourcePackage> GetPackage(const std::string& name);
     static std::shared_ptr<ResourcePackage> TryGetPackage(const std::string& name);

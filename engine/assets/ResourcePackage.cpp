@@ -113,7 +113,7 @@ void InitializationOperation::OnUpdate() {
 
 void RequestPackageVersionOperation::OnStart() {
     SetProcessing();
-    if (!package_->initialized_) throw std::runtime_error("package is not initialised");
+    if (!package_->initialized_) return Fail("package is not initialised");
     std::string name = PackageManifest::VersionFileName(package_->name_);
     if (appendTimeTicks_) {
         auto* engine = Engine::Current();
@@ -144,7 +144,7 @@ void RequestPackageVersionOperation::OnAbort() {
 void UpdatePackageManifestOperation::OnStart() {
     SetProcessing();
     auto& p = *package_;
-    if (!p.initialized_) throw std::runtime_error("package is not initialised");
+    if (!p.initialized_) return Fail("package is not initialised");
     if (!ContentNames::IsPlainToken(version_)) return Fail("refused version \"" + version_ + "\"");
     if (p.manifest_ && p.manifest_->packageVersion == version_) {
         p.KeepVersionIfComplete();
@@ -194,7 +194,7 @@ void UpdatePackageManifestOperation::OnAbort() {
 void SceneLoadOperation::OnStart() {
     SetProcessing();
     auto* engine = Engine::Current();
-    if (!engine) throw std::runtime_error("no engine to load the scene");
+    if (!engine) return Fail("no engine to load the scene");
     auto bytes = package_->ReadBundle(location_);
     if (!bytes) return Fail(bytes.message());
     std::string scene = *bytes;

@@ -77,7 +77,7 @@ struct AssetPackagesTest : ::testing::Test {
     }
     std::shared_ptr<ResourcePackage> Init(const std::string& mainBase = "",
                                           const std::string& fallbackBase = "") {
-        auto package = AssetPackages::CreatePackage("login");
+        auto package = *AssetPackages::CreatePackage("login");
         HostPlayModeParameters parameters;
         parameters.cacheFileSystemParameters.remoteServices = std::make_shared<HostServices>(
             mainBase.empty() ? host->baseUrl() + "/login" : mainBase,
@@ -246,7 +246,7 @@ TEST_F(AssetPackagesTest, ShippedPackagesLoadWithoutAnyHost) {
     ASSERT_TRUE(tools::PackageBuilder::BuildFromAssets(
         "launcher", "1.0", {{"Assets/Launcher/Configs/localization.txt", "key=value"}},
         Application::streamingAssetsPath() + "/Packages/launcher"));
-    auto package = AssetPackages::CreatePackage("launcher");
+    auto package = *AssetPackages::CreatePackage("launcher");
     auto init = package->InitializeAsync({});
     ASSERT_TRUE(Await(init));
     EXPECT_EQ(package->GetPackageVersion(), "1.0");
@@ -264,7 +264,14 @@ TEST_F(AssetPackagesTest, ShippedPackagesLoadWithoutAnyHost) {
     EXPECT_FALSE(handle->IsValid());
     EXPECT_TRUE(AssetPackages::RemovePackage("launcher"));
     EXPECT_EQ(AssetPackages::TryGetPackage("launcher"), nullptr);
-    EXPECT_THROW(AssetPackages::CreatePackage("../x"), std::invalid_argument);
+    const auto refused = AssetPackages::CreatePackage("../x");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message(), "refused package name \"../x\"");
+    // A name in use is refused too, and the package under it stays.
+    auto again = *AssetPackages::CreatePackage("launcher");
+    EXPECT_EQ(AssetPackages::CreatePackage("launcher").message(),
+              "package launcher already exists");
+    EXPECT_EQ(AssetPackages::TryGetPackage("launcher"), again);
 }
 
 // A shipped file that does not match its manifest counts as missing from when it is found (a

@@ -50,7 +50,7 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
              {"Assets/Launcher/Prefabs/Broken.prefab", "Broken"},
              {"Assets/Launcher/Prefabs/Unknown.prefab", "Nobody"}},
             Application::streamingAssetsPath() + "/Packages/launcher"));
-        auto package = AssetPackages::CreatePackage("launcher");
+        auto package = *AssetPackages::CreatePackage("launcher");
         auto init = package->InitializeAsync({});
         ASSERT_TRUE(engine.RunUntil([&] { return init->IsDone(); }, 20));
 

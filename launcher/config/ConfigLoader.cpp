@@ -42,9 +42,10 @@ Coroutine LoadSteps(std::vector<std::string> urls, Task<std::optional<UpdaterCon
                 failure = "timed out after " + std::to_string(static_cast<int>(timeout)) + " s";
             } else if (!request->succeeded()) {
                 failure = request->error();
+            } else if (auto read = UpdaterConfig::Parse(request->text()); !read) {
+                // A body that is not a configuration is a failed attempt, logged as an exception.
+                engine::Debug::LogException(std::runtime_error(read.message()));
             } else {
-                auto read = UpdaterConfig::Parse(request->text());
-                if (!read) throw std::runtime_error(read.message());
                 parsed = std::move(*read);
             }
         } catch (const std::exception& e) {

@@ -66,7 +66,13 @@ Coroutine PackageInfo::InitializeSteps(Self self, Task<bool> result) {
         result->Resolve(true);
         co_return;
     }
-    auto package = AssetPackages::CreatePackage(p.name_);
+    auto created = AssetPackages::CreatePackage(p.name_);
+    if (!created) {
+        Debug::LogError("[" + p.name_ + "] 资源包初始化失败：" + created.message());
+        result->Resolve(false);
+        co_return;
+    }
+    auto package = *created;
     engine::assets::HostPlayModeParameters parameters;
     parameters.cacheFileSystemParameters.remoteServices = std::make_shared<RemoteServices>(self);
     auto init = package->InitializeAsync(std::move(parameters));

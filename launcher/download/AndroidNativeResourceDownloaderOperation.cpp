@@ -38,18 +38,19 @@ Result<std::string> AndroidNativeResourceDownloaderOperation::FormatLine(
     return line + "\n";
 }
 
-void AndroidNativeResourceDownloaderOperation::SaveDownloadList() {
+Result<void> AndroidNativeResourceDownloaderOperation::SaveDownloadList() {
     if (!ContentNames::IsSafeName(packageName()))
-        throw std::runtime_error("refused package name \"" + packageName() + "\"");
+        return Result<void>::Fail(-1, "refused package name \"" + packageName() + "\"");
     std::string text;
     for (const auto& info : downloadList()) {
         auto line = FormatLine(info);
-        if (!line) throw std::runtime_error(line.message());
+        if (!line) return std::move(line).error();
         text += *line;
     }
-    auto written = engine::AtomicFile::Write(DownloadListPath(packageName()), text);
-    if (!written) throw std::runtime_error(written.message());
+    if (auto written = engine::AtomicFile::Write(DownloadListPath(packageName()), text); !written)
+        return written;
     AndroidNativeDownloader::SendDownloadTask(packageName());
+    return Ok();
 }
 
 void AndroidNativeResourceDownloaderOperation::OnStart() {
@@ -59,7 +60,7 @@ void AndroidNativeResourceDownloaderOperation::OnStart() {
         throw std::runtime_error(
             "no live AndroidNativeListenner: the download service must start a frame before "
             "the download");
-    SaveDownloadList();
+    if (auto saved = SaveDownloadList(); !saved) return Fail(saved.message());
     listener->AddDownloadOperation(
         packageName(),
         std::static_pointer_cast<AndroidNativeResourceDownloaderOperation>(shared_from_this()));

@@ -23,8 +23,9 @@ public:
     // field would carry "|", CR or LF.
     static Result<std::string> FormatLine(const engine::assets::BundleInfo& info);
 
-    // Writes the list file whole (in the order of the list), then sends the task.
-    void SaveDownloadList();
+    // Writes the list file whole (in the order of the list), then sends the task; an error
+    // when the package name or a line is refused or the file cannot be written.
+    Result<void> SaveDownloadList();
     void UpdateProgress(int64_t bytesDone);
     // Called by the listener once every file came in.
     void MarkSucceeded() { Succeed(); }

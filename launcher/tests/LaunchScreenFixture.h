@@ -66,7 +66,7 @@ struct LaunchScreenFixture : ::testing::Test {
             engine::assets::BuiltinFileSystem::DefaultRoot(
                 engine::Application::streamingAssetsPath(), Define::PackageName));
         ASSERT_TRUE(built) << built.message();
-        package = engine::assets::AssetPackages::CreatePackage(Define::PackageName);
+        package = *engine::assets::AssetPackages::CreatePackage(Define::PackageName);
         auto init = package->InitializeAsync({});
         ASSERT_TRUE(engine->RunUntil([&] { return init->IsDone(); }, 20));
         ASSERT_EQ(init->status(), engine::assets::OperationStatus::Succeeded) << init->error();

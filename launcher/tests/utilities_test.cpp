@@ -96,7 +96,7 @@ TEST_F(SingletonTest, QualityAssetsLoadFromTheLauncherPackageInTheirStoredForm) 
          {"Assets/Launcher/Configs/Broken.asset", R"({"m_FrameInfos": "fast"})"},
          {"Assets/Launcher/Configs/localization.txt", "str1=hello"}},
         engine::Application::streamingAssetsPath() + "/Packages/launcher"));
-    auto package = engine::assets::AssetPackages::CreatePackage(Define::PackageName);
+    auto package = *engine::assets::AssetPackages::CreatePackage(Define::PackageName);
     auto init = package->InitializeAsync({});
     ASSERT_TRUE(Pump([&] { return init->IsDone(); }));
 
