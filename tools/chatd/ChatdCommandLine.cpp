@@ -15,7 +15,7 @@ struct Given {
 
 // The options on their own; every value is checked after parsing, as a whole.
 std::unique_ptr<CLI::App> App(Given& given) {
-    auto app = std::make_unique<CLI::App>(
+    auto app = tools::CommandLine::MakeApp(
         "The development chat service on loopback: the chat service's HTTP API and its\n"
         "realtime side, with users, friends, groups, rooms and messages in memory. Prints the\n"
         "address it serves and runs until SIGINT or SIGTERM.\n\n"

@@ -11,14 +11,7 @@
 // the chat service's own message store. Each step is printed; each launch screen the run
 // passes through is also written as a picture (PNG) into the pictures folder.
 // Exit code 0 once the captain has seen the mate's answers, 1 on an error or after the
-// time-out.
-//
-//   vorn-client-demo [--verbose] [--pictures DIR] [--timeout SECONDS] [--peer-client PROGRAM]
-//     --verbose      also prints the whole engine console
-//     --pictures     where the pictures go (default: ./client-demo-pictures)
-//     --timeout      seconds before the demo gives up (default: 120)
-//     --peer-client  a chat client program taking --service, --product-id, --role, --server,
-//                    --to, --say and --listen, with the product key in VORN_CHAT_PRODUCT_KEY
+// time-out. The options: --help.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -67,6 +60,7 @@
 #include "tools/chatd/Chatd.h"
 #include "tools/chatd/social/ChatdMessages.h"
 #include "tools/chatd/state/ChatdState.h"
+#include "tools/commandline/CommandLine.h"
 #include "tools/contenthost/ContentHost.h"
 #include "tools/demogame/DemoGameContent.h"
 #include "tools/demogame/LoginChatSettings.h"
@@ -323,33 +317,29 @@ private:
     double finishedAt_ = 0;
 };
 
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--pictures" && hasValue) {
-            options.pictures = argv[++i];
-        } else if (arg == "--timeout" && hasValue) {
-            options.timeout = std::atof(argv[++i]);
-        } else if (arg == "--peer-client" && hasValue) {
-            options.peerClient = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: vorn-client-demo [--verbose] [--pictures DIR] "
-                         "[--timeout SECONDS] [--peer-client PROGRAM]\n");
-            std::exit(2);
-        }
-    }
-    return options;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
+    Options options;
+    auto app = tools::CommandLine::MakeApp(
+        "The whole client headless, from its boot scene to a chat in the login scene, "
+        "against a\ncontent host and the development chat service on loopback.",
+        "vorn-client-demo");
+    app->add_flag("--verbose", options.verbose, "also prints the whole engine console");
+    app->add_option("--pictures", options.pictures,
+                    "where the pictures go (default: ./client-demo-pictures)")
+        ->type_name("DIR");
+    app->add_option("--timeout", options.timeout, "seconds before the demo gives up (default: 120)")
+        ->type_name("SECONDS");
+    app->add_option("--peer-client", options.peerClient,
+                    "a chat client program taking --service, --product-id, --role,\n--server, "
+                    "--to, --say and --listen, with the product key in\nVORN_CHAT_PRODUCT_KEY "
+                    "(default: a stand-in inside the demo)")
+        ->type_name("PROGRAM");
+    app->footer(
+        "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or "
+        "after the\ntime-out, 2 for a wrong command line.");
+    if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     // Line by line also into a pipe, so the lines of the peer client's process interleave in
     // the order things happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

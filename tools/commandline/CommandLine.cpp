@@ -11,24 +11,44 @@ std::optional<std::string> CommandLine::ProcessEnvironment(const std::string& na
     return std::string(value);
 }
 
+std::unique_ptr<CLI::App> CommandLine::MakeApp(const std::string& description,
+                                               const std::string& name) {
+    auto app = std::make_unique<CLI::App>(description, name);
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    return app;
+}
+
+const CLI::Validator& CommandLine::NotEmpty() {
+    static const CLI::Validator notEmpty(
+        [](const std::string& value) { return value.empty() ? "needs a value" : std::string(); },
+        "", "NotEmpty");
+    return notEmpty;
+}
+
 Result<CommandLine::Asked> CommandLine::Parse(CLI::App& app, const std::vector<std::string>& args,
                                               int usageCode) {
     // What no option takes stays over, so that it is refused in this program's own words.
     app.allow_extras();
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 reads them
+    std::optional<std::string> failure;
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         return Asked::Help;
     } catch (const CLI::ParseError& e) {
-        return Result<Asked>::Fail(usageCode, e.what());
+        failure = e.what();
     }
+    // An argument no option takes is the first thing wrong, even beside a missing one.
     const auto left = app.remaining();
-    if (left.empty()) return Asked::Run;
-    const std::string& first = left.front();
-    if (first.size() > 1 && first[0] == '-')
-        return Result<Asked>::Fail(usageCode, "unknown option " + first.substr(0, first.find('=')));
-    return Result<Asked>::Fail(usageCode, "unexpected argument " + first);
+    if (!left.empty()) {
+        const std::string& first = left.front();
+        if (first.size() > 1 && first[0] == '-')
+            return Result<Asked>::Fail(usageCode,
+                                       "unknown option " + first.substr(0, first.find('=')));
+        return Result<Asked>::Fail(usageCode, "unexpected argument " + first);
+    }
+    if (failure) return Result<Asked>::Fail(usageCode, *failure);
+    return Asked::Run;
 }
 
 std::optional<int> CommandLine::ParseMain(CLI::App& app, int argc, char** argv, int usageCode,

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ public:
     // test's own.
     using Environment = std::function<std::optional<std::string>(const std::string& name)>;
     static std::optional<std::string> ProcessEnvironment(const std::string& name);
+
+    // A program's options, described for its usage text. An option given twice counts the
+    // last time (as the programs read their command lines before); an option that collects
+    // every value it is given says so itself (MultiOptionPolicy::TakeAll).
+    static std::unique_ptr<CLI::App> MakeApp(const std::string& description,
+                                             const std::string& name);
+    // Refuses an empty value ("--root ''").
+    static const CLI::Validator& NotEmpty();
 
     // What a command line asks for once it is read.
     enum class Asked { Run, Help };

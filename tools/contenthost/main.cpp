@@ -1,28 +1,29 @@
-// vorn_contenthost --root DIR [--port N]: serves the folder on 127.0.0.1 until interrupted and
-// prints its address, for the demo and for trying the launcher by hand.
+// vorn-contenthost: serves a folder on 127.0.0.1 until interrupted and prints its address, for
+// the demo and for trying the launcher by hand (--help).
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "tools/commandline/CommandLine.h"
 #include "tools/contenthost/ContentHost.h"
 
 int main(int argc, char** argv) {
     std::string root;
     int port = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string key = argv[i];
-        if (key == "--root")
-            root = argv[i + 1];
-        else if (key == "--port")
-            port = std::atoi(argv[i + 1]);
-    }
-    if (root.empty()) {
-        std::fprintf(stderr, "usage: %s --root DIR [--port N]\n", argv[0]);
-        return 2;
-    }
+    auto app = vorn::tools::CommandLine::MakeApp(
+        "Serves the folder's files on 127.0.0.1 until SIGINT or SIGTERM, as the content "
+        "host of\nthe launcher's packages and configuration.",
+        "vorn-contenthost");
+    app->add_option("--root", root, "the folder to serve")
+        ->type_name("DIR")
+        ->required()
+        ->check(vorn::tools::CommandLine::NotEmpty());
+    app->add_option("--port", port, "the port (default 0: any free one)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535));
+    if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);

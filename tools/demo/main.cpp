@@ -4,10 +4,9 @@
 // player in, pays and logs out through the launcher's adapter; then quits. Exit code 0 when
 // every row and every platform step showed what it should.
 //
-//   vorn_demo [--verbose]    (--verbose also prints the whole engine console)
+//   vorn_demo [--verbose]    (--verbose also prints the whole engine console; --help)
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +25,7 @@
 #include "platform/adapter/SDKInit.h"
 #include "runtime/demo/VornDTimerDemoScene.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
+#include "tools/commandline/CommandLine.h"
 
 using namespace vorn;
 using engine::Engine;
@@ -164,7 +164,17 @@ int Count(const std::string& text, const std::string& part) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
+    bool verbose = false;
+    auto app = tools::CommandLine::MakeApp(
+        "Opens the timer demo scene headless in real time and presses its buttons, then "
+        "logs a\nplayer in, pays and logs out through the platform SDK against the "
+        "simulated Java side.",
+        "vorn_demo");
+    app->add_flag("--verbose", verbose, "also prints the whole engine console");
+    app->footer(
+        "Exit status: 0 when every row and every platform step showed what it should, 1 "
+        "otherwise,\n2 for a wrong command line.");
+    if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     engine::Debug::SetStderrSink(verbose);
     if (!verbose) {
         // Problems always show; the timer's replace trace is an error-level note, not one.

@@ -8,19 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "tools/commandline/CommandLine.h"
 #include "tools/faultproxy/FaultProxy.h"
 
 using namespace vorn::faultproxy;
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: vorn-faultproxy --target HOST:PORT [--port N] [--latency-ms N] "
-                 "[--slice N] [--bytes-per-second N] [--cut-after N] [--cut-reset] "
-                 "[--half-open]\n");
-    return 2;
-}
 
 bool ToNumber(const std::string& text, uint64_t& value) {
     try {
@@ -77,47 +70,48 @@ bool Apply(FaultProxy& proxy, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string host;
-    int targetPort = 0;
-    uint64_t port = 0;
+    std::string target;
+    uint64_t port = 0, latencyMs = 0;
     FaultSettings settings;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        uint64_t n = 0;
-        if (arg == "--target" && hasValue) {
-            const std::string target = argv[++i];
-            const auto colon = target.rfind(':');
-            if (colon == std::string::npos || !ToNumber(target.substr(colon + 1), n) || n > 65535)
-                return Usage();
-            host = target.substr(0, colon);
-            targetPort = static_cast<int>(n);
-        } else if (arg == "--port" && hasValue && ToNumber(argv[++i], port) && port <= 65535) {
-        } else if (arg == "--latency-ms" && hasValue && ToNumber(argv[++i], n)) {
-            settings.latency = std::chrono::milliseconds(n);
-        } else if (arg == "--slice" && hasValue && ToNumber(argv[++i], n)) {
-            settings.sliceBytes = n;
-        } else if (arg == "--bytes-per-second" && hasValue && ToNumber(argv[++i], n)) {
-            settings.bytesPerSecond = n;
-        } else if (arg == "--cut-after" && hasValue && ToNumber(argv[++i], n)) {
-            settings.cutAfterBytes = n;
-        } else if (arg == "--cut-reset") {
-            settings.cutEnd = LinkEnd::Reset;
-        } else if (arg == "--half-open") {
-            settings.halfOpen = true;
-        } else {
-            return Usage();
-        }
+    bool cutReset = false;
+    auto app = vorn::tools::CommandLine::MakeApp(
+        "The loopback fault proxy: forwards 127.0.0.1:PORT to the target with the faults given.\n"
+        "Commands on standard input, one a line, change them while it runs:\n"
+        "  latency <ms> | slice <bytes> | rate <bytes per second> | cut <bytes> | cut off\n"
+        "  cut-end close|reset | half-open on|off | reset | close | stats | quit",
+        "vorn-faultproxy");
+    app->add_option("--target", target, "where to forward")->type_name("HOST:PORT")->required();
+    app->add_option("--port", port, "the port it listens on (default 0: any free one)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535));
+    app->add_option("--latency-ms", latencyMs, "delay of every piece")->type_name("N");
+    app->add_option("--slice", settings.sliceBytes, "bytes per piece")->type_name("N");
+    app->add_option("--bytes-per-second", settings.bytesPerSecond, "rate limit")->type_name("N");
+    uint64_t cutAfter = 0;
+    auto* cut =
+        app->add_option("--cut-after", cutAfter, "ends a link after so many bytes")->type_name("N");
+    app->add_flag("--cut-reset", cutReset, "a cut link ends with a reset, not a close");
+    app->add_flag("--half-open", settings.halfOpen, "links stop forwarding but stay open");
+    if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
+    const auto colon = target.rfind(':');
+    uint64_t targetPort = 0;
+    if (colon == std::string::npos || colon == 0 ||
+        !ToNumber(target.substr(colon + 1), targetPort) || targetPort > 65535) {
+        std::fprintf(stderr, "vorn-faultproxy: --target needs HOST:PORT (see --help)\n");
+        return 2;
     }
-    if (host.empty()) return Usage();
-    FaultProxy proxy(host, targetPort, settings);
+    const std::string host = target.substr(0, colon);
+    settings.latency = std::chrono::milliseconds(latencyMs);
+    if (cut->count()) settings.cutAfterBytes = cutAfter;
+    if (cutReset) settings.cutEnd = LinkEnd::Reset;
+    FaultProxy proxy(host, static_cast<int>(targetPort), settings);
     auto started = proxy.Start(static_cast<int>(port));
     if (!started.ok()) {
         std::fprintf(stderr, "vorn-faultproxy: %s\n", started.message().c_str());
         return 1;
     }
     std::printf("listening 127.0.0.1:%d, forwarding to %s:%d\n", proxy.Port(), host.c_str(),
-                targetPort);
+                static_cast<int>(targetPort));
     std::fflush(stdout);
     for (std::string line; std::getline(std::cin, line);) {
         if (line == "quit") break;

@@ -1,24 +1,34 @@
-// vorn-pack --name NAME --version VERSION --in FOLDER --out FOLDER: builds a package folder
-// (files by hash, the version's manifest, the version file) from a folder of files.
+// vorn-pack: builds a package folder (files by hash, the version's manifest, the version file)
+// from a folder of files (--help).
 #include <cstdio>
 #include <string>
 
+#include "tools/commandline/CommandLine.h"
 #include "tools/packager/PackageBuilder.h"
 
 int main(int argc, char** argv) {
     std::string name, version, in, out;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string key = argv[i];
-        if (key == "--name") name = argv[i + 1];
-        if (key == "--version") version = argv[i + 1];
-        if (key == "--in") in = argv[i + 1];
-        if (key == "--out") out = argv[i + 1];
-    }
-    if (name.empty() || version.empty() || in.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: %s --name NAME --version VERSION --in FOLDER --out FOLDER\n",
-                     argv[0]);
-        return 2;
-    }
+    auto app = vorn::tools::CommandLine::MakeApp(
+        "Builds a package folder (files by hash, the version's manifest, the version "
+        "file) from a\nfolder of files.",
+        "vorn-pack");
+    app->add_option("--name", name, "the package's name")
+        ->type_name("NAME")
+        ->required()
+        ->check(vorn::tools::CommandLine::NotEmpty());
+    app->add_option("--version", version, "its version")
+        ->type_name("VERSION")
+        ->required()
+        ->check(vorn::tools::CommandLine::NotEmpty());
+    app->add_option("--in", in, "the folder of files")
+        ->type_name("FOLDER")
+        ->required()
+        ->check(vorn::tools::CommandLine::NotEmpty());
+    app->add_option("--out", out, "where the package folder goes")
+        ->type_name("FOLDER")
+        ->required()
+        ->check(vorn::tools::CommandLine::NotEmpty());
+    if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     auto built = vorn::tools::PackageBuilder::Build(name, version, in, out);
     if (!built) {
         std::fprintf(stderr, "vorn-pack: %s\n", built.message().c_str());

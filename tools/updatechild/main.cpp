@@ -1,6 +1,6 @@
-// vorn-update-child --data-root DIR --base URL --package NAME: one content update of a package
-// through the package manager, in a process of its own, so a test can kill it part-way.
-// Exits 0 once the update ran to its end.
+// vorn-update-child: one content update of a package through the package manager, in a
+// process of its own, so a test can kill it part-way (--help). Exits 0 once the update ran to
+// its end.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,21 +11,29 @@
 #include "engine/core/Engine.h"
 #include "engine/core/PlayerPrefs.h"
 #include "launcher/content/PackageManager.h"
+#include "tools/commandline/CommandLine.h"
 
 using namespace vorn;
 
 int main(int argc, char** argv) {
     std::string root, base, package;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string key = argv[i];
-        if (key == "--data-root") root = argv[i + 1];
-        if (key == "--base") base = argv[i + 1];
-        if (key == "--package") package = argv[i + 1];
-    }
-    if (root.empty() || base.empty() || package.empty()) {
-        std::fprintf(stderr, "usage: %s --data-root DIR --base URL --package NAME\n", argv[0]);
-        return 2;
-    }
+    auto app = tools::CommandLine::MakeApp(
+        "One content update of a package through the package manager; prints its "
+        "progress, the\nnumber of files due and whether it ran to its end.",
+        "vorn-update-child");
+    app->add_option("--data-root", root, "the app's data folder")
+        ->type_name("DIR")
+        ->required()
+        ->check(tools::CommandLine::NotEmpty());
+    app->add_option("--base", base, "the content host's address")
+        ->type_name("URL")
+        ->required()
+        ->check(tools::CommandLine::NotEmpty());
+    app->add_option("--package", package, "the package's name")
+        ->type_name("NAME")
+        ->required()
+        ->check(tools::CommandLine::NotEmpty());
+    if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     engine::Application::SetDataRoot(root);
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
     engine::Engine engine;
