@@ -1,6 +1,7 @@
 #include "tools/chatclient/ChatClient.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "chat/foundation/entities/CsdkChatConversationArgs.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
@@ -8,7 +9,9 @@
 #include "chat/foundation/slots/CsdkMsgObserverDp.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
 #include "chat/sdk/facade/CsdkCompatV2.h"
+#include "chat/sdk/modules/CsdkCallBack.h"
 #include "chat/sdk/modules/CsdkChatRoom.h"
+#include "chat/sdk/modules/CsdkMsgHistory.h"
 #include "chat/sdk/modules/CsdkMsgObserve.h"
 #include "chat/sdk/modules/CsdkMsgSend.h"
 #include "chat/sdk/modules/CsdkRecentConversation.h"
@@ -25,7 +28,10 @@ using chat::CsdkCompatV2;
 constexpr double kAnswerSeconds = 30;
 constexpr double kEndSeconds = 15;
 // Well past the data layer's 200 ms hand-out period.
-constexpr double kUnreadDelaySeconds = 0.5;
+constexpr double kLookDelaySeconds = 0.5;
+// Messages asked for per history page, and the pages one gap may take.
+constexpr int64_t kHistoryPage = 50;
+constexpr int kMaxHistoryPages = 40;
 
 long long Number(CsdkChatCode code) {
     return static_cast<long long>(code);
@@ -95,10 +101,13 @@ void ChatClient::OnSignUp(CsdkChatCode code, const std::string& text) {
 }
 
 void ChatClient::LoginFailed(const char* stage, CsdkChatCode code, const std::string& text) {
-    Emit(ChatEventLine("login-failed")
-             .Field("stage", stage)
-             .Field("code", Number(code))
-             .Field("text", text));
+    ChatEventLine line("login-failed");
+    line.Field("stage", stage).Field("code", Number(code)).Field("text", text);
+    {
+        vorn::MutexLock lock(transportMutex_);
+        if (!transportFailure_.empty()) line.Field("transport", transportFailure_);
+    }
+    Emit(line);
     failed_ = true;
     EndSession();
 }
@@ -119,6 +128,12 @@ void ChatClient::WatchMessages() {
                const chat::CsdkRecentConversationDp::ConversationList& list, const std::string&) {
             self->OnMain([self, list] { self->OnConversations(list); });
         });
+    // The service's catch-up (at the sign-in and after every reconnect) has renewed the
+    // conversations from its session list.
+    CsdkCompatV2::CsdkCallBack()->SetMessageCallBack(
+        [self](const CsdkChatCode&, const std::string&) {
+            self->engine_.Post([self] { self->OnCaughtUp(); });
+        });
 }
 
 void ChatClient::SendNext() {
@@ -130,15 +145,7 @@ void ChatClient::SendNext() {
         const std::string target = ChatClientOptions::kRoomPrefix + room;
         if (conversations_.count(target)) continue;
         pendingTarget_ = target;
-        const chat::CsdkChatRoomJoinArg args(ChatClientOptions::kRoomType, room, room);
-        CsdkCompatV2::ChatRoom()->Join(
-            &args, [self](const CsdkChatCode& code, const std::string& text,
-                          const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
-                self->OnMain([self, code, conversation, text] {
-                    self->OnConversation(code, conversation, text);
-                });
-            });
-        return;
+        return JoinRoom(room, false);
     }
     if (nextSend_ >= options_.sends.size()) return Enter(Phase::Listening);
     const auto& send = options_.sends[nextSend_];
@@ -177,12 +184,39 @@ void ChatClient::SendNext() {
         });
 }
 
+void ChatClient::JoinRoom(const std::string& room, bool create) {
+    creatingRoom_ = create;
+    phaseSince_ = Now();
+    auto self = shared_from_this();
+    chat::CsdkChatRoomDp::ChartRoomJoin answer =
+        [self](const CsdkChatCode& code, const std::string& text,
+               const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
+            self->OnMain([self, code, conversation, text] {
+                self->OnConversation(code, conversation, text);
+            });
+        };
+    if (create) {
+        // Made, or joined when it has come to exist meanwhile.
+        chat::CsdkChatRoomCreatArg args(ChatClientOptions::kRoomType, room);
+        args.Title = room;
+        CsdkCompatV2::ChatRoom()->Create(&args, answer);
+    } else {
+        const chat::CsdkChatRoomJoinArg args(ChatClientOptions::kRoomType, room, room);
+        CsdkCompatV2::ChatRoom()->Join(&args, answer);
+    }
+}
+
 void ChatClient::OnConversation(CsdkChatCode code,
                                 const std::shared_ptr<chat::CsdkChatConversation>& conversation,
                                 const std::string& text) {
     if (phase_ != Phase::Sending) return;
     const std::string target = pendingTarget_;
     const bool room = target.rfind(ChatClientOptions::kRoomPrefix, 0) == 0;
+    const std::string roomId =
+        room ? target.substr(std::string(ChatClientOptions::kRoomPrefix).size()) : std::string();
+    // A service that makes rooms only on a create refuses the join of a new one.
+    if (room && !creatingRoom_ && code == CsdkChatCode::CODE_NOT_FOUND)
+        return JoinRoom(roomId, true);
     if (code != CsdkChatCode::CODE_SUCCEED || !conversation) {
         Emit(ChatEventLine("error")
                  .Field("op", room ? "room" : "conversation")
@@ -193,9 +227,8 @@ void ChatClient::OnConversation(CsdkChatCode code,
         conversations_[target] = nullptr;
     } else {
         if (room)
-            Emit(ChatEventLine("joined")
-                     .Field("room",
-                            target.substr(std::string(ChatClientOptions::kRoomPrefix).size()))
+            Emit(ChatEventLine(creatingRoom_ ? "created" : "joined")
+                     .Field("room", roomId)
                      .Field("conversation", conversation->SessionMark()));
         conversations_[target] = conversation;
     }
@@ -222,25 +255,125 @@ void ChatClient::OnSent(CsdkChatCode code, const std::string& info) {
 }
 
 void ChatClient::OnMessages(const std::shared_ptr<chat::CsdkChatConversation>& conversation,
-                            const std::vector<std::shared_ptr<chat::CsdkMsgStruct>>& messages) {
+                            const std::vector<Msg>& messages) {
     if (!conversation || !signedIn_) return;
     const std::string mark = conversation->SessionMark();
+    Shown& shown = shown_[mark];
+    int64_t lowest = std::numeric_limits<int64_t>::max();
     for (const auto& m : messages) {
         if (!m) continue;
-        int64_t& shown = shownUpTo_[mark];
-        shown = std::max(shown, m->sequence);
-        if (m->IsSelfMsg) continue;  // printed as sent
-        ChatEventLine line("message");
-        line.Field("conversation", mark);
-        if (m->fromUser) {
-            line.Field("from", m->fromUser->roleId)
-                .Field("server", m->fromUser->serverId)
-                .Field("name", m->fromUser->roleName);
+        if (m->sequence <= 0) {  // no place in the order: shown as it comes
+            Print(mark, m);
+            continue;
         }
-        if (m->msgType != chat::CsdkMsgSendTypeDefine::VT_text) line.Field("type", m->msgType);
-        Emit(line.Field("text", m->content));
+        lowest = std::min(lowest, m->sequence);
     }
-    unreadDue_[mark] = Now() + kUnreadDelaySeconds;
+    if (lowest == std::numeric_limits<int64_t>::max()) return;
+    if (!shown.upTo) {
+        // First seen by a push: from the read position the conversation had, and never past
+        // the batch itself (a new conversation may count its first message read already).
+        shown.upTo = lowest - 1;
+        auto known = CsdkCompatV2::RecentConversation()->QueryBySessionMark(mark);
+        if (known && known->NewestMsg) {
+            const int64_t read = known->NewestMsg->sequence -
+                                 CsdkCompatV2::RecentConversation()->GetUnreadCount(known);
+            shown.upTo = std::min(*shown.upTo, read);
+        }
+    }
+    for (const auto& m : messages)
+        if (m && m->sequence > *shown.upTo) shown.held.emplace(m->sequence, m);
+    ShowHeld(mark);
+    LookLater(mark);
+}
+
+void ChatClient::Print(const std::string& mark, const Msg& m) {
+    if (m->IsSelfMsg) return;  // printed as sent
+    ChatEventLine line("message");
+    line.Field("conversation", mark);
+    if (m->fromUser) {
+        line.Field("from", m->fromUser->roleId)
+            .Field("server", m->fromUser->serverId)
+            .Field("name", m->fromUser->roleName);
+    }
+    if (m->msgType != chat::CsdkMsgSendTypeDefine::VT_text) line.Field("type", m->msgType);
+    Emit(line.Field("text", m->content));
+}
+
+void ChatClient::ShowHeld(const std::string& mark) {
+    Shown& shown = shown_[mark];
+    if (shown.fetching || !shown.upTo) return;
+    while (!shown.held.empty()) {
+        const auto first = shown.held.begin();
+        if (first->first > *shown.upTo + 1) return Fetch(mark, first->first - 1, "", 0);
+        if (first->first == *shown.upTo + 1) {
+            Print(mark, first->second);
+            shown.upTo = first->first;
+        }
+        shown.held.erase(first);
+    }
+}
+
+void ChatClient::Fetch(const std::string& mark, int64_t upTo, const std::string& cursor, int page) {
+    Shown& shown = shown_[mark];
+    shown.fetching = true;
+    chat::CsdkHistoryMsgArg arg;
+    // The first page from the service itself: the catch-up may still be renewing the cache.
+    arg.IsForbiddenCache = cursor.empty();
+    arg.LastMsgId = cursor;
+    const auto size =
+        static_cast<int32_t>(std::clamp<int64_t>(upTo - *shown.upTo, 1, kHistoryPage));
+    auto self = shared_from_this();
+    CsdkCompatV2::MsgHistory()->PullMessage(
+        mark, size, arg,
+        [self, mark, upTo, page](
+            const CsdkChatCode& code, const std::string&, const std::vector<Msg>& list,
+            const bool& more, const std::string& next, const std::string& text, const std::any&) {
+            // Also when the cache answers at once: never inside the call that asked.
+            self->engine_.Post([self, mark, upTo, page, code, list, more, next, text] {
+                self->OnHistory(mark, upTo, page, code, list, more, next, text);
+            });
+        });
+}
+
+void ChatClient::OnHistory(const std::string& mark, int64_t upTo, int page, CsdkChatCode code,
+                           const std::vector<Msg>& messages, bool more, const std::string& cursor,
+                           const std::string& text) {
+    Shown& shown = shown_[mark];
+    if (!signedIn_ || !shown.upTo) {
+        shown.fetching = false;
+        return CheckCaughtUp();
+    }
+    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = upTo;
+    for (const auto& m : messages) {
+        if (!m) continue;
+        lowest = std::min(lowest, m->sequence);
+        highest = std::max(highest, m->sequence);
+        if (m->sequence > *shown.upTo) shown.held.emplace(m->sequence, m);
+    }
+    const bool ok = code == CsdkChatCode::CODE_SUCCEED;
+    if (ok && more && !messages.empty() && lowest > *shown.upTo + 1 && !cursor.empty() &&
+        page + 1 < kMaxHistoryPages)
+        return Fetch(mark, upTo, cursor, page + 1);
+    shown.fetching = false;
+    if (!ok) {
+        Emit(ChatEventLine("error")
+                 .Field("op", "history")
+                 .Field("conversation", mark)
+                 .Field("code", Number(code))
+                 .Field("text", text));
+        failed_ = true;
+        shown.keepUnread = true;
+    }
+    // What the history holds of the gap is in; what it lacks (a blocked sender's message in a
+    // room) is not coming.
+    const int64_t filled = ok ? highest : upTo;
+    for (auto it = shown.held.begin(); it != shown.held.end() && it->first <= filled;
+         it = shown.held.erase(it))
+        if (it->first > *shown.upTo) Print(mark, it->second);
+    shown.upTo = std::max(*shown.upTo, filled);
+    ShowHeld(mark);
+    LookLater(mark);
+    CheckCaughtUp();
 }
 
 void ChatClient::OnConversations(
@@ -249,50 +382,89 @@ void ChatClient::OnConversations(
     // Looked at a little later: the newest message of a conversation is recorded after its
     // batch has gone to the message watcher, and a shown batch is read, not unread.
     for (const auto& conversation : list)
-        if (conversation) unreadDue_[conversation->SessionMark()] = Now() + kUnreadDelaySeconds;
+        if (conversation) LookLater(conversation->SessionMark());
 }
 
-void ChatClient::CheckUnreadDue() {
+void ChatClient::OnCaughtUp() {
+    if (!signedIn_) return;
+    catchingUp_ = true;
+    for (const auto& conversation : CsdkCompatV2::RecentConversation()->QueryListRc())
+        if (conversation) Look(conversation);
+    CheckCaughtUp();
+}
+
+void ChatClient::CheckCaughtUp() {
+    if (!catchingUp_) return;
+    for (const auto& [mark, shown] : shown_)
+        if (shown.fetching) return;
+    catchingUp_ = false;
+    Emit(ChatEventLine("caught-up"));
+}
+
+void ChatClient::LookLater(const std::string& mark) {
+    lookDue_[mark] = Now() + kLookDelaySeconds;
+}
+
+void ChatClient::CheckLooksDue() {
     const double now = Now();
     std::vector<std::string> due;
-    for (const auto& [mark, at] : unreadDue_)
+    for (const auto& [mark, at] : lookDue_)
         if (at <= now) due.push_back(mark);
     for (const auto& mark : due) {
-        unreadDue_.erase(mark);
+        lookDue_.erase(mark);
         if (!signedIn_) continue;
         if (auto conversation = CsdkCompatV2::RecentConversation()->QueryBySessionMark(mark))
-            MarkReadWhenShown(conversation);
+            Look(conversation);
     }
 }
 
-void ChatClient::MarkReadWhenShown(
-    const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
+void ChatClient::Look(const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
+    const auto newest = conversation->NewestMsg;
+    if (!newest) return;
     auto recent = CsdkCompatV2::RecentConversation();
     const std::string mark = conversation->SessionMark();
     const int64_t unread = recent->GetUnreadCount(conversation);
-    const auto newest = conversation->NewestMsg;
-    const auto shown = shownUpTo_.find(mark);
-    if (shown != shownUpTo_.end() && (!newest || newest->sequence < shown->second)) {
-        unreadDue_[mark] = Now() + kUnreadDelaySeconds;  // not recorded as newest yet
+    Shown& shown = shown_[mark];
+    // First seen here: what the read position leaves unread is still to show.
+    if (!shown.upTo) shown.upTo = newest->sequence - unread;
+    if (newest->sequence < *shown.upTo) return LookLater(mark);  // not recorded as newest yet
+    if (newest->sequence > *shown.upTo) {
+        if (unread != shown.unreadPrinted) {
+            shown.unreadPrinted = unread;
+            Emit(ChatEventLine("unread").Field("conversation", mark).Field("count", unread));
+        }
+        if (!shown.fetching) Fetch(mark, newest->sequence, "", 0);
         return;
     }
-    const bool seen = newest && (newest->IsSelfMsg ||
-                                 (shown != shownUpTo_.end() && shown->second >= newest->sequence));
-    auto& printed = unreadShown_[mark];
-    // A shown conversation is marked read up to its newest message even when it counts none
-    // unread (its first snapshot may already stand there): the position is stored either way,
-    // so what comes while the role is away counts from it.
-    auto& marked = markedUpTo_[mark];
-    if (seen && (unread != 0 || newest->sequence > marked)) {
-        recent->ClearUnreadCount(conversation);
-        marked = newest->sequence;
-        printed = 0;
-        Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", newest->sequence));
-        return;
+    // All shown: read up to the newest, also when it counts none unread (its first snapshot
+    // may stand there already), so what comes while the role is away counts from it.
+    if (shown.keepUnread || (unread == 0 && newest->sequence <= shown.markedUpTo)) return;
+    recent->ClearUnreadCount(conversation);
+    shown.markedUpTo = newest->sequence;
+    shown.unreadPrinted = 0;
+    Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", newest->sequence));
+}
+
+void ChatClient::NoteConsoleEntry(const std::string& text) {
+    // The HTTP client's own entry: "HTTP <url> failed: <reason>".
+    const std::string head = "HTTP " + options_.service;
+    const std::string failed = " failed: ";
+    if (text.rfind(head, 0) != 0) return;
+    const size_t at = text.find(failed);
+    if (at == std::string::npos) return;
+    const size_t from = at + failed.size();
+    vorn::MutexLock lock(transportMutex_);
+    transportFailure_ = text.substr(from, text.find('\n', from) - from);
+}
+
+void ChatClient::ReportUnsent() {
+    if (interrupted_) return;
+    interrupted_ = true;
+    for (size_t i = nextSend_; i < options_.sends.size(); ++i) {
+        const auto& send = options_.sends[i];
+        Emit(ChatEventLine("interrupted").Field("to", send.to).Field("text", send.text));
+        failed_ = true;
     }
-    if (unread == printed) return;
-    printed = unread;
-    Emit(ChatEventLine("unread").Field("conversation", mark).Field("count", unread));
 }
 
 void ChatClient::OnStatus(chat::CsdkChatUserStatus status) {
@@ -342,8 +514,11 @@ void ChatClient::Uninit() {
 }
 
 void ChatClient::Step() {
-    if (stopRequested_.exchange(false)) EndSession();
-    CheckUnreadDue();
+    if (stopRequested_.exchange(false)) {
+        if (phase_ < Phase::Listening) ReportUnsent();
+        EndSession();
+    }
+    CheckLooksDue();
     const double waited = Now() - phaseSince_;
     switch (phase_) {
         case Phase::Initialising:

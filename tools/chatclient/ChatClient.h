@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "chat/foundation/entities/CsdkChatConversation.h"
 #include "chat/foundation/entities/CsdkMsgStruct.h"
 #include "chat/foundation/utils/CsdkChatGroupTypeUtil.h"
+#include "engine/core/ThreadSafety.h"
 #include "tools/chatclient/ChatClientOptions.h"
 #include "tools/chatclient/ChatEventLine.h"
 
@@ -21,11 +23,20 @@ class Engine;
 namespace vorn::tools {
 
 // One run of the chat client over the SDK, as a game drives it through CsdkCompatV2: init,
-// sign-in of the role, the sends in order (a conversation per target role, each text after
-// the previous one's answer), listening, then sign-out, uninit and the application-quit hook.
-// Every event becomes one line for the sink. Step() runs once per frame; the SDK's answers
-// are posted to the engine's next frame, so all state belongs to the main thread (only the
-// stop request may come from elsewhere: an atomic).
+// sign-in of the role, the rooms joined (or made), the sends in order (a conversation per
+// target role, each text after the previous one's answer), listening, then sign-out, uninit
+// and the application-quit hook. Every event becomes one line for the sink.
+//
+// Each conversation's messages are shown once each, oldest first, however they came: a
+// pushed batch right after what was shown before it; a gap before it (messages that came
+// while the role was away or its link was down: the sequences of a conversation count up by
+// one) is first filled through the SDK's history; and after the sign-in's snapshot and every
+// catch-up of the service, a conversation that counts unread messages gets them from the
+// history. What was shown is marked read, so no later run shows it again.
+//
+// Step() runs once per frame; the SDK's answers are posted to the engine's next frame, so the
+// run's state belongs to the main thread. From other threads come only the stop request (an
+// atomic) and the console's transport failures (behind their own lock).
 class ChatClient : public std::enable_shared_from_this<ChatClient> {
 public:
     using Sink = std::function<void(const std::string& line)>;
@@ -38,8 +49,12 @@ public:
     void Step();
     // Asks for the clean end (sign-out, uninit); any thread, also a signal's flag reader.
     void RequestStop() { stopRequested_ = true; }
+    // An entry of the engine console: a failed HTTP exchange with the service is kept, so
+    // that a failed login can name the transport's own reason. Any thread.
+    void NoteConsoleEntry(const std::string& text);
     bool Finished() const { return phase_ == Phase::Done; }
-    // 0 when all went through; 1 when the login or a send failed or the role was kicked off.
+    // 0 when all went through; 1 when the login, a send or a history pull failed, a text was
+    // not sent before an interrupt, or the role was kicked off.
     int ExitCode() const { return failed_ ? 1 : 0; }
 
 private:
@@ -59,22 +74,55 @@ private:
     double Now() const;
     void Enter(Phase phase);
 
+    using Msg = std::shared_ptr<chat::CsdkMsgStruct>;
+    // What this run has shown of one conversation.
+    struct Shown {
+        // Every message up to this sequence was shown, is the role's own, or had been read
+        // before; unknown until the conversation is first seen.
+        std::optional<int64_t> upTo;
+        // Messages after a gap, by sequence, until the history has filled it.
+        std::map<int64_t, Msg> held;
+        bool fetching = false;
+        // A history pull failed: the conversation is not marked read in this run, so a later
+        // run looks for what is missing again.
+        bool keepUnread = false;
+        // The unread count last printed, and the read position this run stored.
+        int64_t unreadPrinted = 0;
+        int64_t markedUpTo = 0;
+    };
+
     void OnInit(chat::CsdkChatCode code, const std::string& text);
     void OnSignUp(chat::CsdkChatCode code, const std::string& text);
     void LoginFailed(const char* stage, chat::CsdkChatCode code, const std::string& text);
     void WatchMessages();
     void SendNext();
+    void JoinRoom(const std::string& room, bool create);
     void OnConversation(chat::CsdkChatCode code,
                         const std::shared_ptr<chat::CsdkChatConversation>& conversation,
                         const std::string& text);
     void OnSent(chat::CsdkChatCode code, const std::string& info);
     void OnMessages(const std::shared_ptr<chat::CsdkChatConversation>& conversation,
-                    const std::vector<std::shared_ptr<chat::CsdkMsgStruct>>& messages);
+                    const std::vector<Msg>& messages);
     void OnConversations(const std::vector<std::shared_ptr<chat::CsdkChatConversation>>& list);
-    void CheckUnreadDue();
-    // A conversation whose newest message was shown (or is the role's own) is read: its read
-    // position moves up to it; otherwise a changed unread count is printed.
-    void MarkReadWhenShown(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
+    void OnCaughtUp();
+    // Prints the held messages that follow what was shown without a gap; a gap before the
+    // next one is filled from the history first.
+    void ShowHeld(const std::string& mark);
+    void Print(const std::string& mark, const Msg& message);
+    // Pulls the conversation's history back from its newest message, page by page, until the
+    // messages after what was shown are in (or the pages end); then shows them in order.
+    void Fetch(const std::string& mark, int64_t upTo, const std::string& cursor, int page);
+    void OnHistory(const std::string& mark, int64_t upTo, int page, chat::CsdkChatCode code,
+                   const std::vector<Msg>& messages, bool more, const std::string& cursor,
+                   const std::string& text);
+    void LookLater(const std::string& mark);
+    void CheckLooksDue();
+    // A conversation with messages past what was shown prints its changed unread count and
+    // gets them from the history; once all are shown it is marked read up to its newest.
+    void Look(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
+    // While the catch-up's history pulls run; caught-up is printed when the last one ends.
+    void CheckCaughtUp();
+    void ReportUnsent();
     void OnStatus(chat::CsdkChatUserStatus status);
     void OnKickOff(chat::CsdkChatCode code, const std::string& text);
     void EndSession();
@@ -90,17 +138,23 @@ private:
     bool failed_ = false;
     bool signedIn_ = false;
     size_t nextSend_ = 0;
-    // The role or room whose conversation or send is awaited.
+    bool interrupted_ = false;
+    // The role or room whose conversation or send is awaited; for a room, whether it is
+    // being made (its join found none).
     std::string pendingTarget_;
+    bool creatingRoom_ = false;
     // The conversation of each target role, once created.
     std::map<std::string, std::shared_ptr<chat::CsdkChatConversation>> conversations_;
-    // Per session mark: the highest sequence shown, and the unread count last printed.
-    std::map<std::string, int64_t> shownUpTo_;
-    std::map<std::string, int64_t> unreadShown_;
-    // Per session mark: the sequence up to which the conversation was marked read.
-    std::map<std::string, int64_t> markedUpTo_;
+    // By session mark.
+    std::map<std::string, Shown> shown_;
     // Conversations to look at again, by session mark: when.
-    std::map<std::string, double> unreadDue_;
+    std::map<std::string, double> lookDue_;
+    // A catch-up of the service was answered and its history pulls have not all ended.
+    bool catchingUp_ = false;
+
+    // The transport's reason of the last failed exchange with the service.
+    mutable vorn::Mutex transportMutex_;
+    std::string transportFailure_ GUARDED_BY(transportMutex_);
 };
 
 }  // namespace vorn::tools

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <vector>
 
 namespace vorn::tools {
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = CommandLine::kUsageError;
 // Far beyond any session a person runs, short of what a frame clock could not count.
 constexpr double kMaxListenSeconds = 30 * 24 * 3600.0;
 
@@ -35,77 +35,85 @@ std::string FolderName(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> ChatClientOptions::ProcessEnvironment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
-
 Result<ChatClientOptions> ChatClientOptions::Parse(const std::vector<std::string>& args,
-                                                   const Environment& environment) {
+                                                   const CommandLine::Environment& environment) {
     ChatClientOptions o;
     struct Setting {
+        const char* name;
         std::string* field;
         const char* variable;
+        CLI::Option* option = nullptr;
     };
-    const std::map<std::string, Setting> settings = {
-        {"--service", {&o.service, "VORN_CHAT_SERVICE"}},
-        {"--product-id", {&o.productId, "VORN_CHAT_PRODUCT_ID"}},
-        {"--product-key", {&o.productKey, "VORN_CHAT_PRODUCT_KEY"}},
-        {"--role", {&o.role, "VORN_CHAT_ROLE"}},
-        {"--server", {&o.server, "VORN_CHAT_SERVER"}},
-        {"--data-dir", {&o.dataDir, "VORN_CHAT_DATA_DIR"}},
+    std::vector<Setting> settings = {
+        {"--service", &o.service, "VORN_CHAT_SERVICE"},
+        {"--product-id", &o.productId, "VORN_CHAT_PRODUCT_ID"},
+        {"--product-key", &o.productKey, "VORN_CHAT_PRODUCT_KEY"},
+        {"--role", &o.role, "VORN_CHAT_ROLE"},
+        {"--server", &o.server, "VORN_CHAT_SERVER"},
+        {"--data-dir", &o.dataDir, "VORN_CHAT_DATA_DIR"},
     };
-    std::map<std::string, bool> given;
+    auto app = CommandLine::MakeApp("", "vorn_chat_client");
+    for (auto& setting : settings) setting.option = app->add_option(setting.name, *setting.field);
+    // Each --to, --room and --say takes one value; their order says which text goes where.
+    std::vector<std::string> tos, rooms, says;
+    const auto each = [&](const char* name, std::vector<std::string>& values, const char* type) {
+        return app->add_option(name, values)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false)
+            ->type_name(type);
+    };
+    auto* toOption = each("--to", tos, "ROLE");
+    auto* roomOption = each("--room", rooms, "ID");
+    auto* sayOption = each("--say", says, "TEXT");
+    std::string listen;
+    auto* listenOption = app->add_option("--listen", listen)->type_name("SECONDS");
+    auto asked = CommandLine::Parse(*app, args, kUsageError);
+    if (!asked) return std::move(asked).error();
+    if (*asked == CommandLine::Asked::Help) {
+        o.help = true;
+        return o;
+    }
+
     std::string to;
     bool toHasText = true;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-            return o;
-        }
-        const bool known = settings.count(name) || name == "--to" || name == "--room" ||
-                           name == "--say" || name == "--listen";
-        if (!known) return UsageError("unknown option " + name);
-        if (i + 1 >= args.size()) return UsageError(name + " needs a value");
-        const std::string& value = args[++i];
-        if (auto s = settings.find(name); s != settings.end()) {
-            *s->second.field = value;
-            given[name] = true;
-        } else if (name == "--to") {
+    size_t nextTo = 0, nextRoom = 0, nextSay = 0;
+    for (const CLI::Option* given : app->parse_order()) {
+        if (given == toOption) {
             if (!toHasText) return UsageError("--to " + to + " has no --say after it");
-            if (value.empty()) return UsageError("--to needs a role");
-            to = value;
+            to = tos.at(nextTo++);
+            if (to.empty()) return UsageError("--to needs a role");
             toHasText = false;
-        } else if (name == "--room") {
+        } else if (given == roomOption) {
             if (!toHasText) return UsageError("--to " + to + " has no --say after it");
-            if (value.empty()) return UsageError("--room needs a room id");
-            if (std::find(o.rooms.begin(), o.rooms.end(), value) == o.rooms.end())
-                o.rooms.push_back(value);
-            to = kRoomPrefix + value;
+            const std::string& room = rooms.at(nextRoom++);
+            if (room.empty()) return UsageError("--room needs a room id");
+            if (std::find(o.rooms.begin(), o.rooms.end(), room) == o.rooms.end())
+                o.rooms.push_back(room);
+            to = kRoomPrefix + room;
             toHasText = true;  // a room is joined even with nothing to say in it
-        } else if (name == "--say") {
+        } else if (given == sayOption) {
             if (to.empty()) return UsageError("--say needs a --to or --room before it");
-            o.sends.push_back({to, value});
+            o.sends.push_back({to, says.at(nextSay++)});
             toHasText = true;
-        } else {
-            char* end = nullptr;
-            const double seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-                seconds > kMaxListenSeconds)
-                return UsageError("--listen needs a number of seconds, 0 or more");
-            o.listenSeconds = seconds;
         }
     }
     if (!toHasText) return UsageError("--to " + to + " has no --say after it");
-    for (const auto& [name, setting] : settings) {
-        if (given.count(name) || !environment) continue;
+    if (listenOption->count()) {
+        char* end = nullptr;
+        const double seconds = std::strtod(listen.c_str(), &end);
+        if (listen.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > kMaxListenSeconds)
+            return UsageError("--listen needs a number of seconds, 0 or more");
+        o.listenSeconds = seconds;
+    }
+    for (const auto& setting : settings) {
+        if (setting.option->count() || !environment) continue;
         if (auto value = environment(setting.variable)) *setting.field = *value;
     }
-    for (const auto& [name, setting] : settings) {
-        if (name != "--data-dir" && setting.field->empty())
-            return UsageError(name + " (or " + setting.variable + ") is required");
+    for (const auto& setting : settings) {
+        if (setting.field != &o.dataDir && setting.field->empty())
+            return UsageError(std::string(setting.name) + " (or " + setting.variable +
+                              ") is required");
     }
     if (o.service.rfind("http://", 0) != 0 && o.service.rfind("https://", 0) != 0)
         return UsageError("--service needs an http:// or https:// address");
@@ -123,14 +131,18 @@ std::string ChatClientOptions::Usage() {
                         [--to ROLE --say TEXT [--say TEXT ...] ...]
                         [--room ID [--say TEXT ...] ...] [--listen SECONDS]
 
-Signs a game role in to a chat service, joins the --room chat rooms, sends the texts given
-with --say to the role of the --to (on the same server) or the room of the --room before
-them, stays online --listen seconds printing what it sees,
-then signs out. One line per event on standard output: status (of the link), login (with
-the uid), sent, message (conversation, sender, text), read (a conversation whose messages were
-shown: its read position is kept), unread (a changed count of messages not shown), kicked-off,
-error and send-failed (with their codes), signed-out. Control characters in what the service
-sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out first).
+Signs a game role in to a chat service, joins the --room chat rooms (making one that does not
+exist yet), sends the texts given with --say to the role of the --to (on the same server) or
+the room of the --room before them, stays online --listen seconds printing what it sees, then
+signs out. One line per event on standard output: status (of the link), login (with the
+uid), joined or created (a room), sent, message (conversation, sender, text), unread (a
+changed count of messages not shown yet), read (a conversation whose messages were shown:
+its read position is kept), caught-up (what came while the role was away is shown),
+kicked-off, error and send-failed (with their codes), interrupted (a text not sent before
+Ctrl-C or SIGTERM), signed-out. Each message is shown once, oldest first, however it came:
+pushed, or fetched from the history after the sign-in or a reconnect. Control characters in
+what the service sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out
+first).
 
   --service URL       the chat service's address              VORN_CHAT_SERVICE
   --product-id ID     the product's id                        VORN_CHAT_PRODUCT_ID
@@ -146,12 +158,13 @@ sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out firs
   --listen SECONDS    how long to stay online after the sends (default 0)
   --help              this text
 
-An option given on the command line wins over its environment variable. A key given with
---product-key is visible to other local users (in the process list); pass it in
-VORN_CHAT_PRODUCT_KEY instead.
+Values go after the option or after "=" (--role=r1). An option given on the command line wins
+over its environment variable. A key given with --product-key is visible to other local users
+(in the process list); pass it in VORN_CHAT_PRODUCT_KEY instead.
 
-Exit status: 0 when everything went through, 1 when the login failed, a send failed or the
-role was kicked off, 2 for a wrong command line.
+Exit status: 0 when everything went through, 1 when the login, a send or a history pull
+failed, a text was not sent before an interrupt, or the role was kicked off, 2 for a wrong
+command line.
 )";
 }
 

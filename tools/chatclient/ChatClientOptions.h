@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace vorn::tools {
 
@@ -33,12 +33,9 @@ struct ChatClientOptions {
     double listenSeconds = 0;
     bool help = false;
 
-    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
-    // The process environment.
-    static std::optional<std::string> ProcessEnvironment(const std::string& name);
     // A usage error has code 2 and says what is wrong; --help answers options with help set.
     static Result<ChatClientOptions> Parse(const std::vector<std::string>& args,
-                                           const Environment& environment);
+                                           const CommandLine::Environment& environment);
     static std::string Usage();
     // A folder of its own for each role of each server, under the data root (whose default is
     // the user's data folder): <root>/chat-client/<role>@<server>, every character of the

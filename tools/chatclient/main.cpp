@@ -49,7 +49,7 @@ private:
 
 int main(int argc, char** argv) {
     auto parsed = tools::ChatClientOptions::Parse(std::vector<std::string>(argv + 1, argv + argc),
-                                                  tools::ChatClientOptions::ProcessEnvironment);
+                                                  tools::CommandLine::ProcessEnvironment);
     if (!parsed) {
         std::fprintf(stderr, "vorn_chat_client: %s (see --help)\n", parsed.message().c_str());
         return parsed.code();
@@ -99,6 +99,12 @@ int main(int argc, char** argv) {
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);
     });
+    // A failed login names the transport's own reason, which only the console hears.
+    const int transportSink =
+        engine::Debug::AddSink([weak = std::weak_ptr<tools::ChatClient>(client)](
+                                   const std::string& text, const std::string&, engine::LogType) {
+            if (auto c = weak.lock()) c->NoteConsoleEntry(text);
+        });
     auto frame = engine.CreateGameObject("ChatClient");
     frame->AddComponent<ChatClientFrame>(client);
     client->Start();
@@ -106,5 +112,6 @@ int main(int argc, char** argv) {
     // The SDK object goes while the services its destruction reaches are still there (the
     // process's static clean-up would take them in no useful order).
     chat::CsdkChat::Instance()->Dispose();
+    engine::Debug::RemoveSink(transportSink);
     return client->ExitCode();
 }

@@ -51,8 +51,8 @@ TEST(ChatClientOptionsTest, EachOptionComesFromTheCommandLineOrElseItsVariable) 
 }
 
 TEST(ChatClientOptionsTest, SaysGoToTheRoleOfTheToBeforeThemInOrder) {
-    auto o = Parse(With({"--to", "r2", "--say", "one", "--say", "two", "--to", "r3", "--say",
-                         "three", "--listen", "2.5"}));
+    auto o = Parse(With(
+        {"--to", "r2", "--say", "one", "--say=two", "--to=r3", "--say", "three", "--listen=2.5"}));
     ASSERT_TRUE(o) << o.message();
     ASSERT_EQ(o->sends.size(), 3u);
     EXPECT_EQ(o->sends[0].to, "r2");
@@ -85,7 +85,8 @@ TEST(ChatClientOptionsTest, WrongCommandLinesAreUsageErrorsThatSayWhy) {
     const Env key = {{"VORN_CHAT_PRODUCT_KEY", "k"}};
     const std::vector<Case> cases = {
         {With({"--colour", "red"}), key, "unknown option --colour"},
-        {With({"--listen"}), key, "--listen needs a value"},
+        {With({"--listen"}), key, "--listen: 1 required SECONDS missing"},
+        {With({"--to", "r2", "--say", "a", "b"}), key, "unexpected argument b"},
         {With({"--listen", "soon"}), key, "--listen needs a number of seconds, 0 or more"},
         {With({"--listen", "-1"}), key, "--listen needs a number of seconds, 0 or more"},
         {With({"--listen", "nan"}), key, "--listen needs a number of seconds, 0 or more"},

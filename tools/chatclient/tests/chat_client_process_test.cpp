@@ -1,6 +1,11 @@
 // The chat client as a user runs it: chatd and the clients are programs of their own on
 // loopback, the product key passed in the environment.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,16 +29,20 @@ struct ChatClientProcessTest : ::testing::Test {
     std::unique_ptr<ChildProcess> chatd;
     std::string service;
 
+    // chatd's options besides the address, id and key.
+    virtual std::vector<std::string> ChatdOptions() const { return {}; }
+
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("vorn-chat-client-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        chatd = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VORN_CHATD, "--listen", "127.0.0.1:0", "--product-id",
-                                     kProductId, "--product-key", kProductKey},
-            std::map<std::string, std::string>{}, (dir / "chatd.err").string());
+        std::vector<std::string> args = {VORN_CHATD, "--listen",      "127.0.0.1:0", "--product-id",
+                                         kProductId, "--product-key", kProductKey};
+        for (const auto& option : ChatdOptions()) args.push_back(option);
+        chatd = std::make_unique<ChildProcess>(args, std::map<std::string, std::string>{},
+                                               (dir / "chatd.err").string());
         ASSERT_TRUE(chatd->started());
         auto listening = chatd->WaitForPrefix("chatd listening on ");
         ASSERT_TRUE(listening) << Read(dir / "chatd.err");
@@ -81,6 +90,28 @@ struct ChatClientProcessTest : ::testing::Test {
     static std::string Uid(const std::string& loginLine) {
         const auto at = loginLine.find("uid=");
         return loginLine.substr(at + 4, loginLine.find(' ', at) - at - 4);
+    }
+
+    // The texts of the client's message lines, in the order it printed them.
+    static std::vector<std::string> Texts(const ChildProcess& client) {
+        std::vector<std::string> texts;
+        for (const auto& line : client.Lines()) {
+            if (line.rfind("message ", 0) != 0) continue;
+            const auto at = line.find(" text=");
+            std::string text = line.substr(at + 6);
+            if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    // A client of the role that writes the texts to `to` and ends.
+    void Say(const std::string& role, const std::string& to,
+             const std::vector<std::string>& texts) {
+        std::vector<std::string> args = {"--to", to};
+        for (const auto& text : texts) args.insert(args.end(), {"--say", text});
+        auto client = Client(role, args);
+        EXPECT_EQ(client->Wait(), 0) << client->Output() << Read(dir / (role + ".err"));
     }
 };
 
@@ -179,6 +210,100 @@ TEST_F(ChatClientProcessTest, ClientsInARoomSeeWhatIsSaidInIt) {
     EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
 }
 
+TEST_F(ChatClientProcessTest, ARoleAwayWhileTextsCameSeesEachOnceInOrderAtItsNextSignIn) {
+    // B has read the conversation once, so its read position is kept.
+    auto b = Client("rb", {"--listen", "300"});
+    ASSERT_TRUE(b->WaitForLine(Has("status value=Online"))) << b->Output();
+    Say("ra", "rb", {"hello b"});
+    ASSERT_TRUE(b->WaitForLine(Has("read conversation=0:"))) << b->Output();
+    b->Signal(SIGINT);
+    EXPECT_EQ(b->Wait(), 0) << b->Output();
+
+    Say("ra", "rb", {"away 1", "away 2", "away 3", "away 4", "away 5"});
+
+    auto b2 = Client("rb", {"--listen", "300"});
+    ASSERT_TRUE(b2->WaitForLine([](const std::string& line) {
+        return line.rfind("read conversation=0:", 0) == 0 && line.ends_with(" up-to=6");
+    })) << b2->Output()
+        << Read(dir / "rb.err");
+    ASSERT_TRUE(b2->WaitForPrefix("caught-up")) << b2->Output();
+    b2->Signal(SIGINT);
+    EXPECT_EQ(b2->Wait(), 0) << b2->Output();
+    EXPECT_EQ(Texts(*b2),
+              (std::vector<std::string>{"away 1", "away 2", "away 3", "away 4", "away 5"}))
+        << b2->Output();
+
+    // Shown once, read: a later sign-in has nothing to show.
+    auto b3 = Client("rb", {"--listen", "2"});
+    EXPECT_EQ(b3->Wait(), 0) << b3->Output();
+    EXPECT_TRUE(b3->WaitForPrefix("caught-up")) << b3->Output();
+    EXPECT_TRUE(Texts(*b3).empty()) << b3->Output();
+}
+
+TEST_F(ChatClientProcessTest, ALinkDroppedWhileTextsCameSeesEachOnceInOrderAfterTheReconnect) {
+    auto b = Client("rb", {"--listen", "300"});
+    ASSERT_TRUE(b->WaitForLine(Has("status value=Online"))) << b->Output();
+    Say("ra", "rb", {"before"});
+    ASSERT_TRUE(b->WaitForLine(Has("text=before"))) << b->Output();
+
+    // The link dies without a word while three texts come, then the service drops it.
+    ASSERT_TRUE(chatd->WriteLine("silence s1 rb"));
+    ASSERT_TRUE(chatd->WaitForPrefix("chatd: silenced the links of rb on s1"));
+    Say("ra", "rb", {"during 1", "during 2", "during 3"});
+    ASSERT_TRUE(chatd->WriteLine("close s1 rb"));
+    ASSERT_TRUE(chatd->WaitForPrefix("chatd: closed the links of rb on s1"));
+
+    ASSERT_TRUE(b->WaitForLine(Has("text=\"during 3\""))) << b->Output();
+    Say("ra", "rb", {"after"});
+    ASSERT_TRUE(b->WaitForLine(Has("text=after"))) << b->Output();
+    b->Signal(SIGINT);
+    EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
+    EXPECT_EQ(Texts(*b),
+              (std::vector<std::string>{"before", "during 1", "during 2", "during 3", "after"}))
+        << b->Output();
+}
+
+TEST_F(ChatClientProcessTest, CtrlCBeforeTheSignInWithATextToSendSaysSoAndExits1) {
+    // A service that takes the connection and never answers: the client waits in its start-up.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    auto client = Client("rq", {"--to", "rb", "--say", "are you there?", "--say", "hello"});
+    pollfd incoming{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&incoming, 1, 60000), 1) << "the client never connected";
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+    client->Signal(SIGINT);
+    EXPECT_EQ(client->Wait(), 1) << client->Output() << Read(dir / "rq.err");
+    const auto lines = client->Lines();
+    const std::vector<std::string> interrupted(
+        std::find_if(lines.begin(), lines.end(), StartsWith("interrupted ")), lines.end());
+    ASSERT_GE(interrupted.size(), 2u) << client->Output();
+    EXPECT_EQ(interrupted[0], "interrupted to=rb text=\"are you there?\"");
+    EXPECT_EQ(interrupted[1], "interrupted to=rb text=hello");
+    EXPECT_FALSE(client->WaitForPrefix("sent "));
+    ::close(accepted);
+    ::close(listener);
+}
+
+TEST_F(ChatClientProcessTest, AnUnreachableServiceNamesTheTransportsReason) {
+    service = "http://127.0.0.1:1";  // nothing listens on port 1 of a test machine
+    auto client = Client("ru", {"--listen", "300"});
+    EXPECT_EQ(client->Wait(), 1) << client->Output();
+    auto failed = client->WaitForPrefix("login-failed ");
+    ASSERT_TRUE(failed) << client->Output();
+    // The SDK's own text stays; the transport's reason follows it.
+    const auto text = failed->find("message data is null\" transport=\"");
+    ASSERT_NE(text, std::string::npos) << *failed;
+    EXPECT_NE(failed->find("connect", text), std::string::npos) << *failed;
+}
+
 TEST_F(ChatClientProcessTest, AWrongKeyEndsTheClientWithAnErrorThatHoldsNoSecret) {
     const std::string wrongKey = "WrongKey-5be0a1f3";
     auto client = Client("rw", {"--listen", "300"}, wrongKey);
@@ -190,6 +315,24 @@ TEST_F(ChatClientProcessTest, AWrongKeyEndsTheClientWithAnErrorThatHoldsNoSecret
     const std::string traces = Traces(*client, "rw");
     EXPECT_EQ(traces.find(wrongKey), std::string::npos) << client->Output();
     EXPECT_EQ(traces.find(kProductKey), std::string::npos);
+}
+
+// Against a service that makes rooms only on a create.
+struct ChatClientRoomsByCreateTest : ChatClientProcessTest {
+    std::vector<std::string> ChatdOptions() const override { return {"--join-needs-room"}; }
+};
+
+TEST_F(ChatClientRoomsByCreateTest, ARoomThatDoesNotExistYetIsMadeAndUsed) {
+    auto b = Client("rb", {"--room", "cove", "--listen", "300"});
+    ASSERT_TRUE(b->WaitForLine(Has("created room=cove conversation=1:")))
+        << b->Output() << Read(dir / "rb.err");
+    auto a = Client("ra", {"--room", "cove", "--say", "hello cove"});
+    EXPECT_EQ(a->Wait(), 0) << a->Output() << Read(dir / "ra.err");
+    EXPECT_TRUE(a->WaitForLine(Has("joined room=cove conversation=1:"))) << a->Output();
+    EXPECT_TRUE(a->WaitForLine(Has("sent to=room:cove"))) << a->Output();
+    EXPECT_TRUE(b->WaitForLine(Has("text=\"hello cove\""))) << b->Output();
+    b->Signal(SIGINT);
+    EXPECT_EQ(b->Wait(), 0) << b->Output();
 }
 
 }  // namespace
