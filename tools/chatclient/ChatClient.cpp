@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "chat/foundation/entities/CsdkChatConversationArgs.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
@@ -482,10 +483,13 @@ void ChatClient::OnKickOff(CsdkChatCode code, const std::string& text) {
 
 void ChatClient::EndSession() {
     if (phase_ == Phase::SigningOut || phase_ == Phase::Uninit || phase_ == Phase::Done) return;
-    if (signedIn_)
-        SignOut();
-    else
-        Uninit();
+    if (!signedIn_) return Uninit();
+    // What was shown is marked read now, not after the usual wait: the run ends.
+    const auto due = std::exchange(lookDue_, {});
+    for (const auto& [mark, at] : due)
+        if (auto conversation = CsdkCompatV2::RecentConversation()->QueryBySessionMark(mark))
+            Look(conversation);
+    SignOut();
 }
 
 void ChatClient::SignOut() {
