@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,16 @@ struct Options {
     double timeout = 120;
     std::string peerClient;
 };
+
+// The pictures the run may draw, in the order a run shows them; each has its own file, and
+// those of an earlier run are removed at the start.
+const std::vector<std::string> kPictures = {"logo", "box", "loading-start", "loading-under-way",
+                                            "loading-done"};
+
+fs::path PicturePath(const fs::path& folder, const std::string& what) {
+    const auto at = std::find(kPictures.begin(), kPictures.end(), what) - kPictures.begin();
+    return folder / (std::to_string(at + 1) + "-" + what + ".png");
+}
 
 const char* QualityName(launcher::CustomQualityManager::ConfigQuality quality) {
     static const char* const names[] = {"Low", "Middle", "High", "Recommend", "Custom", "Max"};
@@ -272,11 +283,9 @@ private:
             if (step == "error" || step == "startup_error") Finish(1);
         }
     }
-    // One picture per screen shown, numbered in the order they came.
+    // One picture per screen shown, under the screen's own name.
     void Picture(engine::GameObject& screen, const std::string& what) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-%s.png", ++pictureCount_, what.c_str());
-        const fs::path path = pictures / name;
+        const fs::path path = PicturePath(pictures, what);
         auto painted = engine::CanvasPainter::PaintToPng(
             *screen.root(), path.string(),
             {.pixelsPerUnit = 0.5f, .background = engine::Color::Black()});
@@ -312,7 +321,6 @@ private:
     bool logoSeen_ = false;
     bool loginSeen_ = false;
     std::set<std::string> loadingPictured_;
-    int pictureCount_ = 0;
     bool finishing_ = false;
     double finishedAt_ = 0;
 };
@@ -348,6 +356,7 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     std::error_code ec;
     fs::create_directories(options.pictures, ec);
+    for (const auto& what : kPictures) fs::remove(PicturePath(options.pictures, what), ec);
     engine::Application::SetDataRoot((root / "app").string());
     engine::Application::SetVersion("1.2");
     engine::Application::SetInternetReachability(
