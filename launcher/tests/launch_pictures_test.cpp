@@ -114,6 +114,31 @@ TEST_F(LaunchPicturesTest, LoadingScreenProgressBarFollowsTheProgress) {
     EXPECT_EQ(screen->speedTxt->text(), "2 MB/s");
 }
 
+TEST_F(LaunchPicturesTest, SoundToggleShowsTheSpeakerWhileOnAndTheStruckOutSpeakerWhileOff) {
+    auto root = Load("UILaunchLoading");
+    ASSERT_TRUE(root);
+    auto screen = root->GetComponent<UILaunchLoading>();
+    const auto icon = CanvasRect(*root->FindChild("volume/on"), *root);
+    // A point of the icon, by its share of the icon's width and height.
+    const auto at = [&](float x, float y) {
+        return Vector2{icon.x + x * icon.width, icon.y + y * icon.height};
+    };
+    const auto light = [](Color32 c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    const Vector2 speaker = at(0.25f, 0.5f), wave = at(0.82f, 0.5f), cross = at(0.76f, 0.5f);
+
+    auto on = Paint(*root, "launch_loading_sound_on");
+    EXPECT_TRUE(light(on.At(speaker)));
+    EXPECT_TRUE(light(on.At(wave)));
+    EXPECT_FALSE(light(on.At(cross)));            // between the waves
+    EXPECT_FALSE(light(on.At(at(0.5f, 0.05f))));  // the back around the speaker
+
+    screen->noVolumeTogger->SetIsOn(false);
+    auto off = Paint(*root, "launch_loading_sound_off");
+    EXPECT_TRUE(light(off.At(speaker)));
+    EXPECT_TRUE(light(off.At(cross)));
+    EXPECT_FALSE(light(off.At(wave)));
+}
+
 TEST_F(LaunchPicturesTest, MessageBoxWithOneAndTwoButtons) {
     auto root = Load("UIMessageBox");
     ASSERT_TRUE(root);

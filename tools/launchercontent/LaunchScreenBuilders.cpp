@@ -213,13 +213,18 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLoading() {
     ShipLook("unSelect", item.get(), kPanel, kPale);
     screen->shipItemCacheGo = item;
 
+    // The sound toggle: a round back that takes the taps, the speaker while the sound is on
+    // (the toggle's graphic), the struck-out speaker while it is off (offSoundGo).
     auto volume = UiNode::Make("volume", root.get(), {84, 84}, {1, 1}, {-40, -110});
-    auto speaker = UiNode::AddImage(*volume, Color::White(), UiNode::Badge("speaker", kPale, 48));
+    UiNode::AddImage(*volume, Color::White(), UiNode::Badge("volumeBack", kPanel, 48));
     auto toggle = volume->AddComponent<engine::ui::Toggle>();
     toggle->SetIsOnWithoutNotify(true);
-    toggle->SetGraphic(speaker);  // the speaker shows while the sound is on
-    auto off = UiNode::Make("offSound", volume.get(), {60, 12});
-    UiNode::AddImage(*off, {0.85f, 0.2f, 0.2f, 1});
+    auto on = UiNode::Make("on", volume.get(), {64, 64});
+    auto speaker = UiNode::AddImage(*on, kPale, UiNode::Speaker("soundOn", false));
+    speaker->SetRaycastTarget(false);
+    toggle->SetGraphic(speaker);
+    auto off = UiNode::Make("offSound", volume.get(), {64, 64});
+    UiNode::AddImage(*off, kPale, UiNode::Speaker("soundOff", true))->SetRaycastTarget(false);
     off->SetActive(false);
     screen->noVolumeTogger = toggle;
     screen->offSoundGo = off;

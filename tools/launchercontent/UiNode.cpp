@@ -76,4 +76,40 @@ std::shared_ptr<engine::ui::Sprite> UiNode::Badge(const std::string& name, Color
         {border, border, border, border}, {}, name);
 }
 
+std::shared_ptr<engine::ui::Sprite> UiNode::Speaker(const std::string& name, bool muted,
+                                                    int pixels) {
+    // Whether a point (in units of the icon's size, 0..1 both ways) is drawn.
+    auto drawn = [muted](float x, float y) {
+        const float dy = std::fabs(y - 0.5f);
+        if (x >= 0.16f && x <= 0.34f && dy <= 0.12f) return true;                       // the box
+        if (x >= 0.34f && x <= 0.54f && dy <= 0.12f + (x - 0.34f) * 0.9f) return true;  // the cone
+        const float dx = x - 0.5f;
+        if (!muted) {  // two waves, arcs about the cone's mouth
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const bool inAngle = dx > 0 && dy < dx * 1.2f;
+            return inAngle && ((r >= 0.17f && r <= 0.23f) || (r >= 0.29f && r <= 0.35f));
+        }
+        // A cross right of the cone: two strokes along the diagonals of a square.
+        const float cx = x - 0.76f, cy = y - 0.5f;
+        const bool inSquare = std::fabs(cx) <= 0.14f && std::fabs(cy) <= 0.14f;
+        return inSquare && (std::fabs(cx - cy) <= 0.05f || std::fabs(cx + cy) <= 0.05f);
+    };
+    auto texture = std::make_shared<engine::Texture2D>(pixels, pixels, name);
+    constexpr int kSamples = 4;  // per pixel and axis: smooth edges
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx)
+                    covered += drawn((static_cast<float>(x) + (sx + 0.5f) / kSamples) / pixels,
+                                     (static_cast<float>(y) + (sy + 0.5f) / kSamples) / pixels);
+            if (covered == 0) continue;
+            const float alpha = static_cast<float>(covered) / (kSamples * kSamples);
+            texture->SetPixel(x, y, engine::Color32::FromColor({1, 1, 1, alpha}));
+        }
+    }
+    return engine::ui::Sprite::Create(
+        texture, {0, 0, static_cast<float>(pixels), static_cast<float>(pixels)}, 100, {}, {}, name);
+}
+
 }  // namespace vorn::tools

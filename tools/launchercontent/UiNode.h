@@ -34,6 +34,10 @@ struct UiNode {
     // A border (in pixels) lets a sliced image keep the corners at any size.
     static std::shared_ptr<engine::ui::Sprite> Badge(const std::string& name, engine::Color color,
                                                      int pixels = 48, float border = 0);
+    // A white speaker on a clear ground, with two sound waves, or struck out with a cross
+    // when muted (an image tints it with its own colour).
+    static std::shared_ptr<engine::ui::Sprite> Speaker(const std::string& name, bool muted,
+                                                       int pixels = 64);
 };
 
 }  // namespace vorn::tools
