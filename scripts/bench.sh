@@ -3,9 +3,17 @@
 # bench/ and prints one table: each benchmark, our figure, the reference's in the same unit,
 # their ratio (ours / reference) and the target the ratio must meet where one was set.
 # Each benchmark runs BENCH_REPETITIONS times (default 3) and the table shows the medians.
-# Extra arguments go to every program, e.g. ./scripts/bench.sh --benchmark_filter=Lru
+# The table ends with the line "N of M targets met". The script exits 1 when a program fails,
+# and with --strict also when a target is missed (without it a miss only shows in the table).
+# Other arguments go to every program, e.g. ./scripts/bench.sh --benchmark_filter=Lru
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+strict=false
+args=()
+for arg in "$@"; do
+  if [ "$arg" = --strict ]; then strict=true; else args+=("$arg"); fi
+done
 
 ./scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
@@ -29,13 +37,15 @@ for name in "${names[@]}"; do
   echo "bench: running $name (console output in $results/$name.txt)"
   if ! "build-bench/bench/$name" --benchmark_repetitions="$repetitions" \
       --benchmark_report_aggregates_only="$([ "$repetitions" -gt 1 ] && echo true || echo false)" \
-      --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" \
+      --benchmark_out="$results/$name.json" --benchmark_out_format=json ${args[@]+"${args[@]}"} \
       >"$results/$name.txt" 2>&1; then
     failed+=("$name")
   fi
 done
 
 # Google Benchmark writes its JSON one member per line, which is all this reader relies on.
+# It exits 3 when a target was missed.
+missed=false
 awk '
 function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line); return line }
 function fmt(x) {
@@ -74,6 +84,7 @@ inrun && /^ *\},? *$/ {
     row[n, 5] = (atleast ? ">= " : "<= ") fmt(f["target"])
     met = atleast ? f["ratio"] + 0 >= f["target"] + 0 : f["ratio"] + 0 <= f["target"] + 0
     row[n, 6] = met ? "yes" : "NO"
+    targets++; if (met) targetsMet++
   }
   row[n, 7] = refname == "" ? "-" : refname
   next
@@ -88,9 +99,15 @@ END {
     print line
     if (r == 0) { rule = ""; for (c = 1; c <= 7; c++) rule = rule sprintf("%" w[c] "s", "") (c < 7 ? "  " : ""); gsub(/ /, "-", rule); print rule }
   }
-}' "$results"/*.json
+  printf "%d of %d targets met\n", targetsMet, targets
+  if (targetsMet < targets) exit 3
+}' "$results"/*.json || { [ $? -eq 3 ] && missed=true || exit 1; }
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "bench: failed: ${failed[*]} (see $results/<name>.txt)" >&2
+  exit 1
+fi
+if $strict && $missed; then
+  echo "bench: a target was missed (--strict)" >&2
   exit 1
 fi
