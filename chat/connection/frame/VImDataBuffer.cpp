@@ -60,6 +60,7 @@ void VImDataBuffer::AddBuffer(std::span<const uint8_t> data) {
     Reserve(data.size());
     std::memcpy(buf_.get() + write_, data.data(), data.size());
     write_ += data.size();
+    lastChunk_ = data.size();
 }
 
 void VImDataBuffer::Reserve(size_t needed) {
@@ -73,6 +74,15 @@ void VImDataBuffer::Reserve(size_t needed) {
         return;
     }
     Reallocate(std::max(capacity_ * 2, buffered + needed));
+}
+
+// A large frame fed in small chunks would otherwise be copied again at every doubling of the
+// buffer; the header is checked against the frame cap first, so this room is capped too. The
+// chunk's worth beyond the frame takes the chunk that ends it and starts the next.
+void VImDataBuffer::ReserveFrame() {
+    const size_t frame = static_cast<size_t>(header_.total);
+    const size_t buffered = write_ - read_;
+    if (frame > buffered) Reserve(frame - buffered + lastChunk_);
 }
 
 void VImDataBuffer::Reallocate(size_t capacity) {
@@ -132,6 +142,7 @@ Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
         auto parsed = UpdateDataLength();
         if (!parsed.ok()) return parsed.error();
         if (!*parsed) return false;
+        ReserveFrame();
     }
     const size_t total = static_cast<size_t>(header_.total);
     if (write_ - read_ < total) return false;
@@ -189,6 +200,7 @@ void VImDataBuffer::AfterCut() {
 
 void VImDataBuffer::Clean() {
     read_ = write_ = 0;
+    lastChunk_ = 0;
     hasHeader_ = false;
     header_ = Header{};
     broken_ = false;

@@ -21,8 +21,10 @@ struct VImDataBufferLimits {
 // The receive accumulator of the realtime connection: appends the stream's chunks and cuts
 // whole frames out of it (26-byte big-endian header: total length, header length, version,
 // op, sequence number, product id; version 2 adds an options word at offset 26 whose bit 0
-// marks a gzip body). The buffer grows geometrically and cuts by advancing a read position,
-// so each byte is copied a bounded number of times however the stream is chunked.
+// marks a gzip body). Once a frame's header is in, the buffer makes room for the whole frame
+// (and one more chunk like the last) at once; otherwise it grows geometrically. It cuts by
+// advancing a read position, so each byte is copied a bounded number of times however the
+// stream is chunked.
 //
 // Not thread-safe: its owner holds a lock around every call.
 class VImDataBuffer {
@@ -76,6 +78,7 @@ private:
     Result<bool> UpdateDataLength();
     Error Break(std::string message);
     void Reserve(size_t needed);
+    void ReserveFrame();
     void Reallocate(size_t capacity);
     void AfterCut();
 
@@ -85,6 +88,7 @@ private:
     size_t capacity_ = 0;
     size_t read_ = 0;   // start of the current frame
     size_t write_ = 0;  // end of the buffered bytes
+    size_t lastChunk_ = 0;
     bool hasHeader_ = false;
     Header header_;
     bool broken_ = false;

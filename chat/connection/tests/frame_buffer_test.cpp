@@ -172,19 +172,29 @@ TEST(VImDataBufferTest, ABadGzipBodyDropsOnlyItsFrame) {
     EXPECT_TRUE(capped.Broken());
 }
 
-TEST(VImDataBufferTest, ALargeFrameInSmallChunksGrowsAndShrinksBack) {
+// Room for the whole frame is made once, when its header is in, not at every doubling (each
+// of which copied the frame so far), and it takes the last chunk, which also starts the next.
+TEST(VImDataBufferTest, ALargeFrameInSmallChunksGrowsOnceAndShrinksBack) {
     Bytes body(1 << 20);
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 31);
     const Bytes big = Concat({RawFrame().Op(1005).Body(body).Build(), Bytes(10, 0)});
     VImDataBuffer buffer;
     VImSocketData frame;
     size_t cut = 0;
+    size_t frameRoom = 0;
     for (size_t at = 0; at < big.size(); at += 1024) {
         buffer.AddBuffer(
             Bytes(big.begin() + at, big.begin() + std::min(big.size(), at + size_t{1024})));
+        if (frameRoom != 0) {
+            ASSERT_EQ(buffer.Capacity(), frameRoom) << "grown again at " << at;
+        }
         while (*buffer.GetData(frame)) {
             ++cut;
             EXPECT_EQ(frame.Data, body);
+        }
+        if (frameRoom == 0) {
+            frameRoom = buffer.Capacity();
+            EXPECT_GE(frameRoom, big.size() - 10);
         }
     }
     EXPECT_EQ(cut, 1u);
