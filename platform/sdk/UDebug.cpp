@@ -57,11 +57,12 @@ std::string UDebug::GetCurrTime() {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(ms.count()));
-    return buf;
+    // Room for any year an int holds, so the text is never cut.
+    char date[40];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    char millis[16];
+    std::snprintf(millis, sizeof millis, ":%03d", static_cast<int>(ms.count()));
+    return std::string(date) + millis;
 }
 
 void UDebug::WriteLogTxt(const std::string& line) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 
 #include "engine/pc/ReVaro.h"
 #include "engine/pc/User32.h"
@@ -171,6 +172,10 @@ TEST_F(PcTest, NativeResultsHopToTheMainThreadAndMaskTheToken) {
 
     std::ifstream in(UDebug::logTxtPath());
     std::string file((std::istreambuf_iterator<char>(in)), {});
+    // Each line starts with its local time to the millisecond.
+    EXPECT_TRUE(
+        std::regex_search(file, std::regex(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\S)")))
+        << file;
     EXPECT_NE(file.find("LoginCall========code:Success=================msg:"), std::string::npos);
     EXPECT_EQ(file.find("pc-access-token"), std::string::npos);
     for (auto& line : log->Lines())

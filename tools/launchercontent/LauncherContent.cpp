@@ -163,7 +163,10 @@ std::string LauncherContent::DeviceGpuText() {
 }
 
 std::string LauncherContent::QualityConfigText() {
-    return launcher::QualityConfigAsset{}.ToJson();
+    // A named table, not a temporary: GCC 12's optimiser takes a temporary's vectors for unset
+    // on the clean-up path of its constructor (a false positive inside std::vector).
+    const launcher::QualityConfigAsset defaults;
+    return defaults.ToJson();
 }
 
 std::map<std::string, std::string> LauncherContent::Assets() {

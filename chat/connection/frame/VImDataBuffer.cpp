@@ -133,10 +133,12 @@ Result<bool> VImDataBuffer::UpdateDataLength() {
 }
 
 Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
-    // The body's array is kept for reuse: a caller cutting into the same record allocates
-    // once, not once per frame.
-    std::optional<std::vector<uint8_t>> spare = std::move(data.Data);
-    data.Clear();
+    auto cut = Cut(data);
+    if (!cut.ok() || !*cut) data.Clear();
+    return cut;
+}
+
+Result<bool> VImDataBuffer::Cut(VImSocketData& data) {
     if (broken_) return brokenError_;
     if (!hasHeader_) {
         auto parsed = UpdateDataLength();
@@ -156,36 +158,36 @@ Result<bool> VImDataBuffer::GetData(VImSocketData& data) {
     const uint8_t* body = Begin() + h.headLength;
     const bool gzip = h.version == 2 && (h.options & kGzipOption) != 0;
     std::optional<Error> failure;
-    if (bodyLength > 0) {
-        if (gzip) {
-            auto inflated = runtime::Gzip::Inflate({body, static_cast<size_t>(bodyLength)},
-                                                   limits_.maxInflatedBytes);
-            if (inflated.ok()) {
-                // A body that inflates to nothing is no body, as a plain empty one is.
-                if (!inflated->empty()) data.Data = std::move(*inflated);
-            } else if (inflated.code() == runtime::Gzip::kTooLarge) {
-                failure = Break("gzip body of op " + Num(h.rep) + " inflates past the limit of " +
-                                Num(static_cast<long long>(limits_.maxInflatedBytes)));
+    if (bodyLength <= 0) {
+        data.Data.reset();
+    } else if (gzip) {
+        auto inflated = runtime::Gzip::Inflate({body, static_cast<size_t>(bodyLength)},
+                                               limits_.maxInflatedBytes);
+        if (inflated.ok()) {
+            // A body that inflates to nothing is no body, as a plain empty one is.
+            if (inflated->empty()) {
+                data.Data.reset();
             } else {
-                failure = Error{kReceiveError, "gzip body of op " + Num(h.rep) + " seq " +
-                                                   Num(h.seq) + " dropped: " + inflated.message()};
+                data.Data = std::move(*inflated);
             }
+        } else if (inflated.code() == runtime::Gzip::kTooLarge) {
+            failure = Break("gzip body of op " + Num(h.rep) + " inflates past the limit of " +
+                            Num(static_cast<long long>(limits_.maxInflatedBytes)));
         } else {
-            if (spare) {
-                spare->assign(body, body + bodyLength);
-                data.Data = std::move(spare);
-            } else {
-                data.Data.emplace(body, body + bodyLength);
-            }
+            failure = Error{kReceiveError, "gzip body of op " + Num(h.rep) + " seq " + Num(h.seq) +
+                                               " dropped: " + inflated.message()};
         }
+    } else if (data.Data) {
+        // The body's array is kept for reuse: a caller cutting into the same record allocates
+        // once, not once per frame.
+        data.Data->assign(body, body + bodyLength);
+    } else {
+        data.Data.emplace(body, body + bodyLength);
     }
     read_ += total;
     hasHeader_ = false;
     AfterCut();
-    if (failure) {
-        data.Clear();
-        return *failure;
-    }
+    if (failure) return *failure;
     return true;
 }
 

@@ -76,6 +76,8 @@ private:
     // Parses the header of the current frame once enough bytes are buffered; an error when
     // the header cannot delimit a frame.
     Result<bool> UpdateDataLength();
+    // GetData without clearing the record when no frame is cut.
+    Result<bool> Cut(VImSocketData& data);
     Error Break(std::string message);
     void Reserve(size_t needed);
     void ReserveFrame();
