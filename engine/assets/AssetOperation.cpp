@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::assets {
 namespace {
@@ -78,6 +79,7 @@ void AssetOperation::ResetForRestart() {
 }
 
 void AssetOperation::Abort() {
+    VORN_MAIN_THREAD_ONLY("AssetOperation::Abort");
     if (IsDone()) return;
     try {
         OnAbort();
@@ -106,6 +108,7 @@ void AssetOperation::Step() {
 }
 
 void OperationSystem::EnsureDriver() {
+    VORN_MAIN_THREAD_ONLY("OperationSystem::EnsureDriver");
     auto* engine = Engine::Current();
     if (!engine) return;
     if (g_driverRun == engine->runId() && Alive(g_driver.lock())) return;
@@ -117,6 +120,7 @@ void OperationSystem::EnsureDriver() {
 }
 
 void OperationSystem::StartOperation(const std::shared_ptr<AssetOperation>& operation) {
+    VORN_MAIN_THREAD_ONLY("OperationSystem::StartOperation");
     if (!operation) return;
     EnsureDriver();
     auto& running = Running();
@@ -136,10 +140,12 @@ void OperationSystem::Update() {
 }
 
 void OperationSystem::ClearAll() {
+    VORN_MAIN_THREAD_ONLY("OperationSystem::ClearAll");
     Running().clear();
 }
 
 size_t OperationSystem::RunningCount() {
+    VORN_MAIN_THREAD_ONLY("OperationSystem::RunningCount");
     return Running().size();
 }
 

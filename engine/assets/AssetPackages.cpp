@@ -5,6 +5,7 @@
 
 #include "engine/assets/ContentNames.h"
 #include "engine/assets/OperationSystem.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::assets {
 namespace {
@@ -24,10 +25,12 @@ State& TheState() {
 }  // namespace
 
 void AssetPackages::Initialize() {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::Initialize");
     OperationSystem::EnsureDriver();
 }
 
 void AssetPackages::Destroy() {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::Destroy");
     auto& s = TheState();
     s.packages.clear();
     s.factory = nullptr;
@@ -35,6 +38,7 @@ void AssetPackages::Destroy() {
 }
 
 Result<std::shared_ptr<ResourcePackage>> AssetPackages::CreatePackage(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::CreatePackage");
     using Created = Result<std::shared_ptr<ResourcePackage>>;
     if (!ContentNames::IsSafeName(name))
         return Created::Fail(-1, "refused package name \"" + name + "\"");
@@ -46,38 +50,46 @@ Result<std::shared_ptr<ResourcePackage>> AssetPackages::CreatePackage(const std:
 }
 
 std::shared_ptr<ResourcePackage> AssetPackages::GetPackage(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::GetPackage");
     auto package = TryGetPackage(name);
     if (!package) throw std::runtime_error("package " + name + " does not exist");
     return package;
 }
 
 std::shared_ptr<ResourcePackage> AssetPackages::TryGetPackage(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::TryGetPackage");
     auto& packages = TheState().packages;
     auto it = packages.find(name);
     return it == packages.end() ? nullptr : it->second;
 }
 
 bool AssetPackages::ContainsPackage(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::ContainsPackage");
     return TheState().packages.count(name) > 0;
 }
 
 bool AssetPackages::RemovePackage(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::RemovePackage");
     return TheState().packages.erase(name) > 0;
 }
 
 void AssetPackages::SetDownloaderFactory(DownloaderFactory factory) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::SetDownloaderFactory");
     TheState().factory = std::move(factory);
 }
 
 const AssetPackages::DownloaderFactory& AssetPackages::downloaderFactory() {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::downloaderFactory");
     return TheState().factory;
 }
 
 const AssetPackages::Settings& AssetPackages::settings() {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::settings");
     return TheState().settings;
 }
 
 void AssetPackages::SetSettings(Settings settings) {
+    VORN_MAIN_THREAD_ONLY("AssetPackages::SetSettings");
     TheState().settings = settings;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/assets/ResourceDownloaderOperation.h"
 
 #include "engine/assets/OperationSystem.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::assets {
 
@@ -18,6 +19,7 @@ ResourceDownloaderOperation::ResourceDownloaderOperation(std::string packageName
 }
 
 void ResourceDownloaderOperation::BeginDownload() {
+    VORN_MAIN_THREAD_ONLY("ResourceDownloaderOperation::BeginDownload");
     OperationSystem::StartOperation(shared_from_this());
 }
 

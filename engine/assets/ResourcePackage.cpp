@@ -10,6 +10,7 @@
 #include "engine/assets/OperationSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/net/WebGetRequest.h"
 
@@ -228,6 +229,7 @@ void UnloadAllAssetsOperation::OnUpdate() {
 
 std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(
     HostPlayModeParameters parameters) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::InitializeAsync");
     auto& builtinParameters = parameters.builtinFileSystemParameters;
     if (builtinParameters.rootDirectory.empty())
         builtinParameters.rootDirectory =
@@ -249,6 +251,7 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(
 
 std::shared_ptr<RequestPackageVersionOperation> ResourcePackage::RequestPackageVersionAsync(
     bool appendTimeTicks, int timeout) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::RequestPackageVersionAsync");
     auto op = std::make_shared<RequestPackageVersionOperation>(shared_from_this(), appendTimeTicks,
                                                                timeout);
     OperationSystem::StartOperation(op);
@@ -257,6 +260,7 @@ std::shared_ptr<RequestPackageVersionOperation> ResourcePackage::RequestPackageV
 
 std::shared_ptr<UpdatePackageManifestOperation> ResourcePackage::UpdatePackageManifestAsync(
     const std::string& packageVersion, int timeout) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::UpdatePackageManifestAsync");
     auto op = std::make_shared<UpdatePackageManifestOperation>(shared_from_this(), packageVersion,
                                                                timeout);
     OperationSystem::StartOperation(op);
@@ -264,6 +268,7 @@ std::shared_ptr<UpdatePackageManifestOperation> ResourcePackage::UpdatePackageMa
 }
 
 std::string ResourcePackage::GetPackageVersion() const {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::GetPackageVersion");
     if (!manifest_) throw std::runtime_error("package " + name_ + " has no manifest");
     return manifest_->packageVersion;
 }
@@ -296,6 +301,7 @@ void ResourcePackage::KeepVersionIfComplete() {
 
 std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDownloader(
     int downloadingMaxNumber, int failedTryAgain, int timeout) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::CreateResourceDownloader");
     auto list = MissingBundles();
     std::shared_ptr<ResourceDownloaderOperation> op;
     if (const auto& factory = AssetPackages::downloaderFactory())
@@ -319,6 +325,7 @@ Result<std::string> ResourcePackage::ReadBundle(const std::string& location) con
 }
 
 std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(const std::string& location) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::LoadAssetSync");
     auto bytes = ReadBundle(location);
     if (!bytes) {
         Debug::LogError("[" + name_ + "] " + bytes.message());
@@ -331,23 +338,27 @@ std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(const std::string& l
 }
 
 std::shared_ptr<AssetHandle> ResourcePackage::LoadRawFileSync(const std::string& location) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::LoadRawFileSync");
     return LoadAssetSync(location);
 }
 
 std::shared_ptr<SceneLoadOperation> ResourcePackage::LoadSceneAsync(const std::string& location,
                                                                     LoadSceneMode mode) {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::LoadSceneAsync");
     auto op = std::make_shared<SceneLoadOperation>(shared_from_this(), location, mode);
     OperationSystem::StartOperation(op);
     return op;
 }
 
 std::shared_ptr<UnloadAllAssetsOperation> ResourcePackage::UnloadAllAssetsAsync() {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::UnloadAllAssetsAsync");
     auto op = std::make_shared<UnloadAllAssetsOperation>(shared_from_this());
     OperationSystem::StartOperation(op);
     return op;
 }
 
 size_t ResourcePackage::LoadedAssetCount() const {
+    VORN_MAIN_THREAD_ONLY("ResourcePackage::LoadedAssetCount");
     size_t live = 0;
     for (const auto& weak : handles_)
         if (auto h = weak.lock(); h && h->IsValid()) ++live;

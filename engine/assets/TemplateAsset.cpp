@@ -3,12 +3,14 @@
 #include "engine/assets/ResourcePackage.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::assets {
 
 TemplateAsset::Instance TemplateAsset::Instantiate(ResourcePackage& package,
                                                    const std::string& location,
                                                    GameObject* parent) {
+    VORN_MAIN_THREAD_ONLY("TemplateAsset::Instantiate");
     Instance instance;
     instance.handle = package.LoadAssetSync(location);
     if (!instance.handle->IsValid()) return instance;

@@ -14,6 +14,7 @@
 #include "engine/assets/FileDigest.h"
 #include "engine/codeload/CodePackageEntry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine::codeload {
@@ -35,10 +36,6 @@ struct LoaderState {
 LoaderState& State() {
     static LoaderState state;
     return state;
-}
-
-void RequireMainThread(const char* operation) {
-    if (auto* engine = Engine::Current()) engine->RequireMainThread(operation);
 }
 
 // The bytes are the manifest entry's: the same size and SHA-256.
@@ -123,7 +120,7 @@ Result<std::shared_ptr<CodePackage>> MapAndEnter(std::string_view bytes, const s
 
 Result<std::shared_ptr<CodePackage>> CodeLoader::LoadCodePackage(
     std::string_view bytes, const assets::ManifestBundle& manifestEntry) {
-    RequireMainThread("CodeLoader::LoadCodePackage");
+    VORN_MAIN_THREAD_ONLY("CodeLoader::LoadCodePackage");
     const std::string sha = assets::FileDigest::Of(bytes).sha256;
     if (auto checked = CheckContent(bytes, manifestEntry, sha); !checked) return checked.error();
     auto& state = State();
@@ -154,7 +151,7 @@ Result<std::shared_ptr<CodePackage>> CodeLoader::LoadCodePackage(
 MetadataErrorCode CodeLoader::SupplementMetadata(std::string_view bytes,
                                                  const assets::ManifestBundle& manifestEntry,
                                                  MetadataMode mode) {
-    RequireMainThread("CodeLoader::SupplementMetadata");
+    VORN_MAIN_THREAD_ONLY("CodeLoader::SupplementMetadata");
     const std::string sha = assets::FileDigest::Of(bytes).sha256;
     if (!CheckContent(bytes, manifestEntry, sha)) return MetadataErrorCode::ContentMismatch;
     auto supplement = MetadataSupplement::Parse(bytes);

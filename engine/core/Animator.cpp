@@ -4,10 +4,12 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine {
 
 void Animator::AddState(std::string_view name, std::vector<AnimatorClipInfo> clips) {
+    VORN_MAIN_THREAD_ONLY("Animator::AddState");
     if (name.empty() || HasState(name)) return;
     states_.emplace_back(name);
     clips_[std::string(name)] = std::move(clips);
@@ -15,22 +17,26 @@ void Animator::AddState(std::string_view name, std::vector<AnimatorClipInfo> cli
 }
 
 bool Animator::HasState(std::string_view name) const {
+    VORN_MAIN_THREAD_ONLY("Animator::HasState");
     return std::find(states_.begin(), states_.end(), name) != states_.end();
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    VORN_MAIN_THREAD_ONLY("Animator::GetCurrentAnimatorStateInfo");
     if (layer != 0 || current_.empty()) return {};
     auto clips = GetCurrentAnimatorClipInfo(0);
     return {current_, clips.empty() ? 0 : clips.front().length};
 }
 
 std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) const {
+    VORN_MAIN_THREAD_ONLY("Animator::GetCurrentAnimatorClipInfo");
     if (layer != 0) return {};
     auto it = clips_.find(current_);
     return it == clips_.end() ? std::vector<AnimatorClipInfo>{} : it->second;
 }
 
 bool Animator::LeadsTo(std::string_view trigger, std::string_view state) const {
+    VORN_MAIN_THREAD_ONLY("Animator::LeadsTo");
     // The first transition the trigger fires from here is the one the update takes.
     for (const auto& t : transitions_) {
         if (!t.from.empty() && t.from != current_) continue;
@@ -41,11 +47,13 @@ bool Animator::LeadsTo(std::string_view trigger, std::string_view state) const {
 }
 
 bool Animator::GetBool(std::string_view name) const {
+    VORN_MAIN_THREAD_ONLY("Animator::GetBool");
     auto it = bools_.find(name);
     return it != bools_.end() && it->second;
 }
 
 void Animator::Play(std::string_view stateName) {
+    VORN_MAIN_THREAD_ONLY("Animator::Play");
     if (!HasState(stateName)) {
         Debug::LogWarning("Animator" +
                           (gameObject() ? " on " + gameObject()->name() : std::string()) +
@@ -56,14 +64,17 @@ void Animator::Play(std::string_view stateName) {
 }
 
 void Animator::AddTransition(std::string_view from, std::string_view trigger, std::string_view to) {
+    VORN_MAIN_THREAD_ONLY("Animator::AddTransition");
     transitions_.push_back({std::string(from), std::string(trigger), std::string(to)});
 }
 
 void Animator::SetTrigger(std::string_view name) {
+    VORN_MAIN_THREAD_ONLY("Animator::SetTrigger");
     triggers_.emplace(name);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
+    VORN_MAIN_THREAD_ONLY("Animator::ResetTrigger");
     triggers_.erase(std::string(name));
 }
 
@@ -79,10 +90,12 @@ void Animator::Update() {
 }
 
 void Animator::AddStateProperty(std::string_view state, std::function<void()> write) {
+    VORN_MAIN_THREAD_ONLY("Animator::AddStateProperty");
     if (write) properties_[std::string(state)].push_back(std::move(write));
 }
 
 void Animator::ApplyAnimatedProperties() {
+    VORN_MAIN_THREAD_ONLY("Animator::ApplyAnimatedProperties");
     if (auto it = properties_.find(current_); it != properties_.end()) {
         auto writers = it->second;  // a writer may add writers
         for (auto& write : writers) {

@@ -48,8 +48,7 @@ void Engine::RequireMainThread(const char* operation) const {
 #ifndef NDEBUG
     if (std::this_thread::get_id() == mainThread_) return;
     // Straight to stderr: the console's sinks may be what the offending thread is inside.
-    std::fprintf(stderr, "[Error] %s called off the main thread: scene objects belong to it\n",
-                 operation);
+    std::fprintf(stderr, "[Error] %s called off the main thread, which it belongs to\n", operation);
     std::fflush(stderr);
     std::abort();
 #else

@@ -32,9 +32,11 @@ public:
     static Engine* Current();
     // True on the main thread of the current engine; false without one.
     static bool IsMainThread();
-    // Scene objects (and the UI's shared state) belong to the main thread. A debug build stops
-    // the process with a report when another thread activates one or adds to it (a worker or
-    // I/O thread must post that work); a release build does not check.
+    // Scene objects, the UI's shared state and every class whose contract says so belong to
+    // the main thread. A debug build stops the process with a report when another thread
+    // calls such an operation (a worker or I/O thread must post that work); a release build
+    // does not check. Called through VORN_MAIN_THREAD_ONLY (MainThreadCheck.h), which a
+    // release build compiles out.
     void RequireMainThread(const char* operation) const;
     // Making and destroying scene objects is refused off the main thread in every build (one
     // thread-id compare): true, and one error naming the caller's thread and the object, when

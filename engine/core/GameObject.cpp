@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine {
 
@@ -19,13 +20,14 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name) {
 }
 
 bool GameObject::activeInHierarchy() const {
+    VORN_MAIN_THREAD_ONLY("GameObject::activeInHierarchy");
     for (auto* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return !destroyed_;
 }
 
 void GameObject::SetActive(bool active) {
-    engine_.RequireMainThread("SetActive");
+    VORN_MAIN_THREAD_ONLY("SetActive");
     if (active_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     active_ = active;
@@ -35,6 +37,7 @@ void GameObject::SetActive(bool active) {
 }
 
 bool GameObject::SetLayer(int layer) {
+    VORN_MAIN_THREAD_ONLY("GameObject::SetLayer");
     if (layer < 0 || layer >= LayerMask::kLayerCount) {
         Debug::LogError("GameObject " + name_ + ": layer " + std::to_string(layer) +
                         " is outside [0, 31]");
@@ -45,6 +48,7 @@ bool GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetParent(GameObject* parent) {
+    VORN_MAIN_THREAD_ONLY("GameObject::SetParent");
     if (parent == parent_ || parent == this || (parent && destroyed_)) return;
     if (parent && (parent->destroyed_ || parent->destroying_)) {
         Debug::LogError("GameObject " + name_ + ": cannot be parented under the destroyed " +
@@ -64,6 +68,7 @@ void GameObject::SetParent(GameObject* parent) {
 }
 
 GameObject* GameObject::FindChild(std::string_view path) const {
+    VORN_MAIN_THREAD_ONLY("GameObject::FindChild");
     const GameObject* node = this;
     while (node) {
         const size_t slash = path.find('/');
@@ -83,13 +88,14 @@ GameObject* GameObject::FindChild(std::string_view path) const {
 }
 
 GameObject* GameObject::root() {
+    VORN_MAIN_THREAD_ONLY("GameObject::root");
     auto* o = this;
     while (o->parent_) o = o->parent_;
     return o;
 }
 
 void GameObject::Attach(const std::shared_ptr<Component>& c) {
-    engine_.RequireMainThread("AddComponent");
+    VORN_MAIN_THREAD_ONLY("AddComponent");
     // A component added while the object is being destroyed would outlive it, pointing at it.
     if (destroyed_ || destroying_)
         throw std::logic_error("AddComponent on a destroyed object: " + name_);

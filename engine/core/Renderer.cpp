@@ -5,15 +5,18 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/VisibilityListener.h"
 
 namespace vorn::engine {
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
+    VORN_MAIN_THREAD_ONLY("Renderer::sharedMaterial");
     return materials_.empty() ? nullptr : materials_.front();
 }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+    VORN_MAIN_THREAD_ONLY("Renderer::SetMaterial");
     if (materials_.empty())
         materials_.push_back(std::move(material));
     else
@@ -21,11 +24,11 @@ void Renderer::SetMaterial(std::shared_ptr<Material> material) {
 }
 
 void Renderer::SetVisible(bool visible) {
+    VORN_MAIN_THREAD_ONLY("Renderer::SetVisible");
     if (visible == visible_) return;
     visible_ = visible;
     auto* object = gameObject();
     if (!object) return;
-    if (auto* engine = Engine::Current()) engine->RequireMainThread("Renderer::SetVisible");
     // A hook may destroy a component or add one: walk over a copy of the owners.
     for (auto& c : std::vector(object->components())) {
         auto* listener = dynamic_cast<VisibilityListener*>(c.get());

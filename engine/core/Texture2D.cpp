@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::engine {
 
 Texture2D::Texture2D(int width, int height, std::string name)
@@ -11,20 +13,24 @@ Texture2D::Texture2D(int width, int height, std::string name)
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
 Color32 Texture2D::GetPixel(int x, int y) const {
+    VORN_MAIN_THREAD_ONLY("Texture2D::GetPixel");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
+    VORN_MAIN_THREAD_ONLY("Texture2D::SetPixel");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
 }
 
 void Texture2D::Fill(Color32 color) {
+    VORN_MAIN_THREAD_ONLY("Texture2D::Fill");
     std::fill(pixels_.begin(), pixels_.end(), color);
 }
 
 const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
+    VORN_MAIN_THREAD_ONLY("Texture2D::whiteTexture");
     static const std::shared_ptr<Texture2D> white = [] {
         auto t = std::make_shared<Texture2D>(4, 4, "White");
         t->Fill(Color32::White());

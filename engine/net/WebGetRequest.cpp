@@ -1,5 +1,6 @@
 #include "engine/net/WebGetRequest.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "engine/net/TransferPolicy.h"
 
 namespace vorn::engine {
@@ -9,6 +10,7 @@ WebGetRequest::WebGetRequest(std::string url, std::shared_ptr<HttpClient> client
 
 std::shared_ptr<WebGetRequest> WebGetRequest::Get(std::string url,
                                                   std::shared_ptr<HttpClient> client) {
+    VORN_MAIN_THREAD_ONLY("WebGetRequest::Get");
     return std::shared_ptr<WebGetRequest>(new WebGetRequest(std::move(url), std::move(client)));
 }
 
@@ -17,6 +19,7 @@ WebGetRequest::~WebGetRequest() {
 }
 
 std::shared_ptr<WebGetRequest> WebGetRequest::SendWebRequest() {
+    VORN_MAIN_THREAD_ONLY("WebGetRequest::SendWebRequest");
     auto self = shared_from_this();
     if (sent_) return self;
     sent_ = true;
@@ -41,6 +44,7 @@ std::shared_ptr<WebGetRequest> WebGetRequest::SendWebRequest() {
 }
 
 void WebGetRequest::Dispose() {
+    VORN_MAIN_THREAD_ONLY("WebGetRequest::Dispose");
     if (sent_ && !isDone()) {
         client_->Abort(id_);
         HttpResponse aborted;

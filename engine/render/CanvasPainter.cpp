@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/render/CairoSurface.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/UiFont.h"
@@ -247,6 +248,7 @@ Color32 CanvasPicture::At(const Vector2& canvasPoint) const {
 }
 
 Result<CanvasPicture> CanvasPainter::Paint(GameObject& canvasRoot, const Options& options) {
+    VORN_MAIN_THREAD_ONLY("CanvasPainter::Paint");
     auto rect = canvasRoot.GetComponent<ui::RectTransform>();
     if (!rect)
         return Result<CanvasPicture>::Fail(kNoRectangle, canvasRoot.name() + " has no rectangle");
@@ -291,6 +293,7 @@ Result<CanvasPicture> CanvasPainter::Paint(GameObject& canvasRoot, const Options
 
 Result<CanvasPicture> CanvasPainter::PaintToPng(GameObject& canvasRoot, const std::string& path,
                                                 const Options& options) {
+    VORN_MAIN_THREAD_ONLY("CanvasPainter::PaintToPng");
     auto picture = Paint(canvasRoot, options);
     if (!picture) return picture;
     if (auto written = PngFile::Write(*picture->pixels, path); !written)

@@ -1,10 +1,12 @@
 #include "engine/ui/BaseMeshEffect.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::ui {
 
 Graphic* BaseMeshEffect::graphic() const {
+    VORN_MAIN_THREAD_ONLY("BaseMeshEffect::graphic");
     return gameObject() ? gameObject()->GetComponent<Graphic>().get() : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::ui {
 
 bool Button::Press() {
+    VORN_MAIN_THREAD_ONLY("Button::Press");
     if (!IsActive() || !interactable_) return false;
     onClick_.Invoke();
     return true;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
-#include "engine/ui/UiThread.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -17,7 +17,7 @@ int g_nextId = 1;
 }  // namespace
 
 void Canvas::ForceUpdateCanvases() {
-    CheckUiThread("Canvas::ForceUpdateCanvases");
+    VORN_MAIN_THREAD_ONLY("Canvas::ForceUpdateCanvases");
     ++g_forced;
     auto listeners = g_willRender;
     for (auto& [id, fn] : listeners) {
@@ -35,17 +35,20 @@ int Canvas::forcedUpdateCount() {
 }
 
 int Canvas::AddWillRenderCanvases(std::function<void()> listener) {
+    VORN_MAIN_THREAD_ONLY("Canvas::AddWillRenderCanvases");
     int id = g_nextId++;
     g_willRender.emplace_back(id, std::move(listener));
     return id;
 }
 
 std::shared_ptr<Camera> Canvas::worldCamera() const {
+    VORN_MAIN_THREAD_ONLY("Canvas::worldCamera");
     auto camera = worldCamera_.lock();
     return Alive(camera) ? camera : nullptr;
 }
 
 void Canvas::RemoveWillRenderCanvases(int id) {
+    VORN_MAIN_THREAD_ONLY("Canvas::RemoveWillRenderCanvases");
     std::erase_if(g_willRender, [id](auto& l) { return l.first == id; });
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -12,18 +13,22 @@
 namespace vorn::engine::ui {
 
 void CanvasScaler::SetReferenceResolution(const Vector2& resolution) {
+    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetReferenceResolution");
     if (resolution.x > 0 && resolution.y > 0) referenceResolution_ = resolution;
 }
 
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
+    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetMatchWidthOrHeight");
     matchWidthOrHeight_ = match >= 0 ? std::min(match, 1.0f) : 0;
 }
 
 void CanvasScaler::SetScaleFactor(float factor) {
+    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetScaleFactor");
     if (factor > 0) scaleFactor_ = factor;
 }
 
 float CanvasScaler::ComputeScaleFactor() const {
+    VORN_MAIN_THREAD_ONLY("CanvasScaler::ComputeScaleFactor");
     if (uiScaleMode_ != ScaleMode::ScaleWithScreenSize) return scaleFactor_;
     const float widthScale = static_cast<float>(Screen::width()) / referenceResolution_.x;
     const float heightScale = static_cast<float>(Screen::height()) / referenceResolution_.y;
@@ -40,6 +45,7 @@ float CanvasScaler::ComputeScaleFactor() const {
 }
 
 void CanvasScaler::Handle() {
+    VORN_MAIN_THREAD_ONLY("CanvasScaler::Handle");
     auto* object = gameObject();
     if (!object || !IsActive()) return;
     const float scale = ComputeScaleFactor();

@@ -1,6 +1,7 @@
 #include "engine/ui/CanvasSpace.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -8,6 +9,7 @@ namespace vorn::engine::ui {
 
 std::optional<Placement> CanvasSpace::LocalToAncestor(const GameObject& node,
                                                       const GameObject& ancestor) {
+    VORN_MAIN_THREAD_ONLY("CanvasSpace::LocalToAncestor");
     Placement total;
     for (const GameObject* o = &node; o; o = o->parent()) {
         if (o == &ancestor) return total;
@@ -20,6 +22,7 @@ std::optional<Placement> CanvasSpace::LocalToAncestor(const GameObject& node,
 }
 
 std::vector<GameObject*> CanvasSpace::InDrawOrder(GameObject& root) {
+    VORN_MAIN_THREAD_ONLY("CanvasSpace::InDrawOrder");
     std::vector<GameObject*> order;
     if (!root.activeInHierarchy()) return order;
     std::vector<GameObject*> pending{&root};
@@ -37,6 +40,7 @@ std::vector<GameObject*> CanvasSpace::InDrawOrder(GameObject& root) {
 std::optional<Vector2> CanvasSpace::AncestorToLocal(const GameObject& node,
                                                     const GameObject& ancestor,
                                                     const Vector2& point) {
+    VORN_MAIN_THREAD_ONLY("CanvasSpace::AncestorToLocal");
     auto placement = LocalToAncestor(node, ancestor);
     if (!placement || placement->scale.x == 0 || placement->scale.y == 0) return std::nullopt;
     return Vector2{(point.x - placement->offset.x) / placement->scale.x,
@@ -44,6 +48,7 @@ std::optional<Vector2> CanvasSpace::AncestorToLocal(const GameObject& node,
 }
 
 Canvas* CanvasSpace::FindCanvas(const GameObject& object) {
+    VORN_MAIN_THREAD_ONLY("CanvasSpace::FindCanvas");
     for (const GameObject* o = &object; o; o = o->parent())
         if (auto canvas = o->GetComponent<Canvas>()) return canvas.get();
     return nullptr;

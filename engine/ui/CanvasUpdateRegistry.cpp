@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/UiThread.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -26,7 +26,6 @@ bool Contains(const Queue& q, const Component& element) {
 }
 
 bool Register(Queue& q, Component& element, const char* kind) {
-    CheckUiThread("CanvasUpdateRegistry");
     if (!dynamic_cast<ICanvasElement*>(&element) || element.IsDestroyed()) return false;
     if (q.running) {
         Debug::LogError(std::string("Trying to add ") +
@@ -82,15 +81,17 @@ void Run(Queue& q, std::vector<std::shared_ptr<Component>> elements, CanvasUpdat
 }  // namespace
 
 bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(Component& element) {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild");
     return Register(g_layout, element, "layout");
 }
 
 bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Component& element) {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild");
     return Register(g_graphic, element, "graphic");
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Component& element) {
-    CheckUiThread("CanvasUpdateRegistry");
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild");
     for (Queue* q : {&g_layout, &g_graphic}) {
         if (q->running) continue;  // a running queue skips destroyed elements itself
         std::erase_if(q->elements, [&](const auto& w) {
@@ -101,15 +102,17 @@ void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Component& element)
 }
 
 bool CanvasUpdateRegistry::IsRebuildingLayout() {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::IsRebuildingLayout");
     return g_layout.running;
 }
 
 bool CanvasUpdateRegistry::IsRebuildingGraphics() {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::IsRebuildingGraphics");
     return g_graphic.running;
 }
 
 void CanvasUpdateRegistry::PerformUpdate() {
-    CheckUiThread("CanvasUpdateRegistry");
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::PerformUpdate");
     if (g_layout.running || g_graphic.running) return;  // an element asked for an update
     auto layout = Take(g_layout);
     std::stable_sort(layout.begin(), layout.end(),
@@ -121,10 +124,12 @@ void CanvasUpdateRegistry::PerformUpdate() {
 }
 
 int CanvasUpdateRegistry::pendingLayoutCount() {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::pendingLayoutCount");
     return static_cast<int>(g_layout.elements.size());
 }
 
 int CanvasUpdateRegistry::pendingGraphicCount() {
+    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::pendingGraphicCount");
     return static_cast<int>(g_graphic.elements.size());
 }
 

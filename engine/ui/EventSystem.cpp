@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::engine::ui {
 namespace {
 
@@ -11,12 +13,14 @@ std::weak_ptr<EventSystem>& Current() {
 }  // namespace
 
 std::shared_ptr<EventSystem> EventSystem::current() {
+    VORN_MAIN_THREAD_ONLY("EventSystem::current");
     auto system = Current().lock();
     return Alive(system) && system->IsActive() ? system : nullptr;
 }
 
 void EventSystem::RaycastAll(const PointerEventData& eventData,
                              std::vector<RaycastResult>& results) const {
+    VORN_MAIN_THREAD_ONLY("EventSystem::RaycastAll");
     results.clear();
     auto raycasters = GraphicRaycaster::Active();
     for (auto it = raycasters.rbegin(); it != raycasters.rend(); ++it)

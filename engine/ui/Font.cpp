@@ -2,14 +2,18 @@
 
 #include <cmath>
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::engine::ui {
 
 void Font::RequestCharactersInTexture(std::u32string_view characters, int size, FontStyle style) {
+    VORN_MAIN_THREAD_ONLY("Font::RequestCharactersInTexture");
     if (size <= 0) return;
     for (char32_t ch : characters) prepared_.emplace(ch, size, style);
 }
 
 std::optional<CharacterInfo> Font::GetCharacterInfo(char32_t ch, int size, FontStyle style) const {
+    VORN_MAIN_THREAD_ONLY("Font::GetCharacterInfo");
     if (!prepared_.contains({ch, size, style})) return std::nullopt;
     auto it = emAdvance_.find(ch);
     const float em = it == emAdvance_.end() ? defaultEmAdvance_ : it->second;

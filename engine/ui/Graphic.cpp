@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -12,52 +13,62 @@ enum Kind { kLayout, kVertices, kMaterial };
 }
 
 void Graphic::SetColor(const Color& color) {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetColor");
     if (color == color_) return;
     color_ = color;
     SetVerticesDirty();
 }
 
 const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
+    VORN_MAIN_THREAD_ONLY("Graphic::defaultGraphicMaterial");
     static const std::shared_ptr<Material> material = std::make_shared<Material>("Default UI");
     return material;
 }
 
 std::shared_ptr<Material> Graphic::material() const {
+    VORN_MAIN_THREAD_ONLY("Graphic::material");
     return material_ ? material_ : defaultMaterial();
 }
 
 void Graphic::SetMaterial(std::shared_ptr<Material> material) {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetMaterial");
     if (material == material_) return;
     material_ = std::move(material);
     SetMaterialDirty();
 }
 
 RectTransform* Graphic::rectTransform() const {
+    VORN_MAIN_THREAD_ONLY("Graphic::rectTransform");
     return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
 }
 
 Canvas* Graphic::canvas() const {
+    VORN_MAIN_THREAD_ONLY("Graphic::canvas");
     return gameObject() ? CanvasSpace::FindCanvas(*gameObject()) : nullptr;
 }
 
 Rect Graphic::GetPixelAdjustedRect() const {
+    VORN_MAIN_THREAD_ONLY("Graphic::GetPixelAdjustedRect");
     auto* rt = rectTransform();
     return rt ? rt->rect() : Rect{};
 }
 
 void Graphic::SetAllDirty() {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetAllDirty");
     SetLayoutDirty();
     SetVerticesDirty();
     SetMaterialDirty();
 }
 
 void Graphic::SetLayoutDirty() {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetLayoutDirty");
     if (!IsActive()) return;
     if (auto* object = gameObject()) LayoutGroup::MarkLayoutForRebuild(*object);
     Raise(kLayout);
 }
 
 void Graphic::SetVerticesDirty() {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetVerticesDirty");
     if (!IsActive()) return;
     verticesDirty_ = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
@@ -65,6 +76,7 @@ void Graphic::SetVerticesDirty() {
 }
 
 void Graphic::SetMaterialDirty() {
+    VORN_MAIN_THREAD_ONLY("Graphic::SetMaterialDirty");
     if (!IsActive()) return;
     materialDirty_ = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
@@ -72,21 +84,25 @@ void Graphic::SetMaterialDirty() {
 }
 
 int Graphic::RegisterDirtyLayoutCallback(std::function<void()> fn) {
+    VORN_MAIN_THREAD_ONLY("Graphic::RegisterDirtyLayoutCallback");
     callbacks_.push_back({nextCallbackId_, kLayout, std::move(fn)});
     return nextCallbackId_++;
 }
 
 int Graphic::RegisterDirtyVerticesCallback(std::function<void()> fn) {
+    VORN_MAIN_THREAD_ONLY("Graphic::RegisterDirtyVerticesCallback");
     callbacks_.push_back({nextCallbackId_, kVertices, std::move(fn)});
     return nextCallbackId_++;
 }
 
 int Graphic::RegisterDirtyMaterialCallback(std::function<void()> fn) {
+    VORN_MAIN_THREAD_ONLY("Graphic::RegisterDirtyMaterialCallback");
     callbacks_.push_back({nextCallbackId_, kMaterial, std::move(fn)});
     return nextCallbackId_++;
 }
 
 void Graphic::UnregisterDirtyCallback(int id) {
+    VORN_MAIN_THREAD_ONLY("Graphic::UnregisterDirtyCallback");
     std::erase_if(callbacks_, [id](const Callback& c) { return c.id == id; });
 }
 
@@ -115,6 +131,7 @@ void Graphic::Rebuild(CanvasUpdate stage) {
 }
 
 bool Graphic::IsRaycastLocationValid(const Vector2& /*localPoint*/) const {
+    VORN_MAIN_THREAD_ONLY("Graphic::IsRaycastLocationValid");
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -18,6 +19,7 @@ std::vector<GraphicRaycaster*>& Registered() {
 
 void GraphicRaycaster::Raycast(const PointerEventData& eventData,
                                std::vector<RaycastResult>& results) const {
+    VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Raycast");
     auto* object = gameObject();
     if (!object || !IsActive()) return;
     auto canvas = object->GetComponent<Canvas>();
@@ -32,6 +34,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData,
 }
 
 std::vector<GraphicRaycaster*> GraphicRaycaster::Active() {
+    VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Active");
     return Registered();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/MeshMath.h"
 #include "engine/ui/RectTransform.h"
@@ -108,36 +109,42 @@ std::vector<Vector2> SectorFan(const Rect& r, Vector2 c, float start, float swee
 }  // namespace
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
+    VORN_MAIN_THREAD_ONLY("Image::SetSprite");
     if (sprite == sprite_) return;
     sprite_ = std::move(sprite);
     SetAllDirty();
 }
 
 void Image::SetOverrideSprite(std::shared_ptr<Sprite> sprite) {
+    VORN_MAIN_THREAD_ONLY("Image::SetOverrideSprite");
     if (sprite == overrideSprite_) return;
     overrideSprite_ = std::move(sprite);
     SetAllDirty();
 }
 
 void Image::SetType(Type type) {
+    VORN_MAIN_THREAD_ONLY("Image::SetType");
     if (type == type_) return;
     type_ = type;
     SetVerticesDirty();
 }
 
 void Image::SetPreserveAspect(bool on) {
+    VORN_MAIN_THREAD_ONLY("Image::SetPreserveAspect");
     if (on == preserveAspect_) return;
     preserveAspect_ = on;
     SetVerticesDirty();
 }
 
 void Image::SetFillCenter(bool on) {
+    VORN_MAIN_THREAD_ONLY("Image::SetFillCenter");
     if (on == fillCenter_) return;
     fillCenter_ = on;
     SetVerticesDirty();
 }
 
 void Image::SetFillMethod(FillMethod method) {
+    VORN_MAIN_THREAD_ONLY("Image::SetFillMethod");
     if (method == fillMethod_) return;
     fillMethod_ = method;
     fillOrigin_ = 0;
@@ -145,6 +152,7 @@ void Image::SetFillMethod(FillMethod method) {
 }
 
 void Image::SetFillAmount(float amount) {
+    VORN_MAIN_THREAD_ONLY("Image::SetFillAmount");
     amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
     if (amount == fillAmount_) return;
     fillAmount_ = amount;
@@ -152,18 +160,21 @@ void Image::SetFillAmount(float amount) {
 }
 
 void Image::SetFillClockwise(bool on) {
+    VORN_MAIN_THREAD_ONLY("Image::SetFillClockwise");
     if (on == fillClockwise_) return;
     fillClockwise_ = on;
     SetVerticesDirty();
 }
 
 void Image::SetFillOrigin(int origin) {
+    VORN_MAIN_THREAD_ONLY("Image::SetFillOrigin");
     if (origin == fillOrigin_) return;
     fillOrigin_ = origin;
     SetVerticesDirty();
 }
 
 float Image::pixelsPerUnit() const {
+    VORN_MAIN_THREAD_ONLY("Image::pixelsPerUnit");
     const float spritePpu = activeSprite() ? activeSprite()->pixelsPerUnit() : 100.0f;
     const auto* c = canvas();
     const float reference = c ? c->referencePixelsPerUnit() : 100.0f;
@@ -177,6 +188,7 @@ std::shared_ptr<Texture2D> Image::mainTexture() const {
 }
 
 void Image::SetNativeSize() {
+    VORN_MAIN_THREAD_ONLY("Image::SetNativeSize");
     auto* rt = rectTransform();
     if (!activeSprite() || !rt) return;
     const float ppu = pixelsPerUnit();

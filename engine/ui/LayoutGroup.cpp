@@ -5,26 +5,31 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vorn::engine::ui {
 
 void LayoutGroup::SetPadding(const RectOffset& padding) {
+    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetPadding");
     padding_ = padding;
     SetDirty();
 }
 
 void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
+    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetChildAlignment");
     childAlignment_ = alignment;
     SetDirty();
 }
 
 void LayoutGroup::SetDirty() {
+    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetDirty");
     if (IsActive()) CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
 }
 
 void LayoutGroup::MarkLayoutForRebuild(GameObject& object) {
+    VORN_MAIN_THREAD_ONLY("LayoutGroup::MarkLayoutForRebuild");
     if (CanvasUpdateRegistry::IsRebuildingLayout()) return;
     for (GameObject* o : {&object, object.parent()}) {
         if (!o) continue;

@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -8,6 +9,7 @@
 namespace vorn::engine::ui {
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
+    VORN_MAIN_THREAD_ONLY("LayoutRebuilder::ForceRebuildLayoutImmediate");
     auto* object = rect.gameObject();
     if (!object) return;
     // Draw order is each object before its children: parents are laid out first.

@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/Graphic.h"
@@ -30,6 +31,7 @@ bool IgnoresPointer(const GameObject& object) {
 }  // namespace
 
 GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& eventData) {
+    VORN_MAIN_THREAD_ONLY("PointerEvents::ExecuteClick");
     for (GameObject* o = &target; o; o = o->parent()) {
         auto handlers = ClickHandlers(*o);
         if (handlers.empty()) continue;
@@ -48,6 +50,7 @@ GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& ev
 }
 
 std::vector<GameObject*> PointerEvents::HitsAt(GameObject& canvasRoot, const Vector2& point) {
+    VORN_MAIN_THREAD_ONLY("PointerEvents::HitsAt");
     std::vector<GameObject*> hits;
     const auto order = CanvasSpace::InDrawOrder(canvasRoot);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -66,6 +69,7 @@ std::vector<GameObject*> PointerEvents::HitsAt(GameObject& canvasRoot, const Vec
 
 GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
                                    PointerButton button) {
+    VORN_MAIN_THREAD_ONLY("PointerEvents::ClickAt");
     const auto hits = HitsAt(canvasRoot, point);
     if (hits.empty()) return nullptr;
     PointerEventData data;

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/UIBehaviour.h"
 
 namespace vorn::engine::ui {
 
 Vector3 RectTransform::lossyScale() const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::lossyScale");
     Vector3 s = localScale_;
     for (auto* node = gameObject() ? gameObject()->parent() : nullptr; node;
          node = node->parent()) {
@@ -21,6 +23,7 @@ Vector3 RectTransform::lossyScale() const {
 }
 
 Vector3 RectTransform::InverseTransformPoint(const Vector3& world) const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::InverseTransformPoint");
     const Vector3 s = lossyScale();
     auto div = [](float v, float k) { return k == 0 ? 0.0f : v / k; };
     return {div(world.x - position_.x, s.x), div(world.y - position_.y, s.y),
@@ -28,16 +31,19 @@ Vector3 RectTransform::InverseTransformPoint(const Vector3& world) const {
 }
 
 Vector3 RectTransform::TransformPoint(const Vector3& local) const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::TransformPoint");
     const Vector3 s = lossyScale();
     return {position_.x + local.x * s.x, position_.y + local.y * s.y, position_.z + local.z * s.z};
 }
 
 RectTransform* RectTransform::parentRect() const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::parentRect");
     auto* parent = gameObject() ? gameObject()->parent() : nullptr;
     return parent ? parent->GetComponent<RectTransform>().get() : nullptr;
 }
 
 Vector2 RectTransform::size() const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::size");
     const auto* parent = parentRect();
     const Vector2 parentSize = parent ? parent->size() : Vector2{};
     return {parentSize.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
@@ -45,22 +51,26 @@ Vector2 RectTransform::size() const {
 }
 
 void RectTransform::SetSize(const Vector2& size) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetSize");
     const Vector2 now = this->size();
     SetSizeDelta(sizeDelta_ + (size - now));
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetSizeWithCurrentAnchors");
     Vector2 s = this->size();
     (axis == Axis::Horizontal ? s.x : s.y) = size;
     SetSize(s);
 }
 
 Rect RectTransform::rect() const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::rect");
     const Vector2 s = size();
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 Vector2 RectTransform::localPositionInParent() const {
+    VORN_MAIN_THREAD_ONLY("RectTransform::localPositionInParent");
     const auto* parent = parentRect();
     const Rect p = parent ? parent->rect() : Rect{};
     // The anchors' reference point: the anchor box's point at the pivot's fractions.
@@ -71,30 +81,35 @@ Vector2 RectTransform::localPositionInParent() const {
 }
 
 void RectTransform::SetAnchorMin(const Vector2& anchor) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetAnchorMin");
     if (anchor == anchorMin_) return;
     anchorMin_ = anchor;
     DimensionsChanged();
 }
 
 void RectTransform::SetAnchorMax(const Vector2& anchor) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetAnchorMax");
     if (anchor == anchorMax_) return;
     anchorMax_ = anchor;
     DimensionsChanged();
 }
 
 void RectTransform::SetPivot(const Vector2& pivot) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetPivot");
     if (pivot == pivot_) return;
     pivot_ = pivot;
     DimensionsChanged();
 }
 
 void RectTransform::SetSizeDelta(const Vector2& sizeDelta) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::SetSizeDelta");
     if (sizeDelta == sizeDelta_) return;
     sizeDelta_ = sizeDelta;
     DimensionsChanged();
 }
 
 void RectTransform::CopySettingsFrom(const RectTransform& other) {
+    VORN_MAIN_THREAD_ONLY("RectTransform::CopySettingsFrom");
     position_ = other.position_;
     anchoredPosition_ = other.anchoredPosition_;
     localScale_ = other.localScale_;

@@ -5,12 +5,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vorn::engine::ui {
 
 RectTransform* ScrollRect::viewRect() const {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::viewRect");
     if (Alive(viewport_)) return viewport_.get();
     return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
 }
@@ -56,18 +58,22 @@ void ScrollRect::SetNormalized(int axis, float value) {
 }
 
 float ScrollRect::verticalNormalizedPosition() const {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::verticalNormalizedPosition");
     return Normalized(1);
 }
 
 void ScrollRect::SetVerticalNormalizedPosition(float value) {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::SetVerticalNormalizedPosition");
     SetNormalized(1, value);
 }
 
 float ScrollRect::horizontalNormalizedPosition() const {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::horizontalNormalizedPosition");
     return Normalized(0);
 }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float value) {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::SetHorizontalNormalizedPosition");
     SetNormalized(0, value);
 }
 
@@ -86,6 +92,7 @@ void ScrollRect::Clamp() {
 }
 
 void ScrollRect::Scroll(const Vector2& delta) {
+    VORN_MAIN_THREAD_ONLY("ScrollRect::Scroll");
     if (!HasContent()) return;
     Vector2 p = content_->anchoredPosition();
     if (horizontal_) p.x += delta.x;

@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::ui {
 
@@ -10,30 +11,35 @@ void Text::Changed() {
 }
 
 void Text::SetText(std::string text) {
+    VORN_MAIN_THREAD_ONLY("Text::SetText");
     if (text == text_) return;
     text_ = std::move(text);
     Changed();
 }
 
 void Text::SetFont(std::shared_ptr<Font> font) {
+    VORN_MAIN_THREAD_ONLY("Text::SetFont");
     if (font == font_) return;
     font_ = std::move(font);
     Changed();
 }
 
 void Text::SetFontSize(int size) {
+    VORN_MAIN_THREAD_ONLY("Text::SetFontSize");
     if (size == fontSize_) return;
     fontSize_ = size;
     Changed();
 }
 
 void Text::SetFontStyle(FontStyle style) {
+    VORN_MAIN_THREAD_ONLY("Text::SetFontStyle");
     if (style == fontStyle_) return;
     fontStyle_ = style;
     Changed();
 }
 
 void Text::SetAlignment(TextAnchor alignment) {
+    VORN_MAIN_THREAD_ONLY("Text::SetAlignment");
     if (alignment == alignment_) return;
     alignment_ = alignment;
     SetVerticesDirty();

@@ -1,6 +1,7 @@
 #include "engine/ui/Toggle.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/ToggleGroup.h"
 
 namespace vorn::engine::ui {
@@ -21,6 +22,7 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::SetGraphic(std::shared_ptr<Graphic> graphic) {
+    VORN_MAIN_THREAD_ONLY("Toggle::SetGraphic");
     graphic_ = std::move(graphic);
     ShowGraphic();
 }
@@ -30,6 +32,7 @@ void Toggle::ShowGraphic() {
 }
 
 void Toggle::SetGroup(std::shared_ptr<ToggleGroup> group) {
+    VORN_MAIN_THREAD_ONLY("Toggle::SetGroup");
     if (group == group_) return;
     if (Alive(group_)) group_->UnregisterToggle(*this);
     group_ = std::move(group);

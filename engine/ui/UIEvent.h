@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::ui {
 
@@ -18,17 +19,23 @@ public:
 
     // Answers an id for removal.
     int AddListener(Listener listener) {
+        VORN_MAIN_THREAD_ONLY("UIEvent::AddListener");
         const int id = nextId_++;
         listeners_.emplace_back(id, std::move(listener));
         return id;
     }
     void RemoveListener(int id) {
+        VORN_MAIN_THREAD_ONLY("UIEvent::RemoveListener");
         std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
     }
-    void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllListeners() {
+        VORN_MAIN_THREAD_ONLY("UIEvent::RemoveAllListeners");
+        listeners_.clear();
+    }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
     void Invoke(Args... args) {
+        VORN_MAIN_THREAD_ONLY("UIEvent::Invoke");
         auto listeners = listeners_;
         for (auto& [id, fn] : listeners) {
             if (!fn) continue;

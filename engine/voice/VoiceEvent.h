@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine::voice {
 
@@ -56,6 +57,7 @@ public:
     VoiceEvent& operator=(const VoiceEvent&) = delete;
 
     [[nodiscard]] VoiceSubscription Subscribe(Handler handler) {
+        VORN_MAIN_THREAD_ONLY("VoiceEvent::Subscribe");
         const int id = ++nextId_;
         handlers_->push_back({id, std::move(handler)});
         std::weak_ptr<List> list = handlers_;
@@ -68,6 +70,7 @@ public:
 
     // Calls the handlers subscribed now; one unsubscribed by an earlier handler is skipped.
     void Raise(Args... args) const {
+        VORN_MAIN_THREAD_ONLY("VoiceEvent::Raise");
         const List snapshot = *handlers_;
         for (const auto& entry : snapshot) {
             if (!Subscribed(entry.id)) continue;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/Application.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,7 @@ std::string VoiceFileStore::NewId() {
 }
 
 Result<std::string> VoiceFileStore::Put(const std::string& localPath) {
+    VORN_MAIN_THREAD_ONLY("VoiceFileStore::Put");
     std::error_code ec;
     if (localPath.empty() || !fs::is_regular_file(localPath, ec))
         return Result<std::string>::Fail(kLocalFile, "cannot read " + localPath);
@@ -45,6 +47,7 @@ Result<std::string> VoiceFileStore::Put(const std::string& localPath) {
 }
 
 Result<void> VoiceFileStore::Get(const std::string& fileId, const std::string& localPath) const {
+    VORN_MAIN_THREAD_ONLY("VoiceFileStore::Get");
     const auto stored = StoredPath(fileId);
     if (!stored) return Result<void>::Fail(kUnknownId, "no stored file has that id");
     std::error_code ec;
@@ -59,6 +62,7 @@ Result<void> VoiceFileStore::Get(const std::string& fileId, const std::string& l
 }
 
 std::optional<std::string> VoiceFileStore::StoredPath(const std::string& fileId) const {
+    VORN_MAIN_THREAD_ONLY("VoiceFileStore::StoredPath");
     auto it = files_.find(fileId);
     if (it == files_.end()) return std::nullopt;
     return it->second;

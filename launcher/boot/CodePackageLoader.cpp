@@ -7,6 +7,7 @@
 #include "engine/assets/AssetPackages.h"
 #include "engine/codeload/CodeLoader.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Result.h"
 
 namespace vorn::launcher {
@@ -72,6 +73,7 @@ void LoadCodeFile(ResourcePackage& package, const std::string& path, CodeFileKin
 }  // namespace
 
 engine::Coroutine CodePackageLoader::LoadCodeList() {
+    VORN_MAIN_THREAD_ONLY("CodePackageLoader::LoadCodeList");
     auto dlls = AssetPackages::GetPackage(kCodePackageName);
     auto list = dlls->LoadAssetSync(kDepListPath);
     if (!list->IsValid()) throw std::runtime_error("the code list is missing: " + list->error());
@@ -95,6 +97,7 @@ engine::Coroutine CodePackageLoader::LoadCodeList() {
 }
 
 void CodePackageLoader::LoadLoginCode(ResourcePackage& login) {
+    VORN_MAIN_THREAD_ONLY("CodePackageLoader::LoadLoginCode");
     LoadCodeFile(login, kLoginCodePath, CodeFileKind::CodePackage, kLoginCodePath);
 }
 

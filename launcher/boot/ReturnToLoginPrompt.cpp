@@ -3,11 +3,13 @@
 #include "engine/assets/AssetPackages.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "platform/adapter/SDK.h"
 
 namespace vorn::launcher {
 
 bool ReturnToLoginPrompt::Show() {
+    VORN_MAIN_THREAD_ONLY("ReturnToLoginPrompt::Show");
     auto package = engine::assets::AssetPackages::TryGetPackage(kPackage);
     if (!package) {
         engine::Debug::LogError(std::string("ReturnToLogin: no package ") + kPackage);
@@ -20,6 +22,7 @@ bool ReturnToLoginPrompt::Show() {
 }
 
 void ReturnToLoginPrompt::Install() {
+    VORN_MAIN_THREAD_ONLY("ReturnToLoginPrompt::Install");
     platform::SDK::SetReturnToLoginPrompt(&Show);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/net/WebGetRequest.h"
 #include "launcher/config/UpdaterDefine.h"
 
@@ -66,6 +67,7 @@ Coroutine LoadSteps(std::vector<std::string> urls, Task<std::optional<UpdaterCon
 }  // namespace
 
 Task<std::optional<UpdaterConfig>> ConfigLoader::LoadConfig(std::vector<std::string> configUrls) {
+    VORN_MAIN_THREAD_ONLY("ConfigLoader::LoadConfig");
     return engine::StartTask<std::optional<UpdaterConfig>>(
         nullptr, [urls = std::move(configUrls)](auto result) mutable {
             return LoadSteps(std::move(urls), result);

@@ -1,5 +1,7 @@
 #include "launcher/config/UpdaterDefine.h"
 
+#include "engine/core/MainThreadCheck.h"
+
 #ifndef VORN_CONFIG_PRIMARY_HOST
 #define VORN_CONFIG_PRIMARY_HOST "config-cdn.vorn.example"
 #endif
@@ -28,6 +30,7 @@ Settings& Current() {
 }  // namespace
 
 std::array<std::string, 2> UpdaterDefine::ConfigUrls() {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::ConfigUrls");
     const auto& s = Current();
     const std::string primary =
         s.primary.empty() ? std::string("https://") + VORN_CONFIG_PRIMARY_HOST : s.primary;
@@ -37,27 +40,33 @@ std::array<std::string, 2> UpdaterDefine::ConfigUrls() {
 }
 
 void UpdaterDefine::SetConfigHosts(const std::string& primaryBase, const std::string& backupBase) {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::SetConfigHosts");
     Current().primary = primaryBase;
     Current().backup = backupBase;
 }
 
 double UpdaterDefine::ConfigTimeoutSeconds() {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::ConfigTimeoutSeconds");
     return Current().timeoutSeconds;
 }
 
 void UpdaterDefine::SetConfigTimeoutSeconds(double seconds) {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::SetConfigTimeoutSeconds");
     Current().timeoutSeconds = seconds;
 }
 
 std::string UpdaterDefine::StoreWebUrl() {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::StoreWebUrl");
     return Current().storeWebUrl;
 }
 
 void UpdaterDefine::SetStoreWebUrl(const std::string& url) {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::SetStoreWebUrl");
     Current().storeWebUrl = url;
 }
 
 void UpdaterDefine::Reset() {
+    VORN_MAIN_THREAD_ONLY("UpdaterDefine::Reset");
     Current() = Settings{};
 }
 

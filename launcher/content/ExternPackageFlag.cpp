@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/io/AtomicFile.h"
 
 namespace vorn::launcher {
@@ -14,11 +15,13 @@ std::string ExternPackageFlag::GetFlagFilePath() {
 }
 
 bool ExternPackageFlag::IsExternPackageDownloaded() {
+    VORN_MAIN_THREAD_ONLY("ExternPackageFlag::IsExternPackageDownloaded");
     std::error_code ec;
     return fs::exists(GetFlagFilePath(), ec);
 }
 
 void ExternPackageFlag::SetExternPackageDownloaded() {
+    VORN_MAIN_THREAD_ONLY("ExternPackageFlag::SetExternPackageDownloaded");
     const std::string path = GetFlagFilePath();
     auto written = engine::AtomicFile::Write(path, "");
     if (written)
@@ -28,6 +31,7 @@ void ExternPackageFlag::SetExternPackageDownloaded() {
 }
 
 void ExternPackageFlag::ClearExternPackageDownloaded() {
+    VORN_MAIN_THREAD_ONLY("ExternPackageFlag::ClearExternPackageDownloaded");
     const std::string path = GetFlagFilePath();
     std::error_code ec;
     if (!fs::exists(path, ec)) return;

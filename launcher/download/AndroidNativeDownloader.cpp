@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/java/AndroidJava.h"
 #include "launcher/download/AndroidNativeListenner.h"
 #include "launcher/download/AndroidNativeResourceDownloaderOperation.h"
@@ -59,6 +60,7 @@ void InstallFactory() {
 }  // namespace
 
 void AndroidNativeDownloader::Initialize() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::Initialize");
     auto& n = TheNative();
     if (n.initialized) {
         // The asset system may have been reset since (a new run in the same process).
@@ -83,17 +85,20 @@ void AndroidNativeDownloader::Initialize() {
 }
 
 bool AndroidNativeDownloader::IsAvailable() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::IsAvailable");
     Initialize();
     return !TheNative().pluginInstance.isNull();
 }
 
 void AndroidNativeDownloader::StartDownloadService() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::StartDownloadService");
     if (!IsAvailable()) return;
     EnsureListener();
     CallPlugin("startDownloadService", engine::Application::persistentDataPath());
 }
 
 void AndroidNativeDownloader::StopDownloadService() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::StopDownloadService");
     if (!IsAvailable()) return;
     CallPlugin("stopDownloadService");
     auto* engine = engine::Engine::Current();
@@ -102,28 +107,33 @@ void AndroidNativeDownloader::StopDownloadService() {
 }
 
 void AndroidNativeDownloader::SendDownloadTask(const std::string& packageName) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::SendDownloadTask");
     if (!IsAvailable()) return;
     EnsureListener();
     CallPlugin("sendDownloadTask", packageName);
 }
 
 void AndroidNativeDownloader::StopDownloadTask(const std::string& packageName) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::StopDownloadTask");
     if (!IsAvailable()) return;
     CallPlugin("stopDownloadTask", packageName);
 }
 
 void AndroidNativeDownloader::RetryDownload(const std::string& packageName,
                                             const std::string& bundleName) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::RetryDownload");
     if (!IsAvailable()) return;
     CallPlugin("retryDownload", packageName, bundleName);
 }
 
 void AndroidNativeDownloader::RequestSyncProgress() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::RequestSyncProgress");
     if (!IsAvailable()) return;
     CallPlugin("requestSyncProgress");
 }
 
 void AndroidNativeDownloader::ResetForTests() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeDownloader::ResetForTests");
     TheNative() = Native{};
     engine::assets::AssetPackages::SetDownloaderFactory(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "engine/assets/CacheFileSystem.h"
 #include "engine/assets/ContentNames.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/download/AndroidNativeDownloader.h"
 #include "launcher/download/AndroidNativeResourceDownloaderOperation.h"
 
@@ -36,11 +37,13 @@ bool ParseLong(const std::string& text, int64_t& value) {
 }  // namespace
 
 std::shared_ptr<AndroidNativeListenner> AndroidNativeListenner::Instance() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::Instance");
     auto live = g_instance.lock();
     return engine::Alive(live) ? live : nullptr;
 }
 
 void AndroidNativeListenner::SetErrorCallback(OnDownloadErrorCallback callback) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::SetErrorCallback");
     g_onDownloadError = std::move(callback);
 }
 
@@ -70,17 +73,20 @@ void AndroidNativeListenner::OnApplicationPause(bool paused) {
 void AndroidNativeListenner::AddDownloadOperation(
     const std::string& packageName,
     std::shared_ptr<AndroidNativeResourceDownloaderOperation> operation) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::AddDownloadOperation");
     _downloadOperations[packageName] = operation;
     _completedFiles[packageName] = {};
     if (operation && operation->TotalDownloadCount() == 0) operation->MarkSucceeded();
 }
 
 void AndroidNativeListenner::RemoveDownloadOperation(const std::string& packageName) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::RemoveDownloadOperation");
     _downloadOperations.erase(packageName);
     _completedFiles.erase(packageName);
 }
 
 void AndroidNativeListenner::OnDownloadProgress(const std::string& message) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::OnDownloadProgress");
     auto f = Fields(message);
     int64_t done = 0, total = 0;
     if (f.size() < 3 || !ParseLong(f[1], done) || !ParseLong(f[2], total)) return;
@@ -90,6 +96,7 @@ void AndroidNativeListenner::OnDownloadProgress(const std::string& message) {
 }
 
 void AndroidNativeListenner::OnFileDownloaded(const std::string& message) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::OnFileDownloaded");
     auto f = Fields(message);
     if (f.size() < 2) return;
     const std::string& packageName = f[0];
@@ -132,6 +139,7 @@ void AndroidNativeListenner::OnFileDownloaded(const std::string& message) {
 }
 
 void AndroidNativeListenner::OnDownloadError(const std::string& message) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeListenner::OnDownloadError");
     auto f = Fields(message);
     if (f.size() < 4) return;
     if (!_downloadOperations.count(f[0]) || !g_onDownloadError) return;

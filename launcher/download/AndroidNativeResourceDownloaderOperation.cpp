@@ -4,6 +4,7 @@
 
 #include "engine/assets/ContentNames.h"
 #include "engine/core/Application.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/io/AtomicFile.h"
 #include "launcher/download/AndroidNativeDownloader.h"
 #include "launcher/download/AndroidNativeListenner.h"
@@ -39,6 +40,7 @@ Result<std::string> AndroidNativeResourceDownloaderOperation::FormatLine(
 }
 
 Result<void> AndroidNativeResourceDownloaderOperation::SaveDownloadList() {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeResourceDownloaderOperation::SaveDownloadList");
     if (!ContentNames::IsSafeName(packageName()))
         return Result<void>::Fail(-1, "refused package name \"" + packageName() + "\"");
     std::string text;
@@ -77,6 +79,7 @@ void AndroidNativeResourceDownloaderOperation::OnAbort() {
 }
 
 void AndroidNativeResourceDownloaderOperation::UpdateProgress(int64_t bytesDone) {
+    VORN_MAIN_THREAD_ONLY("AndroidNativeResourceDownloaderOperation::UpdateProgress");
     if (IsDone()) return;
     SetProcessing();
     SetCurrentBytes(std::clamp<int64_t>(bytesDone, 0, TotalDownloadBytes()));

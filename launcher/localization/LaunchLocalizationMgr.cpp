@@ -2,12 +2,14 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/PlayerPrefs.h"
 #include "launcher/Define.h"
 
 namespace vorn::launcher {
 
 Result<void> LaunchLocalizationMgr::Init() {
+    VORN_MAIN_THREAD_ONLY("LaunchLocalizationMgr::Init");
     curLang_ =
         engine::PlayerPrefs::HasKey(LocalizationKey)
             ? static_cast<engine::SystemLanguage>(engine::PlayerPrefs::GetInt(LocalizationKey))
@@ -33,6 +35,7 @@ Result<void> LaunchLocalizationMgr::Init() {
 
 std::string LaunchLocalizationMgr::Get(const std::string& key,
                                        const std::vector<runtime::FormatArg>& args) const {
+    VORN_MAIN_THREAD_ONLY("LaunchLocalizationMgr::Get");
     auto entry = localizationDic_.find(key);
     if (entry == localizationDic_.end()) return key;
     auto text = entry->second.find(curLang_);

@@ -1,6 +1,7 @@
 #include "launcher/localization/UILaunchLocalizationText.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 
 namespace vorn::launcher {
@@ -12,6 +13,7 @@ void UILaunchLocalizationText::Awake() {
 
 void UILaunchLocalizationText::Set(const std::string& k,
                                    const std::vector<runtime::FormatArg>& args) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLocalizationText::Set");
     if (!engine::Alive(text_)) return;
     text_->SetText(LaunchLocalizationMgr::Inst()->Get(k, args));
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/SystemInfo.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
@@ -80,6 +81,7 @@ const DeviceGpuInfo* UsableRow(const std::vector<DeviceGpuInfo>& rows, size_t in
 }  // namespace
 
 void AnalysisGameQuality::Process(std::shared_ptr<const DeviceGPUAsset> asset) {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::Process");
     if (!asset) {
         Debug::LogError("AnalysisGameQuality.Process: no device table");
         return;
@@ -89,6 +91,7 @@ void AnalysisGameQuality::Process(std::shared_ptr<const DeviceGPUAsset> asset) {
 }
 
 void AnalysisGameQuality::UpdateQuality() {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::UpdateQuality");
     if (!asset_) {
         Debug::LogError("AnalysisGameQuality.UpdateQuality: no device table before Process");
         return;
@@ -97,6 +100,7 @@ void AnalysisGameQuality::UpdateQuality() {
 }
 
 void AnalysisGameQuality::AnalysisAndroidDevice() {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::AnalysisAndroidDevice");
     if (!asset_) return;
     const DeviceGPUAsset& table = *asset_;
     const std::string reported = engine::SystemInfo::graphicsDeviceName();
@@ -151,6 +155,7 @@ void AnalysisGameQuality::AnalysisAndroidDevice() {
 }
 
 void AnalysisGameQuality::AnalysisIOSGpuDevice() {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::AnalysisIOSGpuDevice");
     if (!asset_) return;
     const DeviceGPUAsset& table = *asset_;
     const DeviceGpuInfo& common = table.IosCommonQuality;
@@ -175,18 +180,22 @@ void AnalysisGameQuality::AnalysisIOSGpuDevice() {
 }
 
 void AnalysisGameQuality::InitAndroidRec(const std::vector<int>& values) {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::InitAndroidRec");
     CustomQualityManager::InitQuality(values, 3);
 }
 
 void AnalysisGameQuality::InitIosRec(const std::vector<int>& values) {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::InitIosRec");
     CustomQualityManager::InitQuality(values, 3);
 }
 
 void AnalysisGameQuality::InitAndroidMax(const std::vector<int>& values) {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::InitAndroidMax");
     CustomQualityManager::InitQuality(values, 5);
 }
 
 void AnalysisGameQuality::InitIosMax(const std::vector<int>& values) {
+    VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::InitIosMax");
     CustomQualityManager::InitQuality(values, 5);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SystemInfo.h"
 #include "runtime/common/MathUtils.h"
@@ -108,6 +109,7 @@ std::vector<int>* CustomQualityManager::Preset(int index) {
 }
 
 void CustomQualityManager::InitQuality(const std::vector<int>& values, int type) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::InitQuality");
     auto* preset = Preset(type);
     if (!preset) {
         engine::Debug::LogError("CustomQualityManager.InitQuality: no preset " +
@@ -118,11 +120,13 @@ void CustomQualityManager::InitQuality(const std::vector<int>& values, int type)
 }
 
 std::optional<std::vector<int>> CustomQualityManager::GetQualityValueListByQuality(int index) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetQualityValueListByQuality");
     if (index < 0 || index > 4) return std::nullopt;
     return *Preset(index);
 }
 
 int CustomQualityManager::GetQualityByType(int index) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetQualityByType");
     const int preset = static_cast<int>(configQuality_);
     if (preset < 0 || preset > 4) return 0;
     const auto& list = *Preset(preset);
@@ -136,6 +140,7 @@ int CustomQualityManager::GetQualityByType(int index) {
 }
 
 std::optional<int> CustomQualityManager::GetMaxQuality(int index) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetMaxQuality");
     if (index < 0 || index >= static_cast<int>(QualityMax_.size())) {
         engine::Debug::LogError("CustomQualityManager.GetMaxQuality: aspect " +
                                 std::to_string(index) + " is outside the maximum list of " +
@@ -146,6 +151,7 @@ std::optional<int> CustomQualityManager::GetMaxQuality(int index) {
 }
 
 void CustomQualityManager::SetCurQuality(ConfigQuality quality) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetCurQuality");
     const int p = static_cast<int>(quality);
     if (p < 0 || p > static_cast<int>(ConfigQuality::Max)) {
         engine::Debug::LogError("CustomQualityManager.CurQuality: no preset " + std::to_string(p));
@@ -166,6 +172,7 @@ void CustomQualityManager::RunAspectCallbacks(size_t listLength) {
 }
 
 void CustomQualityManager::HandleQualityChangeByType(int index) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::HandleQualityChangeByType");
     if (index < 0 || index >= static_cast<int>(qualityChange_.size())) return;
     // A copy: a callback may add or remove callbacks.
     const auto callbacks = qualityChange_[static_cast<size_t>(index)];
@@ -180,6 +187,7 @@ void CustomQualityManager::HandleQualityChangeByType(int index) {
 }
 
 int CustomQualityManager::AddQualityChange(int aspect, std::function<void()> callback) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::AddQualityChange");
     if (aspect < 0 || aspect >= static_cast<int>(qualityChange_.size())) {
         engine::Debug::LogError("CustomQualityManager: no change slot for aspect " +
                                 std::to_string(aspect));
@@ -191,12 +199,14 @@ int CustomQualityManager::AddQualityChange(int aspect, std::function<void()> cal
 }
 
 void CustomQualityManager::RemoveQualityChange(int aspect, int id) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::RemoveQualityChange");
     if (aspect < 0 || aspect >= static_cast<int>(qualityChange_.size())) return;
     std::erase_if(qualityChange_[static_cast<size_t>(aspect)],
                   [id](const Callback& c) { return c.id == id; });
 }
 
 void CustomQualityManager::SaveCustomQualityValueList() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SaveCustomQualityValueList");
     if (CusQuality_.empty()) return;
     std::string text;
     for (size_t i = 0; i < CusQuality_.size(); ++i) {
@@ -207,12 +217,14 @@ void CustomQualityManager::SaveCustomQualityValueList() {
 }
 
 void CustomQualityManager::SaveCurQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SaveCurQuality");
     engine::PlayerPrefs::SetInt(kCurQualityKey, static_cast<int>(configQuality_));
 }
 
 // --- settings ---------------------------------------------------------------------------------
 
 void CustomQualityManager::LoadQualityManager() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::LoadQualityManager");
     if (qualityManagerInited_) return;
     qualityManagerInited_ = true;
     InitSettingValue(S::CustomQuality_TargetFPS, DefaultFPS);
@@ -244,6 +256,7 @@ void CustomQualityManager::LoadQualityManager() {
 }
 
 void CustomQualityManager::InitSettingValue(CustomQualitySetting setting, float defaultValue) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::InitSettingValue");
     const int i = Index(setting);
     if (i < 0 || i >= kSettingCount) {
         engine::Debug::LogError("CustomQualityManager: no setting " + std::to_string(i));
@@ -256,6 +269,7 @@ void CustomQualityManager::InitSettingValue(CustomQualitySetting setting, float 
 }
 
 void CustomQualityManager::SetSettingValue(CustomQualitySetting setting, float value, bool save) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetSettingValue");
     const int i = Index(setting);
     if (i < 0 || i >= kSettingCount) {
         engine::Debug::LogError("CustomQualityManager: no setting " + std::to_string(i));
@@ -268,6 +282,7 @@ void CustomQualityManager::SetSettingValue(CustomQualitySetting setting, float v
 }
 
 float CustomQualityManager::GetSettingFloat(CustomQualitySetting setting) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetSettingFloat");
     const int i = Index(setting);
     if (i < 0 || i >= kSettingCount) {
         engine::Debug::LogError("CustomQualityManager: no setting " + std::to_string(i));
@@ -277,39 +292,47 @@ float CustomQualityManager::GetSettingFloat(CustomQualitySetting setting) {
 }
 
 int CustomQualityManager::GetSettingQuality(CustomQualitySetting setting) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetSettingQuality");
     return runtime::MathUtils::SaturatingToInt32(GetSettingFloat(setting));
 }
 
 int CustomQualityManager::GameQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GameQuality");
     return overrideQuality_ != -1 ? overrideQuality_ : DefaultQuality();
 }
 
 int CustomQualityManager::RenderScale() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::RenderScale");
     return overrideQuality_ != -1 ? overrideQuality_
                                   : GetSettingQuality(S::CustomQuality_RenderScale);
 }
 
 int CustomQualityManager::ShadowQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::ShadowQuality");
     return overrideQuality_ != -1 ? overrideQuality_
                                   : GetSettingQuality(S::CustomQuality_ShadowQuality);
 }
 
 int CustomQualityManager::RenderQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::RenderQuality");
     return overrideQuality_ != -1 ? overrideQuality_
                                   : GetSettingQuality(S::CustomQuality_RenderQuality);
 }
 
 void CustomQualityManager::SetShadowQuality(int level) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetShadowQuality");
     SetSettingValue(S::CustomQuality_ShadowQuality, static_cast<float>(level), true);
     SetCustomQuality(true);
 }
 
 void CustomQualityManager::SetRenderQuality(int level) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetRenderQuality");
     SetSettingValue(S::CustomQuality_RenderQuality, static_cast<float>(level), true);
     SetCustomQuality(true);
 }
 
 void CustomQualityManager::SetGameQuality(int g) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetGameQuality");
     if (g > 2) return;
     if (g < 0) {
         engine::Debug::LogError("CustomQualityManager: game quality " + std::to_string(g) +
@@ -344,22 +367,27 @@ void CustomQualityManager::SetGameQuality(int g) {
 }
 
 void CustomQualityManager::SetCustomQuality(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetCustomQuality");
     SetSettingValue(S::CustomQuality_Custom, on ? 1.0f : 0.0f, true);
 }
 
 void CustomQualityManager::SetFPS_60(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetFPS_60");
     SetSettingValue(S::CustomQuality_TargetFPS, on ? 60.0f : 30.0f, true);
 }
 
 EScreenMode CustomQualityManager::ScreenMode() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::ScreenMode");
     return static_cast<EScreenMode>(GetSettingQuality(S::CustomQuality_SCREEN_MODE));
 }
 
 void CustomQualityManager::SetScreenMode(EScreenMode mode) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetScreenMode");
     SetSettingValue(S::CustomQuality_SCREEN_MODE, static_cast<float>(mode), true);
 }
 
 std::pair<int, int> CustomQualityManager::GetScreenBase() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::GetScreenBase");
     return ScreenMode() == EScreenMode::ScreenMode_Common ? ScreenMode_Common : ScreenMode_HD;
 }
 
@@ -378,85 +406,110 @@ bool Feature(S setting, const Levels& defaults, const char* table) {
 }  // namespace
 
 bool CustomQualityManager::TextureHighQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::TextureHighQuality");
     return Feature(S::CustomQuality_TextureHighQuality, DefaultTextureQualityValues,
                    "DefaultTextureQualityValues");
 }
 void CustomQualityManager::SetTextureHighQuality(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetTextureHighQuality");
     SetFlag(S::CustomQuality_TextureHighQuality, on, false);
 }
 bool CustomQualityManager::AntiAliasting() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::AntiAliasting");
     return Feature(S::CustomQuality_AntiAliasting, DefaultAntiAliastingValues,
                    "DefaultAntiAliastingValues");
 }
 void CustomQualityManager::SetAntiAliasting(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetAntiAliasting");
     SetFlag(S::CustomQuality_AntiAliasting, on, false);
 }
 bool CustomQualityManager::ModelHighQuality() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::ModelHighQuality");
     return Feature(S::CustomQuality_ModelHighQuality, DefaultModelHighQualityValues,
                    "DefaultModelHighQualityValues");
 }
 void CustomQualityManager::SetModelHighQuality(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetModelHighQuality");
     SetFlag(S::CustomQuality_ModelHighQuality, on, true);
 }
 bool CustomQualityManager::MotionBlur() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::MotionBlur");
     return Feature(S::CustomQuality_MotionBlur, DefaultMotionBlurValues, "DefaultMotionBlurValues");
 }
 void CustomQualityManager::SetMotionBlur(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetMotionBlur");
     SetFlag(S::CustomQuality_MotionBlur, on, true);
 }
 bool CustomQualityManager::SSAO() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SSAO");
     return Feature(S::CustomQuality_SSAO, DefaultSSAOValues, "DefaultSSAOValues");
 }
 void CustomQualityManager::SetSSAO(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetSSAO");
     SetFlag(S::CustomQuality_SSAO, on, true);
 }
 bool CustomQualityManager::DOF() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::DOF");
     return Feature(S::CustomQuality_DOF, DefaultDOFValues, "DefaultDOFValues");
 }
 void CustomQualityManager::SetDOF(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetDOF");
     SetFlag(S::CustomQuality_DOF, on, true);
 }
 void CustomQualityManager::SetHDR(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetHDR");
     SetFlag(S::CustomQuality_HDR, on, false);
 }
 void CustomQualityManager::SetVolumeLight(bool on) {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::SetVolumeLight");
     SetFlag(S::CustomQuality_VolumeLight, on, true);
 }
 
 // --- what the render pipeline reads -----------------------------------------------------------
 
 int CustomQualityManager::depthBufferBit() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::depthBufferBit");
     return Row(DepthBufferBit, RenderQuality(), "DepthBufferBit");
 }
 float CustomQualityManager::lodBias() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::lodBias");
     return Row(LodBiasValues, RenderQuality(), "LodBiasValues");
 }
 bool CustomQualityManager::enableDithering() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableDithering");
     return Row(DiteringValue, RenderQuality(), "DiteringValue");
 }
 bool CustomQualityManager::enableLightFlare() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableLightFlare");
     return Row(LightFlareValues, RenderQuality(), "LightFlareValues");
 }
 bool CustomQualityManager::enableGGXHlghlight() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableGGXHlghlight");
     return Row(GGXHlghlightValues, RenderQuality(), "GGXHlghlightValues");
 }
 bool CustomQualityManager::enableNormalmap() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableNormalmap");
     return Row(NormalmapValues, RenderQuality(), "NormalmapValues");
 }
 bool CustomQualityManager::enableSoftParticle() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableSoftParticle");
     return Row(SoftParticleValues, RenderQuality(), "SoftParticleValues");
 }
 bool CustomQualityManager::enableWetness() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::enableWetness");
     return Row(WetnessValues, RenderQuality(), "WetnessValues");
 }
 LightRenderingMode CustomQualityManager::mainLightRenderingMode() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::mainLightRenderingMode");
     return Row(lightModeValues, ShadowQuality(), "lightModeValues");
 }
 LightRenderingMode CustomQualityManager::additionalLightsRenderingMode() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::additionalLightsRenderingMode");
     return Row(addtionlightModeValues, ShadowQuality(), "addtionlightModeValues");
 }
 
 void CustomQualityManager::Reset() {
+    VORN_MAIN_THREAD_ONLY("CustomQualityManager::Reset");
     lowQuality_.clear();
     MidQuality_.clear();
     HigQuality_.clear();

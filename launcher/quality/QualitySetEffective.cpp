@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderPipelineAsset.h"
@@ -45,11 +46,13 @@ int CascadeCount(ShadowCascadesOption option) {
 }  // namespace
 
 QualitySetEffective& QualitySetEffective::Inst() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::Inst");
     if (!Slot()) Slot().reset(new QualitySetEffective());
     return *Slot();
 }
 
 void QualitySetEffective::Reset() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::Reset");
     Slot().reset();
 }
 
@@ -66,6 +69,7 @@ void QualitySetEffective::Unhook() {
 }
 
 void QualitySetEffective::Init(std::shared_ptr<const QualityConfigAsset> asset) {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::Init");
     data_.emplace();
     if (asset) {
         data_->m_RenderScaleInfos = asset->m_RenderScaleInfos;
@@ -88,12 +92,14 @@ void QualitySetEffective::Init(std::shared_ptr<const QualityConfigAsset> asset) 
 }
 
 void QualitySetEffective::EffectiveAll() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveAll");
     EffectiveRenderScale();
     EffectiveFrame();
     EffectiveTexture();
 }
 
 void QualitySetEffective::EffectiveRenderScale() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveRenderScale");
     if (!data_) return;
     const int r = Level(DeviceGpuInfoType::RenderScale);
     if (const int* percent = At(data_->m_RenderScaleInfos, r + 1, "m_RenderScaleInfos"))
@@ -101,6 +107,7 @@ void QualitySetEffective::EffectiveRenderScale() {
 }
 
 void QualitySetEffective::EffectiveFrame() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveFrame");
     if (!data_) return;
     const int f = Level(DeviceGpuInfoType::Frame);
     const FrameQualityType* type = At(data_->m_FrameTypes, f, "m_FrameTypes");
@@ -111,6 +118,7 @@ void QualitySetEffective::EffectiveFrame() {
 }
 
 void QualitySetEffective::EffectiveTexture() {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveTexture");
     if (!data_) return;
     const int t = Level(DeviceGpuInfoType::Texture);
     const TextureQualityType* type = At(data_->m_TextureTypes, t, "m_TextureTypes");
@@ -129,6 +137,7 @@ void QualitySetEffective::EffectiveTexture() {
 }
 
 void QualitySetEffective::EffectiveShadow(const QualityBaseConfigAsset* asset) {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveShadow");
     if (!asset) return;
     const int s = Level(DeviceGpuInfoType::Shadow);
     const ShadowQualityType* type = At(asset->m_ShadowTypes, s, "m_ShadowTypes");
@@ -156,6 +165,7 @@ void QualitySetEffective::EffectiveShadow(const QualityBaseConfigAsset* asset) {
 }
 
 void QualitySetEffective::EffectiveWater(const QualityBaseConfigAsset* asset) {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveWater");
     if (!asset) return;
     const int w = Level(DeviceGpuInfoType::Water);
     const WaterInfo* row = At(asset->m_WaterInfos, w + 1, "m_WaterInfos");
@@ -183,19 +193,23 @@ void QualitySetEffective::EffectiveWater(const QualityBaseConfigAsset* asset) {
 }
 
 void QualitySetEffective::EffectiveSub(const QualityBaseConfigAsset* asset) {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::EffectiveSub");
     EffectiveShadow(asset);
     EffectiveWater(asset);
 }
 
 int QualitySetEffective::GetEnvironmentQuality() const {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::GetEnvironmentQuality");
     return data_ ? Level(DeviceGpuInfoType::Environment) : 0;
 }
 
 int QualitySetEffective::GetSceneMeshQuality() const {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::GetSceneMeshQuality");
     return data_ ? Level(DeviceGpuInfoType::Model) : 0;
 }
 
 int QualitySetEffective::GetParticleQuality() const {
+    VORN_MAIN_THREAD_ONLY("QualitySetEffective::GetParticleQuality");
     return data_ ? Level(DeviceGpuInfoType::Particle) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/PlayerPrefs.h"
 #include "launcher/quality/AnalysisGameQuality.h"
 #include "launcher/quality/CustomQualityManager.h"
@@ -56,6 +57,7 @@ std::optional<std::vector<int>> StoredCustomList(const std::string& saved) {
 }  // namespace
 
 void QualityStartup::InitQualityConfig() {
+    VORN_MAIN_THREAD_ONLY("QualityStartup::InitQualityConfig");
     CustomQualityManager::LoadQualityManager();
     auto config = LauncherLoadMgr::LoadConfigAsset(kQualityConfigAssetPath);
     auto gpu = LauncherLoadMgr::LoadGpuAsset(kDeviceGpuAssetPath);
@@ -65,6 +67,7 @@ void QualityStartup::InitQualityConfig() {
 }
 
 void QualityStartup::InitCurQuality() {
+    VORN_MAIN_THREAD_ONLY("QualityStartup::InitCurQuality");
     int cur = engine::PlayerPrefs::GetInt(CustomQualityManager::kCurQualityKey,
                                           static_cast<int>(ConfigQuality::Recommend));
     const std::string saved =

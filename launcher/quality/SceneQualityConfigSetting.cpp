@@ -1,5 +1,6 @@
 #include "launcher/quality/SceneQualityConfigSetting.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
 #include "launcher/quality/QualitySetEffective.h"
@@ -31,6 +32,7 @@ void SceneQualityConfigSetting::OnDestroy() {
 }
 
 void SceneQualityConfigSetting::EffectiveSub(int index) {
+    VORN_MAIN_THREAD_ONLY("SceneQualityConfigSetting::EffectiveSub");
     if (index < 0 || index >= static_cast<int>(QualityBaseConfigAssets.size())) return;
     curIndex = index;
     QualitySetEffective::Inst().EffectiveSub(

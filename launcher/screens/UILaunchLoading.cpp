@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Screen.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 #include "launcher/quality/CustomQualityManager.h"
@@ -130,6 +131,7 @@ void UILaunchLoading::OnDestroy() {
 }
 
 void UILaunchLoading::Dispose() {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::Dispose");
     auto* engine = engine::Engine::Current();
     if (engine && gameObject()) engine->Destroy(gameObject());
 }
@@ -137,12 +139,14 @@ void UILaunchLoading::Dispose() {
 // --- download texts ---------------------------------------------------------------------------
 
 void UILaunchLoading::StartLoading() {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::StartLoading");
     _packages.clear();
     PlayLoopWait(LoopStatus::Out);
     SetActive(loadingInfoGo, true);
 }
 
 void UILaunchLoading::SetProgress(float progress) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::SetProgress");
     const float fill = progress >= 0 ? std::min(progress, 1.0f) : 0;  // NaN fails both
     if (engine::Alive(processImg)) processImg->SetFillAmount(fill);
     SetText(processTxt,
@@ -151,6 +155,7 @@ void UILaunchLoading::SetProgress(float progress) {
 }
 
 void UILaunchLoading::RefreshDownload(int64_t current, int64_t total, float frameSeconds) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::RefreshDownload");
     SetText(updateSizeTxt, FileSize::Get(static_cast<float>(current)) + "/" +
                                FileSize::Get(static_cast<float>(total)));
     // Nothing to download yet reads 0%, not a division by zero.
@@ -198,6 +203,7 @@ void UILaunchLoading::UpdateSpeedAndTimeLeft(int64_t current, int64_t total) {
 // --- animations -------------------------------------------------------------------------------
 
 void UILaunchLoading::PlayLoopWait(LoopStatus status) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::PlayLoopWait");
     if (!engine::Alive(LoopWaitAnim)) return;
     if (status == LoopStatus::Out) {
         LoopWaitAnim->SetTrigger("out");
@@ -208,6 +214,7 @@ void UILaunchLoading::PlayLoopWait(LoopStatus status) {
 }
 
 engine::Task<bool> UILaunchLoading::PlayAnimation(LauncherAnimEnum anim) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::PlayAnimation");
     auto self = std::static_pointer_cast<UILaunchLoading>(shared_from_this());
     return engine::StartTask<bool>(this, [self, anim](engine::Task<bool> done) {
         return PlayAnimationSteps(self, anim, done);
@@ -247,6 +254,7 @@ engine::Coroutine UILaunchLoading::PlayAnimationSteps(std::shared_ptr<UILaunchLo
 // --- ship showcase ----------------------------------------------------------------------------
 
 void UILaunchLoading::ShowViewShip() {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::ShowViewShip");
     PlayLoopWait(LoopStatus::Out);
     CustomQualityManager::SetEnableDynamicScale(false);
     SetActive(bgGo, false);
@@ -299,6 +307,7 @@ std::shared_ptr<GameObject> UILaunchLoading::ShipItemFromCache() {
 }
 
 void UILaunchLoading::SelectShip(const std::string& shipTrueId) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::SelectShip");
     if (!_curShipId.empty() && _curShipId == shipTrueId) return;
     _curShipId = shipTrueId;
     for (auto& entry : _shipModelGoDic)
@@ -343,6 +352,7 @@ void UILaunchLoading::SetShip(const std::string& shipId, const std::shared_ptr<G
 }
 
 std::shared_ptr<GameObject> UILaunchLoading::ShipModel(const std::string& shipId) const {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::ShipModel");
     for (const auto& entry : _shipModelGoDic)
         if (entry.id == shipId) return Live(entry.model);
     return nullptr;
@@ -360,18 +370,22 @@ void UILaunchLoading::OnVolumeToggleChange(bool isOn) {
 // --- pictures and texts by number -------------------------------------------------------------
 
 std::shared_ptr<engine::ui::Sprite> UILaunchLoading::GetQualityImg(int quality) const {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::GetQualityImg");
     return engine::Alive(qualityImgList) ? qualityImgList->At(quality - 1) : nullptr;
 }
 
 std::shared_ptr<engine::ui::Sprite> UILaunchLoading::GetTypeImg(int type) const {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::GetTypeImg");
     return engine::Alive(typeImgList) ? typeImgList->At(type - 11) : nullptr;
 }
 
 std::shared_ptr<engine::ui::Sprite> UILaunchLoading::GetCampImg(int camp) const {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::GetCampImg");
     return engine::Alive(campImgList) ? campImgList->At(camp - 11) : nullptr;
 }
 
 std::string UILaunchLoading::GetCampTxt(int country) const {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoading::GetCampTxt");
     auto it = _campNameKeyDic.find(country);
     return it == _campNameKeyDic.end() ? std::string() : it->second;
 }

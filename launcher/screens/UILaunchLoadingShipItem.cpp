@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "launcher/screens/UILaunchLoading.h"
@@ -71,6 +72,7 @@ void UILaunchLoadingShipItem::Awake() {
 
 void UILaunchLoadingShipItem::SetData(const std::string& shipId, ClickCallback clickCallBack,
                                       const std::shared_ptr<UILaunchLoading>& parent) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoadingShipItem::SetData");
     shipId_ = shipId;
     // A reused item keeps no callback of the ship it showed before.
     clickDel = nullptr;
@@ -96,11 +98,13 @@ void UILaunchLoadingShipItem::SetData(const std::string& shipId, ClickCallback c
 }
 
 void UILaunchLoadingShipItem::SetSelect(bool select) {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoadingShipItem::SetSelect");
     if (auto o = select_.root.lock(); o && !o->IsDestroyed()) o->SetActive(select);
     if (auto o = unSelect_.root.lock(); o && !o->IsDestroyed()) o->SetActive(!select);
 }
 
 void UILaunchLoadingShipItem::OnClick() {
+    VORN_MAIN_THREAD_ONLY("UILaunchLoadingShipItem::OnClick");
     if (clickDel) clickDel(shipId_);
 }
 

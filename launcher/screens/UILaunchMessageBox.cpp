@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 
 namespace vorn::launcher {
@@ -50,6 +51,7 @@ void UILaunchMessageBox::Awake() {
 void UILaunchMessageBox::Show(const std::string& contentKey, const std::string& okKey,
                               const std::string& cancelKey, Action okDel, Action cancelDel,
                               const std::string& titleKey) {
+    VORN_MAIN_THREAD_ONLY("UILaunchMessageBox::Show");
     SetText(contentText, Localised(contentKey));
     SetText(titleText, Localised(titleKey));
     SetButton(okButton, okText, okKey);
@@ -61,6 +63,7 @@ void UILaunchMessageBox::Show(const std::string& contentKey, const std::string& 
 }
 
 void UILaunchMessageBox::Hide() {
+    VORN_MAIN_THREAD_ONLY("UILaunchMessageBox::Hide");
     if (gameObject()) gameObject()->SetActive(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::launcher {
 namespace {
@@ -27,6 +28,7 @@ void UILogo::Start() {
 }
 
 engine::Coroutine UILogo::Wait() {
+    VORN_MAIN_THREAD_ONLY("UILogo::Wait");
     return WaitFor(std::static_pointer_cast<UILogo>(shared_from_this()));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "launcher/ship/ShipDataTable.h"
@@ -67,6 +68,7 @@ LaunchShipViewCtrl::LaunchShipViewCtrl(const std::shared_ptr<engine::Camera>& ca
 
 void LaunchShipViewCtrl::Init(const std::shared_ptr<engine::Transform>& ship,
                               const std::string& shipId, bool forceInit) {
+    VORN_MAIN_THREAD_ONLY("LaunchShipViewCtrl::Init");
     mShipTrans = ship;
     const LaunchShipData* record = ShipDataTable::GetShipDataById(shipId);
     if (!record) {
@@ -137,6 +139,7 @@ float LaunchShipViewCtrl::PitchLimit(float d) const {
 }
 
 float LaunchShipViewCtrl::CameraDistancePercent() const {
+    VORN_MAIN_THREAD_ONLY("LaunchShipViewCtrl::CameraDistancePercent");
     if (mDistance <= mParam.CurDistance) return 1;
     const float range = mParam.MaxDistance - mParam.MinDistance;
     if (!(range > 0)) return 0;  // one distance only: it is the largest
@@ -167,6 +170,7 @@ void LaunchShipViewCtrl::Update() {
 }
 
 bool LaunchShipViewCtrl::CheckOverUI() {
+    VORN_MAIN_THREAD_ONLY("LaunchShipViewCtrl::CheckOverUI");
     const int count = engine::Input::touchCount();
     if (count == 0) return false;
     auto system = engine::ui::EventSystem::current();
@@ -182,6 +186,7 @@ bool LaunchShipViewCtrl::CheckOverUI() {
 
 bool LaunchShipViewCtrl::isEnlarge(const Vector2& oP1, const Vector2& oP2, const Vector2& nP1,
                                    const Vector2& nP2) {
+    VORN_MAIN_THREAD_ONLY("LaunchShipViewCtrl::isEnlarge");
     return Vector2::Distance(oP1, oP2) < Vector2::Distance(nP1, nP2);
 }
 

@@ -1,13 +1,17 @@
 #include "launcher/ship/SceneSineCurveSetting.h"
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::launcher {
 
 std::shared_ptr<SceneSineCurveSetting> SceneSineCurveSetting::Inst() {
+    VORN_MAIN_THREAD_ONLY("SceneSineCurveSetting::Inst");
     auto inst = inst_.lock();
     return engine::Alive(inst) ? inst : nullptr;
 }
 
 SineCurveInfo* SceneSineCurveSetting::GetSineCurveInfo(GShipType shipType) {
+    VORN_MAIN_THREAD_ONLY("SceneSineCurveSetting::GetSineCurveInfo");
     for (auto& info : SineCurveInfos)
         if (info.shipType == shipType) return &info;
     return nullptr;

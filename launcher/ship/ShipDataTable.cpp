@@ -2,11 +2,13 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/Define.h"
 
 namespace vorn::launcher {
 
 void ShipDataTable::InitShipData() {
+    VORN_MAIN_THREAD_ONLY("ShipDataTable::InitShipData");
     shipDataDic_.clear();
     auto package = engine::assets::AssetPackages::TryGetPackage(Define::PackageName);
     if (!package) {
@@ -29,6 +31,7 @@ void ShipDataTable::InitShipData() {
 }
 
 const LaunchShipData* ShipDataTable::GetShipDataById(const std::string& id) {
+    VORN_MAIN_THREAD_ONLY("ShipDataTable::GetShipDataById");
     auto it = shipDataDic_.find(id);
     return it == shipDataDic_.end() ? nullptr : &it->second;
 }

@@ -1,5 +1,7 @@
 #include "launcher/util/ComponentCreateSwitch.h"
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::launcher {
 namespace {
 
@@ -13,18 +15,22 @@ std::vector<std::function<void()>>& DestroySingletons() {
 }  // namespace
 
 bool ComponentCreateSwitch::CanCreate() {
+    VORN_MAIN_THREAD_ONLY("ComponentCreateSwitch::CanCreate");
     return g_canCreate;
 }
 
 void ComponentCreateSwitch::SetCanCreate(bool canCreate) {
+    VORN_MAIN_THREAD_ONLY("ComponentCreateSwitch::SetCanCreate");
     g_canCreate = canCreate;
 }
 
 void ComponentCreateSwitch::Push(std::function<void()> destroySingleton) {
+    VORN_MAIN_THREAD_ONLY("ComponentCreateSwitch::Push");
     DestroySingletons().push_back(std::move(destroySingleton));
 }
 
 void ComponentCreateSwitch::DestroyAll() {
+    VORN_MAIN_THREAD_ONLY("ComponentCreateSwitch::DestroyAll");
     // Taken out first: an action may create (and so push) again.
     auto actions = std::move(DestroySingletons());
     DestroySingletons().clear();
@@ -33,6 +39,7 @@ void ComponentCreateSwitch::DestroyAll() {
 }
 
 size_t ComponentCreateSwitch::Count() {
+    VORN_MAIN_THREAD_ONLY("ComponentCreateSwitch::Count");
     return DestroySingletons().size();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/util/ComponentCreateSwitch.h"
 #include "runtime/singleton/SingletonSlot.h"
 
@@ -17,12 +18,16 @@ namespace vorn::launcher {
 template <class T>
 class LauncherComponentSingleton : public engine::Component {
 public:
-    static std::shared_ptr<T> Inst() { return IsCreated() ? _inst : CreateInst(); }
+    static std::shared_ptr<T> Inst() {
+        VORN_MAIN_THREAD_ONLY("LauncherComponentSingleton::Inst");
+        return IsCreated() ? _inst : CreateInst();
+    }
     static bool IsCreated() { return engine::Alive(_inst) && _inst->gameObject(); }
 
     // Without a template: a new object carrying a new T. With one: a copy of the template,
     // taking its T (adding one when it has none). Replaces an existing instance.
     static std::shared_ptr<T> CreateInst(const engine::GameObject* objectTemplate = nullptr) {
+        VORN_MAIN_THREAD_ONLY("LauncherComponentSingleton::CreateInst");
         if (IsCreated()) DestroyInst();
         auto* engine = engine::Engine::Current();
         if (!engine) return nullptr;
@@ -44,6 +49,7 @@ public:
 
     // Destroys the instance's object and forgets it; nothing without an instance.
     static void DestroyInst() {
+        VORN_MAIN_THREAD_ONLY("LauncherComponentSingleton::DestroyInst");
         if (!_inst) return;
         auto instance = std::exchange(_inst, nullptr);
         auto* engine = engine::Engine::Current();

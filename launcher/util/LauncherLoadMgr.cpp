@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "launcher/Define.h"
 
 namespace vorn::launcher {
@@ -34,14 +35,17 @@ std::shared_ptr<Asset> Parse(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<QualityConfigAsset> LauncherLoadMgr::LoadConfigAsset(const std::string& path) {
+    VORN_MAIN_THREAD_ONLY("LauncherLoadMgr::LoadConfigAsset");
     return Parse<QualityConfigAsset>(path);
 }
 
 std::shared_ptr<DeviceGPUAsset> LauncherLoadMgr::LoadGpuAsset(const std::string& path) {
+    VORN_MAIN_THREAD_ONLY("LauncherLoadMgr::LoadGpuAsset");
     return Parse<DeviceGPUAsset>(path);
 }
 
 std::optional<std::string> LauncherLoadMgr::LoadTextAsset(const std::string& path) {
+    VORN_MAIN_THREAD_ONLY("LauncherLoadMgr::LoadTextAsset");
     return LoadBytes(path);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::platform {
@@ -28,6 +29,7 @@ void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
 }
 
 MainThreadDispatcher* MainThreadDispatcher::_instance() {
+    VORN_MAIN_THREAD_ONLY("MainThreadDispatcher::_instance");
     auto live = g_instance.lock();
     return engine::Alive(live) ? static_cast<MainThreadDispatcher*>(live.get()) : nullptr;
 }

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/core/MainThreadCheck.h"
+
 namespace vorn::platform {
 namespace {
 
@@ -21,11 +23,13 @@ std::deque<Payment>& Pending() {
 }  // namespace
 
 void PendingPayments::Add(std::string cpOrder, PayStateCallBack callback) {
+    VORN_MAIN_THREAD_ONLY("PendingPayments::Add");
     Pending().push_back({std::move(cpOrder), std::move(callback)});
 }
 
 void PendingPayments::Answer(EPcsdkErrorCode code, std::shared_ptr<VornUPaymentOrder> order,
                              const std::string& msg) {
+    VORN_MAIN_THREAD_ONLY("PendingPayments::Answer");
     auto& pending = Pending();
     if (pending.empty()) {
         VornUSDKCallback::Invoke(VornUSDKCallback::OnPayStateCallBack, code, std::move(order), msg);
@@ -49,10 +53,12 @@ void PendingPayments::Answer(EPcsdkErrorCode code, std::shared_ptr<VornUPaymentO
 }
 
 size_t PendingPayments::Count() {
+    VORN_MAIN_THREAD_ONLY("PendingPayments::Count");
     return Pending().size();
 }
 
 void PendingPayments::Clear() {
+    VORN_MAIN_THREAD_ONLY("PendingPayments::Clear");
     Pending().clear();
 }
 

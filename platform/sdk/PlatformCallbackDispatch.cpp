@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/SDKBase.h"
 #include "platform/sdk/UDebug.h"
@@ -84,6 +85,7 @@ bool ReadUser(const Json& j) {
 }  // namespace
 
 void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const std::string& msg) {
+    VORN_MAIN_THREAD_ONLY("PlatformCallbackDispatch::Dispatch");
     auto code = static_cast<EPcsdkErrorCode>(rawCode);
     Json j;
     if (ReadsJson(kind, rawCode)) {
@@ -216,6 +218,7 @@ void PlatformCallbackDispatch::Dispatch(FunctionType kind, int rawCode, const st
 }
 
 void PlatformCallbackDispatch::DispatchFailure(FunctionType kind, const std::string& msg) {
+    VORN_MAIN_THREAD_ONLY("PlatformCallbackDispatch::DispatchFailure");
     const auto failed = EPcsdkErrorCode::Failed;
     switch (kind) {
         case FunctionType::Login:

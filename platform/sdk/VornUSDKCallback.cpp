@@ -1,5 +1,6 @@
 #include "platform/sdk/VornUSDKCallback.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "platform/sdk/PendingPayments.h"
 
 namespace vorn::platform {
@@ -32,6 +33,7 @@ C::SdkCallBack C::OnOpenInnerBrowserNewCallBack;
 C::SdkCallBack C::OnUnBindHarmonyCallBack;
 
 void VornUSDKCallback::Clear() {
+    VORN_MAIN_THREAD_ONLY("VornUSDKCallback::Clear");
     for (auto* slot : {&OnProtocolAgreeCallBack,
                        &OnInitCallBack,
                        &OnLogoutCallBack,

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Renderer.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/scene/VornSceneObjectUtil.h"
@@ -13,6 +14,7 @@
 namespace vorn::runtime {
 
 engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string_view path) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::FindDirect");
     if (!root || path.empty()) return nullptr;
     engine::GameObject* node = root;
     for (auto segment : VornStringUtil::Split(path, '/')) {
@@ -30,11 +32,13 @@ engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string
 
 engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root,
                                                      std::string_view name) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::FindTransformInChild");
     return VornSceneObjectUtil::FindTransformInChild(root, name);
 }
 
 engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path,
                                                 bool fuzzy) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::FindChildByPath");
     if (!root) {
         engine::Debug::LogError("Null root node");
         return nullptr;
@@ -52,20 +56,24 @@ engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::s
 }
 
 std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::GetHierarchyPath");
     return VornSceneObjectUtil::GetHierarchyPath(obj, top);
 }
 
 std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::GetSceneObjectHierarchyPath");
     return GetHierarchyPath(go, nullptr);
 }
 
 void VornCommon::DestroyChildren(engine::GameObject* go) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::DestroyChildren");
     auto* engine = engine::Engine::Current();
     if (!go || !engine) return;
     for (auto* child : std::vector<engine::GameObject*>(go->children())) engine->Destroy(child);
 }
 
 void VornCommon::TraverseSetLayer(engine::GameObject* obj, int layer) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::TraverseSetLayer");
     if (!obj || obj->IsDestroyed()) return;
     if (!obj->SetLayer(layer)) return;  // reported once; every descendant would refuse it too
     for (auto* child : obj->children()) TraverseSetLayer(child, layer);
@@ -103,6 +111,7 @@ std::shared_ptr<engine::Animator> AnimatorInChildren(engine::GameObject* node) {
 }  // namespace
 
 void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::SetLayer");
     if (!obj || obj->IsDestroyed()) return;
     const int number = engine::LayerMask::NameToLayer(layer);
     if (number < 0) {
@@ -117,6 +126,7 @@ void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool 
 void VornCommon::ReplaceMaterial(engine::GameObject* trans,
                                  const std::shared_ptr<engine::Material>& org,
                                  const std::shared_ptr<engine::Material>& newMat) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::GameObject& node) {
         auto r = node.GetComponent<engine::Renderer>();
@@ -128,6 +138,7 @@ void VornCommon::ReplaceMaterial(engine::GameObject* trans,
 
 void VornCommon::ReplaceMaterial(engine::GameObject* trans,
                                  const std::shared_ptr<engine::Material>& newMat) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::GameObject& node) {
         auto r = node.GetComponent<engine::Renderer>();
@@ -136,6 +147,7 @@ void VornCommon::ReplaceMaterial(engine::GameObject* trans,
 }
 
 bool VornCommon::TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName) {
+    VORN_MAIN_THREAD_ONLY("VornCommon::TryPlaySceneObjectAni");
     if (!ob) return false;
     auto animator = AnimatorInChildren(ob);
     if (!animator) return false;

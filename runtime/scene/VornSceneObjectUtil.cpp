@@ -3,6 +3,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -30,14 +31,17 @@ void SetCanvasGroup(GameObject* obj, bool shown) {
 }  // namespace
 
 void VornSceneObjectUtil::ShowCanvasGroup(GameObject* obj) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::ShowCanvasGroup");
     SetCanvasGroup(obj, true);
 }
 
 void VornSceneObjectUtil::HideCanvasGroup(GameObject* obj) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::HideCanvasGroup");
     SetCanvasGroup(obj, false);
 }
 
 engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const GameObject* root, const GameObject* ui) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetUIRectInCanvas");
     if (!root || !ui || !root->GetComponent<engine::ui::Canvas>()) return {};
     auto canvasRect = root->GetComponent<engine::ui::RectTransform>();
     auto uiRect = ui->GetComponent<engine::ui::RectTransform>();
@@ -52,6 +56,7 @@ engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const GameObject* root, cons
 }
 
 std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const GameObject* top) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetHierarchyPath");
     if (!obj) return {};
     std::string path = obj->name();
     for (const GameObject* node = obj->parent(); node && node != top; node = node->parent())
@@ -60,6 +65,7 @@ std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const G
 }
 
 std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetControlFullPath");
     if (!control) return {};
     std::string path = control->name();
     for (const GameObject* node = control;
@@ -71,6 +77,7 @@ std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
 }
 
 GameObject* VornSceneObjectUtil::FindTransformInChild(GameObject* root, std::string_view name) {
+    VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::FindTransformInChild");
     if (!root) return nullptr;
     if (auto* hit = root->FindChild(name)) return hit;
     for (auto* child : root->children()) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::runtime {
 
@@ -14,6 +15,7 @@ template <class T>
 class VPersistentComponentSingleton : public engine::Component {
 public:
     static std::shared_ptr<T> Instance() {
+        VORN_MAIN_THREAD_ONLY("VPersistentComponentSingleton::Instance");
         return engine::Alive(s_instance) ? s_instance : nullptr;
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/graphics/RegularPolygon.h"
 
@@ -13,27 +14,32 @@ using engine::Vector2;
 using engine::ui::VertexHelper;
 
 void Cobweb::SetSide(uint32_t side) {
+    VORN_MAIN_THREAD_ONLY("Cobweb::SetSide");
     side_ = side;
     SetVerticesDirty();
 }
 
 void Cobweb::SetMinPercent(float percent) {
+    VORN_MAIN_THREAD_ONLY("Cobweb::SetMinPercent");
     minPercent_ = percent;
     SetVerticesDirty();
 }
 
 void Cobweb::SetPercents(std::vector<float> percents) {
+    VORN_MAIN_THREAD_ONLY("Cobweb::SetPercents");
     percents_ = std::move(percents);
     SetVerticesDirty();
 }
 
 void Cobweb::SetPercent(int index, float percent) {
+    VORN_MAIN_THREAD_ONLY("Cobweb::SetPercent");
     if (index < 0 || index >= static_cast<int>(percents_.size())) return;
     percents_[static_cast<size_t>(index)] = percent;
     SetVerticesDirty();
 }
 
 float Cobweb::GetPercent(int index) const {
+    VORN_MAIN_THREAD_ONLY("Cobweb::GetPercent");
     if (index < 0 || index >= static_cast<int>(percents_.size())) return 0;
     return percents_[static_cast<size_t>(index)];
 }

@@ -1,5 +1,6 @@
 #include "ui/graphics/MeshGraphic.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vorn::ui {
@@ -7,18 +8,21 @@ namespace vorn::ui {
 using engine::Color32;
 
 void MeshGraphic::SetMesh(std::shared_ptr<engine::Mesh> mesh) {
+    VORN_MAIN_THREAD_ONLY("MeshGraphic::SetMesh");
     if (mesh == mesh_) return;
     mesh_ = std::move(mesh);
     SetVerticesDirty();
 }
 
 std::shared_ptr<engine::Texture2D> MeshGraphic::texture() const {
+    VORN_MAIN_THREAD_ONLY("MeshGraphic::texture");
     if (texture_) return texture_;
     if (auto m = material(); m && m->mainTexture()) return m->mainTexture();
     return engine::Texture2D::whiteTexture();
 }
 
 void MeshGraphic::SetTexture(std::shared_ptr<engine::Texture2D> texture) {
+    VORN_MAIN_THREAD_ONLY("MeshGraphic::SetTexture");
     if (texture == texture_) return;
     texture_ = std::move(texture);
     SetMaterialDirty();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/MeshMath.h"
 #include "engine/ui/RectTransform.h"
 
@@ -16,16 +17,19 @@ using engine::ui::MeshMath;
 using engine::ui::VertexHelper;
 
 void RegularPolygon::SetOverrideSprite(std::shared_ptr<engine::ui::Sprite> sprite) {
+    VORN_MAIN_THREAD_ONLY("RegularPolygon::SetOverrideSprite");
     overrideSprite_ = std::move(sprite);
     SetAllDirty();
 }
 
 void RegularPolygon::SetSide(uint32_t side) {
+    VORN_MAIN_THREAD_ONLY("RegularPolygon::SetSide");
     side_ = side;
     SetVerticesDirty();
 }
 
 void RegularPolygon::SetInnerPercent(float percent) {
+    VORN_MAIN_THREAD_ONLY("RegularPolygon::SetInnerPercent");
     innerPercent_ = percent;
     SetVerticesDirty();
 }

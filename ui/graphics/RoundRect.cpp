@@ -1,7 +1,7 @@
 #include "ui/graphics/RoundRect.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/MeshMath.h"
-#include "engine/ui/UiThread.h"
 
 namespace vorn::ui {
 
@@ -12,6 +12,7 @@ std::array<Vector2, 4> RoundRect::s_positions{};
 std::array<Vector2, 4> RoundRect::s_uvs{};
 
 void RoundRect::SetRadius(float radius) {
+    VORN_MAIN_THREAD_ONLY("RoundRect::SetRadius");
     if (radius == radius_) return;
     radius_ = radius;
     SetVerticesDirty();
@@ -36,7 +37,7 @@ void RoundRect::OnPopulateMesh(engine::ui::VertexHelper& vh) {
 }
 
 void RoundRect::GenerateRounded(engine::ui::VertexHelper& vh) const {
-    engine::ui::CheckUiThread("RoundRect");
+    VORN_MAIN_THREAD_ONLY("RoundRect");
     const auto& sprite = activeSprite();
     const engine::Vector4 o = sprite->outerUV(), n = sprite->innerUV(), p = sprite->padding();
     const engine::Rect r = GetPixelAdjustedRect();

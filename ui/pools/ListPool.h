@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/ui/UiThread.h"
+#include "engine/core/MainThreadCheck.h"
 #include "ui/pools/Pool.h"
 
 namespace vorn::ui {
@@ -15,11 +15,11 @@ public:
     using List = std::vector<T>;
 
     static List* Get() {
-        engine::ui::CheckUiThread("ListPool");
+        VORN_MAIN_THREAD_ONLY("ListPool");
         return pool().Get();
     }
     static Result<void> Recycle(List* list) {
-        engine::ui::CheckUiThread("ListPool");
+        VORN_MAIN_THREAD_ONLY("ListPool");
         return pool().Recycle(list);
     }
 

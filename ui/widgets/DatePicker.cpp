@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -30,6 +31,7 @@ year_month_day DayOf(const LocalDateTime& t) {
 DatePicker::DatePicker() : m_SelectDate(runtime::VornDateFormatUtil::Now()) {}
 
 void DatePicker::SetSelectDate(const LocalDateTime& date) {
+    VORN_MAIN_THREAD_ONLY("DatePicker::SetSelectDate");
     m_SelectDate = date;
     ShowMonthOf(date);
     SetLabel();
@@ -121,6 +123,7 @@ void DatePicker::FillDays() {
 }
 
 void DatePicker::ShowPreviousMonth() {
+    VORN_MAIN_THREAD_ONLY("DatePicker::ShowPreviousMonth");
     if (m_ShowMonth == 1) {
         m_ShowMonth = 12;
         --m_ShowYear;
@@ -132,6 +135,7 @@ void DatePicker::ShowPreviousMonth() {
 }
 
 void DatePicker::ShowNextMonth() {
+    VORN_MAIN_THREAD_ONLY("DatePicker::ShowNextMonth");
     if (m_ShowMonth == 12) {
         m_ShowMonth = 1;
         ++m_ShowYear;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::ui {
 
 void DayItem::SetDate(const runtime::LocalDateTime& date) {
+    VORN_MAIN_THREAD_ONLY("DayItem::SetDate");
     date_ = date;
     const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(date)};
     if (engine::Alive(label_)) label_->SetText(std::to_string(static_cast<unsigned>(ymd.day())));

@@ -1,10 +1,12 @@
 #include "ui/widgets/TimePicker.h"
 
+#include "engine/core/MainThreadCheck.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vorn::ui {
 
 void TimePicker::UpdateScrollView() {
+    VORN_MAIN_THREAD_ONLY("TimePicker::UpdateScrollView");
     auto* view = engine::Alive(m_HourScrollView) ? m_HourScrollView->viewRect() : nullptr;
     if (view) m_ItemHeight = view->rect().height / 5;
 }
