@@ -414,7 +414,11 @@ bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
             c.NewestMsgItem = std::move(newest);
         });
     }
-    UpdateConversationByNewestChatMsg(conversation, batch.back());
+    // The batch's highest sequence, however the batch was cut or listed.
+    UpdateConversationByNewestChatMsg(
+        conversation, *std::max_element(batch.begin(), batch.end(), [](const Msg& a, const Msg& b) {
+            return a->sequence < b->sequence;
+        }));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "chat/data/hub/CsdkDataService.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -370,7 +371,8 @@ void CsdkDataService::ClearUnreadCount(CsdkChatConversationType type, const std:
     const auto seq =
         topic->Edit(conversation, [](CsdkChatConversation& c) -> std::optional<int64_t> {
             if (!c.NewestMsg) return std::nullopt;
-            c.seq = c.NewestMsg->sequence;
+            // A read position never moves backwards.
+            c.seq = std::max(c.seq, c.NewestMsg->sequence);
             return c.seq;
         });
     if (!seq) return;

@@ -198,6 +198,10 @@ void CsdkChatConversationTopic::UpdateNewestConversationByMsgStruct(
 
 void CsdkChatConversationTopic::SetNewestLocked(CsdkChatConversation& conversation,
                                                 const std::shared_ptr<CsdkMsgStruct>& msg) {
+    // The newest is the highest sequence seen: a message delivered again, or one older than
+    // what a snapshot or catch-up already brought, leaves it as it is.
+    const auto& newest = conversation.NewestMsg;
+    if (msg->sequence != 0 && newest && msg->sequence < newest->sequence) return;
     if (msg->sequence != 0) conversation.NewestMsg = msg;
     conversation.NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(msg->msgType);
     conversation.NewestTime = msg->time;

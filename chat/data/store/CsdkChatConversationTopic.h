@@ -96,8 +96,9 @@ public:
 
     // --- updates --------------------------------------------------------------------------
     // A newest message that arrived or was sent: a message with sequence 0 changes the
-    // description and time only; the watchers hear of it at once, unless the caller reports
-    // a whole pass of updates itself (NotifyNewMsgAllAndSave).
+    // description and time only, one with a lower sequence than the newest changes nothing; the
+    // watchers hear of it at once, unless the caller reports a whole pass of updates itself
+    // (NotifyNewMsgAllAndSave).
     void UpdateNewestConversationByMsgStruct(const Conversation& conversation,
                                              std::shared_ptr<CsdkMsgStruct> msg,
                                              bool notify = true);

@@ -241,6 +241,39 @@ TEST_F(DispatchTest, ABufferWhoseConversationWentAwayIsDistributedOnceItIsBack) 
     EXPECT_EQ(deliveries.size(), 1u);
 }
 
+// Clearing the unread count then stores that newest: the read position never goes back.
+TEST_F(DispatchTest, TheNewestIsTheHighestSequenceHoweverTheMessagesArrive) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int64_t>> periods;  // the sequences pushed in each period
+        int64_t newest;
+    };
+    const Case cases[] = {
+        {"a message delivered again after a newer one", {{2, 3}, {2}}, 3},
+        {"a package listed newest first", {{45, 44, 43, 42, 41}}, 45},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "u" + std::to_string(++n);
+        auto conversation = AddSingle(uid);
+        for (const auto& period : c.periods) {
+            std::vector<PbMessage> list;
+            for (int64_t seq : period)
+                list.push_back(In(0, uid, "m" + std::to_string(seq), seq, uid));
+            Push(list);
+            Distribute();
+        }
+        EXPECT_EQ(
+            Topic()->Edit(conversation,
+                          [](const CsdkChatConversation& c) { return c.NewestMsg->sequence; }),
+            c.newest);
+        Hub()->ClearUnreadCount(CsdkChatConversationType::Single, uid, "");
+        EXPECT_EQ(CsdkConversationReadSeqStroage::Find(*Hub()->ReadSeqKey("0:" + uid)), c.newest);
+        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), 0);
+    }
+}
+
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
     AddSingle("u1");
     CsdkStaticSetting::SetMsgObserverNewLimit(2);
