@@ -171,10 +171,11 @@ public:
 
     // --- snapshots ------------------------------------------------------------------------
     void Try2AppendConversationMsgSnapShoot(const Conversation& conversation);
+    // first: the request went out before the conversation had a newest message.
     void OnAppendConversationMsgSnapShoot(CsdkChatCode code, const std::string& text,
                                           const std::shared_ptr<HistoryResponse>& reply,
                                           const std::shared_ptr<HistoryRequest>& request,
-                                          const std::any& extra);
+                                          const std::any& extra, bool first);
     // An update snapshot of every chat room (the block list changed).
     void UpdateChatRoomSnapShoot();
     void Try2UpdateConversationMsgSnapShoot(const Conversation& conversation);

@@ -6,6 +6,7 @@
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/convert/CsdkMsgStructUtil.h"
 #include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/parts/ICsdkSenderFilter.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
@@ -54,6 +55,39 @@ std::optional<CsdkChatConversationTopic::HistoryRequest> SnapshotRequestOf(
     return request;
 }
 
+using MsgList = std::vector<std::shared_ptr<CsdkMsgStruct>>;
+
+// The newest messages a conversation shows after a snapshot (newest first): those it already
+// shows that are newer than the snapshot's newest (pushed while the snapshot was on its way),
+// then the snapshot's own; at most count.
+MsgList NewestItems(const MsgList& shown, const MsgList& snapshot, int count) {
+    MsgList items;
+    const auto limit = static_cast<size_t>(count);
+    for (const auto& msg : shown)
+        if (items.size() < limit && msg->sequence > snapshot.front()->sequence)
+            items.push_back(msg);
+    for (const auto& msg : snapshot)
+        if (items.size() < limit) items.push_back(msg);
+    return items;
+}
+
+// The snapshot's newest (its first message) becomes the conversation's, unless the
+// conversation's own is newer: a message pushed while the snapshot was on its way stays the
+// newest, unless its sender was blocked meanwhile. Runs under the record lock.
+void ApplySnapshotNewest(CsdkChatConversation& conversation, const MsgList& snapshot,
+                         const ICsdkSenderFilter* filter) {
+    const auto& newest = snapshot.front();
+    if (const auto& shown = conversation.NewestMsg; shown && shown->sequence > newest->sequence) {
+        const bool blocked = conversation.Type() == CsdkChatConversationType::ChatRoom && filter &&
+                             filter->ShieldCheckByUidIsNotEmpty() && shown->fromUser &&
+                             filter->ShieldCheckByUid(shown->fromUser->uid);
+        if (!blocked) return;
+    }
+    conversation.NewestMsg = newest;
+    conversation.NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(newest->msgType);
+    conversation.NewestTime = newest->time;
+}
+
 }  // namespace
 
 // --- requests ----------------------------------------------------------------------------
@@ -64,13 +98,17 @@ void CsdkChatConversationTopic::Try2AppendConversationMsgSnapShoot(
     if (!request) return;
     auto hub = Hub();
     if (!hub) return;
+    // Whether this is the conversation's first snapshot is known now: messages pushed while it
+    // is on its way give the conversation a newest message before the reply comes.
+    const bool first =
+        Edit(conversation, [](const CsdkChatConversation& c) { return c.NewestMsg == nullptr; });
     hub->Connection()->History(
         nullptr, std::move(*request), kAppendMark,
-        [self = shared_from_this()](CsdkChatCode code, std::string text,
-                                    std::shared_ptr<HistoryResponse> reply,
-                                    std::shared_ptr<HistoryRequest> req, std::any extra,
-                                    CsdkMsgHistoryDp::MsgHistoryPullCall) {
-            self->OnAppendConversationMsgSnapShoot(code, text, reply, req, extra);
+        [self = shared_from_this(), first](CsdkChatCode code, std::string text,
+                                           std::shared_ptr<HistoryResponse> reply,
+                                           std::shared_ptr<HistoryRequest> req, std::any extra,
+                                           CsdkMsgHistoryDp::MsgHistoryPullCall) {
+            self->OnAppendConversationMsgSnapShoot(code, text, reply, req, extra, first);
         },
         std::any(conversation));
 }
@@ -135,7 +173,7 @@ std::vector<std::shared_ptr<CsdkMsgStruct>> CsdkChatConversationTopic::SnapshotM
 
 void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
     CsdkChatCode code, const std::string& text, const std::shared_ptr<HistoryResponse>& reply,
-    const std::shared_ptr<HistoryRequest>& request, const std::any& extra) {
+    const std::shared_ptr<HistoryRequest>& request, const std::any& extra, bool first) {
     const auto* target = ConversationOf(extra);
     LogHelper::LogTrack([&] {
         return TrackLine("OnAppendConversationMsgSnapShoot", code, text, reply,
@@ -152,6 +190,7 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
         auto hub = Hub();
         const auto key = hub ? hub->ReadSeqKey(conversation->SessionMark()) : std::nullopt;
         const auto stored = key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
+        const auto filter = hub ? hub->SenderFilter() : nullptr;
         vorn::MutexLock lock(m_records);
         if (m_disposed) return;
         if (messages.empty()) {
@@ -159,13 +198,10 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
             conversation->NewestSimpleDesc.clear();
             conversation->NewestTime = 0;
         } else {
-            const auto& newest = messages.front();
+            ApplySnapshotNewest(*conversation, messages, filter.get());
             // The first snapshot starts the unread count at the stored read position, or at
-            // none unread.
-            if (!conversation->NewestMsg) conversation->seq = stored.value_or(newest->sequence);
-            conversation->NewestMsg = newest;
-            conversation->NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(newest->msgType);
-            conversation->NewestTime = newest->time;
+            // none unread, messages pushed before it came included.
+            if (first) conversation->seq = stored.value_or(conversation->NewestMsg->sequence);
             // Applying the room again takes its type's newest-message count, possibly into a
             // configuration of the conversation's own.
             if (auto room = conversation->ChatRoomStruct(); room && conversation->Conf())
@@ -173,10 +209,8 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
             if (const auto conf = conversation->Conf()) {
                 const int count = conf->NewestMsgItemCount();
                 if (count > 0) {
-                    conversation->NewestMsgItem.assign(
-                        messages.begin(),
-                        messages.begin() +
-                            std::min<size_t>(static_cast<size_t>(count), messages.size()));
+                    conversation->NewestMsgItem =
+                        NewestItems(conversation->NewestMsgItem, messages, count);
                 } else {
                     LogHelper::Log([&] {
                         return "cancel cc.Conf.NewestMsgItemCount " + std::to_string(count) +
@@ -211,6 +245,8 @@ void CsdkChatConversationTopic::OnUpdateConversationMsgSnapShoot(
         return;
     }
     const auto messages = SnapshotMessagesOf(reply, request);
+    auto hub = Hub();
+    const auto filter = hub ? hub->SenderFilter() : nullptr;
     {
         vorn::MutexLock lock(m_records);
         if (m_disposed) return;
@@ -219,18 +255,12 @@ void CsdkChatConversationTopic::OnUpdateConversationMsgSnapShoot(
             conversation->NewestSimpleDesc.clear();
             conversation->NewestTime = 0;
         } else {
-            const auto& newest = messages.front();
-            conversation->NewestMsg = newest;
-            conversation->NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(newest->msgType);
-            conversation->NewestTime = newest->time;
+            ApplySnapshotNewest(*conversation, messages, filter.get());
             const auto conf = conversation->Conf();
             const int count = conf ? conf->NewestMsgItemCount() : 0;
-            if (count > 0) {
-                conversation->NewestMsgItem.assign(
-                    messages.begin(),
-                    messages.begin() +
-                        std::min<size_t>(static_cast<size_t>(count), messages.size()));
-            }
+            if (count > 0)
+                conversation->NewestMsgItem =
+                    NewestItems(conversation->NewestMsgItem, messages, count);
         }
     }
     TryFrameRestUpdate(conversation);

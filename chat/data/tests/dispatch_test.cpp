@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,55 @@ TEST_F(DispatchTest, TheNewestIsTheHighestSequenceHoweverTheMessagesArrive) {
         Hub()->ClearUnreadCount(CsdkChatConversationType::Single, uid, "");
         EXPECT_EQ(CsdkConversationReadSeqStroage::Find(*Hub()->ReadSeqKey("0:" + uid)), c.newest);
         EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), 0);
+    }
+}
+
+// In a busy room a push comes before the snapshot the join asked for: the room still starts
+// at its stored read position, or at none unread, and keeps the pushed newest message.
+TEST_F(DispatchTest, APushBeforeTheRoomsFirstSnapshotCountsFromItsReadPosition) {
+    struct Case {
+        const char* name;
+        bool resetHistory;  // the join's road (else a room from the server's list)
+        std::optional<int64_t> stored;
+        int64_t unread;
+    };
+    const Case cases[] = {
+        {"joined, nothing stored", true, std::nullopt, 0},
+        {"joined, read up to 40", true, 40, 6},
+        {"listed, nothing stored", false, std::nullopt, 0},
+        {"listed, read up to 40", false, 40, 6},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string groupId = "g" + std::to_string(++n);
+        if (c.stored)
+            CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey("1:" + groupId), *c.stored);
+        const size_t posted = connection->Histories().size();
+        if (c.resetHistory)
+            Topic()->AddChatRoomByRespAndResetHistory(CsdkChatConversationType::ChatRoom,
+                                                      Room(groupId, "c" + groupId), nullptr,
+                                                      nullptr, nullptr);
+        else
+            AddRoom(groupId);
+        Push({In(1, groupId, "m46", 46)});
+        Distribute();
+        auto posts = connection->Histories();
+        for (size_t i = posted; i < posts.size(); ++i) {
+            if (posts[i].mark != "CsdkChatConversationTopic.Try2AppendConversationMsgSnapShoot")
+                continue;
+            std::vector<PbMessage> snapshot;
+            for (int64_t seq = 41; seq <= 45; ++seq)
+                snapshot.push_back(In(1, groupId, "m" + std::to_string(seq), seq));
+            posts[i].Reply(snapshot);
+        }
+        auto room = Topic()->ChatRoomBySessionId("1:" + groupId);
+        ASSERT_TRUE(room);
+        EXPECT_EQ(Topic()->Edit(
+                      room, [](const CsdkChatConversation& r) { return r.NewestMsg->sequence; }),
+                  46);
+        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::ChatRoom, "c" + groupId, "world"),
+                  c.unread);
     }
 }
 
