@@ -102,59 +102,88 @@ void CsdkDataMsgObserveMrg::DisPatchNewMsg(const MsgList& messages) {
         }
         CsdkMsgStructUtil::IsMsgSelfSend(*msg, localMark);
         auto belonging = CsdkMsgStructUtil::CheckMsgBelongLocalConversation(*hub, msg, true);
-        if (!belonging.missing) {
-            DoNotifyNewMessageUpdate(belonging.conversation, msg);
-            continue;
-        }
-        if (belonging.type == CsdkChatConversationType::UnKnown || belonging.sessionMark.empty()) {
+        if (belonging.missing && (belonging.type == CsdkChatConversationType::UnKnown ||
+                                  belonging.sessionMark.empty())) {
             LogHelper::LogError([&] {
                 return "cancel by type " + ToString(belonging.type) + " mark " +
                        belonging.sessionMark;
             });
             continue;
         }
-        CreateThenDispatch(belonging.type, belonging.targetId, belonging.sessionMark, {msg});
+        WithConversation(belonging.type, belonging.targetId, belonging.sessionMark,
+                         belonging.conversation, msg, nullptr);
     }
 }
 
-void CsdkDataMsgObserveMrg::CreateThenDispatch(CsdkChatConversationType type,
-                                               const std::string& targetId,
-                                               const std::string& sessionMark, MsgList waiting) {
+void CsdkDataMsgObserveMrg::WithConversation(CsdkChatConversationType type,
+                                             const std::string& targetId,
+                                             const std::string& sessionMark,
+                                             Conversation conversation, Msg msg,
+                                             CreatedCall caller) {
+    std::optional<std::string> distribute;
+    bool waits = false;
+    bool create = false;
     {
         vorn::MutexLock lock(m_creating);
-        auto found = m_creations.find(sessionMark);
-        if (found != m_creations.end()) {
-            found->second.insert(found->second.end(), waiting.begin(), waiting.end());
-            return;
+        auto creation = m_creations.find(sessionMark);
+        // Looked for again under the lock: a creation may have ended since the caller looked.
+        if (creation == m_creations.end() && !conversation)
+            if (auto hub = Hub())
+                if (auto topic = hub->Topic())
+                    conversation = topic->QueryBySessionMark(type, sessionMark);
+        if (creation == m_creations.end() && !conversation) {
+            creation = m_creations.try_emplace(sessionMark).first;
+            create = true;
         }
-        m_creations.emplace(sessionMark, std::move(waiting));
+        waits = creation != m_creations.end();
+        if (waits) {
+            if (msg) creation->second.waiting.push_back(msg);
+            if (caller) creation->second.callers.push_back(caller);
+        } else if (msg) {
+            distribute = Park(conversation, msg);
+        }
     }
+    if (!waits) {
+        if (distribute)
+            ScheduleDistribute(*distribute);
+        else if (!msg)
+            ScheduleIfBuffered(sessionMark);
+        if (caller) caller(CsdkChatCode::CODE_SUCCEED, conversation, "");
+        return;
+    }
+    if (!create) return;
     auto hub = Hub();
     if (!hub) {
-        vorn::MutexLock lock(m_creating);
-        m_creations.erase(sessionMark);
+        OnCreated(sessionMark, CsdkChatCode::CODE_AUTH_NOT_PASS, nullptr,
+                  CsdkDataService::kNotStartedText);
         return;
     }
     std::weak_ptr<CsdkDataMsgObserveMrg> weak = weak_from_this();
     CsdkMsgStructUtil::CreateRcByTypeAndTargetId(
         *hub, type, targetId,
-        [weak, sessionMark](CsdkChatCode code, Conversation conversation, std::string text) {
-            if (auto self = weak.lock()) self->OnCreated(sessionMark, code, conversation, text);
+        [weak, sessionMark](CsdkChatCode code, Conversation made, std::string text) {
+            if (auto self = weak.lock()) self->OnCreated(sessionMark, code, made, text);
         });
 }
 
 void CsdkDataMsgObserveMrg::OnCreated(const std::string& sessionMark, CsdkChatCode code,
                                       const Conversation& conversation, const std::string& text) {
-    MsgList waiting;
+    const bool made = code == CsdkChatCode::CODE_SUCCEED && conversation;
+    Creation done;
+    std::optional<std::string> distribute;
     {
         vorn::MutexLock lock(m_creating);
         auto found = m_creations.find(sessionMark);
         if (found != m_creations.end()) {
-            waiting = std::move(found->second);
+            done = std::move(found->second);
             m_creations.erase(found);
         }
+        // Buffered before the lock goes, so that a message routed later joins after them.
+        if (made)
+            for (const auto& msg : done.waiting)
+                if (auto mark = Park(conversation, msg)) distribute = mark;
     }
-    if (code != CsdkChatCode::CODE_SUCCEED || !conversation) {
+    if (!made) {
         LogHelper::LogError([&] { return "code " + ToString(code) + " msg " + text; });
         bool dropped = false;
         {
@@ -162,10 +191,18 @@ void CsdkDataMsgObserveMrg::OnCreated(const std::string& sessionMark, CsdkChatCo
             dropped = _newestSd.erase(sessionMark) != 0;
         }
         if (dropped) LogHelper::LogError([] { return "RecentConversationBySessionMark in null"; });
+        for (const auto& caller : done.callers) caller(code, nullptr, text);
         return;
     }
-    for (const auto& msg : waiting) DoNotifyNewMessageUpdate(conversation, msg);
-    // A buffer that waited for its conversation goes out at the next pass.
+    // A buffer that waited for its conversation goes out at the next pass too.
+    if (distribute)
+        ScheduleDistribute(*distribute);
+    else
+        ScheduleIfBuffered(sessionMark);
+    for (const auto& caller : done.callers) caller(code, conversation, text);
+}
+
+void CsdkDataMsgObserveMrg::ScheduleIfBuffered(const std::string& sessionMark) {
     bool buffered = false;
     {
         vorn::ReaderLock lock(_locker);
@@ -188,6 +225,11 @@ void CsdkDataMsgObserveMrg::DoNotifyNewMessageUpdate(const Conversation& convers
 }
 
 void CsdkDataMsgObserveMrg::SessionDs(const Conversation& conversation, const Msg& msg) {
+    if (auto mark = Park(conversation, msg)) ScheduleDistribute(*mark);
+}
+
+std::optional<std::string> CsdkDataMsgObserveMrg::Park(const Conversation& conversation,
+                                                       const Msg& msg) {
     LogHelper::LogTrack([&] {
         return "[CsdkDataMsgObserveMrg.SessionDs(3)] with msgStruct " +
                std::to_string(msg->sessionType) + ":" + msg->targetId + "!";
@@ -199,7 +241,7 @@ void CsdkDataMsgObserveMrg::SessionDs(const Conversation& conversation, const Ms
                    "conversation.conversation " +
                    sessionMark + StatusText(*msg);
         });
-        return;
+        return std::nullopt;
     }
     const std::string key = BufferKey(*msg);
     if (key.empty()) {
@@ -209,7 +251,7 @@ void CsdkDataMsgObserveMrg::SessionDs(const Conversation& conversation, const Ms
                    sessionMark + " " + StatusText(*msg) + " msgStruct.msgId " + msg->msgId +
                    ", msgStruct.clientMsgId " + msg->clientMsgId;
         });
-        return;
+        return std::nullopt;
     }
     if (msg->status != 0)
         LogHelper::LogError(
@@ -231,7 +273,7 @@ void CsdkDataMsgObserveMrg::SessionDs(const Conversation& conversation, const Ms
                                    : "不存在这个会话[SessionDs]       _newestSd->") +
                sessionMark + "  || " + std::to_string(buffers);
     });
-    ScheduleDistribute(existed ? kBufferMark : kNewBufferMark);
+    return std::string(existed ? kBufferMark : kNewBufferMark);
 }
 
 void CsdkDataMsgObserveMrg::ScheduleDistribute(const std::string& mark) {
@@ -277,7 +319,7 @@ void CsdkDataMsgObserveMrg::EachDistribute() {
                 _newestSd.erase(mark);
                 continue;
             }
-            CreateThenDispatch(info->type, info->id, mark, {});
+            WithConversation(info->type, info->id, mark, nullptr, nullptr, nullptr);
             continue;
         }
         const int32_t status = topic->Edit(
@@ -586,7 +628,7 @@ void CsdkDataMsgObserveMrg::CheckSessionList(SessionList sessions) {
             onHandled();
             continue;
         }
-        CsdkMsgStructUtil::CreateRcByTypeAndTargetId(*hub, type, targetId, std::move(created));
+        WithConversation(type, targetId, item->sessionId, nullptr, nullptr, std::move(created));
     }
 }
 

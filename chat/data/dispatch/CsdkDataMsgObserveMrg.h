@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,16 @@ struct CsdkMessageNewReq {
 // soft-deleted conversation revives it. After the session list loads, missing conversations are
 // created and older ones renewed, and "VCE.GetAllMessage" follows once every session is handled.
 //
+// A missing conversation is made once per session mark at a time, whoever asks (a push, the
+// catch-up, a pass whose conversation went away): the others wait for that creation.
+//
 // Threads: pushes on socket threads, replies and completions where the HTTP client delivers,
 // distribution on the SDK worker. _locker guards the buffers (buffering never waits for a
 // delivery); m_deliver serialises deliveries, so one conversation's batches reach the game in
-// order; m_creating guards the creations in flight. No lock is held while calling out, except
-// m_deliver around a delivery (which never calls back into this class).
+// order; m_creating guards the creations in flight and is held while a message is routed to
+// its buffer or to the creation it waits for (lock order: m_creating, then the store's and
+// _locker). No lock is held while calling out, except m_deliver around a delivery (which
+// never calls back into this class).
 class CsdkDataMsgObserveMrg final : public ICsdkMsgObserveMrg,
                                     public std::enable_shared_from_this<CsdkDataMsgObserveMrg> {
 public:
@@ -94,12 +101,21 @@ private:
     // once for its whole pass.
     bool AddNewestMessageByDistribute(const Conversation& conversation);
     void UpdateConversationByNewestChatMsg(const Conversation& conversation, const Msg& newest);
-    // Creates the conversation once per session mark; the messages wait for it. After the
-    // creation they are buffered (and any buffer waiting is distributed); a failure drops them.
-    void CreateThenDispatch(CsdkChatConversationType type, const std::string& targetId,
-                            const std::string& sessionMark, MsgList waiting);
+    using CreatedCall = std::function<void(CsdkChatCode, Conversation, std::string)>;
+    // Buffers the message (when given) for the conversation of the session mark and tells the
+    // caller (when given) the conversation: at once when the store has it, else once the one
+    // creation in flight for the mark has answered (started here when there is none). After a
+    // creation the waiting messages are buffered before any later one (and a buffer that
+    // waited is distributed); a failure drops them and answers the callers with its code.
+    void WithConversation(CsdkChatConversationType type, const std::string& targetId,
+                          const std::string& sessionMark, Conversation conversation, Msg msg,
+                          CreatedCall caller);
     void OnCreated(const std::string& sessionMark, CsdkChatCode code,
                    const Conversation& conversation, const std::string& text);
+    // SessionDs without the scheduling: the distribute mark to schedule, or none when the
+    // message is refused.
+    std::optional<std::string> Park(const Conversation& conversation, const Msg& msg);
+    void ScheduleIfBuffered(const std::string& sessionMark);
     void TLEachNew(CsdkMessageNewReq request, MsgList gathered);
     bool LoadOfflineByLast(const Conversation& conversation, const Msg& last);
 
@@ -112,8 +128,12 @@ private:
     vorn::Mutex m_deliver;
 
     vorn::Mutex m_creating;
-    // Session marks whose conversation is being created, with the messages that wait for it.
-    std::map<std::string, MsgList> m_creations GUARDED_BY(m_creating);
+    // A creation in flight: the messages and the callers that wait for it.
+    struct Creation {
+        MsgList waiting;
+        std::vector<CreatedCall> callers;
+    };
+    std::map<std::string, Creation> m_creations GUARDED_BY(m_creating);
 };
 
 }  // namespace vorn::chat

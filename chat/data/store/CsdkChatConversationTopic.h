@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ public:
     // Stores the conversation of a group record, requests its snapshot and enters the room.
     Conversation AddChatRoomByResp(CsdkChatConversationType type, const CsdkChatGroupResp& record,
                                    Conf conf);
-    // The same without the stored read position, then a history reset and the callbacks.
+    // The same, then a history reset and the callbacks.
     void AddChatRoomByRespAndResetHistory(CsdkChatConversationType type,
                                           const CsdkChatGroupResp& record,
                                           CsdkChatRoomDp::ChartRoomJoin onJoin,
@@ -195,6 +196,11 @@ public:
 private:
     std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
     CsdkChatConversationLru* CacheOf(CsdkChatConversationType type);
+    // The read position kept for the session mark, when one is.
+    std::optional<int64_t> StoredReadSeq(const std::string& sessionMark) const;
+    // A conversation about to be stored starts at its kept read position: every road that makes
+    // one, so that a conversation made again (evicted, or by a push) keeps its unread count.
+    void StartAtStoredReadSeq(const Conversation& conversation) const;
     // Stores the record under its session mark and its client mark in the mapping.
     void Put(CsdkChatConversationType type, const Conversation& conversation,
              const std::string& mark) REQUIRES(m_records);

@@ -1,4 +1,5 @@
 // Creation and removal of conversations.
+#include <optional>
 #include <utility>
 
 #include "chat/data/hub/CsdkDataService.h"
@@ -32,6 +33,18 @@ std::string TypeName(CsdkChatConversationType type) {
 }
 
 }  // namespace
+
+std::optional<int64_t> CsdkChatConversationTopic::StoredReadSeq(
+    const std::string& sessionMark) const {
+    auto hub = Hub();
+    const auto key = hub ? hub->ReadSeqKey(sessionMark) : std::nullopt;
+    return key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
+}
+
+void CsdkChatConversationTopic::StartAtStoredReadSeq(const Conversation& conversation) const {
+    // Not shared yet: no lock.
+    if (auto stored = StoredReadSeq(conversation->SessionMark())) conversation->seq = *stored;
+}
 
 // --- the game's creates ------------------------------------------------------------------
 
@@ -131,6 +144,7 @@ void CsdkChatConversationTopic::CreateSingleByRole(const std::string& roleId,
             return;
         }
         auto conversation = CsdkConversationUtil::ParseConversationByUserProfile(profile, conf);
+        self->StartAtStoredReadSeq(conversation);
         {
             vorn::MutexLock lock(self->m_records);
             if (self->m_disposed) {
@@ -256,6 +270,7 @@ void CsdkChatConversationTopic::CreateSingleByUid(const std::string& uid, Conf c
                 return;
             }
             auto conversation = CsdkConversationUtil::ParseConversationByUserProfile(profile, conf);
+            self->StartAtStoredReadSeq(conversation);
             {
                 vorn::MutexLock lock(self->m_records);
                 if (self->m_disposed) {
@@ -326,6 +341,7 @@ void CsdkChatConversationTopic::PullChatRoomByRoomId(const std::string& roomId, 
             record.serverId = connection ? connection->AuthServerId() : std::string();
             auto conversation =
                 CsdkConversationUtil::ParseConversationByGroupResp(record, conf ? *conf : nullptr);
+            self->StartAtStoredReadSeq(conversation);
             {
                 vorn::MutexLock lock(self->m_records);
                 if (self->m_disposed) return finish(kStopped, nullptr, kStoppedText, nullptr);
@@ -348,6 +364,7 @@ void CsdkChatConversationTopic::CreateSystem(CsdkChatConversationType /*type*/,
     auto room = std::make_shared<CsdkChatRoomStruct>(id, id, "");
     room->Title = id;
     conversation->SetChatRoomStruct(std::move(room));
+    StartAtStoredReadSeq(conversation);
     {
         vorn::MutexLock lock(m_records);
         if (m_disposed) {
@@ -368,21 +385,15 @@ CsdkChatConversationTopic::Conversation CsdkChatConversationTopic::AddChatRoomBy
     CsdkChatConversationType type, const CsdkChatGroupResp& record, Conf conf) {
     LogHelper::Log([&] { return "type " + TypeName(type); });
     auto conversation = CsdkConversationUtil::ParseConversationByGroupResp(record, std::move(conf));
+    StartAtStoredReadSeq(conversation);
     {
         vorn::MutexLock lock(m_records);
         if (m_disposed) return nullptr;
         Put(CsdkChatConversationType::ChatRoom, conversation, record.Mark(type));
     }
     Try2AppendConversationMsgSnapShoot(conversation);
-    auto hub = Hub();
-    if (hub) {
-        if (auto key = hub->ReadSeqKey(conversation->SessionMark())) {
-            if (auto stored = CsdkConversationReadSeqStroage::TryGetKey(*key))
-                Edit(conversation, [&](CsdkChatConversation& c) { c.seq = *stored; });
-        }
-    }
     FrameRefresh("01.RC.AddChatRoomByResp");
-    if (hub) hub->Connection()->RoomInto(record.groupId);
+    if (auto hub = Hub()) hub->Connection()->RoomInto(record.groupId);
     return conversation;
 }
 
@@ -392,6 +403,7 @@ void CsdkChatConversationTopic::AddChatRoomByRespAndResetHistory(
     CsdkConversationReport report) {
     LogHelper::Log([&] { return "type " + TypeName(type); });
     auto conversation = CsdkConversationUtil::ParseConversationByGroupResp(record, std::move(conf));
+    StartAtStoredReadSeq(conversation);
     {
         vorn::MutexLock lock(m_records);
         if (m_disposed) {

@@ -7,7 +7,6 @@
 #include "chat/data/convert/CsdkMsgStructUtil.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/parts/ICsdkSenderFilter.h"
-#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/entities/CsdkMsgDescUtil.h"
@@ -187,9 +186,8 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
     const auto& conversation = *target;
     const auto messages = SnapshotMessagesOf(reply, request);
     if (reply && reply->list_size() > 0) {
+        const auto stored = StoredReadSeq(conversation->SessionMark());
         auto hub = Hub();
-        const auto key = hub ? hub->ReadSeqKey(conversation->SessionMark()) : std::nullopt;
-        const auto stored = key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
         const auto filter = hub ? hub->SenderFilter() : nullptr;
         vorn::MutexLock lock(m_records);
         if (m_disposed) return;

@@ -324,6 +324,66 @@ TEST_F(DispatchTest, APushBeforeTheRoomsFirstSnapshotCountsFromItsReadPosition) 
     }
 }
 
+// The catch-up and a push both need a conversation this device does not hold: one creation,
+// one record, and it counts from the stored read position.
+TEST_F(DispatchTest, TheCatchUpAndAPushMakeAMissingConversationOnce) {
+    CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey("0:u9"), 40);
+    const size_t asked = connection->UidQueries().size();
+    auto session = std::make_shared<CsdkMessageSessionItem>();
+    session->sessionId = "0:u9";
+    session->last = Msg("m50", 50);
+    Observer()->CheckSessionList({session});
+    Push({In(0, "u9", "m51", 51, "u9")});
+    auto queries = connection->UidQueries();
+    ASSERT_EQ(queries.size(), asked + 1) << "one profile query for both";
+    queries.back().callback(Code::CODE_SUCCEED, Profile("u9", "ru9", "9"), "");
+    auto made = Topic()->SingleBySessionId("0:u9");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, "u9", ""), 10);
+    Distribute();
+    EXPECT_EQ(Topic()->SingleBySessionId("0:u9"), made) << "the record the catch-up renewed";
+    EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, "u9", ""), 11);
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].ids, (std::vector<std::string>{"m51"}));
+}
+
+// A conversation the store evicted (or never held) comes back with a push: it counts from the
+// read position kept for it, not from its first message.
+TEST_F(DispatchTest, AConversationMadeByAPushCountsFromItsStoredReadPosition) {
+    struct Case {
+        const char* name;
+        int32_t sessionType;
+        std::string targetId;
+    };
+    const Case cases[] = {{"single", 0, "u9"}, {"chat room", 1, "g9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sessionMark = std::to_string(c.sessionType) + ":" + c.targetId;
+        CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey(sessionMark), 90);
+        Push({In(c.sessionType, c.targetId, "m91", 91)});
+        if (c.sessionType == 0) {
+            connection->UidQueries().back().callback(
+                Code::CODE_SUCCEED, Profile(c.targetId, "r" + c.targetId, "9"), "");
+        } else {
+            auto find = connection->Finds().back();
+            auto reply = std::make_shared<zezedu::client::v2::dto::group::GroupFindResponse>();
+            reply->mutable_group()->set_groupid(c.targetId);
+            reply->mutable_group()->set_customid("c" + c.targetId);
+            reply->mutable_group()->set_type("world");
+            find.callback(Code::CODE_SUCCEED, "", reply,
+                          std::make_shared<zezedu::client::v2::dto::group::GroupFindRequest>(),
+                          find.extra);
+        }
+        Distribute();
+        const bool single = c.sessionType == 0;
+        EXPECT_EQ(
+            Hub()->GetUnreadCount(
+                single ? CsdkChatConversationType::Single : CsdkChatConversationType::ChatRoom,
+                single ? c.targetId : "c" + c.targetId, single ? "" : "world"),
+            1);
+    }
+}
+
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
     AddSingle("u1");
     CsdkStaticSetting::SetMsgObserverNewLimit(2);
