@@ -677,7 +677,12 @@ void CsdkDataMsgObserveMrg::UpdateConversationByLastStruct(const Conversation& c
     auto hub = Hub();
     auto topic = hub ? hub->Topic() : nullptr;
     if (!topic || !conversation) return;
-    topic->Edit(conversation, [](CsdkChatConversation& c) { c.ConversationStatus = 0; });
+    // A conversation that already showed messages has a read position of its own (what is
+    // unread stays unread across a reconnect); only one without takes the newest's.
+    const bool known = topic->Edit(conversation, [](CsdkChatConversation& c) {
+        c.ConversationStatus = 0;
+        return c.NewestMsg != nullptr;
+    });
     if (DeepLog.load())
         LogHelper::Log([&] {
             return "UpdateConversationByLastStruct Mark " + conversation->Mark() +
@@ -687,8 +692,12 @@ void CsdkDataMsgObserveMrg::UpdateConversationByLastStruct(const Conversation& c
     const auto key = hub->ReadSeqKey(conversation->SessionMark());
     const auto stored =
         key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::optional<int64_t>();
-    topic->Edit(conversation,
-                [&](CsdkChatConversation& c) { c.seq = stored ? *stored : NewestSequence(c); });
+    topic->Edit(conversation, [&](CsdkChatConversation& c) {
+        if (known)
+            c.seq = std::max(c.seq, stored.value_or(c.seq));
+        else
+            c.seq = stored ? *stored : NewestSequence(c);
+    });
 }
 
 void CsdkDataMsgObserveMrg::CheckGroupListAndTryInto() {

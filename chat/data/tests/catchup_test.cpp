@@ -73,8 +73,8 @@ TEST_F(CatchUpTest, ANewerServerMessageRenewsNewestReadPositionAndHistory) {
     CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey("0:a"), 4);
     observer->CheckSessionList({Session("0:a", 12), Session("0:b", 12)});
     EXPECT_EQ(NewestOf(stored), 12);
-    EXPECT_EQ(ReadSeqOf(stored), 4);     // the stored read position: 8 unread
-    EXPECT_EQ(ReadSeqOf(unstored), 12);  // none stored: nothing unread
+    EXPECT_EQ(ReadSeqOf(stored), 4);    // the stored read position: 8 unread
+    EXPECT_EQ(ReadSeqOf(unstored), 0);  // none stored: its own, 12 unread
     EXPECT_EQ(history->calls, (std::vector<std::string>{"reset 0:a", "reset 0:b"}));
     EXPECT_EQ(allMessages, 1);
 }
@@ -88,8 +88,13 @@ TEST_F(CatchUpTest, TheEventFollowsTheLastCreationWhateverItsCode) {
     EXPECT_EQ(allMessages, 0);
     queries[asked].callback(Code::CODE_SUCCEED, Profile("new", "rnew", "9"), "");
     EXPECT_EQ(allMessages, 0);
-    // A created conversation without a newest message is renewed from the server's last.
+    // A created conversation without a newest message is renewed from the server's last, and
+    // with no read position of its own or stored it shows nothing unread.
     EXPECT_EQ(history->calls.back(), "reset 0:new");
+    auto created = Topic()->SingleBySessionId("0:new");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(NewestOf(created), 3);
+    EXPECT_EQ(ReadSeqOf(created), 3);
     queries[asked + 1].callback(Code::CODE_FAIL, nullptr, "no user");
     EXPECT_EQ(allMessages, 1);
 }

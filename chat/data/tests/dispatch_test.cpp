@@ -384,6 +384,34 @@ TEST_F(DispatchTest, AConversationMadeByAPushCountsFromItsStoredReadPosition) {
     }
 }
 
+// A reconnect loads the session list again: what was pushed and not read stays unread, and
+// the messages missed while offline add to it.
+TEST_F(DispatchTest, ACatchUpKeepsWhatWasUnreadBeforeTheReconnect) {
+    struct Case {
+        const char* name;
+        int64_t readBeforeReconnect;  // cleared after this many of the 5 pushes (0: never)
+        int64_t unread;               // after 2 missed messages
+    };
+    const Case cases[] = {{"nothing read, nothing stored", 0, 7}, {"read up to 3", 3, 4}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "u" + std::to_string(++n);
+        AddSingle(uid);
+        for (int64_t seq = 1; seq <= 5; ++seq) {
+            Push({In(0, uid, "m" + std::to_string(seq), seq, uid)});
+            Distribute();
+            if (seq == c.readBeforeReconnect)
+                Hub()->ClearUnreadCount(CsdkChatConversationType::Single, uid, "");
+        }
+        auto session = std::make_shared<CsdkMessageSessionItem>();
+        session->sessionId = "0:" + uid;
+        session->last = Msg("m7", 7);
+        Observer()->CheckSessionList({session});
+        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), c.unread);
+    }
+}
+
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
     AddSingle("u1");
     CsdkStaticSetting::SetMsgObserverNewLimit(2);
