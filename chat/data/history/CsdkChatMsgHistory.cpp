@@ -1,6 +1,7 @@
 #include "chat/data/history/CsdkChatMsgHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "chat/connection/managers/CsdkManagerLog.h"
@@ -30,6 +31,17 @@ void Answer(const CsdkMsgHistoryDp::MsgHistoryPullCall& call, CsdkChatCode code,
             const std::string& cursor, const std::string& text, const std::any& transmission) {
     if (call) call(code, sessionId, std::move(messages), more, cursor, text, transmission);
 }
+
+// What travels with a request that resets a conversation's cache: the stamp at which it was
+// asked for (what the cache stores after it stays), and the caller's own part.
+struct LoadExtra {
+    CsdkHistoryMsgArg arg;
+    uint64_t askedAt = 0;
+};
+struct ResetExtra {
+    ICsdkChatMsgHistory::ResetCacheCall reset;
+    uint64_t askedAt = 0;
+};
 
 // Whether the page ends the history: the game asked for one page only, or it walks towards
 // older messages and reached the conversation's first.
@@ -153,7 +165,8 @@ void CsdkChatMsgHistory::HistoryMsgCacheLoadAndNotify(const std::string& session
         static_cast<zezedu::client::v2::dto::message::QueryDirection>(arg.QueryDirection));
     arg.Limit = size;
     Post(std::move(call), std::move(request), "CsdkChatMsgHistory.HistoryMsgCacheLoadAndNotify",
-         std::move(arg), &CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify);
+         LoadExtra{std::move(arg), _memCache.Stamp()},
+         &CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify);
 }
 
 void CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify(
@@ -164,9 +177,9 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify(
                CodeText(code) + " | msg:" + text + " |resp:" + ReplyText(reply) +
                " | extra:" + CsdkManagerLog::ExtraText(extra);
     });
-    const auto* found = std::any_cast<CsdkHistoryMsgArg>(&extra);
+    const auto* found = std::any_cast<LoadExtra>(&extra);
     if (!found) return;
-    CsdkHistoryMsgArg arg = *found;
+    const CsdkHistoryMsgArg& arg = found->arg;
     const std::string sessionId = request ? request->sessionid() : std::string();
     if (code != CsdkChatCode::CODE_SUCCEED)
         return Answer(call, code, sessionId, {}, true, arg.LastMsgId, text, arg.Transmission);
@@ -180,11 +193,11 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify(
     if (sorted.messages.empty()) {
         HistoryRequest next = *request;
         next.set_lastmsgid(sorted.cursor->msgId);
-        Post(call, std::move(next), "CsdkChatMsgHistory.OnLoadCacheHistoryPullAndNotify", arg,
+        Post(call, std::move(next), "CsdkChatMsgHistory.OnLoadCacheHistoryPullAndNotify", extra,
              &CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify);
         return;
     }
-    _memCache.CacheResetBySession(sessionId, sorted.messages, arg.Reverse);
+    _memCache.CacheResetBySession(sessionId, sorted.messages, arg.Reverse, found->askedAt);
     MsgList shown = std::move(sorted.messages);
     Msg cursor = sorted.cursor;
     if (arg.Limit >= 1 && shown.size() > static_cast<size_t>(arg.Limit)) {
@@ -244,7 +257,8 @@ void CsdkChatMsgHistory::HistoryMsgCacheLoad4ResetCache(PullCall call, const std
     request.set_sessionid(sessionId);
     request.set_size(CsdkStaticSetting::MsgHistoryEachCacheSize());
     Post(std::move(call), std::move(request), "CsdkChatMsgHistory.HistoryMsgCacheLoad4ResetCache",
-         std::move(reset), &CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache);
+         ResetExtra{std::move(reset), _memCache.Stamp()},
+         &CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache);
 }
 
 void CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache(
@@ -255,15 +269,16 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache(
                CodeText(code) + " | msg:" + text + " |resp:" + ReplyText(reply) +
                " | extra:" + CsdkManagerLog::ExtraText(extra);
     });
-    const auto* found = std::any_cast<ResetCacheCall>(&extra);
-    const ResetCacheCall reset = found ? *found : ResetCacheCall();
+    const auto* found = std::any_cast<ResetExtra>(&extra);
+    const ResetCacheCall reset = found ? found->reset : ResetCacheCall();
+    const auto askedAt = found ? std::optional<uint64_t>(found->askedAt) : std::nullopt;
     const std::string sessionId = request ? request->sessionid() : std::string();
     if (code != CsdkChatCode::CODE_SUCCEED) {
         if (reset) reset(code, sessionId, {}, nullptr, text);
         return;
     }
     if (!reply) {
-        _memCache.CacheResetBySession(sessionId, {}, false);
+        _memCache.CacheResetBySession(sessionId, {}, false, askedAt);
         if (reset) reset(code, sessionId, {}, nullptr, "");
         return;
     }
@@ -280,7 +295,7 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache(
              &CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache);
         return;
     }
-    _memCache.CacheResetBySession(sessionId, sorted.messages, false);
+    _memCache.CacheResetBySession(sessionId, sorted.messages, false, askedAt);
     if (reset) reset(code, sessionId, sorted.messages, sorted.messages.front(), text);
 }
 

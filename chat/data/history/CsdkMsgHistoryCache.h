@@ -17,6 +17,7 @@ namespace vorn::chat {
 // equal sequences), so the cache always holds the newest messages it was given, without holes
 // that an eviction by arrival order could leave when batches arrive newest first. Storing a
 // present id replaces its message in place. Seq is the message most recently stored and kept.
+// Each message carries the stamp it was last stored with (the memory cache's clock).
 // Threads: no lock of its own; the memory cache's lock guards every use.
 class CsdkMsgHistoryCache {
 public:
@@ -25,11 +26,13 @@ public:
     // A capacity below 1 holds one message.
     explicit CsdkMsgHistoryCache(int32_t capacity);
 
-    void Set(const std::string& clientMsgId, Msg msg);
+    void Set(const std::string& clientMsgId, Msg msg, uint64_t stamp);
     int32_t Count() const { return static_cast<int32_t>(m_entries.size()); }
     int32_t Capacity() const { return m_capacity; }
     // Lowest sequence first.
     std::vector<Msg> Values() const;
+    // The messages last stored with a stamp above the given one, lowest sequence first.
+    std::vector<Msg> StoredAfter(uint64_t stamp) const;
     const Msg& Seq() const { return m_seq; }
 
 private:
@@ -38,6 +41,7 @@ private:
     struct Entry {
         Msg msg;
         Rank rank;
+        uint64_t stamp = 0;
     };
 
     int32_t m_capacity;

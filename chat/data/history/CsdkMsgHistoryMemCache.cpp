@@ -47,7 +47,12 @@ CsdkMsgHistoryMemCache::MsgList CsdkMsgHistoryMemCache::SortMsgStructDiff(const 
 void CsdkMsgHistoryMemCache::StoreAscending(CsdkMsgHistoryCache& cache,
                                             const MsgList& sortedDescending) {
     for (auto it = sortedDescending.rbegin(); it != sortedDescending.rend(); ++it)
-        if (!(*it)->clientMsgId.empty()) cache.Set((*it)->clientMsgId, *it);
+        if (!(*it)->clientMsgId.empty()) cache.Set((*it)->clientMsgId, *it, ++m_clock);
+}
+
+uint64_t CsdkMsgHistoryMemCache::Stamp() const {
+    vorn::ReaderLock lock(_lock);
+    return m_clock;
 }
 
 bool CsdkMsgHistoryMemCache::CacheHas(const std::string& sessionId) const {
@@ -57,14 +62,25 @@ bool CsdkMsgHistoryMemCache::CacheHas(const std::string& sessionId) const {
 }
 
 void CsdkMsgHistoryMemCache::CacheResetBySession(const std::string& sessionId,
-                                                 const MsgList& messages, bool reverse) {
+                                                 const MsgList& messages, bool reverse,
+                                                 std::optional<uint64_t> askedAt) {
     if (EmptySession(sessionId)) return;
     LogHelper::Log([&] { return "sessionId: " + sessionId; });
+    MsgList sorted = SortMsgStructDiff(messages, reverse);
     auto cache =
         std::make_unique<CsdkMsgHistoryCache>(CsdkStaticSetting::MsgHistoryEachCacheSize());
-    StoreAscending(*cache, SortMsgStructDiff(messages, reverse));
     vorn::WriterLock lock(_lock);
-    _msgCache[sessionId] = std::move(cache);
+    auto& current = _msgCache[sessionId];
+    if (askedAt && current) {
+        // Each message once: the cache keys them by client id.
+        const MsgList since = current->StoredAfter(*askedAt);
+        if (!since.empty()) {
+            sorted.insert(sorted.end(), since.begin(), since.end());
+            sorted = SortMsgStructDiff(sorted);
+        }
+    }
+    StoreAscending(*cache, sorted);
+    current = std::move(cache);
 }
 
 void CsdkMsgHistoryMemCache::CacheAppend(const std::string& sessionId, const MsgList& messages,
@@ -123,7 +139,7 @@ void CsdkMsgHistoryMemCache::CacheAddNewest(const std::string& sessionId, Msg ms
             cache =
                 std::make_unique<CsdkMsgHistoryCache>(CsdkStaticSetting::MsgHistoryEachCacheSize());
         }
-        cache->Set(msg->clientMsgId, msg);
+        cache->Set(msg->clientMsgId, msg, ++m_clock);
     }
     LogHelper::LogError([&] {
         return std::string(existed ? "0_msgCache.update   ===>" : "1_msgCache.update   ===>") +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,13 @@ public:
     // At most size messages after the cursor (the newest without one).
     CsdkMsgHistoryPage CacheFetch(const std::string& sessionId, int32_t size,
                                   const std::string& cursorMsgId, bool reverse) const;
-    // Replaces the conversation's cache with the messages (an empty one without).
-    void CacheResetBySession(const std::string& sessionId, const MsgList& messages, bool reverse);
+    // The cache's clock now: a reset asked for at this stamp keeps what is stored after it.
+    uint64_t Stamp() const;
+    // Replaces the conversation's cache with the messages (an empty one without). With the
+    // stamp at which they were asked for, the messages cached since then stay beside them:
+    // those that arrived while the messages were on their way.
+    void CacheResetBySession(const std::string& sessionId, const MsgList& messages, bool reverse,
+                             std::optional<uint64_t> askedAt = std::nullopt);
     // Adds a batch (the highest sequences, up to the capacity).
     void CacheAppend(const std::string& sessionId, const MsgList& messages, bool reverse);
     // Adds one message, which becomes the last stored.
@@ -66,11 +72,13 @@ public:
     static MsgList SortMsgStructDiff(const MsgList& messages, bool reverse = false);
 
 private:
-    // Stores the messages from the lowest sequence to the highest.
-    static void StoreAscending(CsdkMsgHistoryCache& cache, const MsgList& sortedDescending);
+    // Stores the messages from the lowest sequence to the highest, each with a new stamp.
+    void StoreAscending(CsdkMsgHistoryCache& cache, const MsgList& sortedDescending)
+        REQUIRES(_lock);
 
     mutable vorn::SharedMutex _lock;
     std::map<std::string, std::unique_ptr<CsdkMsgHistoryCache>> _msgCache GUARDED_BY(_lock);
+    uint64_t m_clock GUARDED_BY(_lock) = 0;
 };
 
 }  // namespace vorn::chat

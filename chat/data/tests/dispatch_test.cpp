@@ -412,6 +412,79 @@ TEST_F(DispatchTest, ACatchUpKeepsWhatWasUnreadBeforeTheReconnect) {
     }
 }
 
+// A history reset (catch-up, revive, room join) is answered with the page the server had when
+// it was asked; a message pushed and delivered meanwhile stays in the history.
+TEST_F(DispatchTest, AMessagePushedDuringAHistoryResetStaysInTheHistory) {
+    enum class Road { CatchUp, Revive, RoomJoin };
+    struct Case {
+        const char* name;
+        Road road;
+        std::string sessionMark;
+    };
+    const Case cases[] = {{"catch-up", Road::CatchUp, "0:u1"},
+                          {"revive", Road::Revive, "0:u2"},
+                          {"room join", Road::RoomJoin, "1:g3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t type = c.road == Road::RoomJoin ? 1 : 0;
+        const std::string target = c.sessionMark.substr(2);
+        const size_t posted = connection->Histories().size();
+        if (c.road == Road::RoomJoin) {
+            Topic()->AddChatRoomByRespAndResetHistory(CsdkChatConversationType::ChatRoom,
+                                                      Room(target, "c" + target), nullptr, nullptr,
+                                                      nullptr);
+        } else {
+            auto conversation = AddSingle(target);
+            if (c.road == Road::CatchUp) {
+                auto session = std::make_shared<CsdkMessageSessionItem>();
+                session->sessionId = c.sessionMark;
+                session->last = Msg("m5", 5);
+                Observer()->CheckSessionList({session});
+            } else {
+                Topic()->Edit(conversation,
+                              [](CsdkChatConversation& r) { r.ConversationStatus = -1; });
+                Push({In(type, target, "m6", 6)});
+                Distribute();  // revived: its history reset goes out
+            }
+        }
+        // Delivered while the reset is on its way.
+        Push({In(type, target, c.road == Road::Revive ? "m7" : "m6",
+                 c.road == Road::Revive ? 7 : 6)});
+        Distribute();
+        auto posts = connection->Histories();
+        for (size_t i = posted; i < posts.size(); ++i) {
+            if (posts[i].mark != "CsdkChatMsgHistory.HistoryMsgCacheLoad4ResetCache") continue;
+            std::vector<PbMessage> page;
+            for (int64_t seq = 5; seq >= 1; --seq)
+                page.push_back(In(type, target, "m" + std::to_string(seq), seq));
+            posts[i].Reply(page);
+        }
+        Settle();
+
+        std::vector<std::string> walked;
+        std::string cursor;
+        bool more = true;
+        for (int page = 0; more && page < 5; ++page) {
+            CsdkHistoryMsgArg arg;
+            arg.LastMsgId = cursor;
+            Hub()->MessageHistoryPull(
+                c.sessionMark, 3, arg,
+                [&](const Code&, const std::string&, const CsdkMsgHistoryDp::MsgList& list,
+                    const bool& hasMore, const std::string& next, const std::string&,
+                    const std::any&) {
+                    for (const auto& m : list) walked.push_back(m->msgId);
+                    more = hasMore;
+                    cursor = next;
+                });
+        }
+        const std::vector<std::string> all =
+            c.road == Road::Revive
+                ? std::vector<std::string>{"m7", "m6", "m5", "m4", "m3", "m2", "m1"}
+                : std::vector<std::string>{"m6", "m5", "m4", "m3", "m2", "m1"};
+        EXPECT_EQ(walked, all);
+    }
+}
+
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
     AddSingle("u1");
     CsdkStaticSetting::SetMsgObserverNewLimit(2);

@@ -204,6 +204,21 @@ TEST_F(HistoryCacheTest, DeviceMessagesAreServedOnceBesideTheServerMessages) {
     EXPECT_TRUE(page.nextCursorMsgId.empty());
 }
 
+// A reset asked for at a stamp keeps the messages stored after it beside its page, each
+// once; what was cached before it is replaced.
+TEST_F(HistoryCacheTest, AResetKeepsWhatWasStoredWhileItWasOnItsWay) {
+    cache.CacheResetBySession(kSession, Range(1, 3), false);
+    const uint64_t askedAt = cache.Stamp();
+    cache.CacheAppend(kSession, {Net(5), Net(6)}, false);
+    cache.CacheResetBySession(kSession, Range(2, 5), false, askedAt);
+    EXPECT_EQ(Sequences(cache.CacheFetch(kSession, 10, "", false).messages),
+              (std::vector<int64_t>{6, 5, 4, 3, 2}));
+    // Asked for after everything cached: a plain replacement.
+    cache.CacheResetBySession(kSession, Range(1, 2), false, cache.Stamp());
+    EXPECT_EQ(Sequences(cache.CacheFetch(kSession, 10, "", false).messages),
+              (std::vector<int64_t>{2, 1}));
+}
+
 TEST_F(HistoryCacheTest, RefusalsAndEmptyCaches) {
     auto noClientId = Net(5);
     noClientId->clientMsgId.clear();
