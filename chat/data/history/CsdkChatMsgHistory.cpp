@@ -51,8 +51,20 @@ bool EndsHistory(const CsdkHistoryMsgArg& arg, const CsdkChatMsgHistory::Msg& cu
 
 }  // namespace
 
+namespace {
+
+// As many conversations as the conversation store holds (a cache size below 1 means 255).
+int32_t StoredConversations() {
+    auto size = [](int32_t n) { return n < 1 ? 255 : n; };
+    return size(CsdkStaticSetting::ConversationCacheSingleMaxSize()) +
+           size(CsdkStaticSetting::ConversationCacheChatRoomMaxSize()) +
+           size(CsdkStaticSetting::ConversationCacheCustomMaxSize());
+}
+
+}  // namespace
+
 CsdkChatMsgHistory::CsdkChatMsgHistory(std::weak_ptr<CsdkDataService> hub)
-    : m_hub(std::move(hub)) {}
+    : m_hub(std::move(hub)), _memCache(StoredConversations()) {}
 
 std::string CsdkChatMsgHistory::LocalUserMark() const {
     auto hub = Hub();

@@ -50,6 +50,25 @@ void CsdkMsgHistoryMemCache::StoreAscending(CsdkMsgHistoryCache& cache,
         if (!(*it)->clientMsgId.empty()) cache.Set((*it)->clientMsgId, *it, ++m_clock);
 }
 
+CsdkMsgHistoryMemCache::CsdkMsgHistoryMemCache(int32_t maxSessions)
+    : m_maxSessions(static_cast<size_t>(maxSessions < 1 ? kDefaultMaxSessions : maxSessions)) {}
+
+std::unique_ptr<CsdkMsgHistoryCache>& CsdkMsgHistoryMemCache::Written(
+    const std::string& sessionId) {
+    auto [found, added] = _msgCache.try_emplace(sessionId);
+    if (added) {
+        m_recency.push_front(sessionId);
+        found->second.recency = m_recency.begin();
+    } else {
+        m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
+    }
+    if (_msgCache.size() > m_maxSessions) {
+        _msgCache.erase(m_recency.back());
+        m_recency.pop_back();
+    }
+    return found->second.cache;
+}
+
 uint64_t CsdkMsgHistoryMemCache::Stamp() const {
     vorn::ReaderLock lock(_lock);
     return m_clock;
@@ -70,7 +89,7 @@ void CsdkMsgHistoryMemCache::CacheResetBySession(const std::string& sessionId,
     auto cache =
         std::make_unique<CsdkMsgHistoryCache>(CsdkStaticSetting::MsgHistoryEachCacheSize());
     vorn::WriterLock lock(_lock);
-    auto& current = _msgCache[sessionId];
+    auto& current = Written(sessionId);
     if (askedAt && current) {
         // Each message once: the cache keys them by client id.
         const MsgList since = current->StoredAfter(*askedAt);
@@ -98,7 +117,7 @@ void CsdkMsgHistoryMemCache::CacheAppend(const std::string& sessionId, const Msg
     const auto capacity = static_cast<size_t>(CsdkStaticSetting::MsgHistoryEachCacheSize());
     if (sorted.size() > capacity) sorted.resize(capacity);
     vorn::WriterLock lock(_lock);
-    auto& cache = _msgCache[sessionId];
+    auto& cache = Written(sessionId);
     if (!cache) {
         cache = std::make_unique<CsdkMsgHistoryCache>(static_cast<int32_t>(capacity));
         StoreAscending(*cache, sorted);
@@ -133,7 +152,7 @@ void CsdkMsgHistoryMemCache::CacheAddNewest(const std::string& sessionId, Msg ms
     bool existed = true;
     {
         vorn::WriterLock lock(_lock);
-        auto& cache = _msgCache[sessionId];
+        auto& cache = Written(sessionId);
         if (!cache) {
             existed = false;
             cache =
@@ -150,7 +169,7 @@ void CsdkMsgHistoryMemCache::CacheAddNewest(const std::string& sessionId, Msg ms
 CsdkMsgHistoryMemCache::Msg CsdkMsgHistoryMemCache::GetLast(const std::string& sessionId) const {
     vorn::ReaderLock lock(_lock);
     auto found = _msgCache.find(sessionId);
-    return found == _msgCache.end() ? nullptr : found->second->Seq();
+    return found == _msgCache.end() ? nullptr : found->second.cache->Seq();
 }
 
 bool CsdkMsgHistoryMemCache::CacheRemoveBySessionId(const std::string& sessionId) {
@@ -159,12 +178,17 @@ bool CsdkMsgHistoryMemCache::CacheRemoveBySessionId(const std::string& sessionId
         return false;
     }
     vorn::WriterLock lock(_lock);
-    return _msgCache.erase(sessionId) != 0;
+    auto found = _msgCache.find(sessionId);
+    if (found == _msgCache.end()) return false;
+    m_recency.erase(found->second.recency);
+    _msgCache.erase(found);
+    return true;
 }
 
 void CsdkMsgHistoryMemCache::Clear() {
     vorn::WriterLock lock(_lock);
     _msgCache.clear();
+    m_recency.clear();
 }
 
 int32_t CsdkMsgHistoryMemCache::SessionCount() const {
@@ -175,7 +199,7 @@ int32_t CsdkMsgHistoryMemCache::SessionCount() const {
 int32_t CsdkMsgHistoryMemCache::MessageCount(const std::string& sessionId) const {
     vorn::ReaderLock lock(_lock);
     auto found = _msgCache.find(sessionId);
-    return found == _msgCache.end() ? 0 : found->second->Count();
+    return found == _msgCache.end() ? 0 : found->second.cache->Count();
 }
 
 CsdkMsgHistoryPage CsdkMsgHistoryMemCache::CacheFetch(const std::string& sessionId, int32_t size,
@@ -191,8 +215,8 @@ CsdkMsgHistoryPage CsdkMsgHistoryMemCache::CacheFetch(const std::string& session
     {
         vorn::ReaderLock lock(_lock);
         auto found = _msgCache.find(sessionId);
-        if (found == _msgCache.end() || found->second->Count() == 0) return page;
-        ordered = SortMsgStructDiff(found->second->Values());
+        if (found == _msgCache.end() || found->second.cache->Count() == 0) return page;
+        ordered = SortMsgStructDiff(found->second.cache->Values());
     }
     const size_t n = ordered.size();
 

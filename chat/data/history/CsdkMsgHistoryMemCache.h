@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ struct CsdkMsgHistoryPage {
 // following each other (a message whose prevMsgId names another than the next one cached: a
 // message was missed, as when the link dropped), so the next page comes from the server.
 //
+// At most maxSessions conversations are cached (the history service gives the number of
+// conversations the store holds): storing into one more drops the conversation written least
+// recently, so memory is bounded by the cache sizes however many conversations come and go.
+//
 // Records arrive marked (self-sent flags are set by conversion and the builders); the cache
 // never writes to a record, which other threads may be reading. Threads: any; one
 // reader-writer lock guards the map and every conversation's cache.
@@ -42,6 +47,10 @@ class CsdkMsgHistoryMemCache {
 public:
     using Msg = std::shared_ptr<CsdkMsgStruct>;
     using MsgList = std::vector<Msg>;
+
+    static constexpr int32_t kDefaultMaxSessions = 255;
+    // Below 1 means the default.
+    explicit CsdkMsgHistoryMemCache(int32_t maxSessions = kDefaultMaxSessions);
 
     // True when a conversation cache exists, even an empty one.
     bool CacheHas(const std::string& sessionId) const;
@@ -75,9 +84,19 @@ private:
     // Stores the messages from the lowest sequence to the highest, each with a new stamp.
     void StoreAscending(CsdkMsgHistoryCache& cache, const MsgList& sortedDescending)
         REQUIRES(_lock);
+    // The conversation's slot (its cache null when new), now the most recently written; a new
+    // one beyond the bound drops the least recently written conversation.
+    std::unique_ptr<CsdkMsgHistoryCache>& Written(const std::string& sessionId) REQUIRES(_lock);
 
+    struct Session {
+        std::unique_ptr<CsdkMsgHistoryCache> cache;
+        std::list<std::string>::iterator recency;  // its place in m_recency
+    };
+    const size_t m_maxSessions;
     mutable vorn::SharedMutex _lock;
-    std::map<std::string, std::unique_ptr<CsdkMsgHistoryCache>> _msgCache GUARDED_BY(_lock);
+    std::map<std::string, Session> _msgCache GUARDED_BY(_lock);
+    // Session marks, the most recently written first.
+    std::list<std::string> m_recency GUARDED_BY(_lock);
     uint64_t m_clock GUARDED_BY(_lock) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -483,6 +484,27 @@ TEST_F(DispatchTest, AMessagePushedDuringAHistoryResetStaysInTheHistory) {
                 : std::vector<std::string>{"m6", "m5", "m4", "m3", "m2", "m1"};
         EXPECT_EQ(walked, all);
     }
+}
+
+// Conversations come and go through the store; the history keeps no more of them than the
+// store holds, and the ones just written are there.
+TEST_F(DispatchTest, TheHistoryHoldsNoMoreConversationsThanTheStore) {
+    const int held = CsdkStaticSetting::ConversationCacheSingleMaxSize() +
+                     CsdkStaticSetting::ConversationCacheChatRoomMaxSize() +
+                     CsdkStaticSetting::ConversationCacheCustomMaxSize();
+    const int total = held + 15;
+    for (int first = 0; first < total; first += 10) {
+        for (int i = first; i < std::min(first + 10, total); ++i) {
+            const std::string uid = "x" + std::to_string(i);
+            Push({In(0, uid, "m" + uid, 1, uid)});
+            connection->UidQueries().back().callback(Code::CODE_SUCCEED,
+                                                     Profile(uid, "r" + uid, "9"), "");
+        }
+        Distribute();
+    }
+    EXPECT_EQ(History()->MemCache().SessionCount(), held);
+    EXPECT_EQ(History()->MemCache().MessageCount("0:x" + std::to_string(total - 1)), 1);
+    EXPECT_EQ(deliveries.size(), static_cast<size_t>(total));
 }
 
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {

@@ -219,6 +219,27 @@ TEST_F(HistoryCacheTest, AResetKeepsWhatWasStoredWhileItWasOnItsWay) {
               (std::vector<int64_t>{2, 1}));
 }
 
+// Beyond its bound the cache drops the conversation written least recently; reading one does
+// not keep it.
+TEST_F(HistoryCacheTest, TheConversationWrittenLeastRecentlyGoesBeyondTheBound) {
+    CsdkMsgHistoryMemCache bounded(3);
+    bounded.CacheResetBySession("0:a", Range(1, 2), false);
+    bounded.CacheAppend("0:b", Range(1, 2), false);
+    bounded.CacheAddNewest("0:c", Net(1));
+    bounded.CacheAppend("0:a", {Net(3)}, false);  // a is the most recent now
+    EXPECT_EQ(bounded.CacheFetch("0:b", 5, "", false).messages.size(), 2u);
+    bounded.CacheAddNewest("0:d", Net(1));
+    EXPECT_EQ(bounded.SessionCount(), 3);
+    EXPECT_FALSE(bounded.CacheHas("0:b"));
+    for (const char* kept : {"0:a", "0:c", "0:d"}) EXPECT_TRUE(bounded.CacheHas(kept)) << kept;
+    EXPECT_EQ(bounded.MessageCount("0:a"), 3);
+    // A removed conversation leaves room for another without dropping one.
+    EXPECT_TRUE(bounded.CacheRemoveBySessionId("0:c"));
+    bounded.CacheAddNewest("0:e", Net(1));
+    EXPECT_EQ(bounded.SessionCount(), 3);
+    EXPECT_TRUE(bounded.CacheHas("0:a"));
+}
+
 TEST_F(HistoryCacheTest, RefusalsAndEmptyCaches) {
     auto noClientId = Net(5);
     noClientId->clientMsgId.clear();
