@@ -1,8 +1,10 @@
-// Received messages through the dispatch into the history cache: 100,000 pushed messages across
-// 1,000 single conversations per run, distributed in one pass. Counters: messages per second,
-// resident memory after the first run against before it, and after a second run of as many new
-// messages against after the first (about 1: the buffers are emptied and the history cache
-// keeps at most its per-conversation size, so memory does not follow the messages).
+// Received messages through the dispatch into the history cache: 100 pushed messages per
+// single conversation, over 100 or 1,000 conversations per run (10,000 or 100,000 messages),
+// with the store at its default size (200 single conversations), distributed every 50
+// conversations as the 200 ms passes would. Counters: messages per second, resident memory
+// after the runs and against the first run (about 1: the buffers are emptied and the history
+// cache keeps at most as many conversations as the store, each at most its size, so memory
+// follows neither the messages nor the conversations), and the messages the history holds.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -28,8 +30,9 @@ using namespace vorn;
 using namespace vorn::chat;
 using Package = zezedu::client::v2::dto::message::model::MessagePackage;
 
-constexpr int kConversations = 1000;
 constexpr int kPerConversation = 100;
+// Conversations pushed between two distribution passes (fewer than the store holds).
+constexpr int kPerPass = 50;
 
 // Profiles for the conversations' creation; everything else as the live service.
 class ProfileConnection final : public CsdkDataConnectionLive {
@@ -53,8 +56,8 @@ double ResidentMiB() {
 
 // Pushes one run of messages (run numbers keep ids and sequences new) and distributes them.
 void PushRun(CsdkDataService& hub, CsdkDataMsgObserveMrg& observer, engine::Engine& engine,
-             int run) {
-    for (int c = 0; c < kConversations; ++c) {
+             int conversations, int run) {
+    for (int c = 0; c < conversations; ++c) {
         Package package;
         package.set_sessionid("0:u" + std::to_string(c));
         for (int k = 0; k < kPerConversation; ++k) {
@@ -73,9 +76,11 @@ void PushRun(CsdkDataService& hub, CsdkDataMsgObserveMrg& observer, engine::Engi
             m->mutable_fromuser()->set_serverid("9");
         }
         hub.OpMsgObserverRt(CsdkChatCode::CODE_SUCCEED, package, "");
+        if ((c + 1) % kPerPass == 0 || c + 1 == conversations) {
+            observer.EachDistribute();
+            engine.RunFrame();  // the watcher calls queued to the main thread
+        }
     }
-    observer.EachDistribute();
-    engine.RunFrame();  // the watcher calls queued to the main thread
 }
 
 void BM_DispatchIntoHistoryCache(benchmark::State& state) {
@@ -87,7 +92,7 @@ void BM_DispatchIntoHistoryCache(benchmark::State& state) {
     runtime::VornDTimerGlobalMrg::Instance()->InitMainThread();
     LogHelper::SetDebug(false);
     CsdkStaticSetting::ResetToDefaults();
-    CsdkStaticSetting::SetConversationCacheSingleMaxSize(2 * kConversations);
+    const int conversations = static_cast<int>(state.range(0));
     CsdkDataServiceParts parts = CsdkDataServiceParts::Defaults();
     parts.connection = [] { return std::make_shared<ProfileConnection>(); };
     parts.senderFilter = nullptr;
@@ -104,25 +109,27 @@ void BM_DispatchIntoHistoryCache(benchmark::State& state) {
     auto history = std::dynamic_pointer_cast<CsdkChatMsgHistory>(hub->MsgHistory());
 
     int run = 0;
-    PushRun(*hub, *observer, engine, run++);  // creates the conversations
+    PushRun(*hub, *observer, engine, conversations, run++);  // creates the conversations
     const double before = ResidentMiB();
     double afterFirst = 0;
     for (auto _ : state) {
-        PushRun(*hub, *observer, engine, run++);
+        PushRun(*hub, *observer, engine, conversations, run++);
         if (afterFirst == 0) afterFirst = ResidentMiB();
     }
     const double afterLast = ResidentMiB();
-    state.SetItemsProcessed(state.iterations() * kConversations * kPerConversation);
-    state.counters["msgs_per_s"] =
-        benchmark::Counter(double(state.iterations()) * kConversations * kPerConversation,
-                           benchmark::Counter::kIsRate);
+    const double messages = double(state.iterations()) * conversations * kPerConversation;
+    state.SetItemsProcessed(static_cast<int64_t>(messages));
+    state.counters["msgs_per_s"] = benchmark::Counter(messages, benchmark::Counter::kIsRate);
     state.counters["rss_before_mib"] = before;
     state.counters["rss_after_mib"] = afterLast;
     // Resident memory after the runs against before them.
     state.counters["rss_after_vs_before"] = before > 0 ? afterLast / before : 0;
     state.counters["rss_last_vs_first_run"] = afterFirst > 0 ? afterLast / afterFirst : 0;
-    state.counters["cached_msgs"] =
-        double(history->MemCache().MessageCount("0:u0")) * history->MemCache().SessionCount();
+    double cached = 0;
+    for (int c = 0; c < conversations; ++c)
+        cached += history->MemCache().MessageCount("0:u" + std::to_string(c));
+    state.counters["cached_msgs"] = cached;
+    state.counters["history_sessions"] = history->MemCache().SessionCount();
     state.counters["pending_sessions"] = observer->PendingSessionCount();
 
     hub->Dispose();
@@ -130,7 +137,12 @@ void BM_DispatchIntoHistoryCache(benchmark::State& state) {
     runtime::VornDTimerGlobalMrg::Instance()->Dispose();
     runtime::VornDTimerGlobalMrg::Release();
 }
-BENCHMARK(BM_DispatchIntoHistoryCache)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DispatchIntoHistoryCache)
+    ->ArgName("conversations")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
