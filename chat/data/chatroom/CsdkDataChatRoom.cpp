@@ -14,6 +14,7 @@ namespace {
 
 using Code = CsdkChatCode;
 constexpr Code kOk = Code::CODE_SUCCEED;
+constexpr const char* kStoppedText = "the chat data service stopped before the room was stored";
 
 bool IsRoomRefusal(Code code) {
     const auto n = static_cast<int32_t>(code);
@@ -61,11 +62,9 @@ Sent SentOf(const std::any& extra) {
 CsdkDataChatRoom::CsdkDataChatRoom(std::weak_ptr<CsdkDataService> hub) : m_hub(std::move(hub)) {}
 
 template <class F>
-auto CsdkDataChatRoom::Weak(F&& f) const {
-    std::weak_ptr<const CsdkDataChatRoom> weak = weak_from_this();
-    return [weak, f = std::forward<F>(f)](auto&&... args) {
-        if (auto self = weak.lock())
-            f(const_cast<CsdkDataChatRoom&>(*self), std::forward<decltype(args)>(args)...);
+auto CsdkDataChatRoom::Bound(F&& f) {
+    return [self = shared_from_this(), f = std::forward<F>(f)](auto&&... args) {
+        f(*self, std::forward<decltype(args)>(args)...);
     };
 }
 
@@ -128,11 +127,11 @@ void CsdkDataChatRoom::TryGroupCreate(const CsdkChatRoomCreatArg& args,
     request.title = args.Title;
     connection->GroupCreate(
         request, "CsdkDataChatRoom.TryGroupCreate",
-        Weak([](CsdkDataChatRoom& self, Code code, const std::string& text,
-                const std::shared_ptr<CreateResponse>& reply,
-                const std::shared_ptr<CreateRequest>& sent, const std::any& extra,
-                const CsdkChatRoomDp::ChartRoomJoin& onJoin,
-                const CsdkChatRoomDp::ChartRoomCreate& onCreate) {
+        Bound([](CsdkDataChatRoom& self, Code code, const std::string& text,
+                 const std::shared_ptr<CreateResponse>& reply,
+                 const std::shared_ptr<CreateRequest>& sent, const std::any& extra,
+                 const CsdkChatRoomDp::ChartRoomJoin& onJoin,
+                 const CsdkChatRoomDp::ChartRoomCreate& onCreate) {
             LogHelper::LogTrack([&] {
                 return "[38]------ CsdkDataChatRoom.OnGroupCreate=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
@@ -194,11 +193,11 @@ void CsdkDataChatRoom::TryJoinExistGroupWhenCreate(const CreateRequest& created,
     request.customId = created.customid();
     connection->GroupJoin(
         request, "CsdkDataChatRoom.GroupFindThenJoin",
-        Weak([](CsdkDataChatRoom& self, Code code, const std::string& text,
-                const std::shared_ptr<JoinResponse>& reply,
-                const std::shared_ptr<JoinRequest>& sent, const std::any& extra,
-                const CsdkChatRoomDp::ChartRoomJoin& join,
-                const CsdkChatRoomDp::ChartRoomCreate& create) {
+        Bound([](CsdkDataChatRoom& self, Code code, const std::string& text,
+                 const std::shared_ptr<JoinResponse>& reply,
+                 const std::shared_ptr<JoinRequest>& sent, const std::any& extra,
+                 const CsdkChatRoomDp::ChartRoomJoin& join,
+                 const CsdkChatRoomDp::ChartRoomCreate& create) {
             LogHelper::LogTrack([&] {
                 return "[39]------ CsdkDataChatRoom.OnGroupFindThenJoin=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
@@ -263,11 +262,11 @@ void CsdkDataChatRoom::TryGroupJoin(const CsdkChatRoomJoinArg& args,
     request.title = args.Title;
     connection->GroupJoin(
         request, "CsdkDataChatRoom.TryGroupJoin",
-        Weak([](CsdkDataChatRoom& self, Code code, const std::string& text,
-                const std::shared_ptr<JoinResponse>& reply,
-                const std::shared_ptr<JoinRequest>& sent, const std::any& extra,
-                const CsdkChatRoomDp::ChartRoomJoin& onJoin,
-                const CsdkChatRoomDp::ChartRoomCreate& onCreate) {
+        Bound([](CsdkDataChatRoom& self, Code code, const std::string& text,
+                 const std::shared_ptr<JoinResponse>& reply,
+                 const std::shared_ptr<JoinRequest>& sent, const std::any& extra,
+                 const CsdkChatRoomDp::ChartRoomJoin& onJoin,
+                 const CsdkChatRoomDp::ChartRoomCreate& onCreate) {
             LogHelper::LogTrack([&] {
                 return "[39]------ CsdkDataChatRoom.OnGroupJoin=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
@@ -363,9 +362,9 @@ void CsdkDataChatRoom::TryGroupQuit(const CsdkChatRoomQuitArg& args,
     request.groupId = args.GroupId;
     connection->GroupQuit(
         request, "CsdkDataChatRoom.TryGroupQuit",
-        Weak([callback](CsdkDataChatRoom& self, Code code, const std::string& text,
-                        const std::shared_ptr<QuitResponse>& reply,
-                        const std::shared_ptr<QuitRequest>&, const std::any& extra) {
+        Bound([callback](CsdkDataChatRoom& self, Code code, const std::string& text,
+                         const std::shared_ptr<QuitResponse>& reply,
+                         const std::shared_ptr<QuitRequest>&, const std::any& extra) {
             LogHelper::LogTrack([&] {
                 return "[40]------ CsdkDataChatRoom.OnGroupQuit=> code:" + ToString(code) +
                        " | msg:" + text + " |resp:" + ReplyText(reply) +
@@ -511,9 +510,14 @@ void CsdkDataChatRoom::NotifyGroupAndAddTopic(Code code, CsdkChatGroupOperator o
                                               CsdkChatRoomDp::ChartRoomCreate onCreate) {
     auto hub = Hub();
     auto topic = hub ? hub->Topic() : nullptr;
-    if (topic)
+    if (topic) {
         topic->AddChatRoomByRespAndResetHistory(CsdkChatConversationType::ChatRoom, record,
                                                 std::move(onJoin), std::move(onCreate), nullptr);
+    } else {
+        // Signed out while the reply was on its way: there is no store to keep the room.
+        if (onJoin) onJoin(Code::CODE_ERROR, kStoppedText, nullptr);
+        if (onCreate) onCreate(Code::CODE_ERROR, kStoppedText, nullptr);
+    }
     CsdkChatRoomDp::UpdateChatRoomChange(code, op, std::make_shared<CsdkChatGroupResp>(record),
                                          text);
 }

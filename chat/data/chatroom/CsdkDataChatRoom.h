@@ -20,6 +20,10 @@ class CsdkDataService;
 // outcomes reach the change watchers only. Also pages members, reads member numbers, dismisses
 // rooms, pins conversations and lists the rooms.
 //
+// A reply holds the service until it is handled, so that a caller hears its answer also when
+// the hub (the service's other owner) was disposed meanwhile: the reply's own code, or -99 when
+// a room it brought can no longer be stored.
+//
 // Threads: argument checks on the caller's thread, replies where the HTTP client delivers them.
 // No state of its own: the store, the retry list and the group manager lock themselves.
 class CsdkDataChatRoom final : public ICsdkDataChatRoom,
@@ -76,8 +80,9 @@ public:
 
 private:
     std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    // The reply handler f(service, reply...), holding the service.
     template <class F>
-    auto Weak(F&& f) const;
+    auto Bound(F&& f);
 
     void OnGroupCreate(CsdkChatCode code, const std::string& text,
                        const std::shared_ptr<CreateResponse>& reply,

@@ -108,14 +108,48 @@ TEST_F(ChatRoomTest, ACreateOfAnExistingRoomEndsInAJoinThatAnswersTheCreate) {
     EXPECT_TRUE(Topic()->ChatRoomBySessionId("1:g1"));
 }
 
-TEST_F(ChatRoomTest, ACreateOfAnExistingRoomAnswersWhenTheHubIsGoneBeforeTheJoin) {
-    CsdkChatRoomCreatArg args("world", "c1");
-    rooms->CreatList(&args, OnRoom());
-    Hub()->Dispose();  // sign-out while the create was on its way
-    AnswerCreate(0, Code::CODE_GROUP_CREATE_EXISTS);
-    EXPECT_TRUE(connection->Posts("GroupJoin").empty());
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].code, Code::CODE_ERROR);
+// Sign-out while a create or join is on its way: the hub, the only other owner of the service,
+// is gone when the reply comes, and the caller still hears one answer.
+TEST_F(ChatRoomTest, ACreateOrJoinInFlightAtSignOutAnswersOnce) {
+    struct Case {
+        const char* name;
+        bool create;
+        Code reply, answered;
+    };
+    const Case cases[] = {
+        {"create accepted", true, Code::CODE_SUCCEED, Code::CODE_ERROR},
+        {"create of an existing room", true, Code::CODE_GROUP_CREATE_EXISTS, Code::CODE_ERROR},
+        {"create refused", true, Code::CODE_MEMBER_UPPER_LIMITED, Code::CODE_MEMBER_UPPER_LIMITED},
+        {"create failed", true, Code::CODE_SYSTEM_ERROR, Code::CODE_SYSTEM_ERROR},
+        {"join accepted", false, Code::CODE_SUCCEED, Code::CODE_ERROR},
+    };
+    rooms.reset();  // the hub's only
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        answers.clear();
+        const char* op = c.create ? "GroupCreate" : "GroupJoin";
+        const size_t index = connection->Posts(op).size();
+        const size_t joins = connection->Posts("GroupJoin").size();
+        {
+            auto service = std::dynamic_pointer_cast<CsdkDataChatRoom>(Hub()->DataChatRoom());
+            CsdkChatRoomCreatArg createArgs("world", "c1");
+            CsdkChatRoomJoinArg joinArgs("world", "c1", "Hall");
+            if (c.create)
+                service->CreatList(&createArgs, OnRoom());
+            else
+                service->JoinList(&joinArgs, OnRoom());
+        }
+        Hub()->Dispose();
+        if (c.create)
+            AnswerCreate(index, c.reply);
+        else
+            AnswerJoin(index, c.reply);
+        Settle();
+        EXPECT_EQ(connection->Posts("GroupJoin").size(), joins + (c.create ? 0 : 1));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].code, c.answered);
+    }
 }
 
 TEST_F(ChatRoomTest, AFailureForTheRetryListAnswersTheGameOnceAndReplaysSilently) {
