@@ -399,6 +399,11 @@ bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
         LogHelper::Log([] { return "remove by lru is empty"; });
         return false;
     }
+    // The game hears one conversation's messages in sequence order however they were pushed
+    // or listed; batches follow each other in that order too, as the buffer only grows at its
+    // end (see WithConversation).
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Msg& a, const Msg& b) { return a->sequence < b->sequence; });
 
     // Messages of this user's other roles: a batch made only of self-sent messages keeps those
     // of the signed-in role.
@@ -456,11 +461,7 @@ bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
             c.NewestMsgItem = std::move(newest);
         });
     }
-    // The batch's highest sequence, however the batch was cut or listed.
-    UpdateConversationByNewestChatMsg(
-        conversation, *std::max_element(batch.begin(), batch.end(), [](const Msg& a, const Msg& b) {
-            return a->sequence < b->sequence;
-        }));
+    UpdateConversationByNewestChatMsg(conversation, batch.back());
     return true;
 }
 

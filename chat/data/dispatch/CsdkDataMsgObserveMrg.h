@@ -37,10 +37,11 @@ struct CsdkMessageNewReq {
 // The received-message dispatch and the offline catch-up. Pushed packages (and pages of a
 // new-message pull) are converted, their conversations found or created, and the messages
 // parked per conversation; at most once per 200 ms the distribute worker hands each
-// conversation's batch to the history cache, to the game's message watcher (one call per
-// conversation, on the main thread) and to the conversation's newest messages. A message for a
-// soft-deleted conversation revives it. After the session list loads, missing conversations are
-// created and older ones renewed, and "VCE.GetAllMessage" follows once every session is handled.
+// conversation's batch, in sequence order, to the history cache, to the game's message watcher
+// (one call per conversation, on the main thread) and to the conversation's newest messages. A
+// message for a soft-deleted conversation revives it. After the session list loads, missing
+// conversations are created and older ones renewed, and "VCE.GetAllMessage" follows once every
+// session is handled.
 //
 // A missing conversation is made once per session mark at a time, whoever asks (a push, the
 // catch-up, a pass whose conversation went away): the others wait for that creation.

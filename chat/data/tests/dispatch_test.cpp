@@ -507,6 +507,28 @@ TEST_F(DispatchTest, TheHistoryHoldsNoMoreConversationsThanTheStore) {
     EXPECT_EQ(deliveries.size(), static_cast<size_t>(total));
 }
 
+// One conversation's messages reach the watcher in sequence order, each once, however the
+// packages list them, the periods cut them, and whatever was being made meanwhile.
+TEST_F(DispatchTest, TheWatcherHearsAConversationsMessagesInSequenceOrder) {
+    auto seqs = [](int64_t from, int64_t to) {
+        std::vector<PbMessage> list;  // listed newest first
+        for (int64_t seq = to; seq >= from; --seq)
+            list.push_back(In(0, "u7", "m" + std::to_string(seq), seq, "u7"));
+        return list;
+    };
+    Push(seqs(1, 3));  // a new sender: its conversation is made first
+    Push(seqs(4, 6));
+    connection->UidQueries().back().callback(Code::CODE_SUCCEED, Profile("u7", "ru7", "9"), "");
+    Push(seqs(7, 8));
+    Distribute();
+    Push(seqs(9, 10));
+    Distribute();
+    std::vector<std::string> heard;
+    for (const auto& d : deliveries) heard.insert(heard.end(), d.ids.begin(), d.ids.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9",
+                                               "m10"}));
+}
+
 TEST_F(DispatchTest, NewMessagePullGathersPagesUpToItsLimitAndDispatchesOnce) {
     AddSingle("u1");
     CsdkStaticSetting::SetMsgObserverNewLimit(2);
