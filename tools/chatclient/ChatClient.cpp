@@ -288,7 +288,11 @@ void ChatClient::OnMessages(const std::shared_ptr<chat::CsdkChatConversation>& c
 }
 
 void ChatClient::Print(const std::string& mark, const Msg& m) {
-    if (m->IsSelfMsg) return;  // printed as sent
+    // The role's own texts are printed as sent. Told by the sender, not by the message's own
+    // flag, which the SDK's store may be setting again on its thread meanwhile.
+    if (m->fromUser && m->fromUser->roleId == options_.role &&
+        m->fromUser->serverId == options_.server)
+        return;
     ChatEventLine line("message");
     line.Field("conversation", mark);
     if (m->fromUser) {
@@ -428,7 +432,12 @@ void ChatClient::Look(const std::shared_ptr<chat::CsdkChatConversation>& convers
     Shown& shown = shown_[mark];
     // First seen here: what the read position leaves unread is still to show.
     if (!shown.upTo) shown.upTo = newest->sequence - unread;
-    if (newest->sequence < *shown.upTo) return LookLater(mark);  // not recorded as newest yet
+    if (newest->sequence < *shown.upTo) {
+        // Its newest record lags behind what was shown (not recorded yet, or a batch handed
+        // out of order): read as far as the record goes, never past it, and look again.
+        if (unread > 0 && !shown.keepUnread) MarkRead(conversation);
+        return LookLater(mark);
+    }
     if (newest->sequence > *shown.upTo) {
         if (unread != shown.unreadPrinted) {
             shown.unreadPrinted = unread;
@@ -440,10 +449,17 @@ void ChatClient::Look(const std::shared_ptr<chat::CsdkChatConversation>& convers
     // All shown: read up to the newest, also when it counts none unread (its first snapshot
     // may stand there already), so what comes while the role is away counts from it.
     if (shown.keepUnread || (unread == 0 && newest->sequence <= shown.markedUpTo)) return;
-    recent->ClearUnreadCount(conversation);
-    shown.markedUpTo = newest->sequence;
+    MarkRead(conversation);
+}
+
+void ChatClient::MarkRead(const std::shared_ptr<chat::CsdkChatConversation>& conversation) {
+    const std::string mark = conversation->SessionMark();
+    const int64_t upTo = conversation->NewestMsg->sequence;
+    CsdkCompatV2::RecentConversation()->ClearUnreadCount(conversation);
+    Shown& shown = shown_[mark];
+    shown.markedUpTo = upTo;
     shown.unreadPrinted = 0;
-    Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", newest->sequence));
+    Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", upTo));
 }
 
 void ChatClient::NoteConsoleEntry(const std::string& text) {

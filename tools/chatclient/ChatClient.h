@@ -120,6 +120,8 @@ private:
     // A conversation with messages past what was shown prints its changed unread count and
     // gets them from the history; once all are shown it is marked read up to its newest.
     void Look(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
+    // Stores the read position at the conversation's newest record (the SDK's one way).
+    void MarkRead(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
     // While the catch-up's history pulls run; caught-up is printed when the last one ends.
     void CheckCaughtUp();
     void ReportUnsent();
