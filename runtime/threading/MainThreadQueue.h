@@ -13,8 +13,9 @@ struct DelayedQueueItem {
     std::function<void()> action;
 };
 
-// The per-frame hand-off queues of VSLoom, the timer service and the timer demo panel: a
-// plain queue and a delayed queue, each with its own lock, drained on the main thread.
+// The per-frame hand-off queues of VSLoom, VornVActionLoom, the timer service and the timer
+// demo panel: a plain queue and a delayed queue, each with its own lock, drained on the main
+// thread.
 // Any thread queues; the drain takes each batch out under the lock and runs it outside, so a
 // queued action may queue again (it runs at the next drain) and a producer never waits for a
 // batch. A failing action is logged and the rest of the batch still runs.

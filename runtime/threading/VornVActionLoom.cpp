@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::runtime {
 namespace {
@@ -14,9 +15,9 @@ Mutex s_mutex;
 VornVActionLoom* s_current GUARDED_BY(s_mutex) = nullptr;
 bool s_initialized GUARDED_BY(s_mutex) = false;
 
-float FrameTime() {
+double FrameTime() {
     auto* e = engine::Engine::Current();
-    return e ? static_cast<float>(e->time()) : 0.0f;
+    return e ? e->time() : 0.0;
 }
 
 }  // namespace
@@ -65,18 +66,16 @@ void VornVActionLoom::OnDisable() {
 }
 
 void VornVActionLoom::OnDestroy() {
-    size_t dropped = 0;
     {
         MutexLock lock(s_mutex);
         if (s_current == this) s_current = nullptr;
         // A destroyed loom is gone for good: let the next main-thread use build a new one.
         if (!s_current) s_initialized = false;
-        MutexLock a(actionsMutex_);
-        MutexLock d(delayedMutex_);
-        dropped = _actions.size() + _delayed.size();
-        _actions.clear();
-        _delayed.clear();
     }
+    // No longer current, so nothing can be queued here any more; what is queued is dropped
+    // outside s_mutex (a dropped action's captures may queue elsewhere as they go).
+    size_t dropped = queues_.PendingCount();
+    queues_.Clean();
     if (dropped)
         engine::Debug::LogWarning("VornVActionLoom destroyed with " + std::to_string(dropped) +
                                   " queued actions; they are dropped");
@@ -87,14 +86,12 @@ bool VornVActionLoom::Queue(TAction taction, std::any tparam, float time, const 
     {
         MutexLock lock(s_mutex);
         if (auto* loom = s_current) {
-            if (time == 0) {
-                MutexLock a(loom->actionsMutex_);
-                loom->_actions.push_back({std::move(taction), std::move(tparam)});
-            } else {
-                MutexLock d(loom->delayedMutex_);
-                loom->_delayed.push_back(
-                    {FrameTime() + time, std::move(taction), std::move(tparam)});
-            }
+            std::function<void()> call;
+            if (taction)
+                call = [taction = std::move(taction), tparam = std::move(tparam)] {
+                    taction(tparam);
+                };
+            loom->queues_.Queue(std::move(call), time, FrameTime());
             return true;
         }
     }
@@ -128,41 +125,8 @@ bool VornVActionLoom::QueueOnOtherThread(std::function<void()> action, float tim
     return QueueOnOtherThread([action = std::move(action)](std::any) { action(); }, {}, time);
 }
 
-void VornVActionLoom::RunItem(const TAction& action, const std::any& param) {
-    if (!action) return;
-    try {
-        action(param);
-    } catch (...) {
-        engine::Debug::LogException(std::current_exception());
-    }
-}
-
 void VornVActionLoom::Update() {
-    {
-        MutexLock a(actionsMutex_);
-        _currentActions.clear();
-        _currentActions.swap(_actions);
-    }
-    // Each action is caught on its own: one failure never drops the rest of the batch.
-    for (auto& item : _currentActions) RunItem(item.action, item.param);
-    _currentActions.clear();
-
-    float now = FrameTime();
-    {
-        MutexLock d(delayedMutex_);
-        if (_delayed.empty()) return;
-        _currentDelayed.clear();
-        std::vector<DelayedQueueItem> waiting;
-        for (auto& item : _delayed) {
-            if (item.time <= now)
-                _currentDelayed.push_back(std::move(item));
-            else
-                waiting.push_back(std::move(item));
-        }
-        _delayed.swap(waiting);
-    }
-    for (auto& item : _currentDelayed) RunItem(item.action, item.param);
-    _currentDelayed.clear();
+    queues_.Drain(FrameTime());
 }
 
 }  // namespace vorn::runtime

@@ -2,10 +2,9 @@
 
 #include <any>
 #include <functional>
-#include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ThreadSafety.h"
+#include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::runtime {
 
@@ -15,16 +14,6 @@ namespace vorn::runtime {
 class VornVActionLoom : public engine::Component {
 public:
     using TAction = std::function<void(std::any)>;
-
-    struct NoDelayedQueueItem {
-        TAction action;
-        std::any param;
-    };
-    struct DelayedQueueItem {
-        float time = 0;  // engine frame time at which it is due
-        TAction action;
-        std::any param;
-    };
 
     // Runs Initialize, then answers the component in use (null while it is disabled).
     static VornVActionLoom* Current();
@@ -47,15 +36,8 @@ protected:
 
 private:
     static bool Queue(TAction taction, std::any tparam, float time, const char* what);
-    static void RunItem(const TAction& action, const std::any& param);
 
-    Mutex actionsMutex_;
-    std::vector<NoDelayedQueueItem> _actions GUARDED_BY(actionsMutex_);
-    Mutex delayedMutex_;
-    std::vector<DelayedQueueItem> _delayed GUARDED_BY(delayedMutex_);
-    // Main thread only.
-    std::vector<NoDelayedQueueItem> _currentActions;
-    std::vector<DelayedQueueItem> _currentDelayed;
+    MainThreadQueue queues_;  // _actions and _delayed, each with its own lock
 };
 
 }  // namespace vorn::runtime
