@@ -24,13 +24,23 @@ void MainThreadQueue::Queue(std::function<void()> action, float delay, double fr
     _delayed.push_back({frameTime + static_cast<double>(delay), std::move(action)});
 }
 
-void MainThreadQueue::Drain(double frameTime) {
+bool MainThreadQueue::RunPlainBatch() {
     std::vector<std::function<void()>> batch;
     {
         vorn::MutexLock lock(actionsMutex_);
         batch.swap(_actions);
     }
     for (auto& a : batch) RunGuarded(a);
+    return !batch.empty();
+}
+
+void MainThreadQueue::DrainUntilEmpty() {
+    while (RunPlainBatch()) {
+    }
+}
+
+void MainThreadQueue::Drain(double frameTime) {
+    RunPlainBatch();
 
     std::vector<DelayedQueueItem> due;
     {

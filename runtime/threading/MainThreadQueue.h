@@ -13,23 +13,32 @@ struct DelayedQueueItem {
     std::function<void()> action;
 };
 
-// The per-frame hand-off queues of VSLoom, VornVActionLoom, the timer service and the timer
-// demo panel: a plain queue and a delayed queue, each with its own lock, drained on the main
-// thread.
+// The one hand-off queue of the runtime (VSLoom, VornVActionLoom, the timer service, the
+// timer demo panel, ThreadManager, VornInvokerMainThread): a plain queue and a delayed queue,
+// each with its own lock, drained on the thread that is to run the actions (the main thread).
 // Any thread queues; the drain takes each batch out under the lock and runs it outside, so a
-// queued action may queue again (it runs at the next drain) and a producer never waits for a
-// batch. A failing action is logged and the rest of the batch still runs.
+// queued action may queue again and a producer never waits for a batch. A failing action is
+// logged and the rest of the batch still runs.
 class MainThreadQueue {
 public:
     // Delay 0 goes to the plain queue; any other delay (negative too) to the delayed queue,
     // due at frameTime + delay.
     void Queue(std::function<void()> action, float delay, double frameTime);
-    // Runs the plain queue in order, then the delayed items due at frameTime, in queue order.
+    // To the plain queue.
+    void Queue(std::function<void()> action) { Queue(std::move(action), 0.0f, 0.0); }
+    // Runs the plain queue in order (what its actions queue runs at the next drain), then the
+    // delayed items due at frameTime, in queue order.
     void Drain(double frameTime);
+    // Runs the plain queue until it stays empty: what its actions (or other threads) queue
+    // meanwhile runs in the same call. The delayed queue is left alone.
+    void DrainUntilEmpty();
     void Clean();
     size_t PendingCount() const;
 
 private:
+    // Runs the plain queue's current batch; false when it was empty.
+    bool RunPlainBatch();
+
     mutable vorn::Mutex actionsMutex_;
     std::vector<std::function<void()>> _actions GUARDED_BY(actionsMutex_);
     mutable vorn::Mutex delayedMutex_;

@@ -18,8 +18,7 @@ bool VornInvokerMainThread::InvokeInMainThread(std::function<void()> action) {
             "action is dropped");
         return false;
     }
-    vorn::MutexLock l(s_instance->mutex_);
-    s_instance->_dList.push_back(std::move(action));
+    s_instance->_dList.Queue(std::move(action));
     return true;
 }
 
@@ -34,27 +33,8 @@ void VornInvokerMainThread::OnDestroy() {
 }
 
 void VornInvokerMainThread::Update() {
-    // The length is read again before each step, so actions appended by the run (or by other
-    // threads meanwhile) run in this pass too; each failure is logged and the run goes on.
-    size_t i = 0;
-    for (;;) {
-        std::function<void()> action;
-        {
-            vorn::MutexLock l(mutex_);
-            if (i >= _dList.size()) {
-                _dList.clear();
-                return;
-            }
-            action = _dList[i];
-        }
-        ++i;
-        if (!action) continue;
-        try {
-            action();
-        } catch (...) {
-            engine::Debug::LogException(std::current_exception());
-        }
-    }
+    // Actions appended by the run (or by other threads meanwhile) run in this pass too.
+    _dList.DrainUntilEmpty();
 }
 
 }  // namespace vorn::runtime

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ThreadSafety.h"
+#include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::runtime {
 
@@ -21,8 +20,7 @@ protected:
     void Update() override;
 
 private:
-    vorn::Mutex mutex_;
-    std::vector<std::function<void()>> _dList GUARDED_BY(mutex_);
+    MainThreadQueue _dList;  // its plain queue
 };
 
 }  // namespace vorn::runtime
