@@ -218,6 +218,35 @@ TEST_F(TimerTest, ATaskDeletedByAnEarlierCallbackOfTheSameTickDoesNotRun) {
     EXPECT_EQ(secondRuns, 0);
 }
 
+// Deleted and replaced tasks leave entries of the due-time index behind, dropped in bulk once
+// they are the greater part: what the deleted callbacks hold goes at once all the same, none
+// of them runs, and the tasks that stay come due as before.
+TEST_F(TimerTest, ManyDeletedTasksHoldNothingAndLeaveTheRestOnTime) {
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    std::string ran;
+    int deletedRuns = 0;
+    sys.AddTimeTask([&] { ran += 'L'; }, 300, VornDTimeUnit::Millisecond, 1, true);
+    for (int i = 0; i < 1000; ++i) {
+        int id = sys.AddTimeTask([&deletedRuns, held] { ++deletedRuns; }, i % 2 ? 100.0f : 1e9f,
+                                 VornDTimeUnit::Millisecond, 1, true);
+        if (i % 10 == 0) {
+            ASSERT_TRUE(timer().ReplaceTimeTask(
+                id, [&deletedRuns, held] { ++deletedRuns; }, 100, VornDTimeUnit::Millisecond, 1,
+                true));
+        }
+        ASSERT_TRUE(sys.DeleteTimeTask(id));
+    }
+    sys.AddTimeTask([&] { ran += 'E'; }, 200, VornDTimeUnit::Millisecond, 1, true);
+    held.reset();
+    EXPECT_TRUE(watch.expired());
+    Tick(250);
+    EXPECT_EQ(ran, "E");
+    Tick(100);
+    EXPECT_EQ(ran, "EL");
+    EXPECT_EQ(deletedRuns, 0);
+}
+
 TEST_F(TimerTest, FailingCallbackGoesToTheTaskLogAndKeepsItsCount) {
     std::vector<std::string> taskLog;
     timer().SetLog([&](const std::string& t) { taskLog.push_back(t); });

@@ -29,6 +29,8 @@ struct VornDTimeTask : VornDTask {
     std::function<void()> callback;
     double destTime;  // next due time, milliseconds on the timer's clock
     int count;        // 0 or negative: forever; 1: this due time is the last; n: n left
+    // True while the task is in its timer's table; the timer keeps it under its lock.
+    bool inTable = false;
 };
 
 struct VornDFrameTask : VornDTask {

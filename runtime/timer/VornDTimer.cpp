@@ -34,6 +34,9 @@ std::string Pad2(int64_t v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;
 }
+
+// The order of the due-time heap: the entry due first on top.
+constexpr auto kLaterDue = [](const auto& a, const auto& b) { return a.due > b.due; };
 }  // namespace
 
 VornDTimer::VornDTimer(std::thread::id mainTreadId, std::shared_ptr<engine::Clock> clock)
@@ -145,25 +148,36 @@ bool VornDTimer::DeleteTimeTask(int id) {
     return RemoveTimeTaskLocked(id);
 }
 
-void VornDTimer::IndexTimeTaskLocked(const VornDTimeTask& task) {
-    timeTaskDue_.emplace(DueKey(task.destTime), task.tid);
+void VornDTimer::IndexTimeTaskLocked(const std::shared_ptr<VornDTimeTask>& task) {
+    timeTaskDue_.push_back({DueKey(task->destTime), task});
+    std::push_heap(timeTaskDue_.begin(), timeTaskDue_.end(), kLaterDue);
 }
 
-void VornDTimer::UnindexTimeTaskLocked(const VornDTimeTask& task) {
-    timeTaskDue_.erase({DueKey(task.destTime), task.tid});
+void VornDTimer::DropStaleDueLocked() {
+    // Each task of the table has at most one entry, so past twice the table's size most
+    // entries are stale; dropping them then costs a constant per removal.
+    if (timeTaskDue_.size() <= 2 * static_cast<size_t>(_taskTime.WorkingCount()) + 64) return;
+    std::erase_if(timeTaskDue_, [](const DueEntry& e) {
+        auto task = e.task.lock();
+        return !task || !task->inTable;
+    });
+    std::make_heap(timeTaskDue_.begin(), timeTaskDue_.end(), kLaterDue);
 }
 
 void VornDTimer::PutTimeTaskLocked(std::shared_ptr<VornDTimeTask> task) {
-    const VornDTimeTask& added = *task;
-    _taskTime.Add(added.tid, std::move(task));  // throws on a duplicate id: nothing indexed
-    IndexTimeTaskLocked(added);
+    const int id = task->tid;
+    _taskTime.Add(id, task);  // throws on a duplicate id: nothing indexed
+    task->inTable = true;
+    IndexTimeTaskLocked(task);
 }
 
 bool VornDTimer::RemoveTimeTaskLocked(int id) {
     auto task = _taskTime.TryGetValue(id);
     if (!task) return false;
-    UnindexTimeTaskLocked(**task);
-    return _taskTime.Remove(id);
+    (*task)->inTable = false;
+    _taskTime.Remove(id);
+    DropStaleDueLocked();
+    return true;
 }
 
 bool VornDTimer::ReplaceTimeTask(int id, std::function<void()> callback, float delayTime,
@@ -182,32 +196,25 @@ bool VornDTimer::ReplaceTimeTask(int id, std::function<void()> callback, float d
 }
 
 void VornDTimer::CheckTimeTask() {
+    vorn::MutexLock lock(mutex_);
+    const double now = GetUTCMilliseconds();
     std::vector<std::shared_ptr<VornDTimeTask>> due;
-    {
-        vorn::MutexLock lock(mutex_);
-        if (_taskTime.WorkingCount() == 0) return;
-        const double now = GetUTCMilliseconds();
-        std::vector<int> ids;
-        for (auto it = timeTaskDue_.begin(); it != timeTaskDue_.end() && it->first <= now; ++it)
-            ids.push_back(it->second);
-        std::sort(ids.begin(), ids.end());  // due tasks run in the table's order, by id
-        due.reserve(ids.size());
-        for (int id : ids)
-            if (auto task = _taskTime.TryGetValue(id)) due.push_back(std::move(*task));
+    while (!timeTaskDue_.empty() && timeTaskDue_.front().due <= now) {
+        std::pop_heap(timeTaskDue_.begin(), timeTaskDue_.end(), kLaterDue);
+        auto task = timeTaskDue_.back().task.lock();
+        timeTaskDue_.pop_back();
+        if (task && task->inTable) due.push_back(std::move(task));
     }
+    // Due tasks run in the table's order, by id.
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->tid < b->tid; });
+
     // The tasks stay in the table while their callbacks run, so a callback that deletes or
     // replaces its own task (or another due one) finds it; a task deleted or replaced by an
-    // earlier callback of this tick is skipped.
-    auto stillThere = [this](const std::shared_ptr<VornDTimeTask>& task) {
-        mutex_.AssertHeld();  // asked under the lock
-        auto current = _taskTime.TryGetValue(task->tid);
-        return current && current->get() == task.get();
-    };
+    // earlier callback of this tick is skipped. A due task is back in the index only once it
+    // has run, so it runs at most once per tick.
     for (auto& task : due) {
-        {
-            vorn::MutexLock lock(mutex_);
-            if (!stillThere(task)) continue;
-        }
+        if (!task->inTable) continue;
+        lock.Unlock();
         if (task->callback) {
             if (task->RunMainThread) {
                 try {
@@ -219,17 +226,16 @@ void VornDTimer::CheckTimeTask() {
                 Dispatch(task->callback, false, "TimeTask", task->tid);
             }
         }
-        vorn::MutexLock lock(mutex_);
-        if (!stillThere(task)) continue;
+        lock.Lock();
+        if (!task->inTable) continue;
         if (task->count == 1) {
             RemoveTimeTaskLocked(task->tid);
             recTidList.push_back(task->tid);
             continue;
         }
         if (task->count > 1) --task->count;  // 0 and negative counts repeat for ever
-        UnindexTimeTaskLocked(*task);
         task->destTime += task->delayTime;
-        IndexTimeTaskLocked(*task);
+        IndexTimeTaskLocked(task);
     }
 }
 

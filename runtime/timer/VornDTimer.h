@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -140,11 +139,16 @@ protected:
     std::vector<int> recTidList GUARDED_BY(mutex_);
 
 private:
+    // An entry of the time tasks' due-time index; the table alone owns the task, so a
+    // deleted task (and what its callback holds) goes at once.
+    struct DueEntry {
+        double due;
+        std::weak_ptr<VornDTimeTask> task;
+    };
     void CheckTimeTask();
-    // The due-time index of the time tasks: every task of _taskTime has one entry here, so a
-    // tick finds its due tasks without walking the ones that are not due.
-    void IndexTimeTaskLocked(const VornDTimeTask& task) REQUIRES(mutex_);
-    void UnindexTimeTaskLocked(const VornDTimeTask& task) REQUIRES(mutex_);
+    void IndexTimeTaskLocked(const std::shared_ptr<VornDTimeTask>& task) REQUIRES(mutex_);
+    // Drops the index entries of tasks no longer in the table, once they are the greater part.
+    void DropStaleDueLocked() REQUIRES(mutex_);
     // Adds a new time task to the table and the index.
     void PutTimeTaskLocked(std::shared_ptr<VornDTimeTask> task) REQUIRES(mutex_);
     bool RemoveTimeTaskLocked(int tid) REQUIRES(mutex_);
@@ -164,7 +168,11 @@ private:
 
     TaskLog taskLog GUARDED_BY(mutex_);
     SwapDictionary<int, std::shared_ptr<VornDTimeTask>> _taskTime GUARDED_BY(mutex_);
-    std::set<std::pair<double, int>> timeTaskDue_ GUARDED_BY(mutex_);  // (due time, tid)
+    // The due-time index: a min-heap on due time in which each task of _taskTime has one
+    // entry, except while its tick runs it, so a tick takes the due tasks off the top without
+    // touching the others. A deleted or replaced task's entry stays until it comes up (and is
+    // passed over) or the stale entries are dropped.
+    std::vector<DueEntry> timeTaskDue_ GUARDED_BY(mutex_);
     int frameCounter_ GUARDED_BY(mutex_) = 0;
     std::vector<std::shared_ptr<VornDFrameTask>> taskFrameList GUARDED_BY(mutex_);
     std::vector<std::shared_ptr<VornDFrameTask>> tmpFrameList GUARDED_BY(mutex_);
