@@ -94,7 +94,7 @@ static void BM_TimerTick_10000Tasks_1PercentDue(benchmark::State& state) {
                           .unit = "us per tick",
                           .referenceName = "min-heap timer",
                           .kind = bench::TargetKind::AtMost,
-                          .target = 10});
+                          .target = 4});
 }
 BENCHMARK(BM_TimerTick_10000Tasks_1PercentDue)->Unit(benchmark::kMicrosecond);
 
