@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   protobuf-compiler libprotobuf-dev
-  zlib1g-dev libssl-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev
+  zlib1g-dev libssl-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev libpugixml-dev
   libsqlite3-dev libpcre2-dev libzip-dev libdw-dev tzdata
   libcairo2-dev libfontconfig-dev fontconfig fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcli11-dev

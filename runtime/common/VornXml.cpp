@@ -1,7 +1,7 @@
 #include "runtime/common/VornXml.h"
 
 #include <cstdint>
-#include <optional>
+#include <pugixml.hpp>
 
 #include "runtime/collections/KeyPositions.h"
 #include "runtime/encoding/Utf16.h"
@@ -12,78 +12,159 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
-class Parser {
+// pugixml reads the structure; character data comes through as written: CDATA kept, white
+// space between elements kept, line ends and attribute white space unchanged, references
+// left for Decode below (pugixml would hand an unknown entity on as text and write any code
+// point a reference names, both of which this reader refuses). As a fragment, text outside
+// the root element reaches the reader, which refuses it, instead of being skipped.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+class Reader {
 public:
-    explicit Parser(std::string_view s) : s_(s) {}
+    // pugixml parses a copy in place, so that every name and value it answers points into
+    // the copy and its position is the offset in the text. The copy ends in a NUL: without
+    // one pugixml drops a last character of text after the root element.
+    explicit Reader(std::string_view xml) : size_(xml.size()), buffer_(xml) {
+        buffer_.push_back('\0');
+    }
 
-    std::optional<XmlNode> Document() {
-        SkipMisc();
-        if (!Peek('<')) return Error("no root element");
-        XmlNode root;
-        if (!Element(root, 0)) return std::nullopt;
-        SkipMisc();
-        if (i_ != s_.size()) return Error("content after the root element");
-        return root;
-    }
-    std::string error;
-
-private:
-    std::nullopt_t Error(const std::string& what) {
-        if (error.empty()) error = what + " at offset " + std::to_string(i_);
-        return std::nullopt;
-    }
-    bool Fail(const std::string& what) {
-        Error(what);
-        return false;
-    }
-    bool Peek(char c) const { return i_ < s_.size() && s_[i_] == c; }
-    bool Starts(std::string_view p) const { return s_.substr(i_, p.size()) == p; }
-    void SkipSpace() {
-        while (i_ < s_.size() &&
-               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
-            ++i_;
-    }
-    bool SkipPast(std::string_view end) {
-        size_t at = s_.find(end, i_);
-        if (at == std::string_view::npos) return false;
-        i_ = at + end.size();
-        return true;
-    }
-    // Declaration, comments, processing instructions and the document type.
-    void SkipMisc() {
-        for (;;) {
-            SkipSpace();
-            if (Starts("\xEF\xBB\xBF")) {
-                i_ += 3;
-            } else if (Starts("<?")) {
-                if (!SkipPast("?>")) return;
-            } else if (Starts("<!--")) {
-                if (!SkipPast("-->")) return;
-            } else if (Starts("<!DOCTYPE")) {
-                if (!SkipPast(">")) return;
-            } else {
-                return;
+    Result<XmlNode> Read() {
+        if (size_t nul = buffer_.find('\0'); nul < size_) return Fail("NUL character", nul);
+        pugi::xml_document doc;
+        auto parsed = doc.load_buffer_inplace(buffer_.data(), buffer_.size(), kParseOptions,
+                                              pugi::encoding_utf8);
+        if (!parsed) return ParseFailure(parsed);
+        pugi::xml_node rootElement;
+        for (pugi::xml_node child : doc.children()) {
+            if (child.type() == pugi::node_element) {
+                if (rootElement) return Fail("content after the root element", TagOffset(child));
+                rootElement = child;
+            } else if (size_t at = ContentOffset(child); at != npos) {
+                return Fail(rootElement ? "content after the root element" : "no root element", at);
             }
         }
+        if (!rootElement) return Fail("no root element", size_);
+        XmlNode root;
+        if (!Element(rootElement, root, 0))
+            return Result<XmlNode>::Fail(XmlNode::kMalformed, error_);
+        return root;
     }
-    static bool NameChar(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-' || c == '.' || c == ':' ||
-               static_cast<unsigned char>(c) >= 0x80;
+
+private:
+    static constexpr size_t npos = std::string::npos;
+
+    Result<XmlNode> Fail(const std::string& what, size_t offset) {
+        Error(what, offset);
+        return Result<XmlNode>::Fail(XmlNode::kMalformed, error_);
     }
-    std::string Name() {
-        size_t start = i_;
-        while (i_ < s_.size() && NameChar(s_[i_])) ++i_;
-        return std::string(s_.substr(start, i_ - start));
+    bool Error(const std::string& what, size_t offset) {
+        if (error_.empty()) error_ = what + " at offset " + std::to_string(offset);
+        return false;
     }
-    bool Decode(std::string_view raw, std::string& out) {
+
+    // Where a name or value pugixml answers starts in the text.
+    size_t OffsetOf(const char* p) const {
+        const char* begin = buffer_.data();
+        return p >= begin && p <= begin + size_ ? static_cast<size_t>(p - begin) : size_;
+    }
+    // The '<' of an element.
+    size_t TagOffset(pugi::xml_node element) const {
+        ptrdiff_t name = element.offset_debug();
+        return name > 0 ? static_cast<size_t>(name - 1) : size_;
+    }
+    // The first character of text that is not white space, or npos.
+    size_t ContentOffset(pugi::xml_node node) const {
+        if (node.type() != pugi::node_pcdata && node.type() != pugi::node_cdata) return npos;
+        std::string_view text = node.value();
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!IsSpace(text[i])) return OffsetOf(text.data()) + i;
+        return npos;
+    }
+
+    Result<XmlNode> ParseFailure(const pugi::xml_parse_result& parsed) {
+        size_t at = static_cast<size_t>(parsed.offset);
+        switch (parsed.status) {
+            case pugi::status_unrecognized_tag:
+                return Fail("element without a name", at);
+            case pugi::status_bad_pi:
+                return Fail("bad processing instruction", at);
+            case pugi::status_bad_comment:
+                return Fail("unterminated comment", at);
+            case pugi::status_bad_cdata:
+                return Fail("unterminated CDATA", at);
+            case pugi::status_bad_doctype:
+                return Fail("bad document type", at);
+            case pugi::status_bad_start_element:
+                return Fail("bad start tag", at);
+            case pugi::status_bad_attribute:
+                return Fail("bad attribute", at);
+            case pugi::status_bad_end_element:
+            case pugi::status_end_element_mismatch:
+                // pugixml stops on the last character when the text ends inside an element.
+                if (at + 1 >= size_) return Fail("unterminated element", size_);
+                // Told where the end tag's '>' was due, past its name.
+                while (at < size_ && IsNameChar(buffer_[at])) ++at;
+                while (at < size_ && IsSpace(buffer_[at])) ++at;
+                return Fail("mismatched end tag", at);
+            default:
+                return Fail(parsed.description(), at);
+        }
+    }
+
+    bool Element(pugi::xml_node element, XmlNode& node, int depth) {
+        if (depth > kMaxDepth) return Error("elements nested too deeply", TagOffset(element));
+        node.name = element.name();
+        KeyPositions attributeNames;  // finds a repeated name without a walk per attribute
+        for (pugi::xml_attribute attribute : element.attributes()) {
+            std::string value;
+            if (!Decode(attribute.value(), value)) return false;
+            std::string name = attribute.name();
+            if (attributeNames.Find(node.attributes, name) != KeyPositions::npos)
+                return Error("repeated attribute " + name, OffsetOf(attribute.name()));
+            node.attributes.emplace_back(std::move(name), std::move(value));
+            attributeNames.Appended(node.attributes);
+        }
+        for (pugi::xml_node child : element.children()) {
+            switch (child.type()) {
+                case pugi::node_element: {
+                    XmlNode childNode;
+                    if (!Element(child, childNode, depth + 1)) return false;
+                    node.children.push_back(std::move(childNode));
+                    break;
+                }
+                case pugi::node_cdata:
+                    node.text += child.value();
+                    break;
+                case pugi::node_pcdata:
+                    if (!Decode(child.value(), node.text)) return false;
+                    break;
+                default:
+                    break;
+            }
+        }
+        return true;
+    }
+
+    // Appends raw character data with its entity and character references decoded.
+    bool Decode(const char* rawText, std::string& out) {
+        std::string_view raw = rawText;
+        auto fail = [&](const char* what) { return Error(what, OffsetOf(rawText)); };
         for (size_t k = 0; k < raw.size(); ++k) {
             if (raw[k] != '&') {
                 out.push_back(raw[k]);
                 continue;
             }
             size_t semi = raw.find(';', k);
-            if (semi == std::string_view::npos) return Fail("unterminated entity");
+            if (semi == std::string_view::npos) return fail("unterminated entity");
             std::string_view ent = raw.substr(k + 1, semi - k - 1);
             if (ent == "lt")
                 out.push_back('<');
@@ -99,101 +180,47 @@ private:
                 uint32_t cp = 0;
                 bool hex = ent[1] == 'x' || ent[1] == 'X';
                 std::string_view digits = ent.substr(hex ? 2 : 1);
-                if (digits.empty() || digits.size() > 8) return Fail("bad character reference");
+                if (digits.empty() || digits.size() > 8) return fail("bad character reference");
                 for (char c : digits) {
                     int v = (c >= '0' && c <= '9')        ? c - '0'
                             : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                           : -1;
-                    if (v < 0) return Fail("bad character reference");
+                    if (v < 0) return fail("bad character reference");
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
                 }
                 if (cp == 0 || cp > 0x10FFFF || Utf16::IsSurrogate(cp))
-                    return Fail("bad character reference");
+                    return fail("bad character reference");
                 Utf8::Append(out, cp);
             } else {
-                return Fail("unknown entity");
+                return fail("unknown entity");
             }
             k = semi;
         }
         return true;
     }
-    bool Element(XmlNode& node, int depth) {
-        if (depth > kMaxDepth) return Fail("elements nested too deeply");
-        ++i_;  // '<'
-        node.name = Name();
-        if (node.name.empty()) return Fail("element without a name");
-        KeyPositions attributeNames;  // finds a repeated name without a walk per attribute
-        for (;;) {
-            SkipSpace();
-            if (Starts("/>")) {
-                i_ += 2;
-                return true;
-            }
-            if (Peek('>')) {
-                ++i_;
-                break;
-            }
-            std::string att = Name();
-            if (att.empty()) return Fail("bad attribute");
-            SkipSpace();
-            if (!Peek('=')) return Fail("attribute without a value");
-            ++i_;
-            SkipSpace();
-            if (!Peek('"') && !Peek('\'')) return Fail("attribute value not quoted");
-            char q = s_[i_++];
-            size_t end = s_.find(q, i_);
-            if (end == std::string_view::npos) return Fail("unterminated attribute value");
-            std::string value;
-            if (!Decode(s_.substr(i_, end - i_), value)) return false;
-            i_ = end + 1;
-            if (attributeNames.Find(node.attributes, att) != KeyPositions::npos)
-                return Fail("repeated attribute " + att);
-            node.attributes.emplace_back(std::move(att), std::move(value));
-            attributeNames.Appended(node.attributes);
-        }
-        for (;;) {
-            if (i_ >= s_.size()) return Fail("unterminated element " + node.name);
-            if (Starts("</")) {
-                i_ += 2;
-                std::string closing = Name();
-                SkipSpace();
-                if (closing != node.name || !Peek('>')) return Fail("mismatched end tag");
-                ++i_;
-                return true;
-            }
-            if (Starts("<!--")) {
-                if (!SkipPast("-->")) return Fail("unterminated comment");
-            } else if (Starts("<![CDATA[")) {
-                size_t start = i_ + 9;
-                if (!SkipPast("]]>")) return Fail("unterminated CDATA");
-                node.text.append(s_.substr(start, i_ - 3 - start));
-            } else if (Starts("<?")) {
-                if (!SkipPast("?>")) return Fail("unterminated processing instruction");
-            } else if (Peek('<')) {
-                XmlNode child;
-                if (!Element(child, depth + 1)) return false;
-                node.children.push_back(std::move(child));
-            } else {
-                size_t end = s_.find('<', i_);
-                if (end == std::string_view::npos) end = s_.size();
-                if (!Decode(s_.substr(i_, end - i_), node.text)) return false;
-                i_ = end;
-            }
-        }
+
+    const size_t size_;   // of the text
+    std::string buffer_;  // the text and a NUL, parsed in place
+    std::string error_;
+};
+
+// Collects what pugixml writes.
+class StringSink : public pugi::xml_writer {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void write(const void* data, size_t size) override {
+        out_.append(static_cast<const char*>(data), size);
     }
 
-    std::string_view s_;
-    size_t i_ = 0;
+private:
+    std::string& out_;
 };
 
 }  // namespace
 
 Result<XmlNode> XmlNode::Parse(std::string_view xml) {
-    Parser p(xml);
-    auto root = p.Document();
-    if (!root) return Result<XmlNode>::Fail(kMalformed, p.error);
-    return std::move(*root);
+    return Reader(xml).Read();
 }
 
 const std::string* XmlNode::Attribute(std::string_view attName) const {
@@ -208,74 +235,60 @@ const XmlNode* XmlNode::Child(std::string_view childName) const {
     return nullptr;
 }
 
-std::string XmlWriter::Escape(std::string_view text, bool attribute) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += attribute ? "&quot;" : "\"";
-                break;
-            case '\n':
-                out += attribute ? "&#xA;" : "\n";
-                break;
-            case '\r':
-                out += "&#xD;";
-                break;
-            case '\t':
-                out += attribute ? "&#x9;" : "\t";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
+struct XmlWriter::Tree {
+    pugi::xml_document document;
+    std::vector<pugi::xml_node> open;  // the elements not yet ended, innermost last
 
-void XmlWriter::CloseStartTag() {
-    if (startTagOpen_) {
-        out_ += ">";
-        startTagOpen_ = false;
-    }
-}
+    pugi::xml_node Parent() { return open.empty() ? pugi::xml_node(document) : open.back(); }
+};
+
+XmlWriter::XmlWriter() : tree_(std::make_unique<Tree>()) {}
+XmlWriter::~XmlWriter() = default;
 
 void XmlWriter::WriteStartElement(std::string_view name) {
-    CloseStartTag();
-    out_ += "<";
-    out_ += name;
-    open_.emplace_back(name);
-    startTagOpen_ = true;
+    auto element = tree_->Parent().append_child(std::string(name).c_str());
+    tree_->open.push_back(element);
 }
 
 void XmlWriter::WriteAttributeString(std::string_view name, std::string_view value) {
-    if (!startTagOpen_) return;  // attributes belong to a start tag
-    out_ += " ";
-    out_ += name;
-    out_ += "=\"" + Escape(value, true) + "\"";
+    if (tree_->open.empty() || tree_->open.back().first_child()) return;
+    tree_->open.back()
+        .append_attribute(std::string(name).c_str())
+        .set_value(value.data(), value.size());
 }
 
 void XmlWriter::WriteString(std::string_view text) {
-    CloseStartTag();
-    out_ += Escape(text, false);
+    tree_->Parent().append_child(pugi::node_pcdata).set_value(text.data(), text.size());
 }
 
 void XmlWriter::WriteEndElement() {
-    if (open_.empty()) return;
-    if (startTagOpen_) {
-        out_ += " />";
-        startTagOpen_ = false;
-    } else {
-        out_ += "</" + open_.back() + ">";
+    if (!tree_->open.empty()) tree_->open.pop_back();
+}
+
+const std::string& XmlWriter::str() const {
+    std::string compact;
+    StringSink sink(compact);
+    tree_->document.save(sink, "", pugi::format_raw | pugi::format_no_declaration,
+                         pugi::encoding_utf8);
+    // An empty element ends in " />", as this writer's output always has; pugixml's compact
+    // form leaves the space out. Text has its '<' and '>' escaped, so a '<' opens a tag; a
+    // "/>" in a tag but outside its quoted attribute values ends an empty element.
+    out_.clear();
+    out_.reserve(compact.size());
+    bool inTag = false, quoted = false;
+    for (size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        if (!inTag)
+            inTag = c == '<';
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '>')
+            inTag = false;
+        else if (!quoted && c == '/' && i + 1 < compact.size() && compact[i + 1] == '>')
+            out_.push_back(' ');
+        out_.push_back(c);
     }
-    open_.pop_back();
+    return out_;
 }
 
 }  // namespace vorn::runtime

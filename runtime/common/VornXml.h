@@ -12,7 +12,8 @@ namespace vorn::runtime {
 
 // A small non-validating XML element tree: elements, attributes and text; comments,
 // processing instructions and the document type are skipped. Entities &lt; &gt; &amp;
-// &quot; &apos; and numeric references are decoded. Input is UTF-8.
+// &quot; &apos; and numeric references are decoded; any other reference is refused. Text and
+// attribute values are kept as written (line ends and white space included). Input is UTF-8.
 class XmlNode {
 public:
     std::string name;
@@ -23,7 +24,8 @@ public:
     // The code of a text that is not well-formed.
     static constexpr int kMalformed = 1;
 
-    // The root element, or kMalformed with the reason and its offset.
+    // The root element, or kMalformed with the reason and its offset. Elements nested more
+    // than 256 deep below the root are refused.
     static Result<XmlNode> Parse(std::string_view xml);
 
     const std::string* Attribute(std::string_view attName) const;
@@ -33,20 +35,24 @@ public:
 // Writes elements and attributes as text, escaping what needs it.
 class XmlWriter {
 public:
+    XmlWriter();
+    ~XmlWriter();
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+
     void WriteStartElement(std::string_view name);
+    // Only while the innermost open element has no content yet (it belongs to its start tag).
     void WriteAttributeString(std::string_view name, std::string_view value);
     void WriteString(std::string_view text);
-    // Closes the innermost open element ("/>" when it got no content).
+    // Closes the innermost open element (" />" when it got no content).
     void WriteEndElement();
-    const std::string& str() const { return out_; }
-
-    static std::string Escape(std::string_view text, bool attribute);
+    // What was written, open elements closed.
+    const std::string& str() const;
 
 private:
-    void CloseStartTag();
-    std::string out_;
-    std::vector<std::string> open_;
-    bool startTagOpen_ = false;
+    struct Tree;
+    std::unique_ptr<Tree> tree_;
+    mutable std::string out_;
 };
 
 }  // namespace vorn::runtime

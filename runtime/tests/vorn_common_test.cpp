@@ -204,6 +204,59 @@ TEST(VornCommonTest, XmlElementOfManyAttributes) {
     EXPECT_EQ(repeated.message().rfind("repeated attribute a5", 0), 0u) << repeated.message();
 }
 
+// What the reader refuses beyond what the XML library itself would: references it does not
+// know, repeated attributes, anything but one root element, deep nesting and NUL characters.
+TEST(VornCommonTest, XmlRefusalsNameTheirReasonAndOffset) {
+    auto nested = [](int levels) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
+        return open + close;
+    };
+    const struct {
+        std::string xml;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"<r>&bogus;</r>", "unknown entity at offset 3"},
+        {"<r a='&#xD800;'/>", "bad character reference at offset 6"},
+        {"<r>&amp</r>", "unterminated entity at offset 3"},
+        {"<r x='1' x='2'/>", "repeated attribute x at offset 9"},
+        {"<a/><b/>", "content after the root element at offset 4"},
+        {"<a/> tail", "content after the root element at offset 5"},
+        {"lead<a/>", "no root element at offset 0"},
+        {"<!-- only -->", "no root element at offset 13"},
+        {"<a><b/>", "unterminated element at offset 7"},
+        {std::string("<a>x\0y</a>", 10), "NUL character at offset 4"},
+        {nested(257), ""},
+        {nested(258), "elements nested too deeply at offset 771"},
+    };
+    for (const auto& c : cases) {
+        auto node = XmlNode::Parse(c.xml);
+        if (c.error.empty()) {
+            EXPECT_TRUE(node.ok()) << c.xml << ": " << node.message();
+        } else {
+            ASSERT_FALSE(node.ok()) << c.xml;
+            EXPECT_EQ(node.code(), XmlNode::kMalformed);
+            EXPECT_EQ(node.message(), c.error) << c.xml;
+        }
+    }
+}
+
+// An empty element is written "<e />"; a "/>" inside an attribute value stays as it was.
+TEST(VornCommonTest, XmlWriterKeepsAttributeValuesThatLookLikeTagEnds) {
+    XmlWriter w;
+    w.WriteStartElement("r");
+    VornCommon::WriteElementAttribute(w, "e", {"k", "a/>b", "l", "\"/>\""});
+    w.WriteString("x/>y");
+    w.WriteEndElement();
+    auto node = XmlNode::Parse(w.str());
+    ASSERT_TRUE(node) << w.str();
+    EXPECT_EQ(node->text, "x/>y");
+    ASSERT_NE(node->Child("e"), nullptr);
+    EXPECT_EQ(node->Child("e")->attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"k", "a/>b"}, {"l", "\"/>\""}}));
+    EXPECT_NE(w.str().find("\" />"), std::string::npos) << w.str();
+}
+
 struct FilesTest : ::testing::Test {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("vorn_common_" + std::to_string(::getpid()) + "_" +
