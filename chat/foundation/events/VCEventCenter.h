@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,11 +28,19 @@ namespace vorn::chat {
 // reported on the console and the delivery goes on with the next handler, so a failure
 // never unwinds into the sender (often a socket or HTTP thread).
 //
-// One per process through Instance() (created on first use; never disposed).
+// One per process through Instance(): created on first use and never destroyed, so the
+// objects torn down by the static clean-up at exit (the facade's and the login's
+// subscriptions) still find the bus they unsubscribe from, in whatever order the clean-up runs.
 class VCEventCenter : public runtime::VLockSingleton<VCEventCenter> {
 public:
     VCEventCenter(const VCEventCenter&) = delete;
     VCEventCenter& operator=(const VCEventCenter&) = delete;
+
+    static std::shared_ptr<VCEventCenter> Instance() {
+        static const auto* const bus =
+            new std::shared_ptr<VCEventCenter>(new VCEventCenter());  // never freed
+        return *bus;
+    }
 
     // A null name or handler raises std::invalid_argument in every mode.
     template <class... Args>
