@@ -91,12 +91,14 @@ CsdkChat::CsdkChat()
           })),
       onHolderInit_(this, &CsdkChat::OnUserHolderInitAction) {
     _uiEventProxy->Awake();
-    InitChildModule();
 }
 
 CsdkChat::~CsdkChat() = default;
 
 void CsdkChat::OnSingletonInit() {
+    // Made once the facade is shared: a module that outlives it (a sign-out still on its way)
+    // holds it weakly.
+    InitChildModule();
     runtime::ThreadActionWorker::Init();
 }
 
@@ -115,7 +117,7 @@ void CsdkChat::InitChildModule() {
     auto m = std::make_shared<Modules>();
     m->security = std::make_shared<CsdkSecurity>();
     m->sysSettings = std::make_shared<CsdkSysSettings>(this);
-    m->user = std::make_shared<CsdkUser>(this, _userHolder);
+    m->user = std::make_shared<CsdkUser>(weak_from_this(), _userHolder);
     m->userProfile = std::make_shared<CsdkUserProfile>(this, _userHolder);
     m->recentConversation = std::make_shared<CsdkRecentConversation>(this);
     m->msgSend = std::make_shared<CsdkMsgSend>(this);

@@ -43,7 +43,8 @@ class CsdkCallBack;
 // Threads: Init, Uninit and the lifecycle calls come from the main thread; the gate, the
 // module getters and the kick-off from any thread. Flags and status are atomics; the module
 // set is replaced whole under the facade's lock (a caller keeps what it took).
-class CsdkChat final : public runtime::VSdkSingleton<CsdkChat> {
+class CsdkChat final : public runtime::VSdkSingleton<CsdkChat>,
+                       public std::enable_shared_from_this<CsdkChat> {
 public:
     using CsdkChatSystemKickOff = Delegate<CsdkChatCode, std::string>;
     using OnInit = CsdkClientDelegateProxy::OnInit;

@@ -41,8 +41,8 @@ std::shared_ptr<CsdkRelationshipMrg> RelationshipMrg() {
 
 }  // namespace
 
-CsdkUser::CsdkUser(CsdkChat* chat, std::shared_ptr<CsdkUserHolder> holder)
-    : _csdkChat(chat), _userHolder(std::move(holder)) {}
+CsdkUser::CsdkUser(std::weak_ptr<CsdkChat> chat, std::shared_ptr<CsdkUserHolder> holder)
+    : _csdkChat(std::move(chat)), _userHolder(std::move(holder)) {}
 
 CsdkUser::~CsdkUser() {
     // A replaced module leaves nothing behind in the holder that could call into it.
@@ -178,7 +178,7 @@ void CsdkUser::SignUp(const CsdkUserLoginReq& request,
                "chatArgs.RoleName = " + request.RoleName +
                "chatArgs.ServerID = " + request.ServerID;
     });
-    if (_csdkChat->CheckUserStatus(false, false)) {
+    if (GateRefuses()) {
         if (callback)
             OnMain([callback] { callback(CsdkChatCode::CODE_FAIL, "must init then use"); });
         return;
@@ -220,7 +220,7 @@ void CsdkUser::SignUpByToken(const CsdkUserTokenLoginReq& request,
     LogHelper::LogTrack([&] {
         return "++++++++ [Csdk User] SignUpByToken chatArgs.ServerID = " + request.ServerID;
     });
-    if (_csdkChat->CheckUserStatus(false, false)) {
+    if (GateRefuses()) {
         if (callback)
             OnMain([callback] { callback(CsdkChatCode::CODE_FAIL, "must init then use", "", ""); });
         return;
@@ -279,7 +279,7 @@ void CsdkUser::OnAuthAction(const CsdkChatCode& code, const std::string& text,
         _serverId = profile->serverId;
         _authMrg = managers ? managers->csdkChatConnAuthMrg : nullptr;
     }
-    _csdkChat->WhenUserLogIn();
+    if (auto chat = _csdkChat.lock()) chat->WhenUserLogIn();
     std::weak_ptr<CsdkUser> weak = weak_from_this();
     OnMain([weak] {
         if (auto self = weak.lock()) self->StartVoice();
@@ -353,13 +353,15 @@ void CsdkUser::OnSelfProfileAction(const CsdkChatCode& code,
 
 void CsdkUser::StartVoice() {
     try {
-        auto settings = _csdkChat->SysSettings();
+        auto chat = _csdkChat.lock();
+        if (!chat) return;
+        auto settings = chat->SysSettings();
         auto args = settings ? settings->InitArgs() : std::nullopt;
         if (!args || args->SdkVoiceAppID.empty() || args->SdkVoiceAuthKey.empty()) {
             LogHelper::Log([] { return "pass init: SdkVoiceAppID Or SdkVoiceAuthKey nul"; });
             return;
         }
-        auto agency = _csdkChat->CsdkVoiceAgency();
+        auto agency = chat->CsdkVoiceAgency();
         if (!agency) {
             LogHelper::Log([] { return "not setting CsdkVoiceAgency"; });
             return;
@@ -390,12 +392,11 @@ void CsdkUser::SignOut(SignOutCallback callback) {
     auto answer = [callback](CsdkChatCode code, std::string text) {
         if (callback) OnMain([callback, code, text] { callback(code, text); });
     };
-    if (_csdkChat->CheckUserStatus(false, false))
-        return answer(CsdkChatCode::CODE_FAIL, "not init!");
+    if (GateRefuses()) return answer(CsdkChatCode::CODE_FAIL, "not init!");
     if (_lockUserOp.exchange(1) == 1)
         return answer(CsdkChatCode::CODE_OPERATION_TOO_FREQUENTLY, kTooFrequent);
     LogHelper::Log([] { return "[CsdkUser.SignOut] role not login, just same as logout "; });
-    if (_csdkChat->CheckUserStatus(false, false)) {
+    if (GateRefuses()) {
         _userHolder->AuthActionRemove({this, &CsdkUser::OnAuthAction});
         RemoveHolderHandlers();
         _lockUserOp.store(0);
@@ -432,7 +433,8 @@ void CsdkUser::OnLogoutDone(CsdkChatCode /*code*/, const std::string& text,
                             const SignOutCallback& answer) {
     LogHelper::Log([] { return "[Csdk User].SignOut do release logout"; });
     _userHolder->UserRelease();
-    _csdkChat->RecycleSdkResource();
+    // A facade disposed meanwhile has nothing left to recycle; the caller still hears.
+    if (auto chat = _csdkChat.lock()) chat->RecycleSdkResource();
     LogHelper::Log([] { return "call back SignOut"; });
     _userHolder->AuthActionRemove({this, &CsdkUser::OnAuthAction});
     _lockUserOp.store(0);
@@ -440,6 +442,11 @@ void CsdkUser::OnLogoutDone(CsdkChatCode /*code*/, const std::string& text,
 }
 
 // --- own state --------------------------------------------------------------------------
+
+bool CsdkUser::GateRefuses() const {
+    auto chat = _csdkChat.lock();
+    return !chat || chat->CheckUserStatus(false, false);
+}
 
 std::shared_ptr<CsdkChatConnAuthMrg> CsdkUser::UserAuthMrg() const {
     MutexLock lock(mutex_);

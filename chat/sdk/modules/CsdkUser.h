@@ -31,7 +31,8 @@ class CsdkUser : public std::enable_shared_from_this<CsdkUser> {
 public:
     using SignOutCallback = std::function<void(CsdkChatCode, std::string)>;
 
-    CsdkUser(CsdkChat* chat, std::shared_ptr<CsdkUserHolder> holder);
+    // The facade is held weakly: a sign-out completing after it was disposed finds it gone.
+    CsdkUser(std::weak_ptr<CsdkChat> chat, std::shared_ptr<CsdkUserHolder> holder);
     ~CsdkUser();
     CsdkUser(const CsdkUser&) = delete;
     CsdkUser& operator=(const CsdkUser&) = delete;
@@ -95,7 +96,10 @@ private:
     void StartVoice();
     void OnLogoutDone(CsdkChatCode code, const std::string& text, const SignOutCallback& callback);
 
-    CsdkChat* const _csdkChat;
+    // The facade's gate; a facade that is gone refuses too.
+    bool GateRefuses() const;
+
+    const std::weak_ptr<CsdkChat> _csdkChat;
     const std::shared_ptr<CsdkUserHolder> _userHolder;
     std::atomic<int32_t> _lockUserOp{0};
     std::atomic<int32_t> _lockOfflineOp{1};
