@@ -207,7 +207,9 @@ void CsdkChat::SetStatus(CsdkChatInitStatus status) {
 }
 
 void CsdkChat::Init(const CsdkChatInitArgs& args, OnInit callback) {
-    if (_isInit.load()) {
+    // After a start-up that ended on a final code the SDK is not really started: this init
+    // runs the start-up again rather than answer a success that did not happen.
+    if (_isInit.load() && !_userHolder->FinalStartUpFailure()) {
         if (callback) callback(CsdkChatCode::CODE_SUCCEED, "already initialized");
         return;
     }

@@ -100,6 +100,7 @@ void CsdkUserHolder::InitService(CsdkChatConnInitArgs initArgs) {
     {
         MutexLock lock(stateMutex_);
         _initArgs = std::move(initArgs);
+        finalStartUpFailure_.reset();
     }
     const uint64_t generation = ++startUpGeneration_;
     std::weak_ptr<CsdkUserHolder> weak = weak_from_this();
@@ -118,6 +119,19 @@ void CsdkUserHolder::StopStartUpRetries() {
     _inInitLock.store(0);
     MutexLock lock(stateMutex_);
     _afterSuccessAction = nullptr;
+}
+
+std::optional<std::pair<CsdkChatCode, std::string>> CsdkUserHolder::FinalStartUpFailure() const {
+    if (CsdkChatConnService::Instance()->IsInit()) return std::nullopt;
+    MutexLock lock(stateMutex_);
+    return finalStartUpFailure_;
+}
+
+bool CsdkUserHolder::AnswerFinalStartUpFailure() {
+    const auto failure = FinalStartUpFailure();
+    if (!failure) return false;
+    Call(authActions_, failure->first, failure->second, Profile{});
+    return true;
 }
 
 void CsdkUserHolder::DoInitTry(Action afterAction) {
@@ -143,6 +157,11 @@ void CsdkUserHolder::DoInitTry(Action afterAction) {
 
 void CsdkUserHolder::OnChatConnServiceCall(uint64_t generation, CsdkChatCode code,
                                            const std::string& text) {
+    {
+        // Known before anyone hears of it, so a sign-in made in answer finds it.
+        MutexLock lock(stateMutex_);
+        if (IsFinalStartUpCode(code)) finalStartUpFailure_.emplace(code, text);
+    }
     Call(initActions_, code, text);
     if (auto onInit = CsdkClientDelegateProxy::ONInit()) onInit(code, text);
     if (code == CsdkChatCode::CODE_SUCCEED) {
@@ -199,6 +218,7 @@ void CsdkUserHolder::UserLogin(std::optional<CsdkUserLoginReq> request) {
         OnUserLogin(*request);
         return;
     }
+    if (AnswerFinalStartUpFailure()) return;
     std::weak_ptr<CsdkUserHolder> weak = weak_from_this();
     service->SetPendingUserLogin(
         [weak](CsdkUserLoginReq req) {
@@ -218,6 +238,7 @@ void CsdkUserHolder::UserLoginByToken(std::optional<CsdkUserTokenLoginReq> reque
         OnUserLoginByToken(*request);
         return;
     }
+    if (AnswerFinalStartUpFailure()) return;
     std::weak_ptr<CsdkUserHolder> weak = weak_from_this();
     service->SetPendingUserLoginByToken(
         [weak](CsdkUserTokenLoginReq req) {

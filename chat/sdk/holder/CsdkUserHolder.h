@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chat/foundation/codes/CsdkChatCode.h"
@@ -80,6 +81,10 @@ public:
     // Stops start-up retries still waiting (uninit, application quit); a later InitService
     // allows them again.
     void StopStartUpRetries();
+    // The code and text of a start-up that ended on a final code, while no later start-up has
+    // begun: a sign-in then hears it at once instead of waiting for a start-up that will not
+    // come, and the next Init starts again.
+    std::optional<std::pair<CsdkChatCode, std::string>> FinalStartUpFailure() const;
     void IntiActionAdd(const InitAction& action) { Add(initActions_, action); }
     void IntiActionRemove(const InitAction& action) { Remove(initActions_, action); }
 
@@ -153,6 +158,8 @@ private:
     static void Call(const Callbacks<D>& callbacks, const A&... args);
 
     void DoInitTry(Action afterAction);
+    // A login that would wait for the start-up hears its final failure instead; true then.
+    bool AnswerFinalStartUpFailure();
     void OnChatConnServiceCall(uint64_t generation, CsdkChatCode code, const std::string& text);
     void OnUserLogin(const CsdkUserLoginReq& request);
     void OnUserLoginByToken(const CsdkUserTokenLoginReq& request);
@@ -200,6 +207,8 @@ private:
 
     mutable Mutex stateMutex_;
     std::optional<CsdkChatConnInitArgs> _initArgs GUARDED_BY(stateMutex_);
+    std::optional<std::pair<CsdkChatCode, std::string>> finalStartUpFailure_
+        GUARDED_BY(stateMutex_);
     Action _afterSuccessAction GUARDED_BY(stateMutex_);
     std::map<std::string, Action> _onlineAfterBiz GUARDED_BY(stateMutex_);
     // The tick wrapper the login registered its heartbeat and pressure handlers with.

@@ -4,6 +4,7 @@
 // and what it hears is true afterwards.
 #include <gtest/gtest.h>
 
+#include "chat/connection/tests/LoopbackPeer.h"
 #include "chat/sdk/tests/SdkFixture.h"
 
 using namespace vorn;
@@ -29,4 +30,29 @@ TEST_F(SdkLifecycleTest, ASignOutStillAnswersOnceWhenTheFacadeIsDisposedBeforeIt
     EXPECT_EQ(signedOut.Count(), 1u);
     EXPECT_EQ(signedOut.Last().code, CsdkChatCode::CODE_SUCCEED);
     EXPECT_TRUE(signedOut.AllOn(mainThread));
+}
+
+TEST_F(SdkLifecycleTest,
+       AfterAStartUpThatFoundNoServiceASignInAnswersItsFailureAndInitStartsAgain) {
+    auto offline = Args();
+    offline.HttpHost = "http://127.0.0.1:" + std::to_string(test::LoopbackPeer::FreePort());
+    Answers<CodeText> init;
+    Compat()->Init(offline, CsdkChat::OnInit([&](const CsdkChatCode& c, const std::string& t) {
+                       init.Add({c, t});
+                   }));
+    ASSERT_TRUE(Pump([&] { return init.Count() > 0; }));
+    ASSERT_EQ(init.Last().code, CsdkChatCode::CODE_HTTP_ERROR);
+    // Each sign-in hears the start-up's failure; none is left waiting for a start-up that
+    // will not come, so none holds the user operation.
+    for (int i = 0; i < 2; ++i) {
+        const auto answer = SignUp("r1");
+        EXPECT_EQ(answer.code, CsdkChatCode::CODE_HTTP_ERROR) << i;
+        EXPECT_EQ(answer.text, init.Last().text) << i;
+    }
+    EXPECT_FALSE(Chat()->UserHolder()->IsLogin());
+    // With the service in reach, Init runs the start-up again and what it answers is true.
+    EXPECT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    EXPECT_TRUE(CsdkChatConnService::Instance()->IsInit());
+    EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
+    EXPECT_TRUE(WaitOnline());
 }
