@@ -206,7 +206,25 @@ void CsdkChat::SetStatus(CsdkChatInitStatus status) {
     CsdkClientDelegateProxy::ChatInitStatusChangeNotify(status);
 }
 
+bool CsdkChat::DeferInitDuringUninit(const CsdkChatInitArgs& args, const OnInit& callback) {
+    {
+        MutexLock lock(mutex_);
+        if (!uninitRunning_) return false;
+        if (!initAfterUninit_) {
+            initAfterUninit_ = DeferredInit{args, callback};
+            return true;
+        }
+    }
+    // The init that waits keeps its callback; only the new caller hears.
+    if (callback)
+        callback(CsdkChatCode::CODE_OPERATION_TOO_FREQUENTLY, "no need to repeat initialization");
+    return true;
+}
+
 void CsdkChat::Init(const CsdkChatInitArgs& args, OnInit callback) {
+    // Answering "already initialized" now would be untrue once the uninit has dropped the
+    // modules.
+    if (DeferInitDuringUninit(args, callback)) return;
     // After a start-up that ended on a final code the SDK is not really started: this init
     // runs the start-up again rather than answer a success that did not happen.
     if (_isInit.load() && !_userHolder->FinalStartUpFailure()) {
@@ -387,6 +405,10 @@ void CsdkChat::OnLifecycleApplicationQuit() {
 }
 
 void CsdkChat::Uninit(OnUninit callback) {
+    {
+        MutexLock lock(mutex_);
+        uninitRunning_ = true;
+    }
     _inInitLock.store(0);
     auto service = CsdkChatConnService::Instance();
     service->UnInit();
@@ -424,6 +446,13 @@ void CsdkChat::FinishUninit(CsdkChatCode code, const std::string& text, const On
     _nowInitStatus.store(CsdkChatInitStatus::Default);
     if (callback) callback(code, text);
     if (auto loom = runtime::VSLoom::Instance()) loom->Dispose();
+    std::optional<DeferredInit> deferred;
+    {
+        MutexLock lock(mutex_);
+        uninitRunning_ = false;
+        deferred = std::exchange(initAfterUninit_, std::nullopt);
+    }
+    if (deferred) Init(deferred->args, deferred->callback);
 }
 
 }  // namespace vorn::chat

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -118,6 +119,14 @@ private:
     std::shared_ptr<const Modules> ModulesNow() const;
     // The uninit's second half, on the main thread.
     void FinishUninit(CsdkChatCode code, const std::string& text, const OnUninit& callback);
+    // An init while an uninit is still on its way waits for its end; true when it was kept
+    // (or answered, when another one waits already).
+    bool DeferInitDuringUninit(const CsdkChatInitArgs& args, const OnInit& callback);
+
+    struct DeferredInit {
+        CsdkChatInitArgs args;
+        OnInit callback;
+    };
 
     std::atomic<int32_t> _inAppQuit{0};
     std::atomic<bool> _isInit{false};
@@ -135,6 +144,8 @@ private:
     std::shared_ptr<const Modules> modules_ GUARDED_BY(mutex_);
     CsdkChatSystemKickOff ONCsdkChatSystemKickOff GUARDED_BY(mutex_);
     std::shared_ptr<CsdkVoicePrototype> _agency GUARDED_BY(mutex_);
+    bool uninitRunning_ GUARDED_BY(mutex_) = false;
+    std::optional<DeferredInit> initAfterUninit_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::chat

@@ -15,6 +15,10 @@ namespace {
 
 struct SdkLifecycleTest : SdkFixture {};
 
+std::string Code(CsdkChatCode code) {
+    return std::to_string(static_cast<int>(code));
+}
+
 }  // namespace
 
 TEST_F(SdkLifecycleTest, ASignOutStillAnswersOnceWhenTheFacadeIsDisposedBeforeItCompletes) {
@@ -53,6 +57,24 @@ TEST_F(SdkLifecycleTest,
     // With the service in reach, Init runs the start-up again and what it answers is true.
     EXPECT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
     EXPECT_TRUE(CsdkChatConnService::Instance()->IsInit());
+    EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
+    EXPECT_TRUE(WaitOnline());
+}
+
+TEST_F(SdkLifecycleTest, AnInitInTheSameFrameAsAnUninitWaitsForItAndThenInitialises) {
+    ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    Answers<std::string> heard;
+    Compat()->Uninit(CsdkChat::OnUninit(
+        [&](const CsdkChatCode& c, const std::string&) { heard.Add("uninit " + Code(c)); }));
+    Compat()->Init(Args(), CsdkChat::OnInit([&](const CsdkChatCode& c, const std::string&) {
+                       heard.Add("init " + Code(c));
+                   }));
+    ASSERT_TRUE(Pump([&] { return heard.Count() >= 2; }));
+    engine.RunFrames(3);
+    EXPECT_EQ(heard.All(), (std::vector<std::string>{"uninit 2000", "init 2000"}));
+    // What the init answered is true: the SDK is initialised, has its modules and signs in.
+    EXPECT_TRUE(Compat()->IsInit());
+    ASSERT_NE(Compat()->User(), nullptr);
     EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
     EXPECT_TRUE(WaitOnline());
 }
