@@ -69,6 +69,17 @@ public:
         _onCsdkSignUp.Fire(request, code, std::move(msg));
     }
 
+    // The same answers at once on the main thread (queued from any other): for an answer
+    // that must reach the game before the slots are cleaned, as at uninit.
+    static void AnswerSingeUpNow(const SignUpSlot::Ticket& request, CsdkChatCode code,
+                                 std::string msg) {
+        _onCsdkSignUp.Invoke(request, code, std::move(msg));
+    }
+    static void AnswerSingeUpByTokenNow(const AuthTokenSlot::Ticket& request, CsdkChatCode code,
+                                        std::string msg) {
+        _onCsdkSignUpByToken.Invoke(request, code, std::move(msg), "", "");
+    }
+
     static AuthTokenSlot::Ticket BindRequestAuthCode(OnRequestAuthToken callback) {
         return _onRequestAuthToken.Bind(std::move(callback));
     }

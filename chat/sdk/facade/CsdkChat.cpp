@@ -414,7 +414,11 @@ void CsdkChat::Uninit(OnUninit callback) {
     service->UnInit();
     _userHolder->StopStartUpRetries();
     _userHolder->UserRelease();
+    // A login parked for the start-up goes too, and a sign-in still on its way hears now: its
+    // module and the slots go with this uninit.
+    service->ClearPendingLogins();
     auto user = User();
+    if (user) user->AnswerSignInInFlight();
     std::weak_ptr<CsdkChat> weak = std::static_pointer_cast<CsdkChat>(Instance());
     auto finish = [weak, callback](CsdkChatCode code, std::string text) {
         // The quit clean-up destroys engine objects: it runs on the main thread.

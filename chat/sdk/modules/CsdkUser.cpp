@@ -22,6 +22,7 @@ namespace vorn::chat {
 namespace {
 
 constexpr const char* kTooFrequent = "Operation too frequently, please wait";
+constexpr const char* kUninitialised = "Uninit before the sign-in was answered";
 
 std::string ThreadText() {
     std::ostringstream out;
@@ -466,6 +467,20 @@ std::string CsdkUser::ServerId() const {
 void CsdkUser::ServerId(std::string serverId) {
     MutexLock lock(mutex_);
     _serverId = std::move(serverId);
+}
+
+void CsdkUser::AnswerSignInInFlight() {
+    CsdkUserDelegateProxy::SignUpSlot::Ticket signUp;
+    CsdkUserDelegateProxy::AuthTokenSlot::Ticket signUpByToken;
+    {
+        MutexLock lock(mutex_);
+        signUp = signUp_;
+        signUpByToken = signUpByToken_;
+    }
+    // An answered ticket (a sign-in that ended already) answers nothing again.
+    CsdkUserDelegateProxy::AnswerSingeUpNow(signUp, CsdkChatCode::CODE_FAIL, kUninitialised);
+    CsdkUserDelegateProxy::AnswerSingeUpByTokenNow(signUpByToken, CsdkChatCode::CODE_FAIL,
+                                                   kUninitialised);
 }
 
 void CsdkUser::DropUserProfile() {

@@ -74,6 +74,10 @@ public:
 
     // The facade drops the stored profile when it recycles the SDK's resources.
     void DropUserProfile();
+    // At uninit: a sign-in not answered yet hears (2001, "Uninit before the sign-in was
+    // answered") at once, before the modules and slots go; a later answer of its
+    // authentication finds it answered.
+    void AnswerSignInInFlight();
 
     // Holder callbacks.
     void OnAuthAction(const CsdkChatCode& code, const std::string& text,

@@ -78,3 +78,30 @@ TEST_F(SdkLifecycleTest, AnInitInTheSameFrameAsAnUninitWaitsForItAndThenInitiali
     EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
     EXPECT_TRUE(WaitOnline());
 }
+
+TEST_F(SdkLifecycleTest, ASignInStillAuthenticatingWhenTheSdkIsUninitialisedHearsOnce) {
+    ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    chatd->http().SetFault("/spi/v2/auth/role/login",
+                           {chatd::ChatdFault::Kind::Delay, 0, "", 1, 1});
+    Answers<CodeText> signedUp, uninit;
+    Chat()->User()->SignUp(
+        CsdkUserLoginReq("s1", "r1"),
+        CsdkUserDelegateProxy::OnCsdkSignUp([&](const CsdkChatCode& c, const std::string& t) {
+            signedUp.Add({c, t});
+        }));
+    // The authentication request is out and held by the service.
+    ASSERT_TRUE(Pump([&] { return client->PendingCount() > 0; }));
+    Compat()->Uninit(CsdkChat::OnUninit([&](const CsdkChatCode& c, const std::string& t) {
+        uninit.Add({c, t});
+    }));
+    ASSERT_TRUE(Pump([&] { return signedUp.Count() > 0 && uninit.Count() > 0; }));
+    EXPECT_EQ(signedUp.Last().code, CsdkChatCode::CODE_FAIL);
+    EXPECT_EQ(signedUp.Last().text, "Uninit before the sign-in was answered");
+    EXPECT_TRUE(signedUp.AllOn(mainThread));
+    // The late authentication answer reaches no one and starts nothing.
+    ASSERT_TRUE(Pump([&] { return client->PendingCount() == 0; }));
+    engine.RunFrames(3);
+    EXPECT_EQ(signedUp.Count(), 1u);
+    EXPECT_FALSE(Chat()->UserHolder()->IsLogin());
+    EXPECT_FALSE(CsdkDataService::Instance()->IsStarted());
+}
