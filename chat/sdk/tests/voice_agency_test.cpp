@@ -424,6 +424,23 @@ TEST_F(VoiceAgencyTest, StreamingRecognition) {
     EXPECT_EQ(streamed[0].msg, "OnStreamingRecisRunning error : 32786");
 }
 
+TEST_F(VoiceAgencyTest, CancellingAStreamingRecordingAnswersItsStartOnce) {
+    LogIn();
+    std::vector<Answer> streamed;
+    agency->StartRecordingWithStreamingRecognition(
+        Path("a.wav"), Conversation(),
+        [&](int code, CsdkConversationHandle c, std::string msg, std::string text) {
+            streamed.push_back({code, c, msg, "", "", text});
+        },
+        English(SystemLanguage::English));
+    agency->OnCancelRecording();
+    for (int i = 0; i < 3; ++i) Frame(1);
+    ASSERT_EQ(streamed.size(), 1u);
+    EXPECT_EQ(streamed[0].code, -99);
+    EXPECT_EQ(streamed[0].msg, "recording cancelled before the answer came");
+    EXPECT_EQ(streamed[0].text, "");
+}
+
 TEST_F(VoiceAgencyTest, PollHelperFollowsFocusAndQuit) {
     LogIn();
     auto helper = agency->pollHelper();

@@ -26,6 +26,7 @@ constexpr int kSucceed = static_cast<int>(CsdkChatCode::CODE_SUCCEED);
 constexpr int kFail = static_cast<int>(CsdkChatCode::CODE_FAIL);
 constexpr int kError = static_cast<int>(CsdkChatCode::CODE_ERROR);
 constexpr const char* kUninitialised = "voice uninitialised before the answer came";
+constexpr const char* kCancelled = "recording cancelled before the answer came";
 constexpr int kTooShort = static_cast<int>(CsdkChatCode::CODE_VOICE_TOO_SHORT);
 
 VoiceSdk& Vendor() {
@@ -321,7 +322,10 @@ void CsdkVoiceGMEAgency::OnCancelRecording() {
     const int ret = Vendor().Ptt().CancelRecording();
     if (ret == VoiceCode::Ok) {
         recording_ = RecordingKind::None;
-        streaming_.reset();
+        // A streaming start still waiting for its first report will not get one.
+        if (auto streaming = std::exchange(streaming_, std::nullopt))
+            P::NotifyStartRecordingRecognitionStreaming(streaming->get(), nullptr, kError,
+                                                        kCancelled, "");
         return;
     }
     LogHelper::LogError([ret] { return std::to_string(ret); });
