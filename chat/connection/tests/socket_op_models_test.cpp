@@ -228,6 +228,44 @@ TEST_F(SocketOpModelsTest, AnAcceptedApplicationRefreshesBeforeTheCallbackAndEmp
     EXPECT_EQ(notes, (Notes{"delete-msg 2000  ", "refresh 2000"})) << "the slot reports to nobody";
 }
 
+TEST_F(SocketOpModelsTest, EachAcceptAnswersTheCallbackItWasMadeWithOnce) {
+    auto& slot = CsdkFriendDelegateProxy::ONAcceptAddFriendOp;
+    auto callback = [this](const std::string& who) {
+        return CsdkFriendDelegateProxy::AcceptAddFriendOp(
+            [this, who](const CsdkChatCode& c, const std::string&) { Note(who + " " + Code(c)); });
+    };
+    // A is refused; the game sets B for its next accept, which succeeds.
+    slot.Set(callback("A"));
+    std::make_shared<AcceptAddFriendOpModel>()->OnVImMsg()(Reply(25, 1, JsonReply(3004, "gone")),
+                                                           PostBack());
+    Pump();
+    slot.Set(callback("B"));
+    std::make_shared<AcceptAddFriendOpModel>()->OnVImMsg()(Reply(25, 2, JsonReply(2000, "ok")),
+                                                           PostBack());
+    Pump();
+    EXPECT_EQ(notes, (Notes{"A 3004", "B 2000"}));
+    EXPECT_TRUE(slot.IsEmpty());
+
+    // Two accepts made with one callback that stays set after a refusal each hear their own.
+    notes.clear();
+    slot.Set(callback("C"));
+    auto refused = std::make_shared<AcceptAddFriendOpModel>();
+    auto accepted = std::make_shared<AcceptAddFriendOpModel>();
+    refused->OnVImMsg()(Reply(25, 3, JsonReply(3004, "gone")), PostBack());
+    accepted->OnVImMsg()(Reply(25, 4, JsonReply(2000, "ok")), PostBack());
+    Pump();
+    EXPECT_EQ(notes, (Notes{"C 3004", "C 2000"}));
+
+    // A request made before the slots were cleaned (uninit, quit) answers no one.
+    notes.clear();
+    slot.Set(callback("D"));
+    auto late = std::make_shared<AcceptAddFriendOpModel>();
+    CsdkFriendDelegateProxy::CleanDelegate();
+    late->OnVImMsg()(Reply(25, 5, JsonReply(3004, "gone")), PostBack());
+    Pump();
+    EXPECT_TRUE(notes.empty());
+}
+
 TEST_F(SocketOpModelsTest, GroupRepliesRaiseTheirEventsOnTheReceiveThread) {
     Listen(VCEventKeys::CsdkChatConnectOp_OpGroupJoinReply,
            Delegate<CsdkChatCode, std::shared_ptr<CsdkChatGroupIntoResp>, std::string>(

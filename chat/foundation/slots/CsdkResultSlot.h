@@ -75,6 +75,12 @@ public:
             if (w.serial == serial_) return TicketLocked(w.answered);
         return TicketLocked(std::make_shared<std::atomic<bool>>(false));
     }
+    // The same for a request answered once on its own, however many requests take the
+    // callback the slot holds (a slot that stays set after some results).
+    Ticket CaptureOwn() const {
+        vorn::MutexLock lock(mutex_);
+        return TicketLocked(std::make_shared<std::atomic<bool>>(false));
+    }
     Callback Get() const {
         vorn::MutexLock lock(mutex_);
         return current_;
@@ -98,7 +104,7 @@ public:
     // Queues the call of the request's own callback. On a slot emptied after firing, a
     // request is answered once and leaves the waiting requests.
     void Fire(const Ticket& ticket, Args... args) {
-        if (!TakeTicket(ticket)) return;
+        if (!TakeTicket(ticket, false)) return;
         Deliver(ticket.callback_, ticket.epoch_, std::move(args)...);
     }
 
@@ -109,7 +115,13 @@ public:
         Call(std::move(callback), epoch, std::move(args)...);
     }
     void Invoke(const Ticket& ticket, Args... args) {
-        if (!TakeTicket(ticket)) return;
+        if (!TakeTicket(ticket, false)) return;
+        Call(ticket.callback_, ticket.epoch_, std::move(args)...);
+    }
+    // The same for a result after which the slot stays set for another try: the request is
+    // answered once and leaves the waiting requests, but the slot keeps what it holds.
+    void InvokeKeeping(const Ticket& ticket, Args... args) {
+        if (!TakeTicket(ticket, true)) return;
         Call(ticket.callback_, ticket.epoch_, std::move(args)...);
     }
 
@@ -157,7 +169,7 @@ private:
         serial_ = waiting_.empty() ? serial_ : waiting_.back().serial;
     }
 
-    bool TakeTicket(const Ticket& ticket) {
+    bool TakeTicket(const Ticket& ticket, bool keepHeld) {
         if (!ticket.answered_) return false;  // a ticket no slot made
         if (emptyAfterFiring_ && ticket.answered_->exchange(true)) return false;
         vorn::MutexLock lock(mutex_);
@@ -167,7 +179,7 @@ private:
             waiting_.erase(it);
             break;
         }
-        if (serial_ == ticket.serial_) RefreshCurrentLocked();
+        if (!keepHeld && serial_ == ticket.serial_) RefreshCurrentLocked();
         return true;
     }
 
@@ -187,6 +199,7 @@ private:
     void Call(Callback callback, uint64_t epoch, Args... args) {
         if (!callback) return;
         if (CsdkSlotDelivery::OnMainThread()) {
+            if (!StillValid(epoch)) return;  // cleaned since the request was made
             callback(args...);
             return;
         }
