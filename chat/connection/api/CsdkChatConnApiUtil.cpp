@@ -79,6 +79,13 @@ bool HasV2Base(const Message& request) {
     return field && field->name() == "base" && field->message_type() == V2Request::descriptor();
 }
 
+// A reply's code is a 32-bit value: a wider one must not be cut down to another code
+// (4294969296 is no 2000).
+bool IsReplyCode(const CsdkObject& code) {
+    return code.is_number_integer() && code >= std::numeric_limits<int32_t>::min() &&
+           code <= std::numeric_limits<int32_t>::max();
+}
+
 std::string ThreadText() {
     std::ostringstream os;
     os << std::this_thread::get_id();
@@ -589,6 +596,11 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RestResponseObjParse(
         if (!envelope.is_object() || !envelope.contains("code") ||
             !envelope["code"].is_number_integer())
             throw CsdkJsonError("not a reply envelope with a code");
+        if (!IsReplyCode(envelope["code"])) {
+            parsed.msg = "resp code out of range: " + respBody;
+            Debug::LogWarning(parsed.msg);
+            return parsed;
+        }
         parsed.code = CsdkChatCodeTool::GetEnum(envelope["code"].get<int32_t>());
         if (auto msg = envelope.find("msg"); msg != envelope.end() && msg->is_string())
             parsed.msg = msg->get<std::string>();
@@ -625,9 +637,7 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RespDataParse(const std::st
         parsed.msg = "resp not contain: {code} resp: " + json;
         return parsed;
     }
-    // A wider code must not be cut down to another one (4294969296 is no 2000).
-    if (!code->is_number_integer() || *code < std::numeric_limits<int32_t>::min() ||
-        *code > std::numeric_limits<int32_t>::max()) {
+    if (!IsReplyCode(*code)) {
         parsed.data = object;
         parsed.msg = "resp code out of range: " + json;
         return parsed;

@@ -107,6 +107,9 @@ TEST(JsonBodyHelpersTest, ReplyEnvelopesParseToTheirCodesAndTexts) {
         {301, R"({"code":4006,"msg":"exists"})", std::nullopt,
          CsdkChatCode::CODE_GROUP_CREATE_EXISTS, "exists"},
         {200, "not json", std::nullopt, CsdkChatCode::CODE_ERROR, "resp parse mark [ m ] err: "},
+        // 2^32 + 2000 is no 2000, here as in the body helper.
+        {200, R"({"code":4294969296,"data":{"n":2}})", std::nullopt, CsdkChatCode::CODE_ERROR,
+         R"(resp code out of range: {"code":4294969296,"data":{"n":2}})"},
         {502, "upstream", std::nullopt, CsdkChatCode::CODE_HTTP_ERROR,
          "fail code BadGateway body upstream"},
         {400, "", std::string("why"), CsdkChatCode::CODE_HTTP_ERROR, "fail code BadRequest\nwhy"},
