@@ -276,6 +276,7 @@ void CsdkChatConnService::ApplyProductConfig(
     CsdkChatSettingMrg::SetCsdkChatSetting(std::make_shared<CsdkChatSetting>());
     CsdkConnTool::InitDifferenceValue(resp.time());
 
+    if (auto connect = ConnectMrg()) connect->ProductId(config.ProductId());
     auto managers = CsdkChatConnManagers::Create(sharedConfig);
     std::shared_ptr<const CsdkChatConnManagers> previous;
     {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/socket/CsdkConnTool.h"
 #include "chat/connection/tests/ConnectionFixture.h"
 #include "chat/foundation/events/VCEventCenter.h"
@@ -52,6 +53,7 @@ TEST_F(ProductConfigTest, InitLearnsTheNodeCompressionChannelsAndClockOffset) {
     EXPECT_EQ(answer.code, CsdkChatCode::CODE_SUCCEED) << answer.msg;
     EXPECT_TRUE(Service()->IsInit());
     ASSERT_TRUE(Service()->Managers());
+    EXPECT_EQ(Service()->ConnectMrg()->ProductId(), chatd->state().product().id);
 
     auto config = Config();
     EXPECT_EQ(config->FirstTcpServerDomain(), "127.0.0.1");
