@@ -128,23 +128,18 @@ public:
         if (!writing_) WriteNext();
     }
 
+    // The caller's half of a disconnect, on any thread: when it returns the client counts as
+    // disconnected, every completion of the connection is ignored and the event is raised.
+    // The socket itself is closed on the I/O thread, without waiting for it.
     void Disconnect() {
-        ++generation_;
-        std::error_code ec;
-        const bool hadSocket = socket_.has_value();
-        if (socket_) {
-            if (connected_.load()) socket_->shutdown(tcp::socket::shutdown_both, ec);
-            ec.clear();
-            socket_->close(ec);
-            socket_.reset();
+        {
+            MutexLock lock(mutex_);
+            ++generation_;
+            connected_.store(false);
             hasSocket_.store(false);
         }
-        StopPending();
-        connected_.store(false);
-        const std::string key = KeyID();
-        if (hadSocket && ec) Raise(onSocketError, key, AsyncTcpError{ec, "can not close socket"});
-        Raise(onSocketDisconnect, key, "disconnect tcp://" + Target());
-        socketObject_ = false;
+        Raise(onSocketDisconnect, KeyID(), "disconnect tcp://" + Target());
+        Run([self = shared_from_this()] { self->CloseDisconnected(); });
     }
 
     // --- state read anywhere ---------------------------------------------------------------
@@ -281,6 +276,17 @@ private:
         connecting_ = false;
     }
 
+    // The I/O thread's half of a disconnect.
+    void CloseDisconnected() {
+        std::error_code ec;
+        if (socket_ && socketUsed_) socket_->shutdown(tcp::socket::shutdown_both, ec);
+        ec.clear();
+        if (socket_) socket_->close(ec);
+        CloseQuietly();
+        socketObject_ = false;
+        if (ec) Raise(onSocketError, KeyID(), AsyncTcpError{ec, "can not close socket"});
+    }
+
     // Closes without raising anything (a new socket replaces it, or the client ends).
     void CloseQuietly() {
         ++generation_;
@@ -371,7 +377,11 @@ private:
         }
         connecting_ = false;
         socketUsed_ = true;
-        connected_.store(true);
+        {
+            MutexLock lock(mutex_);
+            if (gen != generation_) return;  // disconnected from another thread meanwhile
+            connected_.store(true);
+        }
         ArmReceive(gen);
         try {
             onSocketConnect.Raise(KeyID(), "connect tcp://" + Target());
@@ -459,7 +469,8 @@ private:
     asio::steady_timer retryTimer_;
     asio::steady_timer connectTimer_;
     std::optional<tcp::socket> socket_;
-    uint64_t generation_ = 0;
+    // Counts connections; changed on the I/O thread and by Disconnect on the caller's.
+    std::atomic<uint64_t> generation_{0};
     bool socketObject_ = false;  // made by a connect, dropped by Disconnect
     bool connecting_ = false;
     bool socketUsed_ = false;
@@ -550,7 +561,7 @@ void AsyncTCPClient::Send(const uint8_t* msg, int msgLength) {
 }
 
 bool AsyncTCPClient::Disconnect() {
-    impl_->Run([impl = impl_.get()] { impl->Disconnect(); });
+    impl_->Disconnect();
     return true;
 }
 

@@ -31,11 +31,12 @@ struct AsyncTcpClientSettings {
 // 65350 bytes each, in stream order) go to OnBinaryDataAvailable. It knows nothing of frames.
 //
 // Threads: each client has one I/O thread that owns the socket and does all socket work and
-// raises every event. Calls from other threads are posted to it and never waited on (only
-// InitSocket, which answers, waits for its turn); on the I/O thread itself they run inline,
-// so handlers may send and disconnect. The connected flag is atomic. Completions that belong
-// to an earlier connection are ignored. Nothing is thrown to callers: failures are events
-// carrying the transport's error code.
+// raises every event but the disconnect. Calls from other threads are posted to it and never
+// waited on (only InitSocket, which answers, waits for its turn); on the I/O thread itself
+// they run inline, so handlers may send and disconnect. Disconnect clears the connected flag
+// (atomic) and raises its event on the calling thread before it returns; the socket is closed
+// on the I/O thread after. Completions that belong to an earlier connection are ignored.
+// Nothing is thrown to callers: failures are events carrying the transport's error code.
 class AsyncTCPClient {
 public:
     static constexpr int32_t ConnectTimeoutSecond = 60;
@@ -68,7 +69,8 @@ public:
     void Send(std::string_view msg);
     // The first msgLength bytes as UTF-8 text, sent as above.
     void Send(const uint8_t* msg, int msgLength);
-    // Closes the connection; raises OnSocketDisconnect also when there was none.
+    // Closes the connection: not connected and OnSocketDisconnect raised (also when there was
+    // no connection) by the time it returns.
     bool Disconnect();
     // Waits the idle time on the calling thread while not connected.
     void DoSomething();
@@ -89,8 +91,9 @@ private:
     std::shared_ptr<Impl> impl_;
 
 public:
-    // Events, raised on the I/O thread: (key id, error) or (key id, text); the chunk of
-    // received bytes; nothing for the end of each receive.
+    // Events, raised on the I/O thread (OnSocketDisconnect on the thread that disconnects):
+    // (key id, error) or (key id, text); the chunk of received bytes; nothing for the end of
+    // each receive.
     TcpEvent<std::string, AsyncTcpError>& OnSocketError;
     TcpEvent<std::string, std::string>& OnSocketConnecting;
     TcpEvent<std::string, std::string>& OnSocketConnect;

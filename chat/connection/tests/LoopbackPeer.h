@@ -61,6 +61,8 @@ public:
     // For WaitFor's predicate, which runs under the peer's lock.
     size_t ReceivedSizeLocked() const { return received_.size(); }
     size_t AcceptedLocked() const { return accepted_; }
+    // Connections whose reading ended (closed by the client or by CloseNewest).
+    size_t EndedLocked() const { return ended_; }
     std::vector<uint8_t> Received() {
         std::lock_guard lock(mutex_);
         return received_;
@@ -89,7 +91,14 @@ private:
     }
     void Read(const std::shared_ptr<Connection>& c) {
         c->socket.async_read_some(asio::buffer(c->buffer), [this, c](std::error_code ec, size_t n) {
-            if (ec) return;
+            if (ec) {
+                {
+                    std::lock_guard lock(mutex_);
+                    ++ended_;
+                }
+                changed_.notify_all();
+                return;
+            }
             {
                 std::lock_guard lock(mutex_);
                 received_.insert(received_.end(), c->buffer.begin(), c->buffer.begin() + n);
@@ -115,6 +124,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t accepted_ = 0;
+    size_t ended_ = 0;
     std::vector<uint8_t> received_;
 };
 

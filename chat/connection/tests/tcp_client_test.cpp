@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -225,6 +227,48 @@ TEST(AsyncTCPClientTest, RetriesARefusedConnectUntilDisconnected) {
     EXPECT_FALSE(client.ISInitAndConnect());
 }
 
+TEST(AsyncTCPClientTest, DisconnectHasDisconnectedWhenItReturns) {
+    LoopbackPeer peer;
+    Recorder r;
+    // The I/O thread is kept in a handler of the received chunk while this thread disconnects;
+    // the handler goes on at the latest when the test ends, before the client does.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    struct Release {
+        std::promise<void>& promise;
+        std::once_flag once;
+        void Now() {
+            std::call_once(once, [this] { promise.set_value(); });
+        }
+        ~Release() { Now(); }
+    };
+    AsyncTCPClient client("127.0.0.1", peer.Port(), true, false, Quick());
+    Release releaseAtEnd{release, {}};
+    r.Attach(client);
+    client.OnBinaryDataAvailable.Add([&](const std::vector<uint8_t>&) {
+        if (!first.exchange(false)) return;
+        entered.set_value();
+        released.wait();
+    });
+    const std::string target = "tcp://127.0.0.1:" + std::to_string(peer.Port());
+    client.Connect();
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.AcceptedLocked() == 1; }));
+    ASSERT_TRUE(r.WaitFor(Recorder::Has("connect " + target)));
+    peer.Send({1});
+    ASSERT_EQ(entered.get_future().wait_for(20s), std::future_status::ready);
+
+    EXPECT_TRUE(client.Disconnect());
+    EXPECT_FALSE(client.ISInitAndConnect());
+    EXPECT_EQ(r.Count("disconnect " + target), 1u);
+    releaseAtEnd.Now();
+    // The socket goes on the I/O thread: the peer reads the end of the stream.
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.EndedLocked() == 1; }));
+    EXPECT_FALSE(client.ISInitAndConnect());
+    EXPECT_EQ(r.Count("disconnect " + target), 1u);
+}
+
 TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
     Recorder r;
     AsyncTCPClient idle("", 0, true, false, Quick());
@@ -235,9 +279,11 @@ TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
     idle.Send(std::vector<uint8_t>{1});
     EXPECT_TRUE(idle.Disconnect());
     EXPECT_TRUE(idle.Disconnect());
-    ASSERT_TRUE(r.WaitFor(Recorder::Has("disconnect tcp://127.0.0.1:0", 2)));
-    EXPECT_EQ(r.Events(), (std::vector<std::string>{"send error", "disconnect tcp://127.0.0.1:0",
-                                                    "disconnect tcp://127.0.0.1:0"}));
+    // The disconnects are raised on this thread before they return, the send's failure on
+    // the I/O thread.
+    EXPECT_EQ(r.Count("disconnect tcp://127.0.0.1:0"), 2u);
+    ASSERT_TRUE(r.WaitFor(Recorder::Has("send error")));
+    EXPECT_EQ(r.Events().size(), 3u);
     idle.Send(std::vector<uint8_t>{2});
     ASSERT_TRUE(r.WaitFor(Recorder::Has("send error", 2)));
     EXPECT_EQ(r.Events().size(), 4u);
