@@ -465,7 +465,7 @@ void CsdkUserHolder::OnLoginAnswer(bool first, uint64_t login, CsdkChatCode code
         Call(authActions_, code, text, profile);
         return;
     }
-    ReAuthByOao(code, 0);
+    ReAuthByOao(code, 0, login);
 }
 
 void CsdkUserHolder::LoginAuthSuccess(bool first, const Profile& profile) {

@@ -176,7 +176,9 @@ private:
 
     void CutRealtimeAuthSuccess();
     void OnRealtimeConnFail(CsdkChatCode code, int32_t seq, const std::string& text);
-    void ReAuthByOao(CsdkChatCode code, int32_t seq);
+    // Schedules the re-authentication of the login counted `login`; one released meanwhile
+    // cancels it.
+    void ReAuthByOao(CsdkChatCode code, int32_t seq, uint64_t login);
     void OnReAuthAction(uint64_t login);
     void ReconnectRealtimeConn();
     void OnOaoAction(uint64_t login);

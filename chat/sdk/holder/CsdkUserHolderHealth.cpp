@@ -91,19 +91,22 @@ void CsdkUserHolder::OnRealtimeConnFail(CsdkChatCode code, int32_t seq, const st
         return;
     }
     if (code == CsdkChatCode::CODE_AUTH_NOT_PASS) {
+        // Counted before the kick-off, which may release the login on the worker before the
+        // re-authentication is scheduled: that one then finds the login gone.
+        const uint64_t login = loginGeneration_.load();
         SendKickOff(CsdkChatCode::CODE_KICKOFF_BY_REMOTE,
                     "kickoff by realtime conn code " + CodeText(code) + " at: " + LocalTime());
-        return ReAuthByOao(code, seq);
+        return ReAuthByOao(code, seq, login);
     }
     if (code == CsdkChatCode::CODE_ERROR)
         return CutMustOutFail(CsdkChatCode::CODE_ERROR, "by conn error " + LocalTime());
-    if (value > 2000) return ReAuthByOao(code, seq);
+    if (value > 2000) return ReAuthByOao(code, seq, loginGeneration_.load());
     if (code == CsdkChatCode::CODE_REALTIME_RECEIVE_ERROR)
         LogHelper::LogWarning([&] { return "[Csdk UserHolder] REALTIME_RECEIVE_ERROR: " + text; });
     ReconnectRealtimeConn();
 }
 
-void CsdkUserHolder::ReAuthByOao(CsdkChatCode code, int32_t seq) {
+void CsdkUserHolder::ReAuthByOao(CsdkChatCode code, int32_t seq, uint64_t login) {
     LogHelper::Log([&] {
         return "code " + CodeText(code) + " seq " + std::to_string(seq) + "[t:" + LocalTime() + "]";
     });
@@ -111,7 +114,6 @@ void CsdkUserHolder::ReAuthByOao(CsdkChatCode code, int32_t seq) {
     auto tick = Tick();
     if (!tick) return;
     tick->OaoCancel();
-    const uint64_t login = loginGeneration_.load();
     std::weak_ptr<CsdkUserHolder> weak = weak_from_this();
     tick->PushOaoTask(
         [weak, login] {
