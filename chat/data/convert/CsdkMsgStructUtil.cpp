@@ -164,7 +164,9 @@ std::shared_ptr<CsdkMsgStruct> CsdkMsgStructUtil::GenMsgStruct(
 bool CsdkMsgStructUtil::IsMsgSelfSend(CsdkMsgStruct& msg, const std::string& localUserMark) {
     if (!msg.fromUser || localUserMark.empty()) return false;
     if (msg.fromUser->ChatUserMark() != localUserMark) return false;
-    msg.IsSelfMsg = true;
+    // Dispatch marks a message before it hands it out; the store asks again on the worker while
+    // the game may be reading the same message on the main thread, so a mark is written once.
+    if (!msg.IsSelfMsg) msg.IsSelfMsg = true;
     return true;
 }
 

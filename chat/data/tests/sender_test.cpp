@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
@@ -196,6 +197,20 @@ TEST_F(SenderTest, OwnershipAndConversationOfAReceivedMessage) {
     }
     CsdkMsgStruct anonymous;
     EXPECT_FALSE(CsdkMsgStructUtil::IsMsgSelfSend(anonymous, "9.r500"));
+
+    // Asked again for a message already marked (the store, on the worker, while the game reads
+    // the batch on the main thread): the message is only read, so the thread sanitizer sees no
+    // write racing with the reader.
+    CsdkMsgStruct own;
+    own.fromUser = std::make_shared<CsdkCharUserBaseInfo>();
+    own.fromUser->serverId = "9";
+    own.fromUser->roleId = "r500";
+    ASSERT_TRUE(CsdkMsgStructUtil::IsMsgSelfSend(own, "9.r500"));
+    bool seenByReader = false;
+    std::thread reader([&] { seenByReader = own.IsSelfMsg; });
+    EXPECT_TRUE(CsdkMsgStructUtil::IsMsgSelfSend(own, "9.r500"));
+    reader.join();
+    EXPECT_TRUE(seenByReader);
 
     auto system = Msg("s", 1);
     system->sessionType = 2;
