@@ -1,19 +1,85 @@
+include(GNUInstallDirs)
+# The installed headers keep the paths the sources include them by ("engine/core/Result.h"),
+# below a folder of their own.
+set(VORN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
+set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
+
 # One library per folder: every .cpp below the folder except its tests/, testing/ and fuzz/
-# belongs to it, so adding a source file needs no edit here.
+# belongs to it, so adding a source file needs no edit here. SKIP names parts of the folder
+# (a subfolder, or a file's path without its suffix) that this build leaves out.
 function(vorn_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SKIP" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|testing|fuzz)/")
-  if(NOT sources)
+  vorn_library_files(sources ${ARG_SKIP})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
     # Headers only so far.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    return()
+    set(scope INTERFACE)
   endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_include_directories(${name} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  vorn_library_files(headers ${ARG_SKIP})
+  vorn_install(${name} HEADERS ${headers})
+endfunction()
+
+# Drops from the list the files of tests, test helpers, fuzz harnesses and skipped parts
+# (by their paths in the folder, so the folders above it may be named anything).
+function(vorn_library_files list)
+  set(kept)
+  foreach(file IN LISTS ${list})
+    file(RELATIVE_PATH path ${CMAKE_CURRENT_SOURCE_DIR} ${file})
+    if(path MATCHES "(^|/)(tests|testing|fuzz)/")
+      continue()
+    endif()
+    set(skipped FALSE)
+    foreach(skip IN LISTS ARGN)
+      if(path MATCHES "^${skip}[/.]")
+        set(skipped TRUE)
+      endif()
+    endforeach()
+    if(NOT skipped)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${list} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Installs a library as vorn::<name without "vorn_"> with its headers: HEADERS at their paths
+# in the source tree, GENERATED_HEADERS at theirs below the folder's build folder. Its include
+# folder in the installed tree is the root of both.
+function(vorn_install name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;GENERATED_HEADERS" ${ARGN})
+  target_include_directories(${name} INTERFACE $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
+  string(REGEX REPLACE "^vorn_" "" exportName ${name})
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${exportName})
+  # A program linking an installed library of a sanitizer build needs the sanitizer's runtime.
+  target_link_options(${name} INTERFACE "$<INSTALL_INTERFACE:${VORN_SANITIZER_LINK_OPTIONS}>")
+  install(TARGETS ${name} EXPORT vornTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    # The build folder's archives are thin (they name its object files); the installed one
+    # holds the objects themselves.
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DAR=${CMAKE_AR}\"
+                    \"-DTHIN=$<TARGET_FILE:${name}>\"
+                    \"-DOUT=${installed}/$<TARGET_FILE_NAME:${name}>\"
+                    -P \"${PROJECT_SOURCE_DIR}/cmake/FullArchive.cmake\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
+  vorn_install_headers(${PROJECT_SOURCE_DIR} ${ARG_HEADERS})
+  vorn_install_headers(${CMAKE_CURRENT_BINARY_DIR} ${ARG_GENERATED_HEADERS})
+endfunction()
+
+function(vorn_install_headers root)
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH path ${root} ${header})
+    get_filename_component(folder ${path} DIRECTORY)
+    install(FILES ${header} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/${folder})
+  endforeach()
 endfunction()
 
 # A program of the ThreadSanitizer build carries the build's report options.

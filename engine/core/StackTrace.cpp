@@ -1,19 +1,24 @@
 #include "engine/core/StackTrace.h"
 
 #include <dlfcn.h>
-#include <dwarf.h>
-#include <elfutils/libdw.h>
-#include <elfutils/libdwfl.h>
 #include <execinfo.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "engine/core/Debug.h"
+
+#if VORN_STACK_SOURCE_LINES
+#include <dwarf.h>
+#include <elfutils/libdw.h>
+#include <elfutils/libdwfl.h>
+#include <unistd.h>
+
 #include "engine/core/ThreadSafety.h"
+#endif
 
 namespace vorn::engine {
 namespace {
+#if VORN_STACK_SOURCE_LINES
 
 // The process's modules as libdw reads them, made on first use and again when a module
 // loaded later is asked for. libdw's session is not thread-safe: one lock for all use.
@@ -101,10 +106,14 @@ private:
     Dwfl* dwfl_ GUARDED_BY(mutex_) = nullptr;
 };
 
-Symbolizer& TheSymbolizer() {
+void Describe(uintptr_t address, StackFrame& frame) {
     static auto* symbolizer = new Symbolizer();  // outlives static destructors that still log
-    return *symbolizer;
+    symbolizer->Describe(address, frame);
 }
+#else
+// Built without libdw: a frame keeps what the dynamic symbol table says.
+void Describe(uintptr_t, StackFrame&) {}
+#endif
 
 }  // namespace
 
@@ -121,7 +130,7 @@ std::vector<StackFrame> StackTrace::Capture(int maxFrames) {
             reinterpret_cast<uintptr_t>(addresses[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
         f.function = info.dli_sname ? Debug::Demangle(info.dli_sname) : "?";
         // A return address points past the call: one byte back lies inside the calling line.
-        TheSymbolizer().Describe(reinterpret_cast<uintptr_t>(addresses[i]) - 1, f);
+        Describe(reinterpret_cast<uintptr_t>(addresses[i]) - 1, f);
         frames.push_back(std::move(f));
     }
     return frames;

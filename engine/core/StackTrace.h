@@ -17,7 +17,8 @@ struct StackFrame {
 };
 
 // The stack with file information, as the platform's stack trace gives it. The source lines
-// come from the modules' DWARF debug information (elfutils' libdw).
+// come from the modules' DWARF debug information (elfutils' libdw; an engine built without it
+// leaves file and line empty).
 class StackTrace {
 public:
     // Innermost first, without this call's own frames.

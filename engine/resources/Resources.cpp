@@ -8,7 +8,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Texture2D.h"
 #include "engine/core/ThreadSafety.h"
+#if VORN_UI_PICTURES
 #include "engine/render/PngFile.h"
+#endif
 
 namespace vorn::engine {
 namespace {
@@ -72,6 +74,7 @@ std::shared_ptr<void> Resources::LoadObject(std::type_index type, const std::str
 
 std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& name) {
     if (auto set = Load<Texture2D>(name)) return set;
+#if VORN_UI_PICTURES
     if (!SafeName(name)) return nullptr;
     const auto path =
         std::filesystem::path(Application::dataPath()) / "Resources" / (name + ".png");
@@ -79,6 +82,9 @@ std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& name) {
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     auto read = PngFile::Read(path.string());
     return read ? *read : nullptr;
+#else
+    return nullptr;
+#endif
 }
 
 }  // namespace vorn::engine

@@ -34,7 +34,7 @@ public:
         return std::static_pointer_cast<T>(LoadObject(typeid(T), name));
     }
     // A texture set here, else the PNG file; null when neither is there or the file is not a
-    // PNG.
+    // PNG (an engine built without its UI pictures reads no files).
     static std::shared_ptr<Texture2D> LoadTexture(const std::string& name);
 
 private:
