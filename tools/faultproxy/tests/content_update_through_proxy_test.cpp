@@ -140,10 +140,15 @@ TEST_P(ContentUpdateThroughProxyTest, ABrokenDownloadNeverLoadsAPartAndTheNextAt
         }
         proxy->SetSettings({});
     }
-    // A half-open link ends by the time-out without data: frames of 1 s on the clock. The
-    // other rows keep the clock still, so no transfer times out on a slow machine.
-    const double step = fault.during == During::StallThenHalfOpen ? 1.0 : 0;
-    ASSERT_TRUE(Pump([&] { return run->isDone(); }, step, 120));
+    // A half-open link ends by the time-out without data: frames of 1 s on the clock until the
+    // links' transfers time out (all at once: none had data since the clock last moved). The
+    // clock then stands still, as in the other rows, so no retry times out on a slow machine.
+    if (fault.during == During::StallThenHalfOpen) {
+        ASSERT_TRUE(
+            Pump([&] { return log->Count(engine::LogType::Warning, "attempt 1 failed") > 0; }, 1.0,
+                 120));
+    }
+    ASSERT_TRUE(Pump([&] { return run->isDone(); }, 0, 120));
     EXPECT_TRUE(run->value());
     EXPECT_EQ(LoadableAndWhole(package), kAssets);
     EXPECT_TRUE(TemporaryFiles(dir / "app").empty());
