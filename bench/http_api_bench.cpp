@@ -91,9 +91,9 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
     const std::string url = service.HttpUrl() + "/spi/v2/sys/config";
     auto client = std::make_shared<engine::HttpClient>();
     chat::AsyncHttp::SetHttpClient(client);
-    chat::CsdkChatConnApiUtil::ResetForTests();
-    chat::CsdkChatConnApiUtil::Init(product.id, product.key);
-    chat::CsdkChatConnApiUtil::SetRunner([](std::function<void()> step) { step(); });
+    auto api = chat::CsdkChatConnApiUtil::Create(nullptr);
+    api->Init(product.id, product.key);
+    api->SetRunner([](std::function<void()> step) { step(); });
 
     product::ProductConfigRequest request;
     request.mutable_base()->set_productid(product.id);
@@ -105,8 +105,7 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
     uint64_t n = 0;
     auto apiCall = [&] {
         bool answered = false;
-        chat::CsdkChatConnApiUtil::ApiMessageCallAsync<product::ProductConfigResponse,
-                                                       product::ProductConfigRequest>(
+        api->ApiMessageCallAsync<product::ProductConfigResponse, product::ProductConfigRequest>(
             url, product::ProductConfigRequest(), {}, "bench",
             [&](chat::CsdkChatCode code, std::string, auto resp, auto, std::any) {
                 answered = code == chat::CsdkChatCode::CODE_SUCCEED && resp;
@@ -132,7 +131,6 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
         }
     }
     curl_easy_cleanup(curl);
-    chat::CsdkChatConnApiUtil::ResetForTests();
     chat::AsyncHttp::SetHttpClient(nullptr);
     // Time of one API call as a multiple of the bare POST's.
     const double calls = n > 0 ? double(n) : 1;

@@ -36,37 +36,11 @@ namespace {
 
 using engine::Debug;
 using google::protobuf::Message;
-using V2Request = zezedu::client::v2::dto::APIRequest;
-using V3Request = zezedu::client::v3beta::dto::shared::APIRequest;
 using zezedu::client::v2::dto::APIResult;
 
-// The layer's credentials and envelopes; an envelope is replaced whole, never changed in place.
-Mutex g_mutex;
-std::string g_productId GUARDED_BY(g_mutex);
-std::string g_key GUARDED_BY(g_mutex);
-std::string g_serverId GUARDED_BY(g_mutex);
-std::shared_ptr<const V2Request> g_requestv2 GUARDED_BY(g_mutex) = std::make_shared<V2Request>();
-std::shared_ptr<const V3Request> g_requestv3 GUARDED_BY(g_mutex) = std::make_shared<V3Request>();
-CsdkChatConnApiUtil::Runner g_runner GUARDED_BY(g_mutex);
-std::atomic<bool> g_encode{false};
-
-struct Credentials {
-    std::string productId;
-    std::string key;
-};
-
-Credentials CurrentCredentials() {
-    MutexLock lock(g_mutex);
-    return {g_productId, g_key};
-}
-
-std::shared_ptr<CsdkChatConnInitConfig> Config() {
+// The running service's configuration, whose debug switch the JSON reply readers follow.
+std::shared_ptr<CsdkChatConnInitConfig> ServiceConfig() {
     return CsdkChatConnService::Instance()->InnerConfig();
-}
-
-bool IsLogReportUrl(const std::string& url) {
-    auto config = Config();
-    return config && url == config->httpPbApi().ReportLogToServer();
 }
 
 bool IsV3(ApiFlavour flavour) {
@@ -76,7 +50,8 @@ bool IsV3(ApiFlavour flavour) {
 
 bool HasV2Base(const Message& request) {
     const auto* field = request.GetDescriptor()->FindFieldByNumber(1);
-    return field && field->name() == "base" && field->message_type() == V2Request::descriptor();
+    return field && field->name() == "base" &&
+           field->message_type() == zezedu::client::v2::dto::APIRequest::descriptor();
 }
 
 // A reply's code is a 32-bit value: a wider one must not be cut down to another code
@@ -97,11 +72,18 @@ std::string LocalNowText() {
         runtime::VornDateFormatUtil::TimeStamp());
 }
 
+std::string JsonText(const CsdkObject& value) {
+    return value.dump(-1, ' ', false, CsdkObject::error_handler_t::replace);
+}
+
+}  // namespace
+
 // One request from its build step to its answer. The answer is given once: the build step on
 // the worker or the reply step on the main thread, never both.
-class ApiCall : public std::enable_shared_from_this<ApiCall> {
+class CsdkChatConnApiUtil::ApiCall : public std::enable_shared_from_this<ApiCall> {
 public:
-    explicit ApiCall(ApiCallPlan plan) : plan_(std::move(plan)) {}
+    ApiCall(std::shared_ptr<CsdkChatConnApiUtil> api, ApiCallPlan plan)
+        : api_(std::move(api)), plan_(std::move(plan)) {}
 
     void Build() {
         try {
@@ -130,19 +112,17 @@ private:
     std::string RequestText() const { return ProtoText::ToJson(*plan_.request); }
 
     void BuildSteps() {
-        if (plan_.mark.empty()) plan_.mark = CsdkChatConnApiUtil::kDefaultMark;
-        const Credentials credentials = CurrentCredentials();
-        if (credentials.productId.empty() || credentials.key.empty()) {
+        if (plan_.mark.empty()) plan_.mark = kDefaultMark;
+        const Credentials credentials = api_->CurrentCredentials();
+        if (!credentials.Complete()) {
             const bool spaced =
                 plan_.flavour == ApiFlavour::V2 || plan_.flavour == ApiFlavour::V2ChatRoom;
-            LogHelper::LogError([&] {
-                return std::string(CsdkChatConnApiUtil::kNotInitText) + (spaced ? "  " : "");
-            });
-            Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNotInitText);
+            LogHelper::LogError([&] { return std::string(kNotInitText) + (spaced ? "  " : ""); });
+            Answer(CsdkChatCode::CODE_ERROR, kNotInitText);
             return;
         }
         Stamp();
-        const bool logUrl = IsLogReportUrl(plan_.url);
+        const bool logUrl = api_->IsLogReportUrl(plan_.url);
         WriteBuildLine(logUrl);
 
         auto bytes = std::make_shared<std::string>();
@@ -170,27 +150,14 @@ private:
     void Stamp() {
         Message& request = *plan_.request;
         if (IsV3(plan_.flavour)) {
-            std::shared_ptr<const V3Request> envelope;
-            {
-                MutexLock lock(g_mutex);
-                envelope = g_requestv3;
-            }
-            ApiEnvelope::StampBase(request, *envelope);
+            ApiEnvelope::StampBase(request, *api_->EnvelopeV3());
             return;
         }
-        std::shared_ptr<const V2Request> envelope;
-        {
-            MutexLock lock(g_mutex);
-            if (plan_.flavour == ApiFlavour::V2ServerOverride && HasV2Base(request)) {
-                auto next = std::make_shared<V2Request>(*g_requestv2);
-                next->set_serverid(plan_.isOvrrideBaseServer
-                                       ? plan_.ovrrideServer
-                                       : std::string(CsdkChatConnApiUtil::LoginDefaultServerId));
-                g_requestv2 = std::move(next);
-            }
-            envelope = g_requestv2;
-        }
-        ApiEnvelope::StampBase(request, *envelope);
+        std::optional<std::string> serverOverride;
+        if (plan_.flavour == ApiFlavour::V2ServerOverride && HasV2Base(request))
+            serverOverride =
+                plan_.isOvrrideBaseServer ? plan_.ovrrideServer : std::string(LoginDefaultServerId);
+        ApiEnvelope::StampBase(request, *api_->EnvelopeV2(serverOverride));
     }
 
     void WriteBuildLine(bool logUrl) {
@@ -222,7 +189,7 @@ private:
             return;
         }
         if (!body || body->empty()) {
-            Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNoDataText);
+            Answer(CsdkChatCode::CODE_ERROR, kNoDataText);
             return;
         }
         APIResult result;
@@ -270,7 +237,7 @@ private:
     // Authorisation expired: the game's watchers and the kick-off event hear it, and so does
     // the caller, once, so that nobody waits for an answer that never comes.
     void AuthExpired(int status, const APIResult& result, CsdkChatCode code) {
-        CsdkUserDelegateProxy::AuthCodeExpiredNotify(code, CsdkChatConnApiUtil::kAuthExpiredText);
+        CsdkUserDelegateProxy::AuthCodeExpiredNotify(code, kAuthExpiredText);
         VCEventCenter::Instance()->Send(
             VCEventKeys::SYSTEM_OnKicOff, code,
             "kickoff by realtime conn code " + HttpStatusName(status) + " at: " + LocalNowText());
@@ -357,23 +324,149 @@ private:
             return;
         }
         if (status == 200) {
-            Answer(CsdkChatCode::CODE_SUCCEED, CsdkChatConnApiUtil::kReportLogSuccessText);
+            Answer(CsdkChatCode::CODE_SUCCEED, kReportLogSuccessText);
             return;
         }
-        Answer(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNoDataText);
+        Answer(CsdkChatCode::CODE_ERROR, kNoDataText);
     }
 
+    const std::shared_ptr<CsdkChatConnApiUtil> api_;
     ApiCallPlan plan_;
     std::atomic<bool> answered_{false};
 };
 
-std::string JsonText(const CsdkObject& value) {
-    return value.dump(-1, ' ', false, CsdkObject::error_handler_t::replace);
-}
+// One JSON request on the worker: the init check, the body, its signing, the post and the
+// answer of its kind. The HTTP client posts JSON at once, so all of it runs in one step.
+class CsdkChatConnApiUtil::JsonCall {
+public:
+    JsonCall(std::shared_ptr<const CsdkChatConnApiUtil> api, JsonKind kind, std::string url,
+             std::optional<CsdkObject> record, std::string mark, JsonAnswer answer,
+             PostJsonAsyncCall raw)
+        : api_(std::move(api)),
+          kind_(kind),
+          url_(std::move(url)),
+          record_(std::move(record)),
+          mark_(std::move(mark)),
+          answer_(std::move(answer)),
+          raw_(std::move(raw)) {}
 
-}  // namespace
+    void Send() {
+        if (mark_.empty()) mark_ = kDefaultMark;
+        const Credentials credentials = api_->CurrentCredentials();
+        if (!credentials.Complete()) return RefuseUninitialised();
+        const std::string innerText = JsonText(Inner(credentials));
+        debug_ = api_->config_ && api_->config_->IsSendDebug();
+        if (debug_) WriteDebugLine(url_ + " " + LocalNowText() + " send -> " + innerText, true);
+        const std::string body = CsdkChatConnEncrypt::Json(innerText, credentials.productId,
+                                                           credentials.key, api_->Encode())
+                                     .value_or("");
+        if (body.empty() && kind_ != JsonKind::Api) return RefuseUnsigned(innerText);
+        Post(body);
+    }
+
+private:
+    void RefuseUninitialised() {
+        LogHelper::LogError([] { return kNotInitText; });
+        if (kind_ == JsonKind::Api && answer_)
+            answer_(CsdkChatCode::CODE_ERROR, kNotInitText, std::nullopt);
+        if (kind_ == JsonKind::Raw && raw_) raw_(403, "", url_, std::string(kNotInitText));
+    }
+
+    // The signed body came out empty: nothing is posted.
+    void RefuseUnsigned(const std::string& innerText) {
+        LogHelper::LogError([&] { return "error by " + innerText; });
+        if (raw_) raw_(0, "", url_, "error by " + innerText);
+    }
+
+    // The record with its empty ids filled from the layer (the raw kind sends it as it is), or
+    // the ids alone, with the SDK's version marks unless it is an API call.
+    CsdkObject Inner(const Credentials& credentials) {
+        if (!record_) {
+            CsdkObject inner{{"productId", credentials.productId},
+                             {"serverId", credentials.serverId}};
+            if (kind_ != JsonKind::Api) {
+                if (auto marks = CsdkStaticSetting::VersionMark())
+                    for (const auto& [name, value] : *marks)
+                        if (!inner.contains(name)) inner[name] = value;
+            }
+            return inner;
+        }
+        CsdkObject inner = std::move(*record_);
+        if (kind_ == JsonKind::Raw || !inner.is_object()) return inner;
+        for (const auto& [name, value] : {std::pair{"productId", credentials.productId},
+                                          std::pair{"serverId", credentials.serverId}}) {
+            auto it = inner.find(name);
+            if (it == inner.end() || (it->is_string() && it->get<std::string>().empty()))
+                inner[name] = value;
+        }
+        return inner;
+    }
+
+    // With "apiToken" in the query while the configuration holds a token (never for the raw
+    // kind); the reply comes back on this thread before the post returns.
+    void Post(const std::string& body) {
+        std::optional<CsdkMap<std::string>> query;
+        const auto& config = api_->config_;
+        if (kind_ != JsonKind::Raw && config) {
+            if (std::string token = config->Token(); !token.empty())
+                query = CsdkMap<std::string>{{"apiToken", std::move(token)}};
+        }
+        withToken_ = query.has_value();
+        AsyncHttp::PostJson(
+            url_, body,
+            [this](int code, std::string respBody, std::string reqUrl,
+                   std::optional<std::string> error) {
+                Reply(code, std::move(respBody), std::move(reqUrl), std::move(error));
+            },
+            query, kJsonContentType, kJsonAccept);
+    }
+
+    void Reply(int code, std::string respBody, std::string reqUrl,
+               std::optional<std::string> error) {
+        if (kind_ == JsonKind::Raw) {
+            if (raw_) raw_(code, std::move(respBody), std::move(reqUrl), std::move(error));
+            return;
+        }
+        ParsedJson parsed = RestResponseObjParse(code, mark_, respBody, reqUrl, error);
+        if (kind_ == JsonKind::Api) {
+            if (answer_) answer_(parsed.code, std::move(parsed.msg), std::move(parsed.data));
+            return;
+        }
+        if (!IsSuccess(code))
+            Debug::LogWarning(parsed.msg);
+        else if (debug_)
+            WriteDebugLine(reqUrl + " resp <- " + respBody, withToken_);
+    }
+
+    // A console line of the exchange, its secrets masked; a warning when not plain.
+    void WriteDebugLine(const std::string& tail, bool plain) const {
+        const std::string line = runtime::SecretMask::Scrub(
+            "ApiHttpPost [ m:" + mark_ + " ] [ t:" + ThreadText() + " ] url: " + tail);
+        plain ? Debug::Log(line) : Debug::LogWarning(line);
+    }
+
+    const std::shared_ptr<const CsdkChatConnApiUtil> api_;
+    const JsonKind kind_;
+    const std::string url_;
+    std::optional<CsdkObject> record_;
+    std::string mark_;
+    JsonAnswer answer_;
+    PostJsonAsyncCall raw_;
+    bool debug_ = false;
+    bool withToken_ = false;
+};
 
 // --- state -------------------------------------------------------------------------------
+
+std::shared_ptr<CsdkChatConnApiUtil> CsdkChatConnApiUtil::Create(
+    std::shared_ptr<CsdkChatConnInitConfig> config) {
+    return std::shared_ptr<CsdkChatConnApiUtil>(new CsdkChatConnApiUtil(std::move(config)));
+}
+
+CsdkChatConnApiUtil::CsdkChatConnApiUtil(std::shared_ptr<CsdkChatConnInitConfig> config)
+    : config_(std::move(config)),
+      requestv2_(std::make_shared<V2Request>()),
+      requestv3_(std::make_shared<V3Request>()) {}
 
 void CsdkChatConnApiUtil::Init(const std::string& productId, const std::string& key) {
     if (productId.empty()) {
@@ -385,15 +478,15 @@ void CsdkChatConnApiUtil::Init(const std::string& productId, const std::string& 
         return;
     }
     {
-        MutexLock lock(g_mutex);
-        g_productId = productId;
-        g_key = key;
-        auto v2 = std::make_shared<V2Request>(*g_requestv2);
+        MutexLock lock(mutex_);
+        productId_ = productId;
+        key_ = key;
+        auto v2 = std::make_shared<V2Request>(*requestv2_);
         v2->set_productid(productId);
-        g_requestv2 = std::move(v2);
-        auto v3 = std::make_shared<V3Request>(*g_requestv3);
+        requestv2_ = std::move(v2);
+        auto v3 = std::make_shared<V3Request>(*requestv3_);
         v3->set_productid(productId);
-        g_requestv3 = std::move(v3);
+        requestv3_ = std::move(v3);
     }
     engine::WebRequest::SetDefaultConnectionLimit(512);
 }
@@ -403,67 +496,80 @@ void CsdkChatConnApiUtil::ServerId(const std::string& serverId) {
         LogHelper::LogError([] { return "serverId is empty"; });
         return;
     }
-    MutexLock lock(g_mutex);
-    g_serverId = serverId;
-    auto v2 = std::make_shared<V2Request>(*g_requestv2);
+    MutexLock lock(mutex_);
+    serverId_ = serverId;
+    auto v2 = std::make_shared<V2Request>(*requestv2_);
     v2->set_serverid(serverId);
-    g_requestv2 = std::move(v2);
+    requestv2_ = std::move(v2);
 }
 
-std::string CsdkChatConnApiUtil::ProductId() {
-    MutexLock lock(g_mutex);
-    return g_productId;
+std::string CsdkChatConnApiUtil::ProductId() const {
+    MutexLock lock(mutex_);
+    return productId_;
 }
 
-std::string CsdkChatConnApiUtil::CurrentServerId() {
-    MutexLock lock(g_mutex);
-    return g_serverId;
+std::string CsdkChatConnApiUtil::CurrentServerId() const {
+    MutexLock lock(mutex_);
+    return serverId_;
 }
 
-bool CsdkChatConnApiUtil::HasCredentials() {
-    MutexLock lock(g_mutex);
-    return !g_productId.empty() && !g_key.empty();
+bool CsdkChatConnApiUtil::HasCredentials() const {
+    return CurrentCredentials().Complete();
 }
 
-zezedu::client::v2::dto::APIRequest CsdkChatConnApiUtil::GetAPIRequest() {
-    MutexLock lock(g_mutex);
-    return *g_requestv2;
+CsdkChatConnApiUtil::Credentials CsdkChatConnApiUtil::CurrentCredentials() const {
+    MutexLock lock(mutex_);
+    return {productId_, key_, serverId_};
 }
 
-zezedu::client::v3beta::dto::shared::APIRequest CsdkChatConnApiUtil::GetAPIRequestV3() {
-    MutexLock lock(g_mutex);
-    return *g_requestv3;
+zezedu::client::v2::dto::APIRequest CsdkChatConnApiUtil::GetAPIRequest() const {
+    MutexLock lock(mutex_);
+    return *requestv2_;
 }
 
-bool CsdkChatConnApiUtil::Encode() {
-    return g_encode.load();
+zezedu::client::v3beta::dto::shared::APIRequest CsdkChatConnApiUtil::GetAPIRequestV3() const {
+    MutexLock lock(mutex_);
+    return *requestv3_;
+}
+
+std::shared_ptr<const CsdkChatConnApiUtil::V3Request> CsdkChatConnApiUtil::EnvelopeV3() const {
+    MutexLock lock(mutex_);
+    return requestv3_;
+}
+
+std::shared_ptr<const CsdkChatConnApiUtil::V2Request> CsdkChatConnApiUtil::EnvelopeV2(
+    const std::optional<std::string>& serverOverride) {
+    MutexLock lock(mutex_);
+    if (serverOverride) {
+        auto next = std::make_shared<V2Request>(*requestv2_);
+        next->set_serverid(*serverOverride);
+        requestv2_ = std::move(next);
+    }
+    return requestv2_;
+}
+
+bool CsdkChatConnApiUtil::IsLogReportUrl(const std::string& url) const {
+    return config_ && url == config_->httpPbApi().ReportLogToServer();
+}
+
+bool CsdkChatConnApiUtil::Encode() const {
+    return encode_.load();
 }
 
 void CsdkChatConnApiUtil::Encode(bool encode) {
-    g_encode = encode;
+    encode_ = encode;
 }
 
 void CsdkChatConnApiUtil::SetRunner(Runner runner) {
-    MutexLock lock(g_mutex);
-    g_runner = std::move(runner);
+    MutexLock lock(mutex_);
+    runner_ = std::move(runner);
 }
 
-void CsdkChatConnApiUtil::ResetForTests() {
-    MutexLock lock(g_mutex);
-    g_productId.clear();
-    g_key.clear();
-    g_serverId.clear();
-    g_requestv2 = std::make_shared<V2Request>();
-    g_requestv3 = std::make_shared<V3Request>();
-    g_runner = nullptr;
-    g_encode = false;
-}
-
-void CsdkChatConnApiUtil::Run(std::function<void()> step) {
+void CsdkChatConnApiUtil::Run(std::function<void()> step) const {
     Runner runner;
     {
-        MutexLock lock(g_mutex);
-        runner = g_runner;
+        MutexLock lock(mutex_);
+        runner = runner_;
     }
     if (runner)
         runner(std::move(step));
@@ -472,15 +578,14 @@ void CsdkChatConnApiUtil::Run(std::function<void()> step) {
 }
 
 void CsdkChatConnApiUtil::Submit(ApiCallPlan plan) {
-    auto call = std::make_shared<ApiCall>(std::move(plan));
+    auto call = std::make_shared<ApiCall>(shared_from_this(), std::move(plan));
     Run([call] { call->Build(); });
 }
 
 // --- JSON calls --------------------------------------------------------------------------
 
-bool CsdkChatConnApiUtil::DebugPostAllowed() {
-    auto config = Config();
-    if (!config || !config->IsSendDebug()) return false;
+bool CsdkChatConnApiUtil::DebugPostAllowed() const {
+    if (!config_ || !config_->IsSendDebug()) return false;
     if (HasCredentials()) return true;
     LogHelper::LogError([] { return kNotInitText; });
     return false;
@@ -488,84 +593,9 @@ bool CsdkChatConnApiUtil::DebugPostAllowed() {
 
 void CsdkChatConnApiUtil::JsonPost(JsonKind kind, std::string url, std::optional<CsdkObject> record,
                                    std::string mark, JsonAnswer answer, PostJsonAsyncCall raw) {
-    Run([kind, url = std::move(url), record = std::move(record), mark = std::move(mark),
-         answer = std::move(answer), raw = std::move(raw)]() mutable {
-        if (mark.empty()) mark = kDefaultMark;
-        const Credentials credentials = CurrentCredentials();
-        if (credentials.productId.empty() || credentials.key.empty()) {
-            LogHelper::LogError([] { return kNotInitText; });
-            if (kind == JsonKind::Api && answer)
-                answer(CsdkChatCode::CODE_ERROR, kNotInitText, std::nullopt);
-            if (kind == JsonKind::Raw && raw) raw(403, "", url, std::string(kNotInitText));
-            return;
-        }
-        const std::string serverId = CurrentServerId();
-        CsdkObject inner;
-        if (record) {
-            inner = std::move(*record);
-            if (kind != JsonKind::Raw && inner.is_object()) {
-                for (const auto& [name, value] : {std::pair{"productId", credentials.productId},
-                                                  std::pair{"serverId", serverId}}) {
-                    auto it = inner.find(name);
-                    if (it == inner.end() || (it->is_string() && it->get<std::string>().empty()))
-                        inner[name] = value;
-                }
-            }
-        } else {
-            inner = CsdkObject{{"productId", credentials.productId}, {"serverId", serverId}};
-            if (kind != JsonKind::Api) {
-                if (auto marks = CsdkStaticSetting::VersionMark())
-                    for (const auto& [name, value] : *marks)
-                        if (!inner.contains(name)) inner[name] = value;
-            }
-        }
-        const std::string innerText = JsonText(inner);
-        auto config = Config();
-        const bool debug = config && config->IsSendDebug();
-        if (debug) {
-            Debug::Log(runtime::SecretMask::Scrub("ApiHttpPost [ m:" + mark +
-                                                  " ] [ t:" + ThreadText() + " ] url: " + url +
-                                                  " " + LocalNowText() + " send -> " + innerText));
-        }
-        const std::string body = CsdkChatConnEncrypt::Json(innerText, credentials.productId,
-                                                           credentials.key, g_encode.load())
-                                     .value_or("");
-        if (body.empty() && kind != JsonKind::Api) {
-            LogHelper::LogError([&] { return "error by " + innerText; });
-            if (raw) raw(0, "", url, "error by " + innerText);
-            return;
-        }
-        std::optional<CsdkMap<std::string>> query;
-        if (kind != JsonKind::Raw && config) {
-            if (std::string token = config->Token(); !token.empty()) {
-                query.emplace();
-                (*query)["apiToken"] = token;
-            }
-        }
-        const bool withToken = query.has_value();
-        AsyncHttp::PostJson(
-            url, body,
-            [&](int code, std::string respBody, std::string reqUrl,
-                std::optional<std::string> error) {
-                if (kind == JsonKind::Raw) {
-                    if (raw) raw(code, std::move(respBody), std::move(reqUrl), std::move(error));
-                    return;
-                }
-                ParsedJson parsed = RestResponseObjParse(code, mark, respBody, reqUrl, error);
-                if (kind == JsonKind::Api) {
-                    if (answer) answer(parsed.code, std::move(parsed.msg), std::move(parsed.data));
-                    return;
-                }
-                if (IsSuccess(code) && debug) {
-                    const std::string line = runtime::SecretMask::Scrub(
-                        "ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() + " ] url: " + reqUrl +
-                        " resp <- " + respBody);
-                    withToken ? Debug::Log(line) : Debug::LogWarning(line);
-                } else if (!IsSuccess(code)) {
-                    Debug::LogWarning(parsed.msg);
-                }
-            },
-            query, kJsonContentType, kJsonAccept);
+    Run([call = JsonCall(shared_from_this(), kind, std::move(url), std::move(record),
+                         std::move(mark), std::move(answer), std::move(raw))]() mutable {
+        call.Send();
     });
 }
 
@@ -586,7 +616,7 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RestResponseObjParse(
         }
         return parsed;
     }
-    auto config = Config();
+    auto config = ServiceConfig();
     if (config && config->IsSendDebug()) {
         Debug::Log(runtime::SecretMask::Scrub("ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() +
                                               " ] url: " + url + " resp <- " + respBody));
@@ -643,7 +673,7 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RespDataParse(const std::st
         return parsed;
     }
     parsed.code = CsdkChatCodeTool::GetEnum(code->get<int32_t>());
-    auto config = Config();
+    auto config = ServiceConfig();
     const bool debug = config && config->IsSendDebug();
     const std::string head = "ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() +
                              " ] url: " + AsyncHttp::MaskedUrl(url);

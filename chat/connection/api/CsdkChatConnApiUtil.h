@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +19,11 @@
 #include "client/v2/dto/protocol.pb.h"
 #include "client/v3beta/dto/shared/api.pb.h"
 #include "engine/core/Result.h"
+#include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
+
+class CsdkChatConnInitConfig;
 
 // code, msg, resp (only with 2000), req (the request as posted), extra (the caller's own).
 template <class TResp, class TReq>
@@ -43,16 +47,20 @@ using OnHttpJsonResp = std::function<void(CsdkChatCode, std::string, std::option
 using PostJsonAsyncCall =
     std::function<void(int, std::string, std::string, std::optional<std::string>)>;
 
-// The call layer through which every protobuf request of the chat service client travels. It
-// keeps the product's id and key and the two shared client envelopes, stamps each request
-// with the envelope of its generation, serialises and posts it (AsyncHttp), decodes the reply
-// envelope and answers the caller exactly once: the not-initialised answer on the worker, all
-// others on the main thread when the HTTP client delivers.
+// The call layer through which every protobuf request of the chat service client travels. One
+// is made per initialisation of the connection service and handed to whoever posts for that
+// initialisation; it keeps the product's id and key, the signed-in role's server id and the two
+// client envelopes, stamps each request with the envelope of its generation, serialises and
+// posts it (AsyncHttp), decodes the reply envelope and answers the caller exactly once: the
+// not-initialised answer on the worker, all others on the main thread when the HTTP client
+// delivers.
 //
 // Threads: entry points from any thread; build steps on the SDK worker, one at a time. The
-// credentials and the envelopes sit behind one lock; an envelope is an immutable snapshot
-// replaced whole, so a request carries the envelope of the moment it was stamped.
-class CsdkChatConnApiUtil {
+// credentials and the envelopes sit behind the layer's lock; an envelope is an immutable
+// snapshot replaced whole, so a request carries the envelope of the moment it was stamped.
+// Each request holds the layer until it is answered, so a request in flight outlives the
+// initialisation that made it.
+class CsdkChatConnApiUtil : public std::enable_shared_from_this<CsdkChatConnApiUtil> {
 public:
     static constexpr const char* kContentType = "application/x-protobuf; charset=UTF-8";
     static constexpr const char* kAccept = "application/x-protobuf";
@@ -65,97 +73,95 @@ public:
     static constexpr const char* kReportLogSuccessText = "upload to server sucess!!!";
     static constexpr const char* kDefaultMark = "CsdkChatConnApiUtil.ApiPostAsync";
 
+    // A layer with no credentials yet. The configuration (none for a layer used on its own)
+    // gives the token, the debug switch and the log-upload address.
+    static std::shared_ptr<CsdkChatConnApiUtil> Create(
+        std::shared_ptr<CsdkChatConnInitConfig> config);
+
     // Both non-empty: stored, and the product id written into both envelopes; also raises
     // the web requests' per-host connection limit to 512. An empty one only logs.
-    static void Init(const std::string& productId, const std::string& key);
+    void Init(const std::string& productId, const std::string& key);
     // Non-empty: stored and written into the v2 envelope; empty only logs.
-    static void ServerId(const std::string& serverId);
-    static std::string ProductId();
-    static std::string CurrentServerId();
-    static bool HasCredentials();
-    static zezedu::client::v2::dto::APIRequest GetAPIRequest();
-    static zezedu::client::v3beta::dto::shared::APIRequest GetAPIRequestV3();
-    static bool Encode();
-    static void Encode(bool encode);
+    void ServerId(const std::string& serverId);
+    std::string ProductId() const;
+    std::string CurrentServerId() const;
+    bool HasCredentials() const;
+    zezedu::client::v2::dto::APIRequest GetAPIRequest() const;
+    zezedu::client::v3beta::dto::shared::APIRequest GetAPIRequestV3() const;
+    bool Encode() const;
+    void Encode(bool encode);
 
     // Where build steps run: the SDK worker (VSLoom::RunAsync) unless set; null restores it.
     using Runner = std::function<void(std::function<void()>)>;
-    static void SetRunner(Runner runner);
-
-    // Back to the start-of-process state (tests).
-    static void ResetForTests();
+    void SetRunner(Runner runner);
 
     // --- protobuf flavours ---------------------------------------------------------------
     template <class TResp, class TReq>
-    static void ApiMessageCallAsync(std::string url, TReq req, std::any extra, std::string mark,
-                                    OnHttpObjResp<TResp, TReq> callback,
-                                    std::string contentType = kContentType,
-                                    std::string accept = kAccept) {
+    void ApiMessageCallAsync(std::string url, TReq req, std::any extra, std::string mark,
+                             OnHttpObjResp<TResp, TReq> callback,
+                             std::string contentType = kContentType, std::string accept = kAccept) {
         Submit(Plain<TResp, TReq>(ApiFlavour::V2, std::move(url), std::move(req), std::move(extra),
                                   std::move(mark), std::move(callback), std::move(contentType),
                                   std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsync(CsdkMsgHistoryDp::MsgHistoryPullCall call, std::string url,
-                                    TReq req, std::any extra, std::string mark,
-                                    OnHttpObjRespHistory<TResp, TReq> callback,
-                                    std::string contentType = kContentType,
-                                    std::string accept = kAccept) {
+    void ApiMessageCallAsync(CsdkMsgHistoryDp::MsgHistoryPullCall call, std::string url, TReq req,
+                             std::any extra, std::string mark,
+                             OnHttpObjRespHistory<TResp, TReq> callback,
+                             std::string contentType = kContentType, std::string accept = kAccept) {
         Submit(History<TResp, TReq>(ApiFlavour::V2History, std::move(call), std::move(url),
                                     std::move(req), std::move(extra), std::move(mark),
                                     std::move(callback), std::move(contentType),
                                     std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsyncChatRoom(std::string url, TReq req, std::any extra,
-                                            std::string mark,
-                                            OnHttpObjRespChatRoom<TResp, TReq> callback,
-                                            CsdkChatRoomDp::ChartRoomJoin onjoin,
-                                            CsdkChatRoomDp::ChartRoomCreate oncreate,
-                                            std::string contentType = kContentType,
-                                            std::string accept = kAccept) {
+    void ApiMessageCallAsyncChatRoom(std::string url, TReq req, std::any extra, std::string mark,
+                                     OnHttpObjRespChatRoom<TResp, TReq> callback,
+                                     CsdkChatRoomDp::ChartRoomJoin onjoin,
+                                     CsdkChatRoomDp::ChartRoomCreate oncreate,
+                                     std::string contentType = kContentType,
+                                     std::string accept = kAccept) {
         Submit(ChatRoom<TResp, TReq>(ApiFlavour::V2ChatRoom, std::move(url), std::move(req),
                                      std::move(extra), std::move(mark), std::move(callback),
                                      std::move(onjoin), std::move(oncreate), std::move(contentType),
                                      std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsync_ReportLog(std::string url, TReq req, std::any extra,
-                                              std::string mark, OnHttpObjResp<TResp, TReq> callback,
-                                              std::string contentType = kContentType,
-                                              std::string accept = kAccept) {
+    void ApiMessageCallAsync_ReportLog(std::string url, TReq req, std::any extra, std::string mark,
+                                       OnHttpObjResp<TResp, TReq> callback,
+                                       std::string contentType = kContentType,
+                                       std::string accept = kAccept) {
         Submit(Plain<TResp, TReq>(ApiFlavour::ReportLog, std::move(url), std::move(req),
                                   std::move(extra), std::move(mark), std::move(callback),
                                   std::move(contentType), std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsyncV3ChatRoom(std::string url, TReq req, std::any extra,
-                                              std::string mark,
-                                              OnHttpObjRespChatRoom<TResp, TReq> callback,
-                                              CsdkChatRoomDp::ChartRoomJoin onjoin,
-                                              CsdkChatRoomDp::ChartRoomCreate oncreate,
-                                              std::string contentType = kContentType,
-                                              std::string accept = kAccept) {
+    void ApiMessageCallAsyncV3ChatRoom(std::string url, TReq req, std::any extra, std::string mark,
+                                       OnHttpObjRespChatRoom<TResp, TReq> callback,
+                                       CsdkChatRoomDp::ChartRoomJoin onjoin,
+                                       CsdkChatRoomDp::ChartRoomCreate oncreate,
+                                       std::string contentType = kContentType,
+                                       std::string accept = kAccept) {
         Submit(ChatRoom<TResp, TReq>(ApiFlavour::V3ChatRoom, std::move(url), std::move(req),
                                      std::move(extra), std::move(mark), std::move(callback),
                                      std::move(onjoin), std::move(oncreate), std::move(contentType),
                                      std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsyncV3(std::string url, TReq req, std::any extra, std::string mark,
-                                      OnHttpObjResp<TResp, TReq> callback,
-                                      std::string contentType = kContentType,
-                                      std::string accept = kAccept) {
+    void ApiMessageCallAsyncV3(std::string url, TReq req, std::any extra, std::string mark,
+                               OnHttpObjResp<TResp, TReq> callback,
+                               std::string contentType = kContentType,
+                               std::string accept = kAccept) {
         Submit(Plain<TResp, TReq>(ApiFlavour::V3, std::move(url), std::move(req), std::move(extra),
                                   std::move(mark), std::move(callback), std::move(contentType),
                                   std::move(accept)));
     }
     template <class TResp, class TReq>
-    static void ApiMessageCallAsyncV3(CsdkMsgHistoryDp::MsgHistoryPullCall call, std::string url,
-                                      TReq req, std::any extra, std::string mark,
-                                      OnHttpObjRespHistory<TResp, TReq> callback,
-                                      std::string contentType = kContentType,
-                                      std::string accept = kAccept) {
+    void ApiMessageCallAsyncV3(CsdkMsgHistoryDp::MsgHistoryPullCall call, std::string url, TReq req,
+                               std::any extra, std::string mark,
+                               OnHttpObjRespHistory<TResp, TReq> callback,
+                               std::string contentType = kContentType,
+                               std::string accept = kAccept) {
         Submit(History<TResp, TReq>(ApiFlavour::V3History, std::move(call), std::move(url),
                                     std::move(req), std::move(extra), std::move(mark),
                                     std::move(callback), std::move(contentType),
@@ -164,9 +170,9 @@ public:
     // The v2 envelope's server id becomes ovrrideServer (or "1" without override) first, and
     // stays so for later v2 requests until ServerId changes it.
     template <class TResp, class TReq>
-    static void ApiMessageCallAsync2(std::string url, TReq req, std::any extra, std::string mark,
-                                     OnHttpObjResp<TResp, TReq> callback, bool isOvrrideBaseServer,
-                                     std::string ovrrideServer) {
+    void ApiMessageCallAsync2(std::string url, TReq req, std::any extra, std::string mark,
+                              OnHttpObjResp<TResp, TReq> callback, bool isOvrrideBaseServer,
+                              std::string ovrrideServer) {
         ApiCallPlan plan = Plain<TResp, TReq>(ApiFlavour::V2ServerOverride, std::move(url),
                                               std::move(req), std::move(extra), std::move(mark),
                                               std::move(callback), kContentType, kAccept);
@@ -176,17 +182,17 @@ public:
     }
     // As ApiMessageCallAsync, except that 2008 reaches the callback like any other code.
     template <class TResp, class TReq>
-    static void ApiGZipMessageCallAsync(std::string url, TReq req, std::any extra, std::string mark,
-                                        OnHttpObjResp<TResp, TReq> callback,
-                                        std::string contentType = kContentType,
-                                        std::string accept = kAccept) {
+    void ApiGZipMessageCallAsync(std::string url, TReq req, std::any extra, std::string mark,
+                                 OnHttpObjResp<TResp, TReq> callback,
+                                 std::string contentType = kContentType,
+                                 std::string accept = kAccept) {
         Submit(Plain<TResp, TReq>(ApiFlavour::V2GZip, std::move(url), std::move(req),
                                   std::move(extra), std::move(mark), std::move(callback),
                                   std::move(contentType), std::move(accept)));
     }
 
     // The form every flavour comes down to, for callers that hold messages by their base type.
-    static void Submit(ApiCallPlan plan);
+    void Submit(ApiCallPlan plan);
 
     // --- JSON calls and body helpers -----------------------------------------------------
     struct ParsedJson {
@@ -200,8 +206,8 @@ public:
     // {"productId", "serverId"}, in the signed JSON envelope, with "apiToken" in the query
     // while a token is held; answered on the worker through RestResponseObjParse.
     template <class TReq>
-    static void ApiPostAsync(std::string url, std::shared_ptr<TReq> reqT, std::any extra,
-                             std::string mark, OnHttpJsonResp<TReq> callback) {
+    void ApiPostAsync(std::string url, std::shared_ptr<TReq> reqT, std::any extra, std::string mark,
+                      OnHttpJsonResp<TReq> callback) {
         std::optional<CsdkObject> record;
         if (reqT) record = CsdkJsonMapper::ToJsonValue(*reqT);
         JsonPost(
@@ -213,15 +219,15 @@ public:
             nullptr);
     }
     template <class TData = CsdkObject>
-    static void ApiPostAsync(std::string url, std::string mark,
-                             OnHttpJsonResp<CsdkChatBaseReq> callback, std::any extra) {
+    void ApiPostAsync(std::string url, std::string mark, OnHttpJsonResp<CsdkChatBaseReq> callback,
+                      std::any extra) {
         ApiPostAsync<CsdkChatBaseReq>(std::move(url), nullptr, std::move(extra), std::move(mark),
                                       std::move(callback));
     }
     // Any record or none; no token; the raw transport result.
     template <class TReq>
-    static void PostAsync(std::string url, std::shared_ptr<TReq> send, std::string mark,
-                          PostJsonAsyncCall call) {
+    void PostAsync(std::string url, std::shared_ptr<TReq> send, std::string mark,
+                   PostJsonAsyncCall call) {
         std::optional<CsdkObject> record;
         if (send) record = CsdkJsonMapper::ToJsonValue(*send);
         JsonPost(JsonKind::Raw, std::move(url), std::move(record), std::move(mark), nullptr,
@@ -229,17 +235,19 @@ public:
     }
     // Only while the configuration's IsSendDebug is on; results go to the console.
     template <class TReq>
-    static void ApiPostAsyncDebug(std::string url, std::shared_ptr<TReq> send, std::string mark) {
+    void ApiPostAsyncDebug(std::string url, std::shared_ptr<TReq> send, std::string mark) {
         if (!DebugPostAllowed()) return;
         std::optional<CsdkObject> record;
         if (send) record = CsdkJsonMapper::ToJsonValue(*send);
         JsonPost(JsonKind::Debug, std::move(url), std::move(record), std::move(mark), nullptr,
                  nullptr);
     }
-    static void ApiPostAsyncDebug(std::string url, std::string mark) {
+    void ApiPostAsyncDebug(std::string url, std::string mark) {
         ApiPostAsyncDebug<CsdkChatBaseReq>(std::move(url), nullptr, std::move(mark));
     }
 
+    // The two JSON reply readers write their console lines while the running connection
+    // service's debug switch is on.
     // The JSON reply envelope of a transport result (status, body, url, error text).
     static ParsedJson RestResponseObjParse(int code, const std::string& mark,
                                            const std::string& respBody, const std::string& reqUrl,
@@ -332,10 +340,39 @@ private:
 
     enum class JsonKind { Api, Raw, Debug };
     using JsonAnswer = std::function<void(CsdkChatCode, std::string, std::optional<CsdkObject>)>;
-    static void JsonPost(JsonKind kind, std::string url, std::optional<CsdkObject> record,
-                         std::string mark, JsonAnswer answer, PostJsonAsyncCall raw);
-    static bool DebugPostAllowed();
-    static void Run(std::function<void()> step);
+    // One protobuf request and one JSON request, from the build step to the answer.
+    class ApiCall;
+    class JsonCall;
+    struct Credentials {
+        std::string productId;
+        std::string key;
+        std::string serverId;
+        bool Complete() const { return !productId.empty() && !key.empty(); }
+    };
+    using V2Request = zezedu::client::v2::dto::APIRequest;
+    using V3Request = zezedu::client::v3beta::dto::shared::APIRequest;
+
+    explicit CsdkChatConnApiUtil(std::shared_ptr<CsdkChatConnInitConfig> config);
+
+    void JsonPost(JsonKind kind, std::string url, std::optional<CsdkObject> record,
+                  std::string mark, JsonAnswer answer, PostJsonAsyncCall raw);
+    bool DebugPostAllowed() const;
+    void Run(std::function<void()> step) const;
+    Credentials CurrentCredentials() const;
+    bool IsLogReportUrl(const std::string& url) const;
+    std::shared_ptr<const V3Request> EnvelopeV3() const;
+    // The v2 envelope; a server override first replaces its server id for good.
+    std::shared_ptr<const V2Request> EnvelopeV2(const std::optional<std::string>& serverOverride);
+
+    const std::shared_ptr<CsdkChatConnInitConfig> config_;
+    std::atomic<bool> encode_{false};
+    mutable Mutex mutex_;
+    std::string productId_ GUARDED_BY(mutex_);
+    std::string key_ GUARDED_BY(mutex_);
+    std::string serverId_ GUARDED_BY(mutex_);
+    std::shared_ptr<const V2Request> requestv2_ GUARDED_BY(mutex_);
+    std::shared_ptr<const V3Request> requestv3_ GUARDED_BY(mutex_);
+    Runner runner_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vorn::chat

@@ -29,8 +29,9 @@ std::string ReplyText(const AuthResponse* resp) {
 }  // namespace
 
 CsdkChatConnAuthMrg::CsdkChatConnAuthMrg(std::string productId,
-                                         std::shared_ptr<CsdkChatConnInitConfig> config)
-    : m_productId(std::move(productId)), m_config(std::move(config)) {}
+                                         std::shared_ptr<CsdkChatConnInitConfig> config,
+                                         std::shared_ptr<CsdkChatConnApiUtil> api)
+    : m_productId(std::move(productId)), m_config(std::move(config)), m_api(std::move(api)) {}
 
 void CsdkChatConnAuthMrg::Login(const CsdkChatConnAuthArgs* args, OnLogin onLogin) {
     auto answer = [&](CsdkChatCode code, const char* msg) {
@@ -43,7 +44,7 @@ void CsdkChatConnAuthMrg::Login(const CsdkChatConnAuthArgs* args, OnLogin onLogi
         MutexLock lock(m_mutex);
         m_serverId = args->ServerId();
     }
-    CsdkChatConnApiUtil::ServerId(args->ServerId());
+    m_api->ServerId(args->ServerId());
     if (args->RoleId().empty())
         return answer(CsdkChatCode::CODE_ERROR, "CsdkChatConnAuthArgs args.RoleId null");
 
@@ -66,7 +67,7 @@ void CsdkChatConnAuthMrg::Login(const CsdkChatConnAuthArgs* args, OnLogin onLogi
         return "[4]++++++ CsdkChatConnAuthMrg.Login=>RoleLoginRequest args:" +
                ProtoText::ToJson(request) + "  |CsdkChatConnAuthArgs args:" + argsText + " ";
     });
-    CsdkChatConnApiUtil::ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
+    m_api->ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
         m_config->httpPbApi().AuthLogin(), std::move(request), argsText, kLoginMark,
         [self = shared_from_this(), onLogin = std::move(onLogin)](
             CsdkChatCode code, std::string msg, std::shared_ptr<AuthResponse> resp,
@@ -103,7 +104,7 @@ void CsdkChatConnAuthMrg::LoginByToken(const CsdkChatConnAuthTokenArgs* args, On
         return "[50]++++++ CsdkChatConnAuthMrg.LoginByToken=>AuthCodeLoginRequest args:" +
                ProtoText::ToJson(request) + "  |CsdkChatConnAuthArgs args:" + argsText + " ";
     });
-    CsdkChatConnApiUtil::ApiMessageCallAsync<AuthResponse, AuthCodeLoginRequest>(
+    m_api->ApiMessageCallAsync<AuthResponse, AuthCodeLoginRequest>(
         m_config->httpPbApi().CheckAuthCode(), std::move(request), argsText, kTokenLoginMark,
         [self = shared_from_this(), onLogin = std::move(onLogin)](
             CsdkChatCode code, std::string msg, std::shared_ptr<AuthResponse> resp,
@@ -133,7 +134,7 @@ CsdkChatConnAuthMrg::LoginOutcome CsdkChatConnAuthMrg::StoreLogin(LoginKind kind
         m_token = resp->token();
         m_serverId = base.serverid();
     }
-    CsdkChatConnApiUtil::ServerId(base.serverid());
+    m_api->ServerId(base.serverid());
     m_config->RefreshToken(resp->token());
     {
         MutexLock lock(m_mutex);
@@ -144,7 +145,7 @@ CsdkChatConnAuthMrg::LoginOutcome CsdkChatConnAuthMrg::StoreLogin(LoginKind kind
     profile->uid = resp->uid();
     profile->createTime = std::to_string(base.createtime());
     profile->version = base.version();
-    profile->productId = CsdkChatConnApiUtil::GetAPIRequest().productid();
+    profile->productId = m_api->GetAPIRequest().productid();
     profile->serverId = base.serverid();
     profile->roleId = base.roleid();
     profile->roleName = base.rolename();
@@ -192,7 +193,7 @@ void CsdkChatConnAuthMrg::DoReLogin(const RoleLoginRequest& request, uint64_t fl
     const std::string requestText = ProtoText::ToJson(request);
     LogHelper::LogTrack(
         [&] { return "[4]++++++ CsdkChatConnAuthMrg.Login=>RoleLoginRequest" + requestText; });
-    CsdkChatConnApiUtil::ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
+    m_api->ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
         m_config->httpPbApi().AuthLogin(), request, requestText, kLoginMark,
         [self = shared_from_this(), flight, onReLogin = std::move(onReLogin)](
             CsdkChatCode code, std::string msg, std::shared_ptr<AuthResponse> resp,
@@ -230,7 +231,7 @@ void CsdkChatConnAuthMrg::ReqAuthCode(const CsdkUserReqAuthCodeArg& loginReq,
     for (const auto& [key, value] : loginReq.Extra) (*request.mutable_extra())[key] = value;
     const std::string argsText =
         CsdkChatConnAuthArgs(loginReq.serverId, loginReq.roleId).ToString();
-    CsdkChatConnApiUtil::ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
+    m_api->ApiMessageCallAsync<AuthResponse, RoleLoginRequest>(
         m_config->httpPbApi().RequestOutAuthCODE(), std::move(request), argsText, kTokenLoginMark,
         [onAuthCode = std::move(onAuthCode)](CsdkChatCode code, std::string msg,
                                              std::shared_ptr<AuthResponse> resp,
@@ -291,7 +292,7 @@ void CsdkChatConnAuthMrg::FetchUserProfile(const AuthResponse& resp, OnLogin onL
     request.set_uid(resp.uid());
     const std::string& url = m_config->httpPbApi().User_FindUserById();
     CsdkManagerLog::Request(10, kFetchProfileMark, request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<v2::user::UserFindResponse, v2::user::UserFindRequest>(
+    m_api->ApiMessageCallAsync<v2::user::UserFindResponse, v2::user::UserFindRequest>(
         url, std::move(request), ProtoText::ToJson(resp), kFetchProfileMark,
         [self = shared_from_this(), onLogin = std::move(onLogin)](
             CsdkChatCode code, std::string msg, std::shared_ptr<v2::user::UserFindResponse> reply,

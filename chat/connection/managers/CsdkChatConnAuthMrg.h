@@ -16,6 +16,7 @@
 
 namespace vorn::chat {
 
+class CsdkChatConnApiUtil;
 class CsdkChatConnInitConfig;
 
 // Signs a game role in to the chat service over HTTP and keeps the outcome: the chat user id
@@ -41,10 +42,12 @@ public:
     static constexpr const char* kReLoginSuccess = "ReLogin success";
     static constexpr const char* kReLoginBusy = "ReLogin is already in flight";
 
-    // The configuration whose token the logins set and the sign-out clears.
-    CsdkChatConnAuthMrg(std::string productId, std::shared_ptr<CsdkChatConnInitConfig> config);
+    // The configuration whose token the logins set and the sign-out clears, and the HTTP API
+    // layer that posts them and carries the signed-in server id.
+    CsdkChatConnAuthMrg(std::string productId, std::shared_ptr<CsdkChatConnInitConfig> config,
+                        std::shared_ptr<CsdkChatConnApiUtil> api);
 
-    // Role login; a null args answers -99 at once. The server id goes into the shared v2
+    // Role login; a null args answers -99 at once. The server id goes into the API layer's v2
     // envelope before the role id is checked.
     void Login(const CsdkChatConnAuthArgs* args, OnLogin onLogin);
     // Login by authorisation code; the server id comes from the reply's user record.
@@ -96,6 +99,7 @@ private:
 
     const std::string m_productId;
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
 
     mutable Mutex m_mutex;
     std::string m_roleId GUARDED_BY(m_mutex);

@@ -16,16 +16,16 @@ using UserSession = message::model::UserSession;
 
 }  // namespace
 
-CsdkChatConversationMrg::CsdkChatConversationMrg(std::shared_ptr<CsdkChatConnInitConfig> config)
-    : m_config(std::move(config)) {}
+CsdkChatConversationMrg::CsdkChatConversationMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                                                 std::shared_ptr<CsdkChatConnApiUtil> api)
+    : m_config(std::move(config)), m_api(std::move(api)) {}
 
 void CsdkChatConversationMrg::ConversationSync() {
     message::UserSessionListRequest request;
     request.set_sessiontype(-1);  // every kind
     const std::string& url = m_config->httpPbApi().MessageSessionList();
     CsdkManagerLog::Request(8, "CsdkChatConversationMrg.ConversationSync", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<message::UserSessionListResponse,
-                                             message::UserSessionListRequest>(
+    m_api->ApiMessageCallAsync<message::UserSessionListResponse, message::UserSessionListRequest>(
         url, std::move(request), {}, "CsdkChatConversationMrg.ConversationSync",
         [](CsdkChatCode code, std::string msg,
            std::shared_ptr<message::UserSessionListResponse> resp,
@@ -46,8 +46,8 @@ void CsdkChatConversationMrg::DeleteConversationSync(const std::string& sessionI
     request.set_sessionid(sessionId);
     const std::string& url = m_config->httpPbApi().UserConversionDelete();
     CsdkManagerLog::Request(50, "CsdkChatConversationMrg.DeleteConversationSync", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<message::UserSessionDeleteResponse,
-                                             message::UserSessionDeleteRequest>(
+    m_api->ApiMessageCallAsync<message::UserSessionDeleteResponse,
+                               message::UserSessionDeleteRequest>(
         url, std::move(request), {}, "CsdkChatConversationMrg.DeleteConversationSync",
         [](CsdkChatCode code, std::string msg,
            std::shared_ptr<message::UserSessionDeleteResponse> resp,
@@ -60,7 +60,7 @@ void CsdkChatConversationMrg::DeleteConversationSync(const std::string& sessionI
 void CsdkChatConversationMrg::GroupListRemoteCall(GroupListCall callback, std::any extra) {
     using zezedu::client::v2::dto::user::UserGroupListRequest;
     using zezedu::client::v2::dto::user::UserGroupListResponse;
-    CsdkChatConnApiUtil::ApiMessageCallAsync<UserGroupListResponse, UserGroupListRequest>(
+    m_api->ApiMessageCallAsync<UserGroupListResponse, UserGroupListRequest>(
         m_config->httpPbApi().Group_GroupList(), UserGroupListRequest(), std::move(extra),
         "CsdkChatConversationMrg.GroupListRemoteCall", std::move(callback));
 }

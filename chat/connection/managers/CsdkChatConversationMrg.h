@@ -19,7 +19,8 @@ public:
     using GroupListCall = OnHttpObjResp<zezedu::client::v2::dto::user::UserGroupListResponse,
                                         zezedu::client::v2::dto::user::UserGroupListRequest>;
 
-    explicit CsdkChatConversationMrg(std::shared_ptr<CsdkChatConnInitConfig> config);
+    explicit CsdkChatConversationMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                                     std::shared_ptr<CsdkChatConnApiUtil> api);
 
     // Every session type; on 2000 raises "VCE.SessionList.load.After" (2000, the sessions
     // that are not deleted, in reply order), also when none is left. A failure is only logged.
@@ -31,6 +32,7 @@ public:
 
 private:
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
 };
 
 }  // namespace vorn::chat

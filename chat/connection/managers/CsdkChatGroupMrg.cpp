@@ -27,10 +27,12 @@ GroupList ListFormOf(const user::UserGroupListResponse& resp) {
 
 CsdkChatGroupMrg::CsdkChatGroupMrg(std::string productId,
                                    std::shared_ptr<CsdkChatConnInitConfig> config,
+                                   std::shared_ptr<CsdkChatConnApiUtil> api,
                                    std::shared_ptr<CsdkChatConnAuthMrg> auth,
                                    std::shared_ptr<CsdkSocketOps> socket)
     : m_productId(std::move(productId)),
       m_config(std::move(config)),
+      m_api(std::move(api)),
       m_auth(std::move(auth)),
       m_socket(std::move(socket)) {}
 
@@ -77,9 +79,8 @@ void CsdkChatGroupMrg::Find(CsdkChatGroupFindReq& arg, std::string mark, FindCal
     arg.serverId = m_auth->ServerId();
     group::GroupFindRequest request;
     request.set_groupid(arg.groupId);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(m_config->httpPbApi().ChatRoom_FindGroupById(),
-                                             std::move(request), std::move(extra), std::move(mark),
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().ChatRoom_FindGroupById(), std::move(request),
+                               std::move(extra), std::move(mark), std::move(callback));
 }
 
 void CsdkChatGroupMrg::Create(const CsdkChatGroupCreateReq& arg, std::string mark,
@@ -92,9 +93,9 @@ void CsdkChatGroupMrg::Create(const CsdkChatGroupCreateReq& arg, std::string mar
     request.set_iconurl("");
     const std::string& url = m_config->httpPbApi().ChatRoom_CreateGroup();
     CsdkManagerLog::Request(38, "CsdkChatGroupMrg.Create", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsyncChatRoom(
-        url, std::move(request), std::move(extra), std::move(mark), std::move(callback),
-        CsdkChatRoomDp::ChartRoomJoin(), std::move(onCreate));
+    m_api->ApiMessageCallAsyncChatRoom(url, std::move(request), std::move(extra), std::move(mark),
+                                       std::move(callback), CsdkChatRoomDp::ChartRoomJoin(),
+                                       std::move(onCreate));
 }
 
 void CsdkChatGroupMrg::Join(const CsdkChatGroupJoinReq& arg, std::string mark, JoinCall callback,
@@ -107,9 +108,8 @@ void CsdkChatGroupMrg::Join(const CsdkChatGroupJoinReq& arg, std::string mark, J
     if (!arg.title.empty()) request.set_title(arg.title);
     const std::string& url = m_config->httpPbApi().ChatRoom_JoinGroup();
     CsdkManagerLog::Request(39, "CsdkChatGroupMrg.Join", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsyncChatRoom(url, std::move(request), std::move(extra),
-                                                     std::move(mark), std::move(callback),
-                                                     std::move(onJoin), std::move(onCreate));
+    m_api->ApiMessageCallAsyncChatRoom(url, std::move(request), std::move(extra), std::move(mark),
+                                       std::move(callback), std::move(onJoin), std::move(onCreate));
 }
 
 void CsdkChatGroupMrg::Quit(const CsdkChatGroupQuitReq& arg, std::string mark, QuitCall callback,
@@ -118,8 +118,8 @@ void CsdkChatGroupMrg::Quit(const CsdkChatGroupQuitReq& arg, std::string mark, Q
     request.set_groupid(arg.groupId);
     const std::string& url = m_config->httpPbApi().ChatRoom_QuitGroup();
     CsdkManagerLog::Request(40, "CsdkChatGroupMrg.Quit", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(url, std::move(request), std::move(extra),
-                                             std::move(mark), std::move(callback));
+    m_api->ApiMessageCallAsync(url, std::move(request), std::move(extra), std::move(mark),
+                               std::move(callback));
 }
 
 void CsdkChatGroupMrg::ChatRoomMembers(CsdkChatRoomMemberReq& req, MembersCall callback,
@@ -137,9 +137,8 @@ void CsdkChatGroupMrg::ChatRoomMembers(CsdkChatRoomMemberReq& req, MembersCall c
                " | pageNo:" + std::to_string(req.pageNo) +
                " | pageSize:" + std::to_string(req.pageSize) + " |uri:" + url;
     });
-    CsdkChatConnApiUtil::ApiMessageCallAsync(url, std::move(request), std::move(extra),
-                                             "CsdkChatGroupMrg.ChatRoomMembers",
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(url, std::move(request), std::move(extra),
+                               "CsdkChatGroupMrg.ChatRoomMembers", std::move(callback));
 }
 
 void CsdkChatGroupMrg::GroupUpdateProfile(const CsdkChatGroupUpdateReq& args,
@@ -151,9 +150,8 @@ void CsdkChatGroupMrg::GroupUpdateProfile(const CsdkChatGroupUpdateReq& args,
     request.set_iconurl(args.iconUrl);
     const std::string& url = m_config->httpPbApi().ChatRoom_UpdateGroup();
     CsdkManagerLog::Request(36, "CsdkChatGroupMrg.GroupUpdateProfile", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(url, std::move(request), std::move(extra),
-                                             "CsdkChatGroupMrg.GroupUpdateProfile",
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(url, std::move(request), std::move(extra),
+                               "CsdkChatGroupMrg.GroupUpdateProfile", std::move(callback));
 }
 
 void CsdkChatGroupMrg::GroupUpdateData(const CsdkChatGroupDataReq& req, DataCall callback,
@@ -162,17 +160,15 @@ void CsdkChatGroupMrg::GroupUpdateData(const CsdkChatGroupDataReq& req, DataCall
     request.set_groupid(req.groupId);
     const std::string& url = m_config->httpPbApi().ChatRoom_GroupData();
     CsdkManagerLog::Request(48, "CsdkChatGroupMrg.GroupUpdateData", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(url, std::move(request), std::move(extra),
-                                             "CsdkChatGroupMrg.GroupUpdateData",
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(url, std::move(request), std::move(extra),
+                               "CsdkChatGroupMrg.GroupUpdateData", std::move(callback));
 }
 
 void CsdkChatGroupMrg::GroupDismiss(const CsdkChatRoomDismissArg& req, DismissCall callback) {
     group::GroupDismissRequest request;
     request.set_groupid(req.groupID);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(m_config->httpPbApi().ChatRoom_DismissGroup(),
-                                             std::move(request), {},
-                                             "CsdkChatGroupMrg.GroupDismiss", std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().ChatRoom_DismissGroup(), std::move(request),
+                               {}, "CsdkChatGroupMrg.GroupDismiss", std::move(callback));
 }
 
 void CsdkChatGroupMrg::SetConvatsationTop(const CsdkChatConversation& conversation, int32_t status,
@@ -190,8 +186,8 @@ void CsdkChatGroupMrg::SetConvatsationTop(const CsdkChatConversation& conversati
     }
     key->set_sessiontype(
         static_cast<zezedu::client::v3beta::dto::message::model::SessionType>(type));
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3(m_config->httpPbApiV3().MessageSessionSort(),
-                                               std::move(request), {}, "", std::move(callback));
+    m_api->ApiMessageCallAsyncV3(m_config->httpPbApiV3().MessageSessionSort(), std::move(request),
+                                 {}, "", std::move(callback));
 }
 
 void CsdkChatGroupMrg::GroupFind(CsdkChatGroupsArgs& args) {
@@ -201,7 +197,7 @@ void CsdkChatGroupMrg::GroupFind(CsdkChatGroupsArgs& args) {
     request.set_groupid(args.groupId);
     const std::string& url = m_config->httpPbApi().ChatRoom_FindGroupById();
     CsdkManagerLog::Request(35, "CsdkChatGroupMrg.GroupFind", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<group::GroupFindResponse, group::GroupFindRequest>(
+    m_api->ApiMessageCallAsync<group::GroupFindResponse, group::GroupFindRequest>(
         url, std::move(request), {}, "CsdkChatGroupMrg.GroupFind",
         [](CsdkChatCode code, std::string msg, std::shared_ptr<group::GroupFindResponse> resp,
            std::shared_ptr<group::GroupFindRequest>, std::any extra) {
@@ -216,8 +212,7 @@ void CsdkChatGroupMrg::GroupFind(CsdkChatGroupsArgs& args) {
 }
 
 void CsdkChatGroupMrg::LoadMyGroups(const CsdkChatGroupsArgs&) {
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserGroupListResponse,
-                                             user::UserGroupListRequest>(
+    m_api->ApiMessageCallAsync<user::UserGroupListResponse, user::UserGroupListRequest>(
         m_config->httpPbApi().Group_GroupList(), user::UserGroupListRequest(), {},
         "CsdkChatGroupMrg.LoadMyGroups",
         [request = CsdkGroupDp::CaptureFetchMyGroupsDelegate()](
@@ -230,8 +225,7 @@ void CsdkChatGroupMrg::LoadMyGroups(const CsdkChatGroupsArgs&) {
 }
 
 void CsdkChatGroupMrg::CheckRoleInGroup(const CsdkGroupCheckRoleInArgs&) {
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserGroupListResponse,
-                                             user::UserGroupListRequest>(
+    m_api->ApiMessageCallAsync<user::UserGroupListResponse, user::UserGroupListRequest>(
         m_config->httpPbApi().Group_GroupList(), user::UserGroupListRequest(), {},
         "CsdkChatGroupMrg.CheckRoleInGroup",
         [](CsdkChatCode code, std::string msg, std::shared_ptr<user::UserGroupListResponse> resp,
@@ -246,8 +240,7 @@ void CsdkChatGroupMrg::CheckRoleInGroup(const CsdkGroupCheckRoleInArgs&) {
 }
 
 void CsdkChatGroupMrg::IntoMyGroups() {
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserGroupListResponse,
-                                             user::UserGroupListRequest>(
+    m_api->ApiMessageCallAsync<user::UserGroupListResponse, user::UserGroupListRequest>(
         m_config->httpPbApi().Group_GroupList(), user::UserGroupListRequest(), {},
         "CsdkChatGroupMrg.IntoMyGroups",
         [self = shared_from_this()](CsdkChatCode code, std::string msg,

@@ -60,6 +60,7 @@ public:
     static constexpr int32_t kMyGroupsFirstSeq = 1000;
 
     CsdkChatGroupMrg(std::string productId, std::shared_ptr<CsdkChatConnInitConfig> config,
+                     std::shared_ptr<CsdkChatConnApiUtil> api,
                      std::shared_ptr<CsdkChatConnAuthMrg> auth,
                      std::shared_ptr<CsdkSocketOps> socket);
 
@@ -120,6 +121,7 @@ public:
 private:
     const std::string m_productId;
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
     const std::shared_ptr<CsdkChatConnAuthMrg> m_auth;
     const std::shared_ptr<CsdkSocketOps> m_socket;
 

@@ -33,8 +33,12 @@ Req ExtraRequest(const CsdkChatProfile* profile) {
 
 CsdkChatUserMrg::CsdkChatUserMrg(std::string productId,
                                  std::shared_ptr<CsdkChatConnInitConfig> config,
+                                 std::shared_ptr<CsdkChatConnApiUtil> api,
                                  std::shared_ptr<CsdkUserMappingMrg> cache)
-    : m_productId(std::move(productId)), m_config(std::move(config)), m_cache(std::move(cache)) {}
+    : m_productId(std::move(productId)),
+      m_config(std::move(config)),
+      m_api(std::move(api)),
+      m_cache(std::move(cache)) {}
 
 void CsdkChatUserMrg::QueryUidByRoleId(const CsdkChatQueryUidArgs& args,
                                        QueryUidByRoleIdCall callback, std::any extra) {
@@ -49,7 +53,7 @@ void CsdkChatUserMrg::QueryUidByRoleIdAndServerId(const std::string& serverId,
     request.set_roleid(args.roleId);
     const std::string& url = m_config->httpPbApi().User_FindUidByRoleId();
     CsdkManagerLog::Request(9, "CsdkChatUserMrg.QueryUidByRoleId", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserIdFindResponse, user::UserIdFindRequest>(
+    m_api->ApiMessageCallAsync<user::UserIdFindResponse, user::UserIdFindRequest>(
         url, std::move(request), std::move(extra), "CsdkChatUserMrg.QueryUidByRoleId",
         [callback = std::move(callback)](CsdkChatCode code, std::string msg,
                                          std::shared_ptr<user::UserIdFindResponse> resp,
@@ -69,7 +73,7 @@ void CsdkChatUserMrg::UserProfileFetchByUId(const CsdkChatUserProfileFetchArgByU
     }
     user::UserFindRequest request;
     request.set_uid(args.uid);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
+    m_api->ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
         m_config->httpPbApi().User_FindUserById(), std::move(request), args.Extra,
         "CsdkChatUserMrg.UserProfileFetchByUId",
         [callback = std::move(callback), action = std::move(action)](
@@ -96,7 +100,7 @@ void CsdkChatUserMrg::RoleLookupChain(const std::string& roleId, const std::stri
         if (code != kOk) return done(code, msg, nullptr);
         user::UserFindRequest request;
         request.set_uid(uid);
-        CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
+        self->m_api->ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
             self->m_config->httpPbApi().User_FindUserById(), std::move(request), {},
             "CsdkChatUserMrg.UserProfileFetchByRoleId",
             [self, roleId, uid, done](CsdkChatCode findCode, std::string findMsg,
@@ -152,8 +156,7 @@ void CsdkChatUserMrg::UserProfileFetchByRoleIdAndServerId(
     user::UserFindByRoleIdRequest request;
     request.set_roleid(args.RoleId);
     request.set_serverid(args.ServerId);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindByRoleIdResponse,
-                                             user::UserFindByRoleIdRequest>(
+    m_api->ApiMessageCallAsync<user::UserFindByRoleIdResponse, user::UserFindByRoleIdRequest>(
         m_config->httpPbApi().User_FindUserByRoleId(), std::move(request), args.Extra,
         "CsdkChatUserMrg.UserProfileFetchByRoleIdAndServerId",
         [self = shared_from_this(), callback = std::move(callback), roleId = args.RoleId](
@@ -177,8 +180,8 @@ void CsdkChatUserMrg::UserProfileFetchByRoleId_Batch(
         request.add_roleids(roleId);
         asked += (asked.empty() ? "" : ",") + roleId;
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindListByRoleIdResponse,
-                                             user::UserFindListByRoleIdRequest>(
+    m_api->ApiMessageCallAsync<user::UserFindListByRoleIdResponse,
+                               user::UserFindListByRoleIdRequest>(
         m_config->httpPbApi().User_ListUserByRoleId(), std::move(request), args.Extra,
         "CsdkChatUserMrg.UserProfileFetchByRoleId_Batch",
         [self = shared_from_this(), callback = std::move(callback), asked](
@@ -213,7 +216,7 @@ void CsdkChatUserMrg::UserProfileByUid(const std::string& uid, OnUserProfileByUi
                                   : "CsdkChatUserMrg.DoQueryUidByUid.NoUseCache";
     user::UserFindRequest request;
     request.set_uid(uid);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
+    m_api->ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
         m_config->httpPbApi().User_FindUserById(), std::move(request), {}, mark,
         [self = shared_from_this(), callback = std::move(callback), isUseCache, mark](
             CsdkChatCode code, std::string msg, std::shared_ptr<user::UserFindResponse> resp,
@@ -248,7 +251,7 @@ void CsdkChatUserMrg::UpdateUserProfile(const CsdkChatUserProfile& profile, std:
             (*model->mutable_extra())[key] = value;
     const std::string& url = m_config->httpPbApi().User_UpdateUser();
     CsdkManagerLog::Request(17, "CsdkChatUserMrg.UpdateUserProfile", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserUpdateResponse, user::UserUpdateRequest>(
+    m_api->ApiMessageCallAsync<user::UserUpdateResponse, user::UserUpdateRequest>(
         url, std::move(request), std::move(extra), std::move(mark), std::move(callback));
 }
 
@@ -256,8 +259,8 @@ void CsdkChatUserMrg::UpdateUserExtra(const CsdkChatProfile* profile, UpdateExtr
                                       std::any extra) {
     const std::string& url = m_config->httpPbApi().User_ExtraUpdate();
     LogExtraLine("CsdkChatUserMrg.UpdateUserExtra", profile, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserProfileExtraUpdateResponse,
-                                             user::UserProfileExtraUpdateRequest>(
+    m_api->ApiMessageCallAsync<user::UserProfileExtraUpdateResponse,
+                               user::UserProfileExtraUpdateRequest>(
         url, ExtraRequest<user::UserProfileExtraUpdateRequest>(profile), std::move(extra),
         "CsdkChatUserMrg.UpdateUserExtra", std::move(callback));
 }
@@ -266,8 +269,8 @@ void CsdkChatUserMrg::OverwriteUserExtra(const CsdkChatProfile* profile,
                                          OverwriteExtraCall callback, std::any extra) {
     const std::string& url = m_config->httpPbApi().User_ExtraOverWrite();
     LogExtraLine("CsdkChatUserMrg.OverwriteUserExtra", profile, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserProfileExtraOverwriteResponse,
-                                             user::UserProfileExtraOverwriteRequest>(
+    m_api->ApiMessageCallAsync<user::UserProfileExtraOverwriteResponse,
+                               user::UserProfileExtraOverwriteRequest>(
         url, ExtraRequest<user::UserProfileExtraOverwriteRequest>(profile), std::move(extra),
         "CsdkChatUserMrg.OverwriteUserExtra", std::move(callback));
 }

@@ -40,6 +40,7 @@ public:
     static constexpr const char* kNotFoundRoleId = "not found roleId by: ";
 
     CsdkChatUserMrg(std::string productId, std::shared_ptr<CsdkChatConnInitConfig> config,
+                    std::shared_ptr<CsdkChatConnApiUtil> api,
                     std::shared_ptr<CsdkUserMappingMrg> cache);
 
     // "/user/uid" with the args' server and role id: (code, msg, uid on 2000).
@@ -92,6 +93,7 @@ private:
 
     const std::string m_productId;
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
     const std::shared_ptr<CsdkUserMappingMrg> m_cache;
 };
 

@@ -29,9 +29,9 @@ void LogEnter(const char* name, const google::protobuf::Message& request) {
 // The newer generation's posts: a fixed mark, no extra, a reply line before the caller's
 // callback.
 template <class Resp, class Req>
-void PostV3(const std::string& url, Req request, const char* name, const char* mark,
-            OnHttpObjResp<Resp, Req> callback) {
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<Resp, Req>(
+void PostV3(CsdkChatConnApiUtil& api, const std::string& url, Req request, const char* name,
+            const char* mark, OnHttpObjResp<Resp, Req> callback) {
+    api.ApiMessageCallAsyncV3<Resp, Req>(
         url, std::move(request), {}, mark,
         [name, callback = std::move(callback)](CsdkChatCode code, std::string msg,
                                                std::shared_ptr<Resp> resp, std::shared_ptr<Req> req,
@@ -46,54 +46,53 @@ void PostV3(const std::string& url, Req request, const char* name, const char* m
 
 }  // namespace
 
-CsdkMessageMrg::CsdkMessageMrg(std::shared_ptr<CsdkChatConnInitConfig> config)
-    : m_config(std::move(config)) {}
+CsdkMessageMrg::CsdkMessageMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                               std::shared_ptr<CsdkChatConnApiUtil> api)
+    : m_config(std::move(config)), m_api(std::move(api)) {}
 
 void CsdkMessageMrg::Send(MessageSendRequest request, std::string mark, SendCall callback,
                           std::any extra) {
     LogPost(5, "Send", "  ", request, mark, extra);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(m_config->httpPbApi().MessageSend(),
-                                             std::move(request), std::move(extra), std::move(mark),
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().MessageSend(), std::move(request),
+                               std::move(extra), std::move(mark), std::move(callback));
 }
 
 void CsdkMessageMrg::New(MessageNewRequest request, std::string mark, NewCall callback,
                          std::any extra) {
     LogPost(6, "New", " ", request, mark, extra);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(m_config->httpPbApi().MessageNew(), std::move(request),
-                                             std::move(extra), std::move(mark),
-                                             std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().MessageNew(), std::move(request),
+                               std::move(extra), std::move(mark), std::move(callback));
 }
 
 void CsdkMessageMrg::History(CsdkMsgHistoryDp::MsgHistoryPullCall call,
                              MessageHistoryRequest request, std::string mark, HistoryCall callback,
                              std::any extra) {
     LogPost(7, "History", " ", request, mark, extra);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(
-        std::move(call), m_config->httpPbApi().MessageHistory(), std::move(request),
-        std::move(extra), std::move(mark), std::move(callback));
+    m_api->ApiMessageCallAsync(std::move(call), m_config->httpPbApi().MessageHistory(),
+                               std::move(request), std::move(extra), std::move(mark),
+                               std::move(callback));
 }
 
 void CsdkMessageMrg::Translate(MessageTranslateRequest request, TranslateCall callback) {
     LogEnter("Translate", request);
-    PostV3(m_config->httpPbApiV3().MessageTranslate(), std::move(request), "Translate", "Translate",
-           std::move(callback));
+    PostV3(*m_api, m_config->httpPbApiV3().MessageTranslate(), std::move(request), "Translate",
+           "Translate", std::move(callback));
 }
 
 void CsdkMessageMrg::Delete(MessageDeleteRequest request, DeleteCall callback) {
     LogEnter("Delete", request);
-    PostV3(m_config->httpPbApiV3().InfoToAllVornApi(), std::move(request), "Delete", "Delete",
-           std::move(callback));
+    PostV3(*m_api, m_config->httpPbApiV3().InfoToAllVornApi(), std::move(request), "Delete",
+           "Delete", std::move(callback));
 }
 
 void CsdkMessageMrg::Cleanup(MessageCleanupRequest request, CleanupCall callback) {
     LogEnter("Cleanup", request);
-    PostV3(m_config->httpPbApiV3().InfoToVornApi(), std::move(request), "Cleanup", "Cleanup",
-           std::move(callback));
+    PostV3(*m_api, m_config->httpPbApiV3().InfoToVornApi(), std::move(request), "Cleanup",
+           "Cleanup", std::move(callback));
 }
 
 void CsdkMessageMrg::WithdrawMessage(MessageRevokeRequest request, RevokeCall callback) {
-    PostV3(m_config->httpPbApiV3().InfoToRevokeApi(), std::move(request), "WithdrawMessage",
+    PostV3(*m_api, m_config->httpPbApiV3().InfoToRevokeApi(), std::move(request), "WithdrawMessage",
            "Withdraw", std::move(callback));
 }
 

@@ -42,7 +42,8 @@ public:
     using RevokeCall = OnHttpObjResp<zezedu::client::v3beta::dto::message::MessageRevokeResponse,
                                      MessageRevokeRequest>;
 
-    explicit CsdkMessageMrg(std::shared_ptr<CsdkChatConnInitConfig> config);
+    explicit CsdkMessageMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                            std::shared_ptr<CsdkChatConnApiUtil> api);
 
     void Send(MessageSendRequest request, std::string mark, SendCall callback, std::any extra = {});
     void New(MessageNewRequest request, std::string mark, NewCall callback, std::any extra = {});
@@ -58,6 +59,7 @@ public:
 
 private:
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
 };
 
 }  // namespace vorn::chat

@@ -44,12 +44,14 @@ void Queue(std::function<void()> call) {
 
 CsdkRelationshipMrg::CsdkRelationshipMrg(std::string productId,
                                          std::shared_ptr<CsdkChatConnInitConfig> config,
+                                         std::shared_ptr<CsdkChatConnApiUtil> api,
                                          std::shared_ptr<CsdkChatConnAuthMrg> auth,
                                          std::shared_ptr<CsdkChatUserMrg> users,
                                          std::shared_ptr<CsdkUserMappingMrg> cache,
                                          std::shared_ptr<CsdkSocketOps> socket)
     : m_productId(std::move(productId)),
       m_config(std::move(config)),
+      m_api(std::move(api)),
       m_auth(std::move(auth)),
       m_users(std::move(users)),
       m_cache(std::move(cache)),
@@ -97,19 +99,19 @@ void CsdkRelationshipMrg::RsFriendApply(const CsdkBaseArgs& args,
             request.set_distuid(profile->uid);
             const std::string& url = self->m_config->httpPbApi().fs_AddFriendApply();
             CsdkManagerLog::Request(24, "CsdkRelationshipMrg.DoFSFriendApply", request, url);
-            CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendApplyAddResponse,
-                                                     rs::RSFriendApplyAddRequest>(
-                url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendApplyCall",
-                [callback](CsdkChatCode c, std::string m,
-                           std::shared_ptr<rs::RSFriendApplyAddResponse> resp,
-                           std::shared_ptr<rs::RSFriendApplyAddRequest>, std::any extra) {
-                    CsdkManagerLog::Reply(24, "CsdkRelationshipMrg.CsdkChatRsFriendApplyCall", c, m,
-                                          resp.get(), extra);
-                    if (c != kOk)
-                        LogHelper::Log(
-                            [&] { return "friend/apply " + CsdkManagerLog::Text(resp.get()); });
-                    if (callback) callback(c, m);
-                });
+            self->m_api
+                ->ApiMessageCallAsync<rs::RSFriendApplyAddResponse, rs::RSFriendApplyAddRequest>(
+                    url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendApplyCall",
+                    [callback](CsdkChatCode c, std::string m,
+                               std::shared_ptr<rs::RSFriendApplyAddResponse> resp,
+                               std::shared_ptr<rs::RSFriendApplyAddRequest>, std::any extra) {
+                        CsdkManagerLog::Reply(24, "CsdkRelationshipMrg.CsdkChatRsFriendApplyCall",
+                                              c, m, resp.get(), extra);
+                        if (c != kOk)
+                            LogHelper::Log(
+                                [&] { return "friend/apply " + CsdkManagerLog::Text(resp.get()); });
+                        if (callback) callback(c, m);
+                    });
         });
 }
 
@@ -123,8 +125,7 @@ void CsdkRelationshipMrg::AcceptAddFriend(const CsdkChatAcceptFriendArgs& args, 
     request.add_acttoken(args.actToken);
     const std::string& url = m_config->httpPbApi().fs_AgreeFriendApply();
     CsdkManagerLog::Request(25, "CsdkRelationshipMrg.AcceptAddFriend", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendApplyAgreeResponse,
-                                             rs::RSFriendApplyAgreeRequest>(
+    m_api->ApiMessageCallAsync<rs::RSFriendApplyAgreeResponse, rs::RSFriendApplyAgreeRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendAgreeCall",
         [self = shared_from_this(), callback](CsdkChatCode code, std::string msg,
                                               std::shared_ptr<rs::RSFriendApplyAgreeResponse> resp,
@@ -155,8 +156,7 @@ void CsdkRelationshipMrg::FriendRefused(const CsdkChatRefusedFriendArgs& args,
     request.add_acttoken(args.actToken);
     const std::string& url = m_config->httpPbApi().fs_DisagreeFriendApply();
     CsdkManagerLog::Request(26, "CsdkRelationshipMrg.FriendRefused", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendApplyDisagreeResponse,
-                                             rs::RSFriendApplyDisagreeRequest>(
+    m_api->ApiMessageCallAsync<rs::RSFriendApplyDisagreeResponse, rs::RSFriendApplyDisagreeRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendDisAgreeCall",
         [callback](CsdkChatCode code, std::string msg,
                    std::shared_ptr<rs::RSFriendApplyDisagreeResponse> resp,
@@ -180,8 +180,8 @@ void CsdkRelationshipMrg::FriendSelfApplyList(ApplyListCall callback) {
     }
     const std::string& url = m_config->httpPbApi().fs_ListFriendApply();
     CsdkManagerLog::Request(27, "CsdkRelationshipMrg.FriendSelfApplyList", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(
-        url, std::move(request), {}, "CsdkChatFriendMrg.FriendSelfApplyList", std::move(callback));
+    m_api->ApiMessageCallAsync(url, std::move(request), {}, "CsdkChatFriendMrg.FriendSelfApplyList",
+                               std::move(callback));
 }
 
 void CsdkRelationshipMrg::OnAcceptAllFriendApply(const std::vector<std::string>& actTokens,
@@ -194,9 +194,8 @@ void CsdkRelationshipMrg::OnAcceptAllFriendApply(const std::vector<std::string>&
                      std::make_shared<rs::RSFriendApplyAgreeRequest>(request), {});
         return;
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync(
-        m_config->httpPbApi().fs_AgreeFriendApply(), std::move(request), {},
-        "CsdkChatFriendMrg.FriendAcceptAllApply", std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().fs_AgreeFriendApply(), std::move(request), {},
+                               "CsdkChatFriendMrg.FriendAcceptAllApply", std::move(callback));
 }
 
 void CsdkRelationshipMrg::OnRefusedAllFriendApply(const std::vector<std::string>& actTokens,
@@ -209,9 +208,8 @@ void CsdkRelationshipMrg::OnRefusedAllFriendApply(const std::vector<std::string>
                      std::make_shared<rs::RSFriendApplyDisagreeRequest>(request), {});
         return;
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync(
-        m_config->httpPbApi().fs_DisagreeFriendApply(), std::move(request), {},
-        "CsdkChatFriendMrg.FriendRefusedAllApply", std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().fs_DisagreeFriendApply(), std::move(request),
+                               {}, "CsdkChatFriendMrg.FriendRefusedAllApply", std::move(callback));
 }
 
 void CsdkRelationshipMrg::FriendDelete(const CsdkBaseArgs& args,
@@ -228,8 +226,7 @@ void CsdkRelationshipMrg::FriendDelete(const CsdkBaseArgs& args,
             request.set_distuid(profile->uid);
             const std::string& url = self->m_config->httpPbApi().fs_DeleteFriend();
             CsdkManagerLog::Request(28, "CsdkRelationshipMrg.DoFSFriendDelete", request, url);
-            CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendDeleteResponse,
-                                                     rs::RSFriendDeleteRequest>(
+            self->m_api->ApiMessageCallAsync<rs::RSFriendDeleteResponse, rs::RSFriendDeleteRequest>(
                 url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendDeleteCall",
                 [self, callback](CsdkChatCode c, std::string m,
                                  std::shared_ptr<rs::RSFriendDeleteResponse> resp,
@@ -273,8 +270,7 @@ void CsdkRelationshipMrg::FriendBatchDelete(
         userKey->set_roleid(key->roleId);
         userKey->set_serverid(key->serverId);
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<v3rs::FriendBatchDeleteResponse,
-                                               v3rs::FriendBatchDeleteRequest>(
+    m_api->ApiMessageCallAsyncV3<v3rs::FriendBatchDeleteResponse, v3rs::FriendBatchDeleteRequest>(
         m_config->httpPbApiV3().BatchDeleteFriend(), std::move(request), {},
         "CsdkRelationshipMrg.FriendBatchDelete",
         [callback](CsdkChatCode code, std::string msg,
@@ -305,8 +301,7 @@ void CsdkRelationshipMrg::FriendInfoUpdate(const CsdkRelationShipFriendInfoUpdat
     request.mutable_userkey()->set_roleid(args->roleId);
     request.mutable_userkey()->set_serverid(args->serverId);
     for (const auto& [key, value] : args->extra) (*request.mutable_extra())[key] = value;
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<v3rs::FriendUpdateResponse,
-                                               v3rs::FriendUpdateRequest>(
+    m_api->ApiMessageCallAsyncV3<v3rs::FriendUpdateResponse, v3rs::FriendUpdateRequest>(
         m_config->httpPbApiV3().FriendInfoUpdate(), std::move(request), {},
         "CsdkRelationshipMrg.CsdkChatRsFriendBlockedDeleteCall",
         [callback](CsdkChatCode code, std::string msg, std::shared_ptr<v3rs::FriendUpdateResponse>,
@@ -322,7 +317,7 @@ void CsdkRelationshipMrg::LoadMyFriends(CsdkChatFriendArgs& args) {
     request.set_containsblocked(false);
     const std::string& url = m_config->httpPbApi().fs_ListFriend();
     CsdkManagerLog::Request(32, "CsdkRelationshipMrg.LoadMyFriends", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSFriendListResponse, rs::RSFriendListRequest>(
+    m_api->ApiMessageCallAsync<rs::RSFriendListResponse, rs::RSFriendListRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatFindFriendCall",
         [ticket = CsdkRelationshipDp::CaptureLoadMyFriendsDelegate()](
             CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSFriendListResponse> resp,
@@ -342,7 +337,7 @@ void CsdkRelationshipMrg::OnFriendshipNotify(const CsdkChatFriendshipNotifyArgs&
     request.add_data();  // one element, both role ids empty
     const std::string& url = m_config->httpPbApi().fs_RefreshRs();
     CsdkManagerLog::Request(31, "CsdkRelationshipMrg.OnFriendshipNotify", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSRefreshResponse, rs::RSRefreshRequest>(
+    m_api->ApiMessageCallAsync<rs::RSRefreshResponse, rs::RSRefreshRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.FriendRefresh",
         [](CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSRefreshResponse> resp,
            std::shared_ptr<rs::RSRefreshRequest>, std::any extra) {
@@ -406,7 +401,7 @@ void CsdkRelationshipMrg::DoQueryUidByRoleId(const std::string& roleId, DoQueryU
             if (code != kOk) return fail(code, notFound);
             user::UserFindRequest request;
             request.set_uid(uid);
-            CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
+            self->m_api->ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
                 self->m_config->httpPbApi().User_FindUserById(), std::move(request), {},
                 "CsdkChatUserMrg.DoQueryUidByRoleId",
                 [self, roleId, uid, notFound, fail, success](
@@ -455,7 +450,7 @@ void CsdkRelationshipMrg::Block(const std::string& distUid, const std::string& r
     request.set_distuid(distUid);
     const std::string& url = m_config->httpPbApi().fs_AddBlocked();
     CsdkManagerLog::Request(29, "CsdkRelationshipMrg.DoFSFriendBlock", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSBlockedAddResponse, rs::RSBlockedAddRequest>(
+    m_api->ApiMessageCallAsync<rs::RSBlockedAddResponse, rs::RSBlockedAddRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendBlockedCall",
         [distUid, roleId, callback](CsdkChatCode code, std::string msg,
                                     std::shared_ptr<rs::RSBlockedAddResponse> resp,
@@ -510,8 +505,7 @@ void CsdkRelationshipMrg::Unblock(const std::string& distUid,
     request.set_distuid(distUid);
     const std::string& url = m_config->httpPbApi().fs_DeleteBlocked();
     CsdkManagerLog::Request(30, "CsdkRelationshipMrg.DoFSFriendUnBlock", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSBlockedDeleteResponse,
-                                             rs::RSBlockedDeleteRequest>(
+    m_api->ApiMessageCallAsync<rs::RSBlockedDeleteResponse, rs::RSBlockedDeleteRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatRsFriendBlockedDeleteCall",
         [distUid, callback](CsdkChatCode code, std::string msg,
                             std::shared_ptr<rs::RSBlockedDeleteResponse> resp,
@@ -537,7 +531,7 @@ void CsdkRelationshipMrg::LoadBlockFriends(CsdkChatFriendArgs& args) {
     rs::RSBlockedListRequest request;
     const std::string& url = m_config->httpPbApi().fs_ListBlocked();
     CsdkManagerLog::Request(33, "CsdkRelationshipMrg.LoadBlockFriends", request, url);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<rs::RSBlockedListResponse, rs::RSBlockedListRequest>(
+    m_api->ApiMessageCallAsync<rs::RSBlockedListResponse, rs::RSBlockedListRequest>(
         url, std::move(request), {}, "CsdkRelationshipMrg.CsdkChatBlockFriendsCall",
         [ticket = CsdkRelationshipDp::CaptureFetchBlockFriendsDelegate()](
             CsdkChatCode code, std::string msg, std::shared_ptr<rs::RSBlockedListResponse> resp,
@@ -555,9 +549,9 @@ void CsdkRelationshipMrg::LoadBlockFriends(CsdkChatFriendArgs& args) {
 void CsdkRelationshipMrg::LoadBlockFriendsByCall(CsdkChatFriendArgs& args, BlockedListCall callback,
                                                  std::any) {
     FillIdentity(args);
-    CsdkChatConnApiUtil::ApiMessageCallAsync(
-        m_config->httpPbApi().fs_ListBlocked(), rs::RSBlockedListRequest(), {},
-        "CsdkRelationshipMrg.CsdkChatBlockFriendsCall", std::move(callback));
+    m_api->ApiMessageCallAsync(m_config->httpPbApi().fs_ListBlocked(), rs::RSBlockedListRequest(),
+                               {}, "CsdkRelationshipMrg.CsdkChatBlockFriendsCall",
+                               std::move(callback));
 }
 
 void CsdkRelationshipMrg::FetchUser(CsdkChatFriendArgs& args,
@@ -573,7 +567,7 @@ void CsdkRelationshipMrg::FetchUser(CsdkChatFriendArgs& args,
     request.set_showassets(args.showAssets != 0);
     request.mutable_page()->set_pageno(args.pageNo);
     request.mutable_page()->set_pagesize(args.pageSize);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<search::SearchUserResponse, search::SearchUserRequest>(
+    m_api->ApiMessageCallAsync<search::SearchUserResponse, search::SearchUserRequest>(
         m_config->httpPbApi().Search_UserSearch(), std::move(request), {},
         "CsdkRelationshipMrg.CsdkChatFindFriendCall",
         [callback](CsdkChatCode code, std::string msg,
@@ -598,8 +592,8 @@ void CsdkRelationshipMrg::SearchUserByCondition(const CsdkChatSearchUserArg& arg
             static_cast<int32_t>(condition->field), static_cast<int32_t>(condition->condition),
             condition->value);
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync<search::SearchUserByConditionResponse,
-                                             search::SearchUserByConditionRequest>(
+    m_api->ApiMessageCallAsync<search::SearchUserByConditionResponse,
+                               search::SearchUserByConditionRequest>(
         m_config->httpPbApi().ConditionSearchUser(), std::move(request), {},
         "CsdkRelationshipMrg.FriendRefresh",
         [callback](CsdkChatCode code, std::string msg,
@@ -636,8 +630,7 @@ void CsdkRelationshipMrg::BatchGetUserStatus(
         userKey->set_roleid(key->roleId);
         userKey->set_serverid(key->serverId);
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<v3user::ListUserStatusResponse,
-                                               v3user::ListUserStatusRequest>(
+    m_api->ApiMessageCallAsyncV3<v3user::ListUserStatusResponse, v3user::ListUserStatusRequest>(
         m_config->httpPbApiV3().BatchGetUserStatus(), std::move(request), {},
         "CsdkRelationshipMrg.CsdkChatRsFriendBlockedDeleteCall",
         [callback](CsdkChatCode code, std::string msg,
@@ -664,7 +657,7 @@ void CsdkRelationshipMrg::BatchGetUserStatus(
 void CsdkRelationshipMrg::ONQueryProfileByUid(const CsdkChatQueryProArgs& args) {
     user::UserFindRequest request;
     request.set_uid(args.uid);
-    CsdkChatConnApiUtil::ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
+    m_api->ApiMessageCallAsync<user::UserFindResponse, user::UserFindRequest>(
         m_config->httpPbApi().User_FindUserById(), std::move(request), {},
         "CsdkRelationshipMrg.CsdkChatQueryProfileCall",
         [](CsdkChatCode code, std::string msg, std::shared_ptr<user::UserFindResponse> resp,

@@ -58,6 +58,7 @@ public:
     static constexpr const char* kUnblockWarning = "解除拉黑!->刷新好友列表!";
 
     CsdkRelationshipMrg(std::string productId, std::shared_ptr<CsdkChatConnInitConfig> config,
+                        std::shared_ptr<CsdkChatConnApiUtil> api,
                         std::shared_ptr<CsdkChatConnAuthMrg> auth,
                         std::shared_ptr<CsdkChatUserMrg> users,
                         std::shared_ptr<CsdkUserMappingMrg> cache,
@@ -128,6 +129,7 @@ private:
 
     const std::string m_productId;
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
     const std::shared_ptr<CsdkChatConnAuthMrg> m_auth;
     const std::shared_ptr<CsdkChatUserMrg> m_users;
     const std::shared_ptr<CsdkUserMappingMrg> m_cache;

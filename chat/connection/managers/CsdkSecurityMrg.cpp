@@ -11,8 +11,9 @@ namespace sentiment = zezedu::client::v3beta::dto::sentiment;
 
 }  // namespace
 
-CsdkSecurityMrg::CsdkSecurityMrg(std::shared_ptr<CsdkChatConnInitConfig> config)
-    : m_config(std::move(config)) {}
+CsdkSecurityMrg::CsdkSecurityMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                                 std::shared_ptr<CsdkChatConnApiUtil> api)
+    : m_config(std::move(config)), m_api(std::move(api)) {}
 
 void CsdkSecurityMrg::CheckText(const CsdkTextSecurityArgs& args,
                                 CsdkSecurityDp::CsdkTextSecurityCallback callback) {
@@ -23,8 +24,7 @@ void CsdkSecurityMrg::CheckText(const CsdkTextSecurityArgs& args,
     options->set_type(args._type);
     options->set_channel_id(args._channelID);
     for (const auto& [key, value] : args.extend) (*options->mutable_extend_items())[key] = value;
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<sentiment::CheckTextResponse,
-                                               sentiment::CheckTextRequest>(
+    m_api->ApiMessageCallAsyncV3<sentiment::CheckTextResponse, sentiment::CheckTextRequest>(
         m_config->httpPbApiV3().CheckTextApi(), std::move(request), {}, "CsdkSecurityMrg.CheckText",
         [callback = std::move(callback), content = args._content](
             CsdkChatCode code, std::string, std::shared_ptr<sentiment::CheckTextResponse> resp,
@@ -55,8 +55,8 @@ void CsdkSecurityMrg::AccuseToVorn(const CsdkAccuseSecurityArgs& args,
     if (!args._roleName.empty()) item->set_role_name(args._roleName);
     if (!args._remark.empty()) item->set_remark(args._remark);
     if (!args._reason.empty()) item->set_reason(args._reason);
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<sentiment::AccuseToVornSentimentResponse,
-                                               sentiment::AccuseToVornSentimentRequest>(
+    m_api->ApiMessageCallAsyncV3<sentiment::AccuseToVornSentimentResponse,
+                                 sentiment::AccuseToVornSentimentRequest>(
         m_config->httpPbApiV3().ReportToVornApi(), std::move(request), {},
         "CsdkSecurityMrg.AccuseToVorn",
         [callback = std::move(callback)](CsdkChatCode code, std::string msg,

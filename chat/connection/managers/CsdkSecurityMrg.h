@@ -7,6 +7,7 @@
 
 namespace vorn::chat {
 
+class CsdkChatConnApiUtil;
 class CsdkChatConnInitConfig;
 
 // The content-safety requests: a text checked against the operator's filter (optionally
@@ -15,7 +16,8 @@ class CsdkChatConnInitConfig;
 // the answer. No state; any thread.
 class CsdkSecurityMrg {
 public:
-    explicit CsdkSecurityMrg(std::shared_ptr<CsdkChatConnInitConfig> config);
+    explicit CsdkSecurityMrg(std::shared_ptr<CsdkChatConnInitConfig> config,
+                             std::shared_ptr<CsdkChatConnApiUtil> api);
 
     // (2000, passed, the text, the offending words in reply order); any other code: (code,
     // false, the text, no words), never passed.
@@ -27,6 +29,7 @@ public:
 
 private:
     const std::shared_ptr<CsdkChatConnInitConfig> m_config;
+    const std::shared_ptr<CsdkChatConnApiUtil> m_api;
 };
 
 }  // namespace vorn::chat

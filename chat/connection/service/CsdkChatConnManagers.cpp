@@ -14,21 +14,22 @@
 namespace vorn::chat {
 
 std::shared_ptr<const CsdkChatConnManagers> CsdkChatConnManagers::Create(
-    const std::shared_ptr<CsdkChatConnInitConfig>& config) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& config,
+    const std::shared_ptr<CsdkChatConnApiUtil>& api) {
     const std::string& productId = config->ProductId();
     auto socket = std::make_shared<CsdkSocketOpSender>();
     auto managers = std::make_shared<CsdkChatConnManagers>();
     managers->csdkUserMappingMrg = std::make_shared<CsdkUserMappingMrg>();
-    managers->csdkChatConnAuthMrg = std::make_shared<CsdkChatConnAuthMrg>(productId, config);
+    managers->csdkChatConnAuthMrg = std::make_shared<CsdkChatConnAuthMrg>(productId, config, api);
     managers->csdkChatUserMrg =
-        std::make_shared<CsdkChatUserMrg>(productId, config, managers->csdkUserMappingMrg);
-    managers->csdkChatConversationMrg = std::make_shared<CsdkChatConversationMrg>(config);
-    managers->csdkMessageMrg = std::make_shared<CsdkMessageMrg>(config);
-    managers->csdkSecurityMrg = std::make_shared<CsdkSecurityMrg>(config);
+        std::make_shared<CsdkChatUserMrg>(productId, config, api, managers->csdkUserMappingMrg);
+    managers->csdkChatConversationMrg = std::make_shared<CsdkChatConversationMrg>(config, api);
+    managers->csdkMessageMrg = std::make_shared<CsdkMessageMrg>(config, api);
+    managers->csdkSecurityMrg = std::make_shared<CsdkSecurityMrg>(config, api);
     managers->csdkChatGroupMrg = std::make_shared<CsdkChatGroupMrg>(
-        productId, config, managers->csdkChatConnAuthMrg, socket);
+        productId, config, api, managers->csdkChatConnAuthMrg, socket);
     managers->csdkRelationshipMrg = std::make_shared<CsdkRelationshipMrg>(
-        productId, config, managers->csdkChatConnAuthMrg, managers->csdkChatUserMrg,
+        productId, config, api, managers->csdkChatConnAuthMrg, managers->csdkChatUserMrg,
         managers->csdkUserMappingMrg, socket);
     managers->csdkChatConnTickWrapper = std::make_shared<CsdkChatConnTickWrapper>(false, productId);
     return managers;

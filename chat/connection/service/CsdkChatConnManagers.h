@@ -8,6 +8,7 @@
 
 namespace vorn::chat {
 
+class CsdkChatConnApiUtil;
 class CsdkChatConnAuthMrg;
 class CsdkChatConnInitConfig;
 class CsdkChatConnTickWrapper;
@@ -19,9 +20,9 @@ class CsdkChatGroupMrg;
 class CsdkRelationshipMrg;
 
 // The managers the connection service makes at each successful initialisation, in the order
-// they are made, each given the configuration of that initialisation and the managers it
-// relies on. One set is shared whole: a reader keeps the set it took while a later
-// initialisation makes the next one.
+// they are made, each given the configuration and the HTTP API layer of that initialisation
+// and the managers it relies on. One set is shared whole: a reader keeps the set it took while a
+// later initialisation makes the next one.
 struct CsdkChatConnManagers {
     std::shared_ptr<CsdkUserMappingMrg> csdkUserMappingMrg;
     // The timer front of the realtime connection; its ticker is made on the main thread once
@@ -38,7 +39,8 @@ struct CsdkChatConnManagers {
     // The group and relationship managers send their socket requests as the realtime side's
     // operation models.
     static std::shared_ptr<const CsdkChatConnManagers> Create(
-        const std::shared_ptr<CsdkChatConnInitConfig>& config);
+        const std::shared_ptr<CsdkChatConnInitConfig>& config,
+        const std::shared_ptr<CsdkChatConnApiUtil>& api);
 
     // What logging reads of the authentication manager.
     bool HasAuthMrg() const { return csdkChatConnAuthMrg != nullptr; }

@@ -174,11 +174,13 @@ void CsdkChatConnService::InitService(const CsdkChatConnInitArgs* connInitArgs,
     auto config = std::make_shared<CsdkChatConnInitConfig>(httpUrl, connInitArgs->ProductId,
                                                            connInitArgs->ProductKey);
     config->SetIsSendDebug(m_debug.load());
+    auto api = CsdkChatConnApiUtil::Create(config);
+    api->Init(connInitArgs->ProductId, connInitArgs->ProductKey);
     {
         MutexLock lock(m_mutex);
         m_innerConfig = config;
+        m_api = api;
     }
-    CsdkChatConnApiUtil::Init(connInitArgs->ProductId, connInitArgs->ProductKey);
 
     try {
         CsdkMap<CsdkObject> extra;
@@ -192,20 +194,19 @@ void CsdkChatConnService::InitService(const CsdkChatConnInitArgs* connInitArgs,
                    ProtoText::ToJson(request);
         });
         auto self = shared_from_this();
-        CsdkChatConnApiUtil::ApiMessageCallAsync<product::ProductConfigResponse,
-                                                 product::ProductConfigRequest>(
+        api->ApiMessageCallAsync<product::ProductConfigResponse, product::ProductConfigRequest>(
             config->httpPbApi().SysConfig(), request, extra, kInitMark,
-            [self, config, onInitService](CsdkChatCode code, std::string msg,
-                                          std::shared_ptr<product::ProductConfigResponse> resp,
-                                          std::shared_ptr<product::ProductConfigRequest> req,
-                                          std::any extraBack) {
+            [self, config, api, onInitService](CsdkChatCode code, std::string msg,
+                                               std::shared_ptr<product::ProductConfigResponse> resp,
+                                               std::shared_ptr<product::ProductConfigRequest> req,
+                                               std::any extraBack) {
                 LogHelper::LogTrack([&] {
                     return "[1]------ CsdkChatConnService.InitService=>code:" + ToString(code) +
                            " | msg:" + msg + " | resp:" + (resp ? ProtoText::ToJson(*resp) : "") +
                            " | req:" + (req ? ProtoText::ToJson(*req) : "") +
                            " | extra:" + ExtraText(extraBack);
                 });
-                self->OnInitReply(code, msg, resp.get(), config, onInitService);
+                self->OnInitReply(code, msg, resp.get(), config, api, onInitService);
             },
             CsdkChatConnApiUtil::kContentType, CsdkChatConnApiUtil::kAccept);
     } catch (const std::exception& e) {
@@ -217,6 +218,7 @@ void CsdkChatConnService::InitService(const CsdkChatConnInitArgs* connInitArgs,
 void CsdkChatConnService::OnInitReply(CsdkChatCode code, const std::string& msg,
                                       const product::ProductConfigResponse* resp,
                                       const std::shared_ptr<CsdkChatConnInitConfig>& config,
+                                      const std::shared_ptr<CsdkChatConnApiUtil>& api,
                                       const OnInitService& onInitService) {
     if (code != CsdkChatCode::CODE_SUCCEED || !resp) {
         onInitService(CsdkChatCode::CODE_HTTP_ERROR, kInitFailure + msg);
@@ -229,7 +231,7 @@ void CsdkChatConnService::OnInitReply(CsdkChatCode code, const std::string& msg,
         onInitService(CsdkChatCode::CODE_HTTP_ERROR, kInitFailure + *problem);
         return;
     }
-    ApplyProductConfig(*resp, config);
+    ApplyProductConfig(*resp, config, api);
     m_isInit = true;
     onInitService(CsdkChatCode::CODE_SUCCEED, msg);
     RunPendingLogins();
@@ -237,7 +239,8 @@ void CsdkChatConnService::OnInitReply(CsdkChatCode code, const std::string& msg,
 
 void CsdkChatConnService::ApplyProductConfig(
     const product::ProductConfigResponse& resp,
-    const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig) {
+    const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig,
+    const std::shared_ptr<CsdkChatConnApiUtil>& api) {
     CsdkChatConnInitConfig& config = *sharedConfig;
     const std::string& address = resp.node().address();
     const size_t colon = address.find(':');
@@ -277,7 +280,7 @@ void CsdkChatConnService::ApplyProductConfig(
     CsdkConnTool::InitDifferenceValue(resp.time());
 
     if (auto connect = ConnectMrg()) connect->ProductId(config.ProductId());
-    auto managers = CsdkChatConnManagers::Create(sharedConfig);
+    auto managers = CsdkChatConnManagers::Create(sharedConfig, api);
     std::shared_ptr<const CsdkChatConnManagers> previous;
     {
         MutexLock lock(m_mutex);
@@ -331,12 +334,13 @@ void CsdkChatConnService::ClearPendingLogins() {
 
 void CsdkChatConnService::FetchChannelData(FetchChannelDataDelegate call) {
     auto config = InnerConfig();
-    if (!config || !CsdkChatConnApiUtil::HasCredentials()) {
+    auto api = Api();
+    if (!config || !api || !api->HasCredentials()) {
         if (call) call(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNotInitText, {});
         return;
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync<product::ProductChannelListResponse,
-                                             product::ProductChannelListRequest>(
+    api->ApiMessageCallAsync<product::ProductChannelListResponse,
+                             product::ProductChannelListRequest>(
         config->httpPbApi().ListChannels(), {}, {}, "",
         [call = std::move(call)](CsdkChatCode code, std::string msg,
                                  std::shared_ptr<product::ProductChannelListResponse> resp,
@@ -352,7 +356,8 @@ void CsdkChatConnService::FetchChannelData(FetchChannelDataDelegate call) {
 void CsdkChatConnService::LogReportRequestData(const ReportLogReq& resReportLogReq,
                                                ReportLogResponse reportLogResponse) {
     auto config = InnerConfig();
-    if (!config || !CsdkChatConnApiUtil::HasCredentials()) {
+    auto api = Api();
+    if (!config || !api || !api->HasCredentials()) {
         if (reportLogResponse)
             reportLogResponse(CsdkChatCode::CODE_ERROR, CsdkChatConnApiUtil::kNotInitText);
         return;
@@ -367,8 +372,7 @@ void CsdkChatConnService::LogReportRequestData(const ReportLogReq& resReportLogR
         entry->set_level(static_cast<logtracer::LogLevel>(static_cast<int>(item.Level)));
         entry->set_timestamp(item.Timestamp);
     }
-    CsdkChatConnApiUtil::ApiMessageCallAsync_ReportLog<logtracer::LogReportResponse,
-                                                       logtracer::LogReportRequest>(
+    api->ApiMessageCallAsync_ReportLog<logtracer::LogReportResponse, logtracer::LogReportRequest>(
         config->httpPbApi().ReportLogToServer(), std::move(request), {}, "",
         [call = std::move(reportLogResponse)](
             CsdkChatCode code, std::string msg, std::shared_ptr<logtracer::LogReportResponse>,
@@ -385,6 +389,11 @@ void CsdkChatConnService::UnInit() {
 std::shared_ptr<CsdkChatConnInitConfig> CsdkChatConnService::InnerConfig() const {
     MutexLock lock(m_mutex);
     return m_innerConfig;
+}
+
+std::shared_ptr<CsdkChatConnApiUtil> CsdkChatConnService::Api() const {
+    MutexLock lock(m_mutex);
+    return m_api;
 }
 
 std::optional<std::string> CsdkChatConnService::ProductId() const {

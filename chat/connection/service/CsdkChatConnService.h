@@ -24,11 +24,12 @@ class ProductConfigResponse;
 
 namespace vorn::chat {
 
+class CsdkChatConnApiUtil;
 class CsdkChatConnInitConfig;
 class CsdkChatConnectMrg;
 
 // The process-wide service of the chat connection layer. Its init checks the arguments,
-// builds the connection configuration, initialises the HTTP API layer and fetches the product
+// builds the connection configuration and an HTTP API layer of its own and fetches the product
 // configuration; the reply (main thread) turns it into the realtime address, the compression
 // switch, the message and group settings and the clock offset, makes the managers and marks
 // the service initialised. It also fetches the channel list and uploads log reports.
@@ -74,6 +75,8 @@ public:
     bool IsDebug() const { return m_debug.load(); }
     bool IsInit() const { return m_isInit.load(); }
     std::shared_ptr<CsdkChatConnInitConfig> InnerConfig() const;
+    // The HTTP API layer of the latest init, made with its configuration; none before it.
+    std::shared_ptr<CsdkChatConnApiUtil> Api() const;
     // The configuration's product id; none without a configuration.
     std::optional<std::string> ProductId() const;
     std::shared_ptr<CsdkChatSettingConnMrg> SettingConnMrg() const;
@@ -101,9 +104,11 @@ private:
     void OnInitReply(CsdkChatCode code, const std::string& msg,
                      const zezedu::client::v2::dto::product::ProductConfigResponse* resp,
                      const std::shared_ptr<CsdkChatConnInitConfig>& config,
+                     const std::shared_ptr<CsdkChatConnApiUtil>& api,
                      const OnInitService& onInitService);
     void ApplyProductConfig(const zezedu::client::v2::dto::product::ProductConfigResponse& resp,
-                            const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig);
+                            const std::shared_ptr<CsdkChatConnInitConfig>& sharedConfig,
+                            const std::shared_ptr<CsdkChatConnApiUtil>& api);
     void RunPendingLogins();
     // Destroys the ticker of the set that is replaced and makes the new set's. Main thread.
     static void SwapTickers(const std::shared_ptr<const CsdkChatConnManagers>& previous,
@@ -114,6 +119,7 @@ private:
 
     mutable Mutex m_mutex;
     std::shared_ptr<CsdkChatConnInitConfig> m_innerConfig GUARDED_BY(m_mutex);
+    std::shared_ptr<CsdkChatConnApiUtil> m_api GUARDED_BY(m_mutex);
     std::shared_ptr<CsdkChatSettingConnMrg> m_csdkChatSettingConnMrg GUARDED_BY(m_mutex);
     std::shared_ptr<const CsdkChatConnManagers> m_managers GUARDED_BY(m_mutex);
     std::shared_ptr<CsdkChatConnectMrg> m_csdkChatConnectMrg GUARDED_BY(m_mutex);

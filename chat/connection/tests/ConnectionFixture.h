@@ -80,7 +80,6 @@ struct ConnectionFixture : ::testing::Test {
         engine::PlayerPrefs::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
-        CsdkChatConnApiUtil::ResetForTests();
         CsdkStaticSetting::ResetToDefaults();
         CsdkChatSettingMrg::ResetToDefaults();
         CsdkChatConnSettings::ResetToDefaults();
@@ -97,12 +96,18 @@ struct ConnectionFixture : ::testing::Test {
         chatd->Stop();
         CsdkChatConnService::Instance()->Dispose();
         AsyncHttp::SetHttpClient(nullptr);
-        CsdkChatConnApiUtil::ResetForTests();
+        ownApi.reset();
         CsdkChatConnSettings::ResetToDefaults();
     }
 
     const chatd::ChatdProduct& Product() const { return chatd->state().product(); }
     std::shared_ptr<CsdkChatConnService> Service() { return CsdkChatConnService::Instance(); }
+    // The HTTP API layer of the service's init; before the first, one of the test's own.
+    std::shared_ptr<CsdkChatConnApiUtil> Api() {
+        if (auto api = Service()->Api()) return api;
+        if (!ownApi) ownApi = CsdkChatConnApiUtil::Create(nullptr);
+        return ownApi;
+    }
 
     // Pumps frames until the predicate holds (the HTTP completions run in them).
     bool Pump(const std::function<bool()>& done, double timeout = 20) {
@@ -143,11 +148,9 @@ struct ConnectionFixture : ::testing::Test {
             answers->Add({1, code, std::move(msg), std::move(resp), std::this_thread::get_id()});
         };
         if (v3)
-            CsdkChatConnApiUtil::ApiMessageCallAsyncV3<Resp, Req>(url, std::move(req), {}, "test",
-                                                                  callback);
+            Api()->ApiMessageCallAsyncV3<Resp, Req>(url, std::move(req), {}, "test", callback);
         else
-            CsdkChatConnApiUtil::ApiMessageCallAsync<Resp, Req>(url, std::move(req), {}, "test",
-                                                                callback);
+            Api()->ApiMessageCallAsync<Resp, Req>(url, std::move(req), {}, "test", callback);
         EXPECT_TRUE(Pump([&] { return answers->Count() > 0; }));
         Settle();
         auto all = answers->All();
@@ -158,6 +161,9 @@ struct ConnectionFixture : ::testing::Test {
     }
 
     std::shared_ptr<CsdkChatConnInitConfig> Config() { return Service()->InnerConfig(); }
+
+private:
+    std::shared_ptr<CsdkChatConnApiUtil> ownApi;
 };
 
 }  // namespace vorn::chat::testing

@@ -35,7 +35,7 @@ struct ApiLayerTest : ConnectionFixture {
         EXPECT_EQ(answer.code, CsdkChatCode::CODE_SUCCEED) << answer.msg;
         if (!answer.resp) return {};
         Config()->RefreshToken(answer.resp->token());
-        CsdkChatConnApiUtil::ServerId("s1");
+        Api()->ServerId("s1");
         return answer.resp->token();
     }
     std::string Path(const std::string& url) const { return url.substr(chatd->HttpUrl().size()); }
@@ -110,7 +110,7 @@ TEST_F(ApiLayerTest, EveryPathOfBothTablesIsPostedWithAnEnvelopeAndASignatureCha
             g.hasReply = resp != nullptr;
             g.onMain = engine::Engine::IsMainThread();
         };
-        CsdkChatConnApiUtil::Submit(std::move(plan));
+        Api()->Submit(std::move(plan));
     }
     ASSERT_TRUE(Pump([&] { return got.size() == urls.size(); }, 60));
     Settle();
@@ -173,23 +173,25 @@ TEST_F(ApiLayerTest, TheTokenTravelsOnlyOnceSignedInAndTheEnvelopesFollowTheirSe
     // The server id override stays in the shared envelope until ServerId sets it again.
     auto overridden = std::make_shared<int>(0);
     auto count = [overridden](CsdkChatCode, std::string, auto, auto, std::any) { ++*overridden; };
-    CsdkChatConnApiUtil::ApiMessageCallAsync2<v2::product::ProductConfigResponse,
-                                              v2::product::ProductConfigRequest>(
-        sysConfig, {}, {}, "", count, false, "");
+    Api()
+        ->ApiMessageCallAsync2<v2::product::ProductConfigResponse,
+                               v2::product::ProductConfigRequest>(sysConfig, {}, {}, "", count,
+                                                                  false, "");
     ASSERT_TRUE(Pump([&] { return *overridden == 1; }));
     Call<v2::product::ProductConfigResponse>(sysConfig, v2::product::ProductConfigRequest());
-    CsdkChatConnApiUtil::ApiMessageCallAsync2<v2::product::ProductConfigResponse,
-                                              v2::product::ProductConfigRequest>(
-        sysConfig, {}, {}, "", count, true, "s7");
+    Api()
+        ->ApiMessageCallAsync2<v2::product::ProductConfigResponse,
+                               v2::product::ProductConfigRequest>(sysConfig, {}, {}, "", count,
+                                                                  true, "s7");
     ASSERT_TRUE(Pump([&] { return *overridden == 2; }));
-    CsdkChatConnApiUtil::ServerId("s9");
+    Api()->ServerId("s9");
     Call<v2::product::ProductConfigResponse>(sysConfig, v2::product::ProductConfigRequest());
     Settle();
     EXPECT_EQ(RecordedV2Base(1).serverid(), "1");
     EXPECT_EQ(RecordedV2Base(2).serverid(), "1");
     EXPECT_EQ(RecordedV2Base(3).serverid(), "s7");
     EXPECT_EQ(RecordedV2Base(4).serverid(), "s9");
-    EXPECT_EQ(CsdkChatConnApiUtil::GetAPIRequestV3().productid(), Product().id);
+    EXPECT_EQ(Api()->GetAPIRequestV3().productid(), Product().id);
 }
 
 TEST_F(ApiLayerTest, ChatdRefusesWhatAServerMustAndTheClientReportsItsCode) {
@@ -215,7 +217,7 @@ TEST_F(ApiLayerTest, ChatdRefusesWhatAServerMustAndTheClientReportsItsCode) {
         auto clock =
             std::make_shared<engine::ManualClock>(engine::RealClock().UtcNowMs() + c.clockShiftMs);
         runtime::VornDateFormatUtil::SetClock(clock);
-        CsdkChatConnApiUtil::Init(c.productId, c.key);
+        Api()->Init(c.productId, c.key);
         auto answer = Call<v2::product::ProductConfigResponse>(sysConfig,
                                                                v2::product::ProductConfigRequest());
         runtime::VornDateFormatUtil::SetClock(nullptr);
@@ -233,12 +235,13 @@ TEST_F(ApiLayerTest, BeforeInitTheWorkerAnswersAndNothingIsPosted) {
         bool onWorker;
     };
     testing::Received<Got> answers;
-    CsdkChatConnApiUtil::ApiMessageCallAsyncV3<v2::product::ProductConfigResponse,
-                                               v3::sentiment::CheckTextRequest>(
-        chatd->HttpUrl() + "/spi/v3beta/sentiment/check/text", {}, {}, "",
-        [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
-            answers.Add({code, msg, runtime::ThreadActionWorker::IsWorkerThread()});
-        });
+    Api()
+        ->ApiMessageCallAsyncV3<v2::product::ProductConfigResponse,
+                                v3::sentiment::CheckTextRequest>(
+            chatd->HttpUrl() + "/spi/v3beta/sentiment/check/text", {}, {}, "",
+            [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
+                answers.Add({code, msg, runtime::ThreadActionWorker::IsWorkerThread()});
+            });
     ASSERT_TRUE(Pump([&] { return answers.Count() > 0; }));
     Settle();
     auto all = answers.All();
@@ -248,9 +251,9 @@ TEST_F(ApiLayerTest, BeforeInitTheWorkerAnswersAndNothingIsPosted) {
     EXPECT_TRUE(all[0].onWorker);
     EXPECT_TRUE(chatd->http().Requests().empty());
 
-    CsdkChatConnApiUtil::Init("", "key");
-    CsdkChatConnApiUtil::Init("id", "");
-    EXPECT_FALSE(CsdkChatConnApiUtil::HasCredentials());
+    Api()->Init("", "key");
+    Api()->Init("id", "");
+    EXPECT_FALSE(Api()->HasCredentials());
 }
 
 TEST_F(ApiLayerTest, EachFaultGivesItsCodeAndExactlyOneCallback) {
@@ -331,8 +334,7 @@ TEST_F(ApiLayerTest, AuthExpiryReachesTheWatchersTheKickOffEventAndTheCallerOnce
     // The gzip flavour treats 2008 as any other code: no notice, no event.
     auto gzipCalls = std::make_shared<int>(0);
     auto gzipCode = std::make_shared<CsdkChatCode>();
-    CsdkChatConnApiUtil::ApiGZipMessageCallAsync<v2::user::UserFindResponse,
-                                                 v2::user::UserFindRequest>(
+    Api()->ApiGZipMessageCallAsync<v2::user::UserFindResponse, v2::user::UserFindRequest>(
         Config()->httpPbApi().User_FindUserById(), {}, {}, "",
         [gzipCalls, gzipCode](CsdkChatCode code, std::string, auto, auto, std::any) {
             ++*gzipCalls;
@@ -360,13 +362,37 @@ TEST_F(ApiLayerTest, ReplyBodiesStopAtTheConfiguredSize) {
 }
 
 TEST_F(ApiLayerTest, ARequestTheHttpClientRefusesStillAnswersOnce) {
-    CsdkChatConnApiUtil::Init(Product().id, Product().key);
+    Api()->Init(Product().id, Product().key);
     auto answer = Call<v2::product::ProductConfigResponse>("file:///etc/passwd",
                                                            v2::product::ProductConfigRequest());
     EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(answer.code, CsdkChatCode::CODE_ERROR);
     EXPECT_EQ(answer.msg, "message data is null");
     EXPECT_EQ(answer.thread, engine.mainThreadId());
+}
+
+// A layer nobody holds any more (as an earlier init's after a re-init): a request made through
+// it still posts with its credentials and answers once, and lets the layer go after that.
+TEST_F(ApiLayerTest, ARequestInFlightKeepsTheLayerItWasMadeThrough) {
+    std::vector<std::function<void()>> steps;
+    auto api = CsdkChatConnApiUtil::Create(nullptr);
+    api->Init(Product().id, Product().key);
+    api->SetRunner([&steps](std::function<void()> step) { steps.push_back(std::move(step)); });
+    testing::Received<CsdkChatCode> answers;
+    api->ApiMessageCallAsync<v2::product::ProductConfigResponse, v2::product::ProductConfigRequest>(
+        CsdkChatHttpPbApi(chatd->HttpUrl()).SysConfig(), {}, {}, "",
+        [&](CsdkChatCode code, std::string, auto, auto, std::any) { answers.Add(code); });
+    std::weak_ptr<CsdkChatConnApiUtil> layer = api;
+    api.reset();
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_FALSE(layer.expired());
+
+    steps.front()();
+    steps.clear();
+    ASSERT_TRUE(Pump([&] { return answers.Count() > 0; }));
+    Settle();
+    EXPECT_EQ(answers.All(), std::vector{CsdkChatCode::CODE_SUCCEED});
+    EXPECT_TRUE(layer.expired());
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(AuthManagerTest, RoleLoginSendsTheRoleAndKeepsTheSignIn) {
     EXPECT_EQ(Auth().FriendshipVersion(), 3);
     EXPECT_FALSE(Config()->Token().empty());
     EXPECT_EQ(Config()->Token(), Auth().Token());
-    EXPECT_EQ(CsdkChatConnApiUtil::CurrentServerId(), "s1");
+    EXPECT_EQ(Api()->CurrentServerId(), "s1");
 }
 
 TEST_F(AuthManagerTest, ArgumentErrorsAnswerAtOnceAndSendNothing) {
@@ -113,7 +113,7 @@ TEST_F(AuthManagerTest, ArgumentErrorsAnswerAtOnceAndSendNothing) {
         EXPECT_FALSE(answers.Get<2>());
     }
     // The empty role id came after the server id reached the shared envelope.
-    EXPECT_EQ(CsdkChatConnApiUtil::CurrentServerId(), "s9");
+    EXPECT_EQ(Api()->CurrentServerId(), "s9");
     Settle();
     EXPECT_EQ(RequestCount(V2("/auth/role/login")) + RequestCount(V2("/auth/login/code")), 0u);
 }
@@ -176,7 +176,7 @@ TEST_F(AuthManagerTest, AuthCodeLoginTakesTheServerFromTheReplyAndSignOutClearsI
     EXPECT_EQ(answers.Get<2>()->serverId, "s7");
     EXPECT_FALSE(answers.Get<2>()->profile);  // a code login carries no profile extras
     EXPECT_EQ(Auth().ServerId(), "s7");
-    EXPECT_EQ(CsdkChatConnApiUtil::CurrentServerId(), "s7");
+    EXPECT_EQ(Api()->CurrentServerId(), "s7");
     EXPECT_TRUE(Auth().HasCachedTokenLogin());
     EXPECT_FALSE(Config()->Token().empty());
 

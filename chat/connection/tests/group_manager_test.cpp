@@ -45,7 +45,7 @@ struct GroupManagerTest : testing::ManagerFixture {
     void SetUp() override {
         ManagerFixture::SetUp();
         me = SignIn("s1", "r1");
-        groups = std::make_shared<CsdkChatGroupMrg>(Product().id, Config(),
+        groups = std::make_shared<CsdkChatGroupMrg>(Product().id, Config(), Api(),
                                                     managers->csdkChatConnAuthMrg, socket);
     }
     void TearDown() override {

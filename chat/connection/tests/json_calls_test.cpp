@@ -19,7 +19,7 @@ struct JsonCallsTest : ConnectionFixture {};
 
 TEST_F(JsonCallsTest, PostAsyncBeforeInitAnswers403AndNothingIsSent) {
     testing::Received<std::tuple<int, std::string, std::optional<std::string>>> got;
-    CsdkChatConnApiUtil::PostAsync<CsdkChatBaseReq>(
+    Api()->PostAsync<CsdkChatBaseReq>(
         chatd->HttpUrl() + "/api/x", nullptr, "",
         [&](int code, std::string body, std::string, std::optional<std::string> error) {
             got.Add({code, body, error});
@@ -34,16 +34,15 @@ TEST_F(JsonCallsTest, PostAsyncBeforeInitAnswers403AndNothingIsSent) {
 
 TEST_F(JsonCallsTest, ApiPostAsyncSendsTheSignedEnvelopeWithTheTokenInTheQuery) {
     ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
-    CsdkChatConnApiUtil::ServerId("s1");
+    Api()->ServerId("s1");
     Config()->RefreshToken("tok en&=");
     chatd->http().ClearRequests();
     testing::Received<std::pair<CsdkChatCode, std::string>> got;
-    CsdkChatConnApiUtil::ApiPostAsync<CsdkObject>(
-        chatd->HttpUrl() + "/api/json", "",
-        [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
-            got.Add({code, msg});
-        },
-        {});
+    Api()->ApiPostAsync<CsdkObject>(chatd->HttpUrl() + "/api/json", "",
+                                    [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
+                                        got.Add({code, msg});
+                                    },
+                                    {});
     ASSERT_TRUE(Pump([&] { return got.Count() > 0; }));
     // chatd serves no JSON paths: the 404 comes back as an HTTP error.
     EXPECT_EQ(got.All().at(0),

@@ -52,7 +52,7 @@ struct RelationshipManagerTest : testing::ManagerFixture {
         bob = OtherUser("s1", "r2", "Bob");
         carol = OtherUser("s2", "r3", "Carol");
         rel = std::make_shared<CsdkRelationshipMrg>(
-            Product().id, Config(), managers->csdkChatConnAuthMrg, managers->csdkChatUserMrg,
+            Product().id, Config(), Api(), managers->csdkChatConnAuthMrg, managers->csdkChatUserMrg,
             managers->csdkUserMappingMrg, socket);
         auto refreshed = refreshes.Callback();
         onRefresh = RefreshEvent([this, refreshed](CsdkChatCode c, std::string m,
@@ -188,7 +188,7 @@ TEST_F(RelationshipManagerTest, AllAtOnceAnswersInListOrderAndNeedsAnAuthManager
     EXPECT_EQ(agreed.Get<2>()->list(1).code(), 2006);
     EXPECT_EQ(agreed.Get<2>()->list(2).code(), 2000);
 
-    auto lonely = std::make_shared<CsdkRelationshipMrg>(Product().id, Config(), nullptr,
+    auto lonely = std::make_shared<CsdkRelationshipMrg>(Product().id, Config(), Api(), nullptr,
                                                         managers->csdkChatUserMrg,
                                                         managers->csdkUserMappingMrg, socket);
     chatd->http().ClearRequests();

@@ -40,7 +40,7 @@ TEST_F(SecretsTest, KeysTokensSignaturesAndAuthCodesReachNoLogLine) {
     bool uploaded = false;
     Service()->LogReportRequestData({}, [&](CsdkChatCode, std::string) { uploaded = true; });
     testing::Received<CsdkChatCode> json;
-    CsdkChatConnApiUtil::ApiPostAsync<CsdkObject>(
+    Api()->ApiPostAsync<CsdkObject>(
         "http://127.0.0.1:1/api", "",
         [&](CsdkChatCode c, std::string, auto, auto, std::any) { json.Add(c); }, {});
     ASSERT_TRUE(Pump([&] { return uploaded && json.Count() > 0; }));

@@ -294,7 +294,8 @@ void CsdkDataConnectionLive::OnRefusedAllFriendApply(const std::vector<std::stri
 
 std::string CsdkDataConnectionLive::AuthProductId() const {
     if (auto auth = From(&CsdkChatConnManagers::csdkChatConnAuthMrg)) return auth->ProductId();
-    return CsdkChatConnApiUtil::ProductId();
+    auto api = CsdkChatConnService::Instance()->Api();
+    return api ? api->ProductId() : std::string();
 }
 
 std::string CsdkDataConnectionLive::AuthServerId() const {
@@ -302,7 +303,8 @@ std::string CsdkDataConnectionLive::AuthServerId() const {
         auto serverId = auth->ServerId();
         if (!serverId.empty()) return serverId;
     }
-    return CsdkChatConnApiUtil::CurrentServerId();
+    auto api = CsdkChatConnService::Instance()->Api();
+    return api ? api->CurrentServerId() : std::string();
 }
 
 }  // namespace vorn::chat

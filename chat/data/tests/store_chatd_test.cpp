@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/config/CsdkChatConnSettings.h"
 #include "chat/connection/http/AsyncHttp.h"
 #include "chat/connection/managers/CsdkChatConnAuthMrg.h"
@@ -61,7 +60,6 @@ struct StoreChatdTest : ::testing::Test {
         runtime::ThreadActionWorker::Init();
         // The data layer's workers tick on the timer service of this test's engine.
         runtime::VornDTimerGlobalMrg::Instance()->InitMainThread();
-        CsdkChatConnApiUtil::ResetForTests();
         CsdkStaticSetting::ResetToDefaults();
         CsdkChatSettingMrg::ResetToDefaults();
         CsdkChatConnSettings::ResetToDefaults();
@@ -109,7 +107,6 @@ struct StoreChatdTest : ::testing::Test {
         if (auto timer = runtime::VornDTimerGlobalMrg::Existing()) timer->Dispose();
         runtime::VornDTimerGlobalMrg::Release();
         AsyncHttp::SetHttpClient(nullptr);
-        CsdkChatConnApiUtil::ResetForTests();
         CsdkChatConnSettings::ResetToDefaults();
     }
 

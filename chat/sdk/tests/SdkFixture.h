@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/config/CsdkChatConnSettings.h"
 #include "chat/connection/http/AsyncHttp.h"
 #include "chat/connection/service/CsdkChatConnService.h"
@@ -90,7 +89,6 @@ struct SdkFixture : ::testing::Test {
         engine::PlayerPrefs::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
-        CsdkChatConnApiUtil::ResetForTests();
         CsdkStaticSetting::ResetToDefaults();
         CsdkChatSettingMrg::ResetToDefaults();
         CsdkChatConnSettings::ResetToDefaults();
@@ -123,7 +121,6 @@ struct SdkFixture : ::testing::Test {
         CsdkChatConnService::Instance()->Dispose();
         VCEventCenter::Instance()->CloseSendSilent();
         AsyncHttp::SetHttpClient(nullptr);
-        CsdkChatConnApiUtil::ResetForTests();
         CsdkChatConnSettings::ResetToDefaults();
         if (manualClock) runtime::VornDateFormatUtil::SetClock(nullptr);
     }
