@@ -621,29 +621,34 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RestResponseObjParse(
         Debug::Log(runtime::SecretMask::Scrub("ApiHttpPost [ m:" + mark + " ] [ t:" + ThreadText() +
                                               " ] url: " + url + " resp <- " + respBody));
     }
+    auto unreadable = [&](const std::string& why) {
+        ParsedJson failed;
+        failed.msg = "resp parse mark [ " + mark + " ] err: " + why;
+        Debug::LogWarning(failed.msg);
+        return failed;
+    };
+    CsdkObject envelope;
     try {
-        const CsdkObject envelope = CsdkJsonMapper::Parse(respBody);
-        if (!envelope.is_object() || !envelope.contains("code") ||
-            !envelope["code"].is_number_integer())
-            throw CsdkJsonError("not a reply envelope with a code");
-        if (!IsReplyCode(envelope["code"])) {
-            parsed.msg = "resp code out of range: " + respBody;
-            Debug::LogWarning(parsed.msg);
-            return parsed;
-        }
-        parsed.code = CsdkChatCodeTool::GetEnum(envelope["code"].get<int32_t>());
-        if (auto msg = envelope.find("msg"); msg != envelope.end() && msg->is_string())
-            parsed.msg = msg->get<std::string>();
-        if (auto meta = envelope.find("meta"); meta != envelope.end() && meta->is_object())
-            parsed.meta = *meta;
-        if (parsed.code == CsdkChatCode::CODE_SUCCEED) {
-            auto data = envelope.find("data");
-            parsed.data = data != envelope.end() ? *data : CsdkObject();
-        }
+        envelope = CsdkJsonMapper::Parse(respBody);
     } catch (const std::exception& e) {
-        parsed = ParsedJson{};
-        parsed.msg = "resp parse mark [ " + mark + " ] err: " + e.what();
+        return unreadable(e.what());
+    }
+    if (!envelope.is_object() || !envelope.contains("code") ||
+        !envelope["code"].is_number_integer())
+        return unreadable("not a reply envelope with a code");
+    if (!IsReplyCode(envelope["code"])) {
+        parsed.msg = "resp code out of range: " + respBody;
         Debug::LogWarning(parsed.msg);
+        return parsed;
+    }
+    parsed.code = CsdkChatCodeTool::GetEnum(envelope["code"].get<int32_t>());
+    if (auto msg = envelope.find("msg"); msg != envelope.end() && msg->is_string())
+        parsed.msg = msg->get<std::string>();
+    if (auto meta = envelope.find("meta"); meta != envelope.end() && meta->is_object())
+        parsed.meta = *meta;
+    if (parsed.code == CsdkChatCode::CODE_SUCCEED) {
+        auto data = envelope.find("data");
+        parsed.data = data != envelope.end() ? *data : CsdkObject();
     }
     return parsed;
 }

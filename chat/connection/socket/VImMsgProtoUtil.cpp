@@ -97,11 +97,10 @@ bool VImMsgProtoUtil::ReplyText(int32_t repCode, const IVImMsg* message, CsdkCha
     return true;
 }
 
-void VImMsgProtoUtil::ParseFailed(const std::exception& e, CsdkChatCode& code, std::string& msg) {
-    const std::string what = e.what();
-    LogHelper::LogError([&] { return "ParseRep Error: " + what; });
+void VImMsgProtoUtil::ParseFailed(const std::string& why, CsdkChatCode& code, std::string& msg) {
+    LogHelper::LogError([&] { return "ParseRep Error: " + why; });
     code = CsdkChatCode::CODE_ERROR;
-    msg = "ParseRep Error: " + what;
+    msg = "ParseRep Error: " + why;
 }
 
 void VImMsgProtoUtil::NotSucceeded(int32_t op, CsdkChatCode code, const std::string& replyMsg,

@@ -55,7 +55,7 @@ private:
     // Steps shared by both readers: the checks and the body text; false when done.
     static bool ReplyText(int32_t repCode, const IVImMsg* message, CsdkChatCode& code,
                           std::string& msg, bool sendDebug, std::string& text);
-    static void ParseFailed(const std::exception& e, CsdkChatCode& code, std::string& msg);
+    static void ParseFailed(const std::string& why, CsdkChatCode& code, std::string& msg);
     static void NotSucceeded(int32_t op, CsdkChatCode code, const std::string& replyMsg,
                              const std::string& text);
 };
@@ -69,15 +69,17 @@ std::shared_ptr<T> VImMsgProtoUtil::ParseRep(int32_t repCode, const IVImMsg* mes
         auto resp = CsdkJsonMapper::FromJson<CsdkChatResp<T>>(text);
         // A wider code must not be cut down to another one (4294969296 is no 2000).
         if (resp.code < std::numeric_limits<int32_t>::min() ||
-            resp.code > std::numeric_limits<int32_t>::max())
-            throw CsdkJsonError("member 'code': number out of range");
+            resp.code > std::numeric_limits<int32_t>::max()) {
+            ParseFailed("member 'code': number out of range", code, msg);
+            return nullptr;
+        }
         code = CsdkChatCodeTool::GetEnum(static_cast<int32_t>(resp.code));
         msg = text;
         if (code == CsdkChatCode::CODE_SUCCEED) return resp.data;
         NotSucceeded(message->OpType(), code, resp.msg, text);
         return nullptr;
     } catch (const std::exception& e) {
-        ParseFailed(e, code, msg);
+        ParseFailed(e.what(), code, msg);
         return nullptr;
     }
 }
@@ -93,7 +95,7 @@ std::shared_ptr<T> VImMsgProtoUtil::ParseMsg(int32_t repCode, const IVImMsg* mes
         msg = text;
         return value;
     } catch (const std::exception& e) {
-        ParseFailed(e, code, msg);
+        ParseFailed(e.what(), code, msg);
         return nullptr;
     }
 }
