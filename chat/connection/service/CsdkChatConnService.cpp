@@ -21,6 +21,7 @@
 #include "chat/protocol/text/ProtoText.h"
 #include "client/v2/dto/product/product_dto.pb.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/net/HttpClient.h"
 #include "runtime/collections/VDictionaryUtils.h"
 #include "runtime/threading/VSLoom.h"
@@ -97,6 +98,7 @@ std::shared_ptr<CsdkChatConnectMrg> CsdkChatConnService::ConnectMrg() const {
 
 void CsdkChatConnService::SwapTickers(const std::shared_ptr<const CsdkChatConnManagers>& previous,
                                       const std::shared_ptr<const CsdkChatConnManagers>& next) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatConnService::SwapTickers");
     if (previous && previous->csdkChatConnTickWrapper && previous != next)
         previous->csdkChatConnTickWrapper->ConnTickerDestroy();
     if (next && next->csdkChatConnTickWrapper) next->csdkChatConnTickWrapper->ConnTickerInit();
@@ -129,6 +131,7 @@ void CsdkChatConnService::SetDebug(bool isDebug) {
 }
 
 void CsdkChatConnService::InitLocalResourceInMainThread() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatConnService::InitLocalResourceInMainThread");
     std::string id = VornDevicesUtils::DevicesID();
     MutexLock lock(m_mutex);
     m_devicesID = std::move(id);

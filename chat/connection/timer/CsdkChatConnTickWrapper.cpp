@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/threading/ThreadActionWorker.h"
 
 namespace vorn::chat {
@@ -36,6 +37,7 @@ CsdkConnTimer::JobRunner CsdkChatConnTickWrapper::Worker() const {
 }
 
 void CsdkChatConnTickWrapper::ConnTickerInit() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatConnTickWrapper::ConnTickerInit");
     if (Ticker()) return;
     auto* engine = engine::Engine::Current();
     if (!engine) {
@@ -56,6 +58,7 @@ void CsdkChatConnTickWrapper::ConnTickerInit() {
 }
 
 void CsdkChatConnTickWrapper::ConnTickerDestroy() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatConnTickWrapper::ConnTickerDestroy");
     std::shared_ptr<CsdkConnTicker> ticker;
     {
         MutexLock lock(mutex_);

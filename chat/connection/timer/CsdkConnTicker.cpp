@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::chat {
 
@@ -10,6 +11,7 @@ CsdkConnTicker::CsdkConnTicker(std::shared_ptr<const engine::Clock> clock,
     : clock_(std::move(clock)), runner_(std::move(runner)) {}
 
 void CsdkConnTicker::CheckTimeSys() {
+    VORN_MAIN_THREAD_ONLY("CsdkConnTicker::CheckTimeSys");
     MutexLock lock(mutex_);
     if (_timerSys) return;
     _timerSys = std::make_shared<CsdkConnTimer>(clock_, runner_);
@@ -54,15 +56,18 @@ void CsdkConnTicker::RunAsync(std::function<void()> action) {
 }
 
 void CsdkConnTicker::Start() {
+    VORN_MAIN_THREAD_ONLY("CsdkConnTicker::Start");
     CheckTimeSys();
 }
 
 void CsdkConnTicker::Update() {
+    VORN_MAIN_THREAD_ONLY("CsdkConnTicker::Update");
     OnUpdatePressure();
     if (auto timer = Timer()) timer->LifecycleUpdate();
 }
 
 void CsdkConnTicker::OnDestroy() {
+    VORN_MAIN_THREAD_ONLY("CsdkConnTicker::OnDestroy");
     if (auto timer = Timer()) timer->LifecycleDestroy();
     PressureCall = nullptr;
 }

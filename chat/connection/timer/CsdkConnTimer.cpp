@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::chat {
@@ -122,6 +123,7 @@ bool CsdkConnTimer::InRun() const {
 }
 
 void CsdkConnTimer::LifecycleUpdate() {
+    VORN_MAIN_THREAD_ONLY("CsdkConnTimer::LifecycleUpdate");
     if (!state_->inRun.load()) return;
     std::vector<int32_t> due;
     {
