@@ -59,6 +59,10 @@ std::string DeepLogLine(const char* operation, const std::string& mark) {
 
 // --- parts -------------------------------------------------------------------------------
 
+std::shared_ptr<ICsdkDataContext> ICsdkDataContext::Current() {
+    return CsdkDataService::Instance();
+}
+
 void CsdkDataService::SetParts(CsdkDataServiceParts parts) {
     vorn::MutexLock lock(s_partsMutex);
     s_parts = std::make_unique<CsdkDataServiceParts>(std::move(parts));

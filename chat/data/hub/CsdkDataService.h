@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chat/data/parts/CsdkDataServiceParts.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatConversation.h"
@@ -46,8 +47,10 @@ class CsdkChatRoomDelayedTaskWorker;
 // handlers on the raising thread (socket I/O threads, the main thread for the session list).
 // The parts, the own profile and the user mark are one snapshot behind the hub's lock, replaced
 // whole, so a reader keeps what it took; handlers hold the hub weakly. Everything that reaches
-// the game goes through the callback slots, on the main thread, and carries copies.
+// the game goes through the callback slots, on the main thread, and carries copies. The parts
+// it makes see it through its context (ICsdkDataContext).
 class CsdkDataService final : public runtime::VLockSingleton<CsdkDataService>,
+                              public ICsdkDataContext,
                               public std::enable_shared_from_this<CsdkDataService> {
 public:
     using Conversation = std::shared_ptr<CsdkChatConversation>;
@@ -55,10 +58,6 @@ public:
     using Conf = std::shared_ptr<CsdkChatConversationConf>;
     using ConversationCall = CsdkChatConversationTopic::ConversationCall;
     using Ticket = CsdkRecentConversationDp::RcSlot::Ticket;
-    using Profile = std::shared_ptr<CsdkChatUserProfile>;
-    using Job = std::function<void()>;
-
-    static constexpr const char* kNotStartedText = "CsdkDataService is not started or is disposed";
 
     // How the next hub makes its parts (tests hand in fakes); Reset restores the system's own.
     static void SetParts(CsdkDataServiceParts parts);
@@ -66,7 +65,7 @@ public:
 
     void OnStart() override;
     void Dispose() override;
-    bool IsStarted() const;
+    bool IsStarted() const override;
 
     // With DeepLog, frame and distribution jobs also write a trace line to the console.
     std::atomic<bool> DeepLog{false};
@@ -113,8 +112,7 @@ public:
     // Marks the conversation read and persists the read position.
     void ClearUnreadCount(CsdkChatConversationType type, const std::string& targetId,
                           const std::string& targetType);
-    // The read-sequence key of a session mark; nothing without an own profile.
-    std::optional<std::string> ReadSeqKey(const std::string& sessionMark) const;
+    std::optional<std::string> ReadSeqKey(const std::string& sessionMark) const override;
 
     // --- forwarding -----------------------------------------------------------------------
     void ConversationSetTop(const Conversation& conversation, int32_t status,
@@ -130,29 +128,28 @@ public:
     // --- own user -------------------------------------------------------------------------
     // Maps the own role to its uid in the user caches and keeps the profile.
     void UpdateSelfProfile(Profile profile);
-    Profile SelfProfile() const;
+    Profile SelfProfile() const override;
     // server id "." role id of the signed-in user.
     void SetLocalUserUid(std::string mark);
-    std::string LocalUserUid() const;
+    std::string LocalUserUid() const override;
 
     // --- workers --------------------------------------------------------------------------
-    // An empty mark is refused with a console warning.
-    void AddFrameNotify(const std::string& mark, Job job);
-    void AddMsgDistributeTask(const std::string& mark, Job job);
+    void AddFrameNotify(const std::string& mark, Job job) override;
+    void AddMsgDistributeTask(const std::string& mark, Job job) override;
     void AddRecentConversationDelayTask(const std::string& mark, Job job);
-    void ChatRoomRetryAppendCreate(const CsdkChatRoomCreatArg& args);
-    void ChatRoomRetryAppendJoin(const CsdkChatRoomJoinArg& args);
-    void ChatRoomRetryAppendQuit(const CsdkChatRoomQuitArg& args);
+    void ChatRoomRetryAppendCreate(const CsdkChatRoomCreatArg& args) override;
+    void ChatRoomRetryAppendJoin(const CsdkChatRoomJoinArg& args) override;
+    void ChatRoomRetryAppendQuit(const CsdkChatRoomQuitArg& args) override;
     void ChatRoomRetryRemoveByCustomId(const std::string& customId);
 
     // --- parts ----------------------------------------------------------------------------
-    std::shared_ptr<CsdkChatConversationTopic> Topic() const;
-    std::shared_ptr<ICsdkChatMsgHistory> MsgHistory() const;
+    std::shared_ptr<CsdkChatConversationTopic> Topic() const override;
+    std::shared_ptr<ICsdkChatMsgHistory> MsgHistory() const override;
     std::shared_ptr<ICsdkChatMessageSender> Sender() const;
-    std::shared_ptr<ICsdkDataChatRoom> DataChatRoom() const;
+    std::shared_ptr<ICsdkDataChatRoom> DataChatRoom() const override;
     std::shared_ptr<ICsdkMsgObserveMrg> MsgObserver() const;
-    std::shared_ptr<ICsdkDataConnection> Connection() const;
-    std::shared_ptr<ICsdkSenderFilter> SenderFilter() const;
+    std::shared_ptr<ICsdkDataConnection> Connection() const override;
+    std::shared_ptr<ICsdkSenderFilter> SenderFilter() const override;
     std::shared_ptr<CsdkDelayedTaskMaster> TaskMaster() const;
 
     // Work ids of the five workers (0 while not registered).
