@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "chat/connection/socket/CsdkConnTool.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/parts/ICsdkDataContext.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
 #include "chat/foundation/entities/CsdkMsgStatusUtils.h"
@@ -21,7 +22,7 @@ void CsdkMsgStructUtil::LogError(const std::string& text) {
 
 CsdkMsgStructUtil::Conversation CsdkMsgStructUtil::LiveConversation(
     const std::string& sessionMark) {
-    auto topic = CsdkDataService::Instance()->Topic();
+    auto topic = ICsdkDataContext::Current()->Topic();
     auto found = topic ? topic->RecentConversationBySessionMark(sessionMark) : nullptr;
     const bool live = found && topic->Edit(found, [](const CsdkChatConversation& c) {
         return c.ConversationStatus >= 0;
@@ -146,7 +147,7 @@ std::shared_ptr<CsdkMsgStruct> CsdkMsgStructUtil::GenMsgStruct(
     msg->status = CsdkMsgStatusUtils::Encode(CsdkMsgStatus::PreSend);
     if (payload)
         for (const auto& [key, value] : *payload) msg->payload[key] = value;
-    auto hub = CsdkDataService::Instance();
+    auto hub = ICsdkDataContext::Current();
     auto self = hub->SelfProfile();
     auto user = std::make_shared<CsdkCharUserBaseInfo>();
     if (self) {
@@ -171,7 +172,7 @@ bool CsdkMsgStructUtil::IsMsgSelfSend(CsdkMsgStruct& msg, const std::string& loc
 }
 
 CsdkMsgStructUtil::Belonging CsdkMsgStructUtil::CheckMsgBelongLocalConversation(
-    CsdkDataService& hub, const std::shared_ptr<CsdkMsgStruct>& msg, bool isReplace) {
+    ICsdkDataContext& hub, const std::shared_ptr<CsdkMsgStruct>& msg, bool isReplace) {
     Belonging belonging;
     if (!msg) {
         LogHelper::LogError([] { return "msgStruct is null"; });
@@ -210,7 +211,7 @@ CsdkMsgStructUtil::Belonging CsdkMsgStructUtil::CheckMsgBelongLocalConversation(
     return belonging;
 }
 
-void CsdkMsgStructUtil::CreateRcByTypeAndTargetId(CsdkDataService& hub,
+void CsdkMsgStructUtil::CreateRcByTypeAndTargetId(ICsdkDataContext& hub,
                                                   CsdkChatConversationType type,
                                                   const std::string& targetId,
                                                   CreateRcByTargetIdCall callback) {
@@ -236,7 +237,7 @@ void CsdkMsgStructUtil::CreateRcByTypeAndTargetId(CsdkDataService& hub,
     }
     auto topic = hub.IsStarted() ? hub.Topic() : nullptr;
     if (!topic) {
-        answer(CsdkChatCode::CODE_AUTH_NOT_PASS, nullptr, CsdkDataService::kNotStartedText);
+        answer(CsdkChatCode::CODE_AUTH_NOT_PASS, nullptr, ICsdkDataContext::kNotStartedText);
         return;
     }
     switch (type) {

@@ -13,7 +13,7 @@
 
 namespace vorn::chat {
 
-class CsdkDataService;
+class ICsdkDataContext;
 
 // Helpers over message records: the builders of outgoing text, voice and custom messages for a
 // live conversation of the hub's store, whose messages they are, and which conversation they
@@ -84,13 +84,13 @@ public:
         bool missing = true;
     };
     // With isReplace, the sender's profile first refreshes the role cache of the user caches.
-    static Belonging CheckMsgBelongLocalConversation(CsdkDataService& hub,
+    static Belonging CheckMsgBelongLocalConversation(ICsdkDataContext& hub,
                                                      const std::shared_ptr<CsdkMsgStruct>& msg,
                                                      bool isReplace);
     // Creates a missing conversation by type: Single by uid, ChatRoom by pulling the room,
     // Custom through the store's system-conversation creation; other types answer 2001. Without
     // a started store the call answers -92 at once. The callback is called once.
-    static void CreateRcByTypeAndTargetId(CsdkDataService& hub, CsdkChatConversationType type,
+    static void CreateRcByTypeAndTargetId(ICsdkDataContext& hub, CsdkChatConversationType type,
                                           const std::string& targetId,
                                           CreateRcByTargetIdCall callback);
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "chat/data/convert/CsdkMsgStructUtil.h"
-#include "chat/data/hub/CsdkDataService.h"
 #include "chat/foundation/entities/CsdkMsgDescUtil.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
@@ -26,7 +25,7 @@ bool Listable(const std::string& sessionMark) {
 
 }  // namespace
 
-CsdkChatConversationTopic::CsdkChatConversationTopic(std::weak_ptr<CsdkDataService> hub,
+CsdkChatConversationTopic::CsdkChatConversationTopic(std::weak_ptr<ICsdkDataContext> hub,
                                                      int32_t singleSize, int32_t chatRoomSize,
                                                      int32_t /*groupSize*/, int32_t customSize)
     : m_hub(std::move(hub)),

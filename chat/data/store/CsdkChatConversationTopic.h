@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chat/connection/api/CsdkChatConnApiUtil.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "chat/data/store/CsdkConversationReport.h"
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatConversation.h"
@@ -21,8 +22,6 @@
 #include "runtime/cache/VLRUCache.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // Session mark to conversation.
 using CsdkChatConversationLru =
@@ -56,10 +55,10 @@ public:
     using HistoryResponse = zezedu::client::v2::dto::message::MessageHistoryResponse;
     using HistoryRequest = zezedu::client::v2::dto::message::MessageHistoryRequest;
 
-    static constexpr const char* kStoppedText = "CsdkDataService is not started or is disposed";
+    static constexpr const char* kStoppedText = ICsdkDataContext::kNotStartedText;
 
     // groupSize is accepted and not used; a size of 0 or less means 255.
-    CsdkChatConversationTopic(std::weak_ptr<CsdkDataService> hub, int32_t singleSize,
+    CsdkChatConversationTopic(std::weak_ptr<ICsdkDataContext> hub, int32_t singleSize,
                               int32_t chatRoomSize, int32_t groupSize, int32_t customSize);
 
     // --- the game's copies and the data layer's edits -----------------------------------
@@ -194,7 +193,7 @@ public:
     int32_t MappingCount() const { return _mapping.Count(); }
 
 private:
-    std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     CsdkChatConversationLru* CacheOf(CsdkChatConversationType type);
     // The read position kept for the session mark, when one is.
     std::optional<int64_t> StoredReadSeq(const std::string& sessionMark) const;
@@ -237,7 +236,7 @@ private:
         const std::shared_ptr<HistoryResponse>& reply,
         const std::shared_ptr<HistoryRequest>& request) const;
 
-    const std::weak_ptr<CsdkDataService> m_hub;
+    const std::weak_ptr<ICsdkDataContext> m_hub;
     vorn::Mutex m_afterMutex;
     std::vector<AfterRefresh> m_afterRefresh GUARDED_BY(m_afterMutex);
     mutable vorn::Mutex m_records;

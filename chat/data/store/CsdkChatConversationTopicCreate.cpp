@@ -2,7 +2,6 @@
 #include <optional>
 #include <utility>
 
-#include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"

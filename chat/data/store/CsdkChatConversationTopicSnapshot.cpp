@@ -5,7 +5,6 @@
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/convert/CsdkMsgStructUtil.h"
-#include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/parts/ICsdkSenderFilter.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
