@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "chat/connection/managers/CsdkManagerLog.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "engine/core/Debug.h"
@@ -59,7 +59,7 @@ Sent SentOf(const std::any& extra) {
 
 }  // namespace
 
-CsdkDataChatRoom::CsdkDataChatRoom(std::weak_ptr<CsdkDataService> hub) : m_hub(std::move(hub)) {}
+CsdkDataChatRoom::CsdkDataChatRoom(std::weak_ptr<ICsdkDataContext> hub) : m_hub(std::move(hub)) {}
 
 template <class F>
 auto CsdkDataChatRoom::Bound(F&& f) {
@@ -549,7 +549,7 @@ void CsdkDataChatRoom::SetConversationTop(std::shared_ptr<CsdkChatConversation> 
                      connection ? "conversation is null" : "CsdkChatGroupMrg is not available");
         return;
     }
-    std::weak_ptr<CsdkDataService> weakHub = m_hub;
+    std::weak_ptr<ICsdkDataContext> weakHub = m_hub;
     connection->SetConvatsationTop(
         *conversation, status,
         [weakHub, conversation, status, callback](

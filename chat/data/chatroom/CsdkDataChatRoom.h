@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "chat/data/parts/ICsdkDataChatRoom.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "chat/foundation/entities/CsdkChatGroupResp.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // The data layer's chat-room service: creates, joins and quits rooms through the group manager,
 // keeps the conversation store in step, tells the game through the chat-room slots, enters and
@@ -37,7 +36,7 @@ public:
     using QuitResponse = zezedu::client::v2::dto::group::GroupQuitResponse;
     using QuitRequest = zezedu::client::v2::dto::group::GroupQuitRequest;
 
-    explicit CsdkDataChatRoom(std::weak_ptr<CsdkDataService> hub);
+    explicit CsdkDataChatRoom(std::weak_ptr<ICsdkDataContext> hub);
 
     // --- the game's operations --------------------------------------------------------
     void CreatList(const CsdkChatRoomCreatArg* args, CsdkChatRoomDp::ChartRoomCreate callback);
@@ -79,7 +78,7 @@ public:
                                    const std::string& text);
 
 private:
-    std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     // The reply handler f(service, reply...), holding the service.
     template <class F>
     auto Bound(F&& f);
@@ -114,7 +113,7 @@ private:
                                     const std::string& text);
     void RoomInto(const std::string& groupId);
 
-    const std::weak_ptr<CsdkDataService> m_hub;
+    const std::weak_ptr<ICsdkDataContext> m_hub;
 };
 
 }  // namespace vorn::chat

@@ -6,8 +6,8 @@
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/convert/CsdkMsgStructUtil.h"
-#include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/events/VCEventKeys.h"
@@ -38,7 +38,7 @@ int64_t NewestSequence(const CsdkChatConversation& conversation) {
 
 }  // namespace
 
-CsdkDataMsgObserveMrg::CsdkDataMsgObserveMrg(std::weak_ptr<CsdkDataService> hub)
+CsdkDataMsgObserveMrg::CsdkDataMsgObserveMrg(std::weak_ptr<ICsdkDataContext> hub)
     : m_hub(std::move(hub)) {}
 
 // --- receiving -----------------------------------------------------------------------------
@@ -155,7 +155,7 @@ void CsdkDataMsgObserveMrg::WithConversation(CsdkChatConversationType type,
     auto hub = Hub();
     if (!hub) {
         OnCreated(sessionMark, CsdkChatCode::CODE_AUTH_NOT_PASS, nullptr,
-                  CsdkDataService::kNotStartedText);
+                  ICsdkDataContext::kNotStartedText);
         return;
     }
     std::weak_ptr<CsdkDataMsgObserveMrg> weak = weak_from_this();
@@ -706,7 +706,7 @@ void CsdkDataMsgObserveMrg::CheckGroupListAndTryInto() {
     auto hub = Hub();
     auto connection = hub ? hub->Connection() : nullptr;
     if (!connection) return;
-    std::weak_ptr<CsdkDataService> weakHub = hub;
+    std::weak_ptr<ICsdkDataContext> weakHub = hub;
     connection->GroupListRemoteCall(
         [weakHub](CsdkChatCode code, std::string text,
                   std::shared_ptr<zezedu::client::v2::dto::user::UserGroupListResponse> reply,

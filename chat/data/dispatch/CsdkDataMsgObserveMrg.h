@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "chat/data/parts/ICsdkMsgObserveMrg.h"
 #include "chat/foundation/entities/CsdkMsgStruct.h"
 #include "client/v2/dto/message/message_dto.pb.h"
@@ -15,8 +16,6 @@
 #include "runtime/collections/CapacityLinkedDictionary.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // One conversation's pending messages by message id (client message id when the server id is
 // empty), in arrival order; a new key beyond 512 drops the oldest pending one.
@@ -63,7 +62,7 @@ public:
     using NewResponse = zezedu::client::v2::dto::message::MessageNewResponse;
     using NewRequest = zezedu::client::v2::dto::message::MessageNewRequest;
 
-    explicit CsdkDataMsgObserveMrg(std::weak_ptr<CsdkDataService> hub);
+    explicit CsdkDataMsgObserveMrg(std::weak_ptr<ICsdkDataContext> hub);
 
     // With DeepLog, the catch-up writes one more INFO line per renewed conversation.
     std::atomic<bool> DeepLog{true};
@@ -94,7 +93,7 @@ public:
     int32_t PendingMessageCount(const std::string& sessionMark) const;
 
 private:
-    std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     void ScheduleDistribute(const std::string& mark);
     void RecreateConversation(const Conversation& conversation);
     // Takes the conversation's batch out of its buffer and delivers it; nothing without one.
@@ -120,7 +119,7 @@ private:
     void TLEachNew(CsdkMessageNewReq request, MsgList gathered);
     bool LoadOfflineByLast(const Conversation& conversation, const Msg& last);
 
-    const std::weak_ptr<CsdkDataService> m_hub;
+    const std::weak_ptr<ICsdkDataContext> m_hub;
 
     mutable vorn::SharedMutex _locker;
     std::map<std::string, std::unique_ptr<CsdkDataMsgDistributeCache>> _newestSd

@@ -6,7 +6,7 @@
 
 #include "chat/connection/managers/CsdkManagerLog.h"
 #include "chat/data/convert/CsdkMsgStructConvert.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "chat/foundation/utils/ChatTime.h"
@@ -63,7 +63,7 @@ int32_t StoredConversations() {
 
 }  // namespace
 
-CsdkChatMsgHistory::CsdkChatMsgHistory(std::weak_ptr<CsdkDataService> hub)
+CsdkChatMsgHistory::CsdkChatMsgHistory(std::weak_ptr<ICsdkDataContext> hub)
     : m_hub(std::move(hub)), _memCache(StoredConversations()) {}
 
 std::string CsdkChatMsgHistory::LocalUserMark() const {

@@ -6,11 +6,10 @@
 
 #include "chat/data/history/CsdkMsgHistoryMemCache.h"
 #include "chat/data/parts/ICsdkChatMsgHistory.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "client/v2/dto/message/message_dto.pb.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // The data layer's message history: answers the game's history pulls page by page from the
 // memory cache when it holds the conversation and from the chat service otherwise, reloads a
@@ -28,7 +27,7 @@ public:
     using HistoryResponse = zezedu::client::v2::dto::message::MessageHistoryResponse;
     using PullCall = CsdkMsgHistoryDp::MsgHistoryPullCall;
 
-    explicit CsdkChatMsgHistory(std::weak_ptr<CsdkDataService> hub);
+    explicit CsdkChatMsgHistory(std::weak_ptr<ICsdkDataContext> hub);
 
     void HistoryPull(const std::string& sessionId, int32_t size, CsdkHistoryMsgArg arg,
                      PullCall call) override;
@@ -59,7 +58,7 @@ public:
     Sorted SortAndFilterMsgStruct(const std::string& sessionId, const MsgList& messages) const;
 
 private:
-    std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     std::string LocalUserMark() const;
     MsgList Convert(const std::shared_ptr<HistoryResponse>& reply) const;
     MsgList ShieldByUid(const std::string& sessionId, MsgList messages) const;
@@ -83,7 +82,7 @@ private:
                        const std::shared_ptr<HistoryRequest>& request, const std::any& extra,
                        const PullCall& call);
 
-    const std::weak_ptr<CsdkDataService> m_hub;
+    const std::weak_ptr<ICsdkDataContext> m_hub;
     CsdkMsgHistoryMemCache _memCache;
 };
 

@@ -6,13 +6,12 @@
 #include "chat/data/parts/ICsdkChatMessageSender.h"
 #include "chat/data/parts/ICsdkChatMsgHistory.h"
 #include "chat/data/parts/ICsdkDataChatRoom.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "chat/data/parts/ICsdkMsgObserveMrg.h"
 #include "chat/data/parts/ICsdkSenderFilter.h"
 #include "chat/data/ports/ICsdkDataConnection.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // How the data-service hub makes its parts. The connection reaches the connection service's
 // managers; the chat-room service and the received-message dispatch are made when the hub is
@@ -20,7 +19,8 @@ class CsdkDataService;
 // use. A part without a maker is absent: what would use it is skipped (logged), and operations
 // that answer a callback answer CODE_ERROR with the part's name.
 struct CsdkDataServiceParts {
-    using Hub = std::weak_ptr<CsdkDataService>;
+    // The hub as its parts see it.
+    using Hub = std::weak_ptr<ICsdkDataContext>;
 
     std::function<std::shared_ptr<ICsdkDataConnection>()> connection;
     std::function<std::shared_ptr<ICsdkDataChatRoom>(Hub)> chatRoom;

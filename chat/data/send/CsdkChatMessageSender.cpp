@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "chat/connection/managers/CsdkManagerLog.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/utils/ChatTime.h"
 #include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
 
-CsdkChatMessageSender::CsdkChatMessageSender(std::weak_ptr<CsdkDataService> hub, bool resend)
+CsdkChatMessageSender::CsdkChatMessageSender(std::weak_ptr<ICsdkDataContext> hub, bool resend)
     : m_hub(std::move(hub)), _resend(resend) {}
 
 void CsdkChatMessageSender::Send(std::shared_ptr<CsdkMessage> message,

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "chat/data/parts/ICsdkChatMessageSender.h"
+#include "chat/data/parts/ICsdkDataContext.h"
 #include "client/v2/dto/message/message_dto.pb.h"
 
 namespace vorn::chat {
-
-class CsdkDataService;
 
 // Sends built messages to the chat service ("/message/send"), records the session's last send
 // time on success, and stores local system messages that never leave the device. There is no
@@ -21,7 +20,7 @@ class CsdkChatMessageSender final : public ICsdkChatMessageSender,
 public:
     using SendRequest = zezedu::client::v2::dto::message::MessageSendRequest;
 
-    CsdkChatMessageSender(std::weak_ptr<CsdkDataService> hub, bool resend);
+    CsdkChatMessageSender(std::weak_ptr<ICsdkDataContext> hub, bool resend);
 
     void Send(std::shared_ptr<CsdkMessage> message, CsdkMsgSendDp::MsgSendCall callback,
               bool resend) override;
@@ -32,9 +31,9 @@ public:
     void Dispose() {}
 
 private:
-    std::shared_ptr<CsdkDataService> Hub() const { return m_hub.lock(); }
+    std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
 
-    const std::weak_ptr<CsdkDataService> m_hub;
+    const std::weak_ptr<ICsdkDataContext> m_hub;
     const bool _resend;  // kept as set; a failed send is never repeated
 };
 
