@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "chat/data/events/CsdkWeakHandler.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/parts/ICsdkDataContext.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -63,7 +64,7 @@ void CsdkAntispamDataService::ShieldMsgRemoveByUid(const std::string& uid) {
 }
 
 void CsdkAntispamDataService::AsyncMsgShieldFromRemote() {
-    auto connection = CsdkDataService::Instance()->Connection();
+    auto connection = ICsdkDataContext::Current()->Connection();
     if (!connection) return;
     CsdkChatFriendArgs args(1);
     if (args.productId.empty()) args.productId = connection->AuthProductId();
@@ -101,7 +102,7 @@ void CsdkAntispamDataService::OnBlockFriendCall(CsdkChatCode code, const std::st
     if (code != CsdkChatCode::CODE_SUCCEED) return;
     if (!blockedUid.empty()) ShieldMsgAddByUid(blockedUid);
     if (!unblockedUid.empty()) ShieldMsgRemoveByUid(unblockedUid);
-    auto hub = CsdkDataService::Instance();
+    auto hub = ICsdkDataContext::Current();
     if (auto topic = hub->IsStarted() ? hub->Topic() : nullptr) topic->UpdateChatRoomSnapShoot();
 }
 

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "chat/data/events/CsdkWeakHandler.h"
-#include "chat/data/hub/CsdkDataService.h"
+#include "chat/data/parts/ICsdkDataContext.h"
+#include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/foundation/events/VCEventCenter.h"
 #include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -23,7 +24,7 @@ template <class T>
 using P = std::shared_ptr<T>;
 
 std::shared_ptr<ICsdkDataConnection> Connection() {
-    return CsdkDataService::Instance()->Connection();
+    return ICsdkDataContext::Current()->Connection();
 }
 
 template <class Reply>
@@ -211,7 +212,7 @@ void CsdkRelationshipDataService::OnGroupDismissedEvent(
         record.owner = data->group->owner;
         record.title = data->group->title;
         record.customId = data->group->customId;
-        auto hub = CsdkDataService::Instance();
+        auto hub = ICsdkDataContext::Current();
         if (auto topic = hub->IsStarted() ? hub->Topic() : nullptr)
             topic->RemoveChatRoomByResp(CsdkChatConversationType::ChatRoom, record);
     }
