@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/slots/CsdkMsgObserverDp.h"
 #include "chat/foundation/slots/CsdkRelationshipDp.h"
+#include "chat/sdk/modules/CsdkCallBack.h"
 #include "chat/sdk/modules/CsdkMsgObserve.h"
 #include "chat/sdk/modules/CsdkMsgSend.h"
 #include "chat/sdk/modules/CsdkRecentConversation.h"
@@ -344,8 +346,14 @@ TEST_F(SdkSocialTest, ConversationsAndUnreadCountsBetweenTwoRoles) {
                 received->Add(conversation->SessionMark() + " " + m->content);
         });
     CsdkCompatV2::MsgObserve()->AddRecentConversationReceiveHandler(onReceive);
+    // The sign-in's catch-up goes out once the link is up; what it answers sets where a
+    // conversation's unread count starts, so the pushes below wait until it is through.
+    auto caughtUp = std::make_shared<std::atomic<int>>(0);
+    CsdkCompatV2::CsdkCallBack()->SetMessageCallBack(
+        [caughtUp](const Code&, const std::string&) { ++*caughtUp; });
     ASSERT_EQ(SignUp("r1").code, Code::CODE_SUCCEED);
     ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(Pump([&] { return caughtUp->load() > 0; }));
 
     // Pushed while signed in: the watcher hears each once, in order, on the main thread.
     for (const auto* text : {"one", "two", "three"}) write(text);
@@ -356,9 +364,9 @@ TEST_F(SdkSocialTest, ConversationsAndUnreadCountsBetweenTwoRoles) {
     const auto listed = rc()->QueryListRc();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]->SessionMark(), withOther);
-    // A conversation new to this device counts from its newest message, a cleared one from
-    // the position the clear stored.
-    EXPECT_EQ(unread(), 0);
+    // A conversation the pushes brought has no read position yet: all of it is unread. A
+    // cleared one counts from the position the clear stored.
+    EXPECT_TRUE(Pump([&] { return unread() == 3; })) << unread();
     rc()->ClearUnreadCount(CsdkChatConversationType::Single, other.uid);
     write("four");
     ASSERT_TRUE(Pump([&] { return unread() == 1; }));
@@ -369,6 +377,11 @@ TEST_F(SdkSocialTest, ConversationsAndUnreadCountsBetweenTwoRoles) {
     ASSERT_EQ(SignOut().code, Code::CODE_SUCCEED);
     ASSERT_EQ(SignUp("ra").code, Code::CODE_SUCCEED);
     ASSERT_TRUE(newest(withMe, "four"));
+    // A conversation new to this device that its catch-up brings counts from its newest
+    // message.
+    EXPECT_TRUE(Pump([&] {
+        return rc()->GetUnreadCount(CsdkChatConversationType::Single, me.uid) == 0;
+    })) << rc()->GetUnreadCount(CsdkChatConversationType::Single, me.uid);
     EXPECT_EQ(send(withMe, "five"), Code::CODE_SUCCEED);
     EXPECT_EQ(send(withMe, "six"), Code::CODE_SUCCEED);
 
