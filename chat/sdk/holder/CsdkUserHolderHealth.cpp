@@ -70,11 +70,13 @@ void CsdkUserHolder::OnRealtimeConnHandler(const CsdkChatCode& code, const int32
 }
 
 void CsdkUserHolder::CutRealtimeAuthSuccess() {
+    // The game's one offline-then-online of this online period opens before Online can be
+    // seen: a game that asks as soon as it sees Online must not find it still closed.
+    Call(realtimeActions_, int32_t{0}, int32_t{1});
     SetStatus(CsdkChatUserStatus::Online);
     auto managers = CsdkChatConnService::Instance()->Managers();
     if (managers && managers->csdkChatConversationMrg)
         managers->csdkChatConversationMrg->ConversationSync();
-    Call(realtimeActions_, int32_t{0}, int32_t{1});
 }
 
 void CsdkUserHolder::OnRealtimeConnFail(CsdkChatCode code, int32_t seq, const std::string& text) {
