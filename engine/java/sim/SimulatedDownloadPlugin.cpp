@@ -100,9 +100,11 @@ int SimulatedDownloadPlugin::reportedFiles(const std::string& packageName) const
 }
 
 void SimulatedDownloadPlugin::Send(const std::string& method, const std::string& text) {
-    JavaVM::Threads().Post([method, text] {
-        if (auto* engine = Engine::Current()) engine->SendMessage(kListener, method, text);
-    });
+    // Straight onto the engine's queue, so the listener hears them in the order they were sent
+    // (by way of the Java threads, which run tasks due together at once, an error could come
+    // after the next attempt's success); never within the call that sends them.
+    if (auto* engine = Engine::Current())
+        engine->Post([engine, method, text] { engine->SendMessage(kListener, method, text); });
 }
 
 void SimulatedDownloadPlugin::Start(const std::string& persistentPath) {
