@@ -159,12 +159,16 @@ TEST_F(ChatClientProcessTest, TwoClientsSeeEachOthersMessagesAndEndCleanlyOnASig
     EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
     EXPECT_TRUE(b->WaitForLine(Has("signed-out code=2000"))) << b->Output();
     // The conversation's count and its message batch are handed out apart, so B may print
-    // the count for the moment before the batch is shown; once shown and read, never again.
+    // the count for the moment before the batch is shown (the second text may come after the
+    // first was shown and read); a count never covers a message already shown.
     const auto lines = b->Lines();
-    const auto read = std::find_if(lines.begin(), lines.end(), StartsWith("read "));
-    EXPECT_EQ(std::find_if(read, lines.end(), StartsWith("unread ")), lines.end())
-        << "shown messages are not unread:\n"
-        << b->Output();
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (!StartsWith("unread ")(*line)) continue;
+        const long long count = std::stoll(line->substr(line->find(" count=") + 7));
+        EXPECT_LE(count, std::count_if(line, lines.end(), StartsWith("message ")))
+            << "shown messages are not unread:\n"
+            << b->Output();
+    }
 
     // While B is away A writes two more and stays online.
     auto a2 = Client("ra", {"--to", "rb", "--say", "away 1", "--say", "away 2", "--listen", "300"});
@@ -233,10 +237,12 @@ TEST_F(ChatClientProcessTest, ARoleAwayWhileTextsCameSeesEachOnceInOrderAtItsNex
               (std::vector<std::string>{"away 1", "away 2", "away 3", "away 4", "away 5"}))
         << b2->Output();
 
-    // Shown once, read: a later sign-in has nothing to show.
-    auto b3 = Client("rb", {"--listen", "2"});
-    EXPECT_EQ(b3->Wait(), 0) << b3->Output();
+    // Shown once, read: a later sign-in has nothing to show. It ends once its catch-up is
+    // through, however long that takes on a loaded machine.
+    auto b3 = Client("rb", {"--listen", "300"});
     EXPECT_TRUE(b3->WaitForPrefix("caught-up")) << b3->Output();
+    b3->Signal(SIGINT);
+    EXPECT_EQ(b3->Wait(), 0) << b3->Output();
     EXPECT_TRUE(Texts(*b3).empty()) << b3->Output();
 }
 
