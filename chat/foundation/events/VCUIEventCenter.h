@@ -7,6 +7,7 @@
 #include "chat/foundation/events/Delegate.h"
 #include "chat/foundation/events/EventHandlerTable.h"
 #include "chat/foundation/events/SendArgs.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/singleton/VComponentSingleton.h"
 
 namespace vorn::engine {
@@ -24,6 +25,7 @@ class VCUIEventCenter final : public runtime::VComponentSingleton<VCUIEventCente
 public:
     template <class... Args>
     void AddHandle(EventName name, const Delegate<Args...>& handler) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::AddHandle");
         static_assert(sizeof...(Args) <= 4, "events carry at most four arguments");
         if (name.IsNull() || !handler)
             throw std::invalid_argument(std::string(EventTexts::kAddNull));
@@ -36,6 +38,7 @@ public:
 
     template <class... Args>
     void RemoveHandle(EventName name, const Delegate<Args...>& handler) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::RemoveHandle");
         static_assert(sizeof...(Args) <= 4, "events carry at most four arguments");
         if (name.IsNull() || !handler) {
             throw std::invalid_argument(std::string(EventTexts::kRemoveNull));
@@ -55,16 +58,24 @@ public:
 
     template <class... A>
     void Send(EventName name, A&&... args) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::Send");
         static_assert(sizeof...(A) <= 4, "events carry at most four arguments");
         if (name.IsNull()) throw std::invalid_argument(std::string(EventTexts::kSendNull));
         Deliver<detail::SendArg<A>...>(name.view(), detail::ToSendArg(std::forward<A>(args))...);
     }
 
-    bool Content(EventName name) const { return !name.IsNull() && table_.Contains(name.view()); }
+    bool Content(EventName name) const {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::Content");
+        return !name.IsNull() && table_.Contains(name.view());
+    }
     void Clear(EventName name) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::Clear");
         if (!name.IsNull()) table_.Clear(name.view());
     }
-    void ClearAll() { table_.ClearAll(); }
+    void ClearAll() {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenter::ClearAll");
+        table_.ClearAll();
+    }
 
     // Writes a console trace line per delivery. Off unless the host sets it.
     void SetDebug(bool on) { isDebug_ = on; }

@@ -9,6 +9,7 @@
 #include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/events/VCUIEventCenter.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
@@ -25,11 +26,13 @@ public:
     // Main thread.
     template <class T>
     static void MsgSystemHandleAdd(const Handler<T>& handler) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenterHelper::MsgSystemHandleAdd");
         if (auto ui = Bus("MsgSystemHandleAdd"))
             ui->AddHandle(VCEventKeys::VCUI_MsgSystemHandle_CsdkMsgResp, handler);
     }
     template <class T>
     static void MsgSystemHandleRemove(const Handler<T>& handler) {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenterHelper::MsgSystemHandleRemove");
         if (auto ui = Bus("MsgSystemHandleRemove")) {
             ui->RemoveHandle(VCEventKeys::VCUI_MsgSystemHandle_CsdkMsgResp, handler);
         }
@@ -48,6 +51,7 @@ public:
     }
     // Main thread.
     static void Init() {
+        VORN_MAIN_THREAD_ONLY("VCUIEventCenterHelper::Init");
         if (auto ui = Bus("Init")) ui->OnSingletonInit();
     }
     static void ClearAndDispose() {

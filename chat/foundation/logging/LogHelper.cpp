@@ -4,6 +4,7 @@
 #include "chat/foundation/logging/LogUtil.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/SecretMask.h"
 #include "runtime/encoding/Utf8.h"
@@ -99,6 +100,7 @@ void LogHelper::RefreshEnabled() {
 }
 
 void LogHelper::SetDebug(bool isEnable) {
+    VORN_MAIN_THREAD_ONLY("LogHelper::SetDebug");
     if (isEnable && !IsInit()) {
         Init(LogHelperInitArg(false, true, 10000, CallStackLogMode::None));
     }
@@ -111,6 +113,7 @@ void LogHelper::SetDebug(bool isEnable) {
 }
 
 void LogHelper::Init(const LogHelperInitArg& args, std::function<void()> call) {
+    VORN_MAIN_THREAD_ONLY("LogHelper::Init");
     if (IsInit()) {
         LogWarning([] { return std::string("this loghelper already init sucess !"); });
         return;
@@ -142,6 +145,7 @@ void LogHelper::Init(const LogHelperInitArg& args, std::function<void()> call) {
 }
 
 void LogHelper::Dispose() {
+    VORN_MAIN_THREAD_ONLY("LogHelper::Dispose");
     {
         auto& h = H();
         vorn::MutexLock lock(h.mutex);

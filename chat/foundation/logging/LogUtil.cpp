@@ -12,6 +12,7 @@
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/RandomSource.h"
 #include "engine/core/StackTrace.h"
@@ -214,6 +215,7 @@ std::string LogUtil::CallStack() {
 }
 
 void LogUtil::Init(const LogHelperData& settings) {
+    VORN_MAIN_THREAD_ONLY("LogUtil::Init");
     std::string root = engine::Application::persistentDataPath();
     std::error_code ec;
     fs::create_directories(fs::path(root) / "Logs", ec);
@@ -370,6 +372,7 @@ void LogUtil::ClearLogFiles() {
 }
 
 void LogUtil::Dispose() {
+    VORN_MAIN_THREAD_ONLY("LogUtil::Dispose");
     {
         auto& s = S();
         vorn::MutexLock lock(s.mutex);

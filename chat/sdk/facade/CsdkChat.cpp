@@ -47,6 +47,7 @@
 #include "chat/sdk/voice/CsdkVoicePrototype.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/platform/VPlatformPath.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
@@ -168,11 +169,13 @@ VORN_MODULE_GETTER(CsdkCallBack, CallBack, csdkCallBack)
 #undef VORN_MODULE_GETTER
 
 void CsdkChat::LifecycleKickOff(CsdkChatSystemKickOff kickOff) {
+    VORN_MAIN_THREAD_ONLY("CsdkChat::LifecycleKickOff");
     MutexLock lock(mutex_);
     ONCsdkChatSystemKickOff = std::move(kickOff);
 }
 
 void CsdkChat::OnLifecycleDestroy() {
+    VORN_MAIN_THREAD_ONLY("CsdkChat::OnLifecycleDestroy");
     CleanAllDelegate();
 }
 
@@ -222,6 +225,7 @@ bool CsdkChat::DeferInitDuringUninit(const CsdkChatInitArgs& args, const OnInit&
 }
 
 void CsdkChat::Init(const CsdkChatInitArgs& args, OnInit callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkChat::Init");
     // Answering "already initialized" now would be untrue once the uninit has dropped the
     // modules.
     if (DeferInitDuringUninit(args, callback)) return;
@@ -391,6 +395,7 @@ void CsdkChat::CleanAllDelegate() {
 }
 
 void CsdkChat::OnLifecycleApplicationQuit() {
+    VORN_MAIN_THREAD_ONLY("CsdkChat::OnLifecycleApplicationQuit");
     if (_inAppQuit.exchange(1) == 1) return;
     _uiEventProxy->ApplicationQuit();
     _userHolder->StopStartUpRetries();
@@ -405,6 +410,7 @@ void CsdkChat::OnLifecycleApplicationQuit() {
 }
 
 void CsdkChat::Uninit(OnUninit callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkChat::Uninit");
     {
         MutexLock lock(mutex_);
         uninitRunning_ = true;

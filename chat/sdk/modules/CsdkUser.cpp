@@ -16,6 +16,7 @@
 #include "chat/sdk/voice/CsdkVoiceAgencyInitArg.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/threading/VSLoom.h"
 
 namespace vorn::chat {
@@ -63,53 +64,67 @@ void CsdkUser::RemoveHolderHandlers() {
 }
 
 CsdkChatUserStatus CsdkUser::UserStatusFetch() const {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserStatusFetch");
     return _userHolder->UserStatus();
 }
 
 void CsdkUser::LoginAuthCodeExpiredWatcherAdd(CsdkUserDelegateProxy::AuthCodeExpiredChange w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::LoginAuthCodeExpiredWatcherAdd");
     CsdkUserDelegateProxy::AuthCodeExpiredChangeAdd(std::move(w));
 }
 void CsdkUser::LoginAuthCodeExpiredWatcherRemove(
     const CsdkUserDelegateProxy::AuthCodeExpiredChange& w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::LoginAuthCodeExpiredWatcherRemove");
     CsdkUserDelegateProxy::AuthCodeExpiredChangeRemove(w);
 }
 void CsdkUser::UserStatusWatcherAdd(CsdkUserDelegateProxy::ChatUserStatusChange w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserStatusWatcherAdd");
     CsdkUserDelegateProxy::ChatUserStatusChangeAdd(std::move(w));
 }
 void CsdkUser::UserStatusWatcherRemove(const CsdkUserDelegateProxy::ChatUserStatusChange& w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserStatusWatcherRemove");
     CsdkUserDelegateProxy::ChatUserStatusChangeRemove(w);
 }
 void CsdkUser::UserCustomEventWatcherAdd(CsdkUserDelegateProxy::UserCustomEventProxy w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserCustomEventWatcherAdd");
     CsdkUserDelegateProxy::UserCustomEventProxyAdd(std::move(w));
 }
 void CsdkUser::UserCustomEventWatcherRemove(const CsdkUserDelegateProxy::UserCustomEventProxy& w) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserCustomEventWatcherRemove");
     CsdkUserDelegateProxy::UserCustomEventProxyemove(w);
 }
 void CsdkUser::AddUserControlChangedWacher(
     CsdkRelationshipDp::UserControlChangedHandlerDelegate h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::AddUserControlChangedWacher");
     CsdkRelationshipDp::UserControlChangedHandlerAdd(std::move(h));
 }
 void CsdkUser::RemoveUserControlChangedWacher(
     const CsdkRelationshipDp::UserControlChangedHandlerDelegate& h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::RemoveUserControlChangedWacher");
     CsdkRelationshipDp::UserControlChangedHandlerRemove(h);
 }
 void CsdkUser::AddUserStatusChangedWacher(CsdkRelationshipDp::UserStatusChangedHandlerDelegate h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::AddUserStatusChangedWacher");
     CsdkRelationshipDp::UserStatusChangedHandlerAdd(std::move(h));
 }
 void CsdkUser::RemoveUserStatusChangedWacher(
     const CsdkRelationshipDp::UserStatusChangedHandlerDelegate& h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::RemoveUserStatusChangedWacher");
     CsdkRelationshipDp::UserStatusChangedHandlerRemove(h);
 }
 void CsdkUser::AddUserConnectChangedWacher(CsdkRelationshipDp::UserConnectEventHandlerDelegate h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::AddUserConnectChangedWacher");
     CsdkRelationshipDp::UserConnectHandlerAdd(std::move(h));
 }
 void CsdkUser::RemoveUserConnectChangedWacher(
     const CsdkRelationshipDp::UserConnectEventHandlerDelegate& h) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::RemoveUserConnectChangedWacher");
     CsdkRelationshipDp::UserConnectHandlerRemove(h);
 }
 
 void CsdkUser::SearchUserByCondition(const CsdkChatSearchUserArg& args,
                                      CsdkRelationshipDp::SearchUserDelegate callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::SearchUserByCondition");
     auto mrg = RelationshipMrg();
     if (!mrg) {
         if (callback) callback(CsdkChatCode::CODE_ERROR, "not use Init before ApiReq", {});
@@ -120,6 +135,7 @@ void CsdkUser::SearchUserByCondition(const CsdkChatSearchUserArg& args,
 
 void CsdkUser::UserSearch(const CsdkChatFriendArgs* args,
                           CsdkRelationshipDp::UserSearchDelegate callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserSearch");
     if (!args || args->keywords.empty()) {
         if (callback) callback(CsdkChatCode::CODE_FAIL, "args is null or keywords is null", {});
         return;
@@ -136,6 +152,7 @@ void CsdkUser::UserSearch(const CsdkChatFriendArgs* args,
 // --- online control ---------------------------------------------------------------------
 
 void CsdkUser::UserOffLineThenOnline(int32_t delay) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserOffLineThenOnline");
     if (!_userHolder->IsLogin()) {
         LogHelper::LogError([] { return "not login [T:" + ThreadText() + "]"; });
         return;
@@ -151,6 +168,7 @@ void CsdkUser::UserOffLineThenOnline(int32_t delay) {
 }
 
 void CsdkUser::UserOnlineForce() {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::UserOnlineForce");
     if (!_userHolder->IsLogin()) {
         LogHelper::LogError([] { return "not login [T:" + ThreadText() + "]"; });
         return;
@@ -174,6 +192,7 @@ void CsdkUser::OnRealtimeAction(const int32_t& offline, const int32_t& /*online*
 
 void CsdkUser::SignUp(const CsdkUserLoginReq& request,
                       CsdkUserDelegateProxy::OnCsdkSignUp callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::SignUp");
     LogHelper::LogTrack([&] {
         return "++++++++ [Csdk User] SignUp chatArgs.RoleID = " + request.RoleID +
                "chatArgs.RoleName = " + request.RoleName +
@@ -218,6 +237,7 @@ void CsdkUser::SignUp(const CsdkUserLoginReq& request,
 
 void CsdkUser::SignUpByToken(const CsdkUserTokenLoginReq& request,
                              CsdkUserDelegateProxy::OnCsdkSignUpByToken callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::SignUpByToken");
     LogHelper::LogTrack([&] {
         return "++++++++ [Csdk User] SignUpByToken chatArgs.ServerID = " + request.ServerID;
     });
@@ -265,6 +285,7 @@ void CsdkUser::NormalLoginByToken(const CsdkUserTokenLoginReq& request) {
 
 void CsdkUser::RequestAuthCode(const CsdkUserReqAuthCodeArg& arg,
                                CsdkUserDelegateProxy::OnRequestAuthToken callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::RequestAuthCode");
     auto ticket = CsdkUserDelegateProxy::BindRequestAuthCode(std::move(callback));
     _userHolder->ReqAuthCodeByCsdkServer(arg, std::move(ticket));
 }
@@ -390,6 +411,7 @@ void CsdkUser::StartVoice() {
 // --- sign-out ---------------------------------------------------------------------------
 
 void CsdkUser::SignOut(SignOutCallback callback) {
+    VORN_MAIN_THREAD_ONLY("CsdkUser::SignOut");
     auto answer = [callback](CsdkChatCode code, std::string text) {
         if (callback) OnMain([callback, code, text] { callback(code, text); });
     };

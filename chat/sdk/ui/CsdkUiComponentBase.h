@@ -6,6 +6,7 @@
 
 #include "chat/sdk/ui/CsdkUiToolkit.h"
 #include "engine/core/Component.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/VisibilityListener.h"
 
 namespace vorn::chat {
@@ -22,11 +23,13 @@ public:
 
     template <class T>
     std::shared_ptr<T> GetChildComponent(const std::string& path, bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildComponent");
         return GetChildComponent<T>(gameObject(), path, fuzzy);
     }
     template <class T>
     std::shared_ptr<T> GetChildComponent(engine::GameObject* root, const std::string& path,
                                          bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildComponent");
         return CsdkUiToolkit::GetChildComponent<T>(gameObject(), root, path, fuzzy, kNotice);
     }
 

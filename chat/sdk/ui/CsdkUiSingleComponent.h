@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "chat/sdk/ui/CsdkUiToolkit.h"
+#include "engine/core/MainThreadCheck.h"
 #include "runtime/singleton/SingletonSlot.h"
 #include "runtime/singleton/VComponentSingleton.h"
 
@@ -30,41 +31,50 @@ public:
     }
 
     engine::GameObject* GetChild(std::string_view childName, std::string_view sourceName = {}) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChild");
         return CsdkUiToolkit::GetChild(this->gameObject(), childName, sourceName);
     }
     // A path may also begin with the panel's own name.
     engine::GameObject* GetChildByPath(std::string path, bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildByPath");
         if (auto* own = this->gameObject(); own && path.starts_with(own->name() + "/"))
             path.erase(0, own->name().size() + 1);
         return GetChildByPath(this->gameObject(), path, fuzzy);
     }
     engine::GameObject* GetChildByPath(engine::GameObject* root, const std::string& path,
                                        bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildByPath");
         return CsdkUiToolkit::GetChildByPath(this->gameObject(), root, path, fuzzy, kNotice);
     }
 
     template <class C>
     std::shared_ptr<C> GetChildComponent(const std::string& path, bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildComponent");
         return GetChildComponent<C>(this->gameObject(), path, fuzzy);
     }
     template <class C>
     std::shared_ptr<C> GetChildComponent(engine::GameObject* root, const std::string& path,
                                          bool fuzzy = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildComponent");
         return CsdkUiToolkit::GetChildComponent<C>(this->gameObject(), root, path, fuzzy, kNotice);
     }
 
     std::shared_ptr<engine::GameObject> AddTemplateAtSceneObject(engine::GameObject* parent,
                                                                  const std::string& templatePath,
                                                                  bool worldPositionStays = false) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::AddTemplateAtSceneObject");
         return CsdkUiToolkit::AddTemplateAtSceneObject(parent, templatePath, worldPositionStays);
     }
     void ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::ShowCanvasGroup");
         CsdkUiToolkit::ShowCanvasGroup(canvasGroup);
     }
     void HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::HideCanvasGroup");
         CsdkUiToolkit::HideCanvasGroup(canvasGroup);
     }
     std::shared_ptr<engine::ui::Sprite> LoadSpriteByPath(const std::string& path) {
+        VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::LoadSpriteByPath");
         return CsdkUiToolkit::LoadSpriteByPath(path);
     }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,6 +18,7 @@ using runtime::VornSceneObjectUtil;
 
 GameObject* CsdkUiToolkit::GetChild(GameObject* own, std::string_view childName,
                                     std::string_view sourceName) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::GetChild");
     GameObject* under = own;
     if (!sourceName.empty()) under = VornSceneObjectUtil::FindObjInChild(own, sourceName);
     return VornSceneObjectUtil::FindObjInChild(under, childName);
@@ -24,6 +26,7 @@ GameObject* CsdkUiToolkit::GetChild(GameObject* own, std::string_view childName,
 
 GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* root, std::string path,
                                           bool fuzzy, FullPathNotice notice) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::GetChildByPath");
     if (!root) {
         Debug::LogError("Null root node");
         return nullptr;
@@ -56,6 +59,7 @@ GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* roo
 std::shared_ptr<GameObject> CsdkUiToolkit::AddTemplateAtSceneObject(GameObject* parent,
                                                                     const std::string& templatePath,
                                                                     bool worldPositionStays) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::AddTemplateAtSceneObject");
     // The built-in object templates are the engine's registered ones, by path.
     auto* engine = engine::Engine::Current();
     if (!engine || !engine->HasTemplate(templatePath)) {
@@ -93,14 +97,17 @@ void SetCanvasGroupShown(engine::ui::CanvasGroup* canvasGroup, bool shown) {
 }  // namespace
 
 void CsdkUiToolkit::ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::ShowCanvasGroup");
     SetCanvasGroupShown(canvasGroup, true);
 }
 
 void CsdkUiToolkit::HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::HideCanvasGroup");
     SetCanvasGroupShown(canvasGroup, false);
 }
 
 std::shared_ptr<engine::ui::Sprite> CsdkUiToolkit::LoadSpriteByPath(const std::string& path) {
+    VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::LoadSpriteByPath");
     try {
         return engine::Resources::Load<engine::ui::Sprite>(path);
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 
 namespace vorn::chat {
 
@@ -19,6 +20,7 @@ std::shared_ptr<CsdkVoicePrototype> CsdkChatVoiceMrg::Registered() const {
 }
 
 void CsdkChatVoiceMrg::WithAgency(std::shared_ptr<CsdkVoicePrototype> prototype) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::WithAgency");
     if (!prototype) return;
     {
         MutexLock lock(mutex_);
@@ -33,6 +35,7 @@ void CsdkChatVoiceMrg::WithAgency(std::shared_ptr<CsdkVoicePrototype> prototype)
 }
 
 bool CsdkChatVoiceMrg::CheckAgency(std::string_view) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::CheckAgency");
     if (Registered()) return false;
     LogHelper::LogError(
         [] { return "please use WithAgency(CsdkVoicePrototype prototype) first !"; },
@@ -41,24 +44,29 @@ bool CsdkChatVoiceMrg::CheckAgency(std::string_view) {
 }
 
 void CsdkChatVoiceMrg::ProxyStartBind() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::ProxyStartBind");
     if (auto agency = Registered()) agency->ProxyStartBind();
 }
 
 void CsdkChatVoiceMrg::ProxyDestroyBind() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::ProxyDestroyBind");
     if (auto agency = Registered()) agency->ProxyDestroyBind();
 }
 
 void CsdkChatVoiceMrg::ProxyCreateHelper() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::ProxyCreateHelper");
     if (CheckAgency()) return;
     if (auto agency = Registered()) agency->ProxyCreateHelper();
 }
 
 void CsdkChatVoiceMrg::ProxyInit(const CsdkVoiceAgencyInitArg& arg) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::ProxyInit");
     if (CheckAgency()) return;
     if (auto agency = Registered()) agency->ProxyInit(arg);
 }
 
 void CsdkChatVoiceMrg::ProxyUnInit() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::ProxyUnInit");
     auto agency = Registered();
     if (!agency) return;
     agency->ProxyUnInit();
@@ -99,14 +107,17 @@ void CsdkChatVoiceMrg::RemoveUpdateAction(const CsdkChatVoiceController::UpdateA
 }
 
 int CsdkChatVoiceMrg::AddRoutine(engine::Coroutine routine) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::AddRoutine");
     return _controller->StartCoroutine(std::move(routine));
 }
 
 void CsdkChatVoiceMrg::RemoveRoutine(int handle) {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::RemoveRoutine");
     _controller->StopCoroutine(handle);
 }
 
 void CsdkChatVoiceMrg::RemoveAllRoutines() {
+    VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::RemoveAllRoutines");
     _controller->StopAllCoroutines();
 }
 

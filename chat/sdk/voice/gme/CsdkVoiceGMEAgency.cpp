@@ -10,6 +10,7 @@
 #include "chat/sdk/voice/gme/CSDKGMEProduceData.h"
 #include "chat/sdk/voice/gme/CsdkGmeLanguageCodes.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/voice/VoiceAuthBuffer.h"
 #include "engine/voice/VoiceCode.h"
 #include "engine/voice/VoiceSdk.h"
@@ -68,6 +69,7 @@ std::optional<T> TakeFirst(std::deque<T>& queue, Match match) {
 }  // namespace
 
 void CsdkVoiceGMEAgency::ProxyStartBind() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::ProxyStartBind");
     if (!subscriptions_.empty() && subscriptions_.front().active()) return;
     subscriptions_.clear();
     auto& ptt = Vendor().Ptt();
@@ -96,16 +98,19 @@ void CsdkVoiceGMEAgency::ProxyStartBind() {
 }
 
 void CsdkVoiceGMEAgency::ProxyDestroyBind() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::ProxyDestroyBind");
     subscriptions_.clear();
 }
 
 void CsdkVoiceGMEAgency::ProxyCreateHelper() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::ProxyCreateHelper");
     if (engine::Alive(_gmeEnginePollHelper)) return;
     _gmeEnginePollHelper = GmeEnginePollHelper::CreateEnginePollHelper();
     VoiceFileAddressMappingDic.clear();
 }
 
 void CsdkVoiceGMEAgency::ProxyInit(const CsdkVoiceAgencyInitArg& arg) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::ProxyInit");
     auto& vendor = Vendor();
     const auto level = arg.Debug ? VoiceLogLevel::Info : VoiceLogLevel::None;
     vendor.SetLogLevel(level, level);
@@ -137,6 +142,7 @@ void CsdkVoiceGMEAgency::ProxyInit(const CsdkVoiceAgencyInitArg& arg) {
 }
 
 void CsdkVoiceGMEAgency::ProxyUnInit() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::ProxyUnInit");
     LogHelper::LogTrack([] { return "****************CsdkVoiceGMEAgency.Uninit!"; });
     if (_gmeEnginePollHelper) {
         GmeEnginePollHelper::DestroyEnginePollHelper(_gmeEnginePollHelper);
@@ -179,6 +185,7 @@ void CsdkVoiceGMEAgency::StartRecording(const std::string& filePath,
                                         CsdkConversationHandle conversation,
                                         P::StartRecordingRecognition startRecordingRecognition,
                                         std::shared_ptr<SystemLanguageStruct> conf) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::StartRecording");
     temp_conf = conf;
     if (conf && conf->TargetLanguage == SystemLanguage::Unknown)
         conf->TargetLanguage = engine::Application::systemLanguage();
@@ -214,6 +221,7 @@ bool CsdkVoiceGMEAgency::StopAndAnswer(const P::StartSlot::Ticket& stopTicket, b
 
 void CsdkVoiceGMEAgency::StopRecordingOnly(P::StopRecordingRecognition recordingEndTranslation,
                                            P::EndRecognition endRecognition) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::StopRecordingOnly");
     const auto stop = P::BindStopRecordingRecognition(recordingEndTranslation);
     const auto end = P::BindEndRecognition(endRecognition);
     const auto kind = recording_;
@@ -240,6 +248,7 @@ void CsdkVoiceGMEAgency::StartRecordingWithStreamingRecognition(
     const std::string& filePath, CsdkConversationHandle conversation,
     P::StartRecordingRecognitionStreaming startRecordingRecognition,
     std::shared_ptr<SystemLanguageStruct> conf) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::StartRecordingWithStreamingRecognition");
     const auto ticket = P::BindStartRecordingRecognitionStreaming(startRecordingRecognition);
     Status(CsdkVoiceAction::RecordStart, "");
     SystemLanguageStruct languages;
@@ -295,6 +304,7 @@ void CsdkVoiceGMEAgency::OnStreamingRecognitionRunning(int code, const std::stri
 
 void CsdkVoiceGMEAgency::StopRecording(P::StopRecordingRecognition recordingEndTranslation,
                                        P::TranslationEndRecognition translationEndRecognition) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::StopRecording");
     const auto stop = P::BindStopRecordingRecognition(recordingEndTranslation);
     const auto end = P::BindTranslationEndRecognition(translationEndRecognition);
     const auto kind = recording_;
@@ -319,6 +329,7 @@ void CsdkVoiceGMEAgency::OnStreamingRecognitionComplete(int code, const std::str
 }
 
 void CsdkVoiceGMEAgency::OnCancelRecording() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::OnCancelRecording");
     const int ret = Vendor().Ptt().CancelRecording();
     if (ret == VoiceCode::Ok) {
         recording_ = RecordingKind::None;
@@ -335,6 +346,7 @@ void CsdkVoiceGMEAgency::OnCancelRecording() {
 
 void CsdkVoiceGMEAgency::UploadRecordedFile(const std::string& filePath,
                                             P::UploadRecordedFile onUploadRecordedFile) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::UploadRecordedFile");
     UploadRequest request;
     request.ticket = P::BindUploadRecordedFile(onUploadRecordedFile);
     request.conversation = P::m_ccHandle();
@@ -411,6 +423,7 @@ void CsdkVoiceGMEAgency::OnSpeechToTextComplete(int code, const std::string& fil
 void CsdkVoiceGMEAgency::DownloadRecordedFile(const std::string& fileID,
                                               const std::string& downloadFilePath,
                                               P::DownloadRecordedFile onDownloadRecordedFile) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::DownloadRecordedFile");
     DownloadRequest request;
     request.ticket = P::BindDownloadRecordedFile(onDownloadRecordedFile);
     request.fileId = fileID;
@@ -442,6 +455,7 @@ void CsdkVoiceGMEAgency::OnDownloadComplete(int code, const std::string& filePat
 void CsdkVoiceGMEAgency::PlayRecordedFile(const std::string& filePath,
                                           P::StartPlayRecordedFile onPlayRecordedFile,
                                           P::PlayFinishRecordedFile onPlayFinishRecordedFile) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::PlayRecordedFile");
     const auto start = P::BindStartPlayRecordedFile(onPlayRecordedFile);
     PlayRequest finish;
     finish.ticket = P::BindPlayFinishRecordedFile(onPlayFinishRecordedFile);
@@ -476,6 +490,7 @@ void CsdkVoiceGMEAgency::OnPlayComplete(int code, const std::string& filePath) {
 }
 
 void CsdkVoiceGMEAgency::StopPlayFile() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::StopPlayFile");
     Vendor().Ptt().StopPlayFile();
     Status(CsdkVoiceAction::PlayStop, "");
 }
@@ -492,19 +507,23 @@ std::string CsdkVoiceGMEAgency::QueryIsocodeBySystemLanguage(engine::SystemLangu
 }
 
 int CsdkVoiceGMEAgency::GetVoiceFileDuration(const std::string& filePath) {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::GetVoiceFileDuration");
     return Vendor().Ptt().GetVoiceFileDuration(filePath);
 }
 
 int CsdkVoiceGMEAgency::GetMicLevel() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::GetMicLevel");
     return Vendor().Ptt().GetMicLevel();
 }
 
 int CsdkVoiceGMEAgency::CheckMicPermission() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::CheckMicPermission");
     const int permission = Vendor().CheckMicPermission();
     return permission >= 0 && permission <= 3 ? permission : 1;
 }
 
 void CsdkVoiceGMEAgency::Dispose() {
+    VORN_MAIN_THREAD_ONLY("CsdkVoiceGMEAgency::Dispose");
     _gmeEnginePollHelper.reset();
     VoiceFileAddressMappingDic.clear();
     ProxyDestroyBind();

@@ -3,6 +3,7 @@
 #include "chat/foundation/logging/LogHelper.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/voice/VoiceCode.h"
 #include "engine/voice/VoiceSdk.h"
 
@@ -12,6 +13,7 @@ using engine::voice::VoiceCode;
 using engine::voice::VoiceSdk;
 
 std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper() {
+    VORN_MAIN_THREAD_ONLY("GmeEnginePollHelper::CreateEnginePollHelper");
     auto go = engine::GameObject::Create("GmeEnginePollHelper");
     go->SetHideFlags(engine::HideFlags::HideAndDontSave);
     if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
@@ -20,6 +22,7 @@ std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper
 
 bool GmeEnginePollHelper::DestroyEnginePollHelper(
     const std::shared_ptr<GmeEnginePollHelper>& helper) {
+    VORN_MAIN_THREAD_ONLY("GmeEnginePollHelper::DestroyEnginePollHelper");
     if (!helper) return true;
     auto* engine = engine::Engine::Current();
     std::string objectName = "null";

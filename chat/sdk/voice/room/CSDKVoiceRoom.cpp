@@ -7,6 +7,7 @@
 #include "chat/sdk/voice/gme/CSDKGMEProduceData.h"
 #include "chat/sdk/voice/room/CSDKVoiceErrorEnum.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadCheck.h"
 #include "engine/voice/VoiceAuthBuffer.h"
 #include "engine/voice/VoiceCode.h"
 #include "engine/voice/VoiceSdk.h"
@@ -36,17 +37,20 @@ std::string Describe(std::exception_ptr e) {
 }  // namespace
 
 CSDKVoiceRoom::CSDKVoiceRoom() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::CSDKVoiceRoom");
     enterSubscription_ = Vendor().enterRoomComplete.Subscribe(
         [this](int result, std::string err) { OnEnterComplete(result, err); });
     exitSubscription_ = Vendor().exitRoomComplete.Subscribe([this] { OnExitComplete(); });
 }
 
 void CSDKVoiceRoom::Dispose() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::Dispose");
     enterSubscription_.Reset();
     exitSubscription_.Reset();
 }
 
 int CSDKVoiceRoom::EnterRoomAsync(const std::string& roomID) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::EnterRoomAsync");
     LogHelper::LogTrack(
         [&] { return "++++++ [CSDK VoiceRoom] EnterRoomAsync roomID = " + roomID + " "; });
     const std::string appId = CSDKGMEProduceData::s_appID();
@@ -79,6 +83,7 @@ int CSDKVoiceRoom::EnterRoomAsync(const std::string& roomID) {
 }
 
 void CSDKVoiceRoom::BindEnterRoomCompleteCallBack(EnterRoomCompleteCallBack callback) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::BindEnterRoomCompleteCallBack");
     LogHelper::LogTrack([&] {
         return "[CSDK VoiceRoom] BindEnterRoomCompleteCallBack callback is null = " +
                Bool(!callback);
@@ -118,6 +123,7 @@ void CSDKVoiceRoom::OnEnterComplete(int result, const std::string& err) {
 }
 
 int CSDKVoiceRoom::ExitRoomAsync() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::ExitRoomAsync");
     LogHelper::LogTrack([] { return "[CSDK VoiceRoom] ExitRoomAsync "; });
     try {
         return Vendor().ExitRoom();
@@ -130,6 +136,7 @@ int CSDKVoiceRoom::ExitRoomAsync() {
 }
 
 void CSDKVoiceRoom::BindExitRoomCompleteCallBack(ExitRoomCompleteCallBack callback) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::BindExitRoomCompleteCallBack");
     LogHelper::LogTrack([&] {
         return "[CSDK VoiceRoom] BindExitRoomCompleteCallBack callback is null = " +
                Bool(!callback);
@@ -154,10 +161,12 @@ void CSDKVoiceRoom::OnExitComplete() {
 }
 
 bool CSDKVoiceRoom::IsRoomEntered() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::IsRoomEntered");
     return Vendor().IsRoomEntered();
 }
 
 int CSDKVoiceRoom::EnableMic(bool enable) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::EnableMic");
     LogHelper::LogTrack([enable] { return "[CSDK VoiceRoom] EnableMic enable = " + Bool(enable); });
     try {
         const int result = Vendor().EnableMic(enable);
@@ -172,30 +181,36 @@ int CSDKVoiceRoom::EnableMic(bool enable) {
 }
 
 bool CSDKVoiceRoom::GetMicState() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::GetMicState");
     return Vendor().GetMicState() == 1;
 }
 
 int CSDKVoiceRoom::EnableSpeaker(bool enable) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::EnableSpeaker");
     LogHelper::LogTrack(
         [enable] { return "[CSDK VoiceRoom] EnableSpeaker enable = " + Bool(enable); });
     return Vendor().EnableSpeaker(enable);
 }
 
 bool CSDKVoiceRoom::GetSpeakerState() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::GetSpeakerState");
     return Vendor().GetSpeakerState() == 1;
 }
 
 int CSDKVoiceRoom::SetMicVolume(int volume) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::SetMicVolume");
     LogHelper::LogTrack(
         [volume] { return "[CSDK VoiceRoom] SetMicVolume volume = " + std::to_string(volume); });
     return Vendor().SetMicVolume(volume);
 }
 
 int CSDKVoiceRoom::GetMicVolume() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::GetMicVolume");
     return Vendor().GetMicVolume();
 }
 
 int CSDKVoiceRoom::SetSpeakerVolume(int volume) {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::SetSpeakerVolume");
     LogHelper::LogTrack([volume] {
         return "[CSDK VoiceRoom] SetSpeakerVolume enable = " + std::to_string(volume);
     });
@@ -203,6 +218,7 @@ int CSDKVoiceRoom::SetSpeakerVolume(int volume) {
 }
 
 int CSDKVoiceRoom::GetSpeakerVolume() {
+    VORN_MAIN_THREAD_ONLY("CSDKVoiceRoom::GetSpeakerVolume");
     return Vendor().GetSpeakerVolume();
 }
 
