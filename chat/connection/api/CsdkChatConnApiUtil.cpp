@@ -627,12 +627,9 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RestResponseObjParse(
         Debug::LogWarning(failed.msg);
         return failed;
     };
-    CsdkObject envelope;
-    try {
-        envelope = CsdkJsonMapper::Parse(respBody);
-    } catch (const std::exception& e) {
-        return unreadable(e.what());
-    }
+    const auto parsedBody = CsdkJsonMapper::Parse(respBody);
+    if (!parsedBody) return unreadable(parsedBody.message());
+    const CsdkObject& envelope = *parsedBody;
     if (!envelope.is_object() || !envelope.contains("code") ||
         !envelope["code"].is_number_integer())
         return unreadable("not a reply envelope with a code");
@@ -657,11 +654,8 @@ CsdkChatConnApiUtil::ParsedJson CsdkChatConnApiUtil::RespDataParse(const std::st
                                                                    const std::string& url,
                                                                    const std::string& mark) {
     ParsedJson parsed;
-    CsdkObject object;
-    try {
-        object = CsdkJsonMapper::Parse(json);
-    } catch (const std::exception&) {
-    }
+    auto parsedBody = CsdkJsonMapper::Parse(json);
+    CsdkObject object = parsedBody ? std::move(parsedBody).value() : CsdkObject();
     if (!object.is_object()) {
         parsed.msg = json;
         return parsed;

@@ -27,15 +27,11 @@ inline constexpr size_t kReplyHarnessBodyCap = 256 * 1024;
 // which must never be cut down to 2000), 0 no integer code (the record mapper may still convert
 // a text or a whole floating value).
 inline int IntegerCode(const std::string& text) {
-    try {
-        const auto object = CsdkJsonMapper::Parse(text);
-        if (!object.is_object()) return 0;
-        const auto code = object.find("code");
-        if (code == object.end() || !code->is_number_integer()) return 0;
-        return *code == 2000 ? 1 : -1;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    const auto object = CsdkJsonMapper::Parse(text);
+    if (!object || !object->is_object()) return 0;
+    const auto code = object->find("code");
+    if (code == object->end() || !code->is_number_integer()) return 0;
+    return *code == 2000 ? 1 : -1;
 }
 
 inline std::string RunReplyEnvelopesHarness(std::span<const uint8_t> bytes) {

@@ -65,14 +65,14 @@ std::shared_ptr<CsdkChatUserProfile> ProfileOf(const dto::user::model::UserSimpl
 template <class Record, class... Extra>
 void RaiseRecord(const dto::message::model::Notify& notify, CsdkChatCode code,
                  const std::string& text, Extra... extra) {
-    std::shared_ptr<Record> record;
-    try {
-        record = std::make_shared<Record>(CsdkJsonMapper::FromJson<Record>(notify.data()));
-    } catch (const std::exception& e) {
-        LogHelper::LogError(
-            [&] { return "CsdkSocketDataHandler => [" + notify.eventtype() + "] " + e.what(); });
+    auto mapped = CsdkJsonMapper::FromJson<Record>(notify.data());
+    if (!mapped) {
+        LogHelper::LogError([&] {
+            return "CsdkSocketDataHandler => [" + notify.eventtype() + "] " + mapped.message();
+        });
         return;
     }
+    std::shared_ptr<Record> record = std::make_shared<Record>(std::move(mapped).value());
     Bus().Send(notify.eventtype(), code, text, record, extra...);
 }
 
@@ -155,16 +155,15 @@ void CsdkSocketDataHandler::OnNotifyType(const Notify& notify, CsdkChatCode code
     // The friend data of notifies 3001 and 3002; none when absent or unreadable.
     auto friendData = [&]() -> std::shared_ptr<CsdkEventMsgData> {
         if (notify.data().empty()) return nullptr;
-        try {
-            return std::make_shared<CsdkEventMsgData>(
-                CsdkJsonMapper::FromJson<CsdkEventMsgData>(notify.data()));
-        } catch (const std::exception& e) {
+        auto mapped = CsdkJsonMapper::FromJson<CsdkEventMsgData>(notify.data());
+        if (!mapped) {
             LogHelper::LogError([&] {
                 return "CsdkSocketDataHandler => [notifyType " +
-                       std::to_string(notify.notifytype()) + "] " + e.what();
+                       std::to_string(notify.notifytype()) + "] " + mapped.message();
             });
             return nullptr;
         }
+        return std::make_shared<CsdkEventMsgData>(std::move(mapped).value());
     };
     switch (type) {
         case CsdkChatNotifyType::NOTIFY_GROUP_JOINED:
@@ -234,15 +233,15 @@ void CsdkSocketDataHandler::OnEvent(const Notify& notify, CsdkChatCode code,
         auto record = std::make_shared<CsdkEventMsgData>();
         CsdkChatCode c = code;
         std::string t = text;
-        try {
-            *record = CsdkJsonMapper::FromJson<CsdkEventMsgData>(notify.data());
+        if (auto mapped = CsdkJsonMapper::FromJson<CsdkEventMsgData>(notify.data()); !mapped) {
+            c = kReceiveError;
+            t = mapped.message();
+        } else {
+            *record = std::move(mapped).value();
             if (!record->fromUser || !record->distUser) {
                 c = kReceiveError;
                 t = "fromUser and distUser are needed";
             }
-        } catch (const std::exception& e) {
-            c = kReceiveError;
-            t = e.what();
         }
         Bus().Send(type, c, t, record);
     } else if (type == VCEventKeys::VTE_RSFriendAdded) {

@@ -65,23 +65,23 @@ std::shared_ptr<T> VImMsgProtoUtil::ParseRep(int32_t repCode, const IVImMsg* mes
                                              CsdkChatCode& code, std::string& msg, bool sendDebug) {
     std::string text;
     if (!ReplyText(repCode, message, code, msg, sendDebug, text)) return nullptr;
-    try {
-        auto resp = CsdkJsonMapper::FromJson<CsdkChatResp<T>>(text);
-        // A wider code must not be cut down to another one (4294969296 is no 2000).
-        if (resp.code < std::numeric_limits<int32_t>::min() ||
-            resp.code > std::numeric_limits<int32_t>::max()) {
-            ParseFailed("member 'code': number out of range", code, msg);
-            return nullptr;
-        }
-        code = CsdkChatCodeTool::GetEnum(static_cast<int32_t>(resp.code));
-        msg = text;
-        if (code == CsdkChatCode::CODE_SUCCEED) return resp.data;
-        NotSucceeded(message->OpType(), code, resp.msg, text);
-        return nullptr;
-    } catch (const std::exception& e) {
-        ParseFailed(e.what(), code, msg);
+    auto mapped = CsdkJsonMapper::FromJson<CsdkChatResp<T>>(text);
+    if (!mapped) {
+        ParseFailed(mapped.message(), code, msg);
         return nullptr;
     }
+    auto& resp = *mapped;
+    // A wider code must not be cut down to another one (4294969296 is no 2000).
+    if (resp.code < std::numeric_limits<int32_t>::min() ||
+        resp.code > std::numeric_limits<int32_t>::max()) {
+        ParseFailed("member 'code': number out of range", code, msg);
+        return nullptr;
+    }
+    code = CsdkChatCodeTool::GetEnum(static_cast<int32_t>(resp.code));
+    msg = text;
+    if (code == CsdkChatCode::CODE_SUCCEED) return resp.data;
+    NotSucceeded(message->OpType(), code, resp.msg, text);
+    return nullptr;
 }
 
 template <class T>
@@ -89,15 +89,14 @@ std::shared_ptr<T> VImMsgProtoUtil::ParseMsg(int32_t repCode, const IVImMsg* mes
                                              CsdkChatCode& code, std::string& msg, bool sendDebug) {
     std::string text;
     if (!ReplyText(repCode, message, code, msg, sendDebug, text)) return nullptr;
-    try {
-        auto value = std::make_shared<T>(CsdkJsonMapper::FromJson<T>(text));
-        code = CsdkChatCode::CODE_SUCCEED;
-        msg = text;
-        return value;
-    } catch (const std::exception& e) {
-        ParseFailed(e.what(), code, msg);
+    auto mapped = CsdkJsonMapper::FromJson<T>(text);
+    if (!mapped) {
+        ParseFailed(mapped.message(), code, msg);
         return nullptr;
     }
+    code = CsdkChatCode::CODE_SUCCEED;
+    msg = text;
+    return std::make_shared<T>(std::move(mapped).value());
 }
 
 }  // namespace vorn::chat

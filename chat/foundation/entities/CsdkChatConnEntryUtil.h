@@ -30,18 +30,18 @@ public:
     template <class TResp>
     static CsdkRespParseResult<typename TResp::DataType> RespDataParseObj(std::string_view data) {
         CsdkRespParseResult<typename TResp::DataType> result;
-        TResp resp;
-        try {
-            resp = CsdkJsonMapper::FromJson<TResp>(data);
-            if (resp.code < std::numeric_limits<int32_t>::min() ||
-                resp.code > std::numeric_limits<int32_t>::max()) {
-                throw CsdkJsonError("member 'code': number out of range");
-            }
-        } catch (const std::exception& e) {
+        auto failed = [&](std::string_view error) {
             result.code = CsdkChatCode::CODE_ERROR;
-            result.info = ParseErrorInfo(data, e.what());
+            result.info = ParseErrorInfo(data, error);
             return result;
-        }
+        };
+        auto mapped = CsdkJsonMapper::FromJson<TResp>(data);
+        if (!mapped) return failed(mapped.message());
+        TResp& resp = *mapped;
+        // A wider code must not be cut down to another one (4294969296 is no 2000).
+        if (resp.code < std::numeric_limits<int32_t>::min() ||
+            resp.code > std::numeric_limits<int32_t>::max())
+            return failed("member 'code': number out of range");
         if (resp.code != static_cast<int64_t>(CsdkChatCode::CODE_SUCCEED)) {
             result.code = CsdkChatCodeTool::GetEnum(static_cast<int32_t>(resp.code));
             result.info = NotSuccessInfo(resp.code, data);

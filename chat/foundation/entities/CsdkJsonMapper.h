@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "runtime/collections/IndexedOrderedMap.h"
 #include "runtime/encoding/OrderedJson.h"
 
@@ -27,19 +27,18 @@ using CsdkObject = runtime::OrderedJson;
 template <class T>
 using CsdkMap = runtime::IndexedOrderedMap<std::string, T>;
 
-// A record that does not map: not JSON, a member of the wrong kind, a number out of range.
-class CsdkJsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The record mapper of the chat records: each record lists its members by their wire names
 // (JsonFields), absent or null members leave the field as constructed, unknown members are
 // ignored, enumerations travel as numbers. Kept apart from VJsonText on purpose: this one
-// binds the wire forms of the records.
+// binds the wire forms of the records. A record that does not map (not JSON, a member of the
+// wrong kind, a number out of range) is an Error naming the member, never an exception.
 namespace jsonmap {
 
 using Json = CsdkObject;
+// The outcome of reading one value.
+using Status = Result<void>;
+// The code of every mapping failure; the message says what did not map.
+inline constexpr int kMapFailed = 1;
 
 template <class C, class M>
 struct FieldDef {
@@ -79,30 +78,30 @@ template <class T>
 struct IsMap<CsdkMap<T>> : std::true_type {};
 
 // --- reading ----------------------------------------------------------------------------
-void Read(const Json& j, std::string& v);
-void Read(const Json& j, bool& v);
-void Read(const Json& j, Json& v);
-void Read(const Json& j, double& v);
-void Read(const Json& j, float& v);
-void ReadInteger(const Json& j, int64_t min, int64_t max, int64_t& out);
-void ReadUnsigned(const Json& j, uint64_t& out);
+Status Read(const Json& j, std::string& v);
+Status Read(const Json& j, bool& v);
+Status Read(const Json& j, Json& v);
+Status Read(const Json& j, double& v);
+Status Read(const Json& j, float& v);
+Status ReadInteger(const Json& j, int64_t min, int64_t max, int64_t& out);
+Status ReadUnsigned(const Json& j, uint64_t& out);
 
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-void Read(const Json& j, T& v);
+Status Read(const Json& j, T& v);
 template <class T>
     requires std::is_enum_v<T>
-void Read(const Json& j, T& v);
+Status Read(const Json& j, T& v);
 template <class T>
-void Read(const Json& j, std::vector<T>& v);
+Status Read(const Json& j, std::vector<T>& v);
 template <class T>
-void Read(const Json& j, CsdkMap<T>& v);
+Status Read(const Json& j, CsdkMap<T>& v);
 template <class T>
-void Read(const Json& j, std::shared_ptr<T>& v);
+Status Read(const Json& j, std::shared_ptr<T>& v);
 template <class T>
-void Read(const Json& j, std::optional<T>& v);
+Status Read(const Json& j, std::optional<T>& v);
 template <Record T>
-void Read(const Json& j, T& v);
+Status Read(const Json& j, T& v);
 
 // --- writing ----------------------------------------------------------------------------
 Json Write(const std::string& v);
@@ -133,117 +132,131 @@ template <Record T>
 Json Write(const T& v);
 
 // --- definitions ------------------------------------------------------------------------
-[[noreturn]] void Fail(const std::string& what);
+inline Status Fail(std::string what) {
+    return Status::Fail(kMapFailed, std::move(what));
+}
 
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-void Read(const Json& j, T& v) {
+Status Read(const Json& j, T& v) {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
         uint64_t u = 0;
-        ReadUnsigned(j, u);
+        if (auto read = ReadUnsigned(j, u); !read) return read;
         v = u;
     } else {
         int64_t out = 0;
-        ReadInteger(j, static_cast<int64_t>(std::numeric_limits<T>::min()),
-                    static_cast<int64_t>(std::numeric_limits<T>::max()), out);
+        if (auto read = ReadInteger(j, static_cast<int64_t>(std::numeric_limits<T>::min()),
+                                    static_cast<int64_t>(std::numeric_limits<T>::max()), out);
+            !read)
+            return read;
         v = static_cast<T>(out);
     }
+    return Ok();
 }
 
 template <class T>
     requires std::is_enum_v<T>
-void Read(const Json& j, T& v) {
+Status Read(const Json& j, T& v) {
     std::underlying_type_t<T> raw{};
-    Read(j, raw);
+    if (auto read = Read(j, raw); !read) return read;
     v = static_cast<T>(raw);
+    return Ok();
 }
 
 template <class T>
-void Read(const Json& j, std::vector<T>& v) {
+Status Read(const Json& j, std::vector<T>& v) {
     if (j.is_null()) {
         v.clear();
-        return;
+        return Ok();
     }
-    if (!j.is_array()) Fail("expected an array");
+    if (!j.is_array()) return Fail("expected an array");
     std::vector<T> out;
     out.reserve(j.size());
     for (const auto& item : j) {
         T value{};
-        Read(item, value);
+        if (auto read = Read(item, value); !read) return read;
         out.push_back(std::move(value));
     }
     v = std::move(out);
+    return Ok();
 }
 
 template <class T>
-void Read(const Json& j, CsdkMap<T>& v) {
+Status Read(const Json& j, CsdkMap<T>& v) {
     if (j.is_null()) {
         v.clear();
-        return;
+        return Ok();
     }
-    if (!j.is_object()) Fail("expected an object");
+    if (!j.is_object()) return Fail("expected an object");
     CsdkMap<T> out;
     for (auto it = j.begin(); it != j.end(); ++it) {
         T value{};
-        Read(it.value(), value);
+        if (auto read = Read(it.value(), value); !read) return read;
         out[it.key()] = std::move(value);
     }
     v = std::move(out);
+    return Ok();
 }
 
 template <class T>
-void Read(const Json& j, std::shared_ptr<T>& v) {
+Status Read(const Json& j, std::shared_ptr<T>& v) {
     if (j.is_null()) {
         v.reset();
-        return;
+        return Ok();
     }
     auto made = std::make_shared<T>();
-    Read(j, *made);
+    if (auto read = Read(j, *made); !read) return read;
     v = std::move(made);
+    return Ok();
 }
 
 template <class T>
-void Read(const Json& j, std::optional<T>& v) {
+Status Read(const Json& j, std::optional<T>& v) {
     if (j.is_null()) {
         v.reset();
-        return;
+        return Ok();
     }
     T value{};
-    Read(j, value);
+    if (auto read = Read(j, value); !read) return read;
     v = std::move(value);
+    return Ok();
+}
+
+// A member's failure names the member, outermost first ("member 'a': member 'b': ...").
+inline Status MemberFailed(const char* name, const Status& read) {
+    return Fail(std::string("member '") + name + "': " + read.message());
 }
 
 template <class Obj, class C, class M>
-void ReadMember(const Json& j, Obj& obj, const FieldDef<C, M>& f) {
+Status ReadMember(const Json& j, Obj& obj, const FieldDef<C, M>& f) {
     auto it = j.find(f.name);
-    if (it == j.end() || it->is_null()) return;
-    try {
-        Read(*it, obj.*(f.member));
-    } catch (const CsdkJsonError& e) {
-        Fail(std::string("member '") + f.name + "': " + e.what());
-    }
+    if (it == j.end() || it->is_null()) return Ok();
+    if (auto read = Read(*it, obj.*(f.member)); !read) return MemberFailed(f.name, read);
+    return Ok();
 }
 
 template <class Obj, class C, class G, class S>
-void ReadMember(const Json& j, Obj& obj, const PropDef<C, G, S>& p) {
+Status ReadMember(const Json& j, Obj& obj, const PropDef<C, G, S>& p) {
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
         auto it = j.find(p.name);
-        if (it == j.end() || it->is_null()) return;
+        if (it == j.end() || it->is_null()) return Ok();
         using V = std::decay_t<std::invoke_result_t<G, const C&>>;
         V value{};
-        try {
-            Read(*it, value);
-        } catch (const CsdkJsonError& e) {
-            Fail(std::string("member '") + p.name + "': " + e.what());
-        }
+        if (auto read = Read(*it, value); !read) return MemberFailed(p.name, read);
         (obj.*(p.set))(std::move(value));
     }
+    return Ok();
 }
 
 template <Record T>
-void Read(const Json& j, T& v) {
-    if (!j.is_object()) Fail("expected an object");
-    std::apply([&](const auto&... f) { (ReadMember(j, v, f), ...); }, T::JsonFields());
+Status Read(const Json& j, T& v) {
+    if (!j.is_object()) return Fail("expected an object");
+    // Members in their listed order; the first that does not map ends the read.
+    Status status;
+    std::apply(
+        [&](const auto&... f) { static_cast<void>(((status = ReadMember(j, v, f)) && ...)); },
+        T::JsonFields());
+    return status;
 }
 
 template <class T>
@@ -289,7 +302,8 @@ Json Write(const T& v) {
 
 }  // namespace jsonmap
 
-// The mapper's entry points. FromJson throws CsdkJsonError; callers at a border catch it.
+// The mapper's entry points; a text or value that does not map answers its Error (code
+// jsonmap::kMapFailed and what did not map).
 class CsdkJsonMapper {
 public:
     template <class T>
@@ -301,20 +315,20 @@ public:
         return jsonmap::Write(value);
     }
     template <class T>
-    static T FromJson(std::string_view text) {
-        T value{};
-        jsonmap::Read(Parse(text), value);
-        return value;
+    static Result<T> FromJson(std::string_view text) {
+        auto json = Parse(text);
+        if (!json) return std::move(json).error();
+        return FromJsonValue<T>(*json);
     }
     template <class T>
-    static T FromJsonValue(const CsdkObject& json) {
+    static Result<T> FromJsonValue(const CsdkObject& json) {
         T value{};
-        jsonmap::Read(json, value);
+        if (auto read = jsonmap::Read(json, value); !read) return read.error();
         return value;
     }
-    // Strict JSON text to a value; CsdkJsonError with the parser's description otherwise,
-    // and for a text longer than MaxTextBytes or nested deeper than MaxDepth.
-    static CsdkObject Parse(std::string_view text);
+    // Strict JSON text to a value; the parser's description otherwise, and a refusal of a
+    // text longer than MaxTextBytes or nested deeper than MaxDepth.
+    static Result<CsdkObject> Parse(std::string_view text);
 
     // Caps on what a peer can make the mapper hold; generous defaults, any thread.
     static size_t MaxTextBytes() { return s_maxTextBytes.load(); }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The record mapper and the JSON reply envelope under arbitrary reply bytes: the mapper fails
-// only with its own error, a record it read writes a text that reads to the same text again,
-// and the envelope never throws, gives data only on success and always says why not. Used by
-// the fuzz target and, over the committed corpus, by an ordinary test.
+// The record mapper and the JSON reply envelope under arbitrary reply bytes: the mapper never
+// throws and answers a failure as its Error, a record it read writes a text that reads to the same
+// text again, and the envelope never throws, gives data only on success and always says why not.
+// Used by the fuzz target and, over the committed corpus, by an ordinary test.
 
 #include <cstdint>
 #include <exception>
@@ -21,20 +21,16 @@ namespace vorn::chat::fuzz {
 
 template <class T>
 std::string CheckRecord(std::string_view text) {
-    T record;
     try {
-        record = CsdkJsonMapper::FromJson<T>(text);
-    } catch (const CsdkJsonError&) {
-        return {};
-    } catch (const std::exception& e) {
-        return std::string("the mapper threw another error: ") + e.what();
-    }
-    try {
-        const std::string written = CsdkJsonMapper::ToJson(record);
-        if (CsdkJsonMapper::ToJson(CsdkJsonMapper::FromJson<T>(written)) != written)
+        const auto record = CsdkJsonMapper::FromJson<T>(text);
+        if (!record) return {};
+        const std::string written = CsdkJsonMapper::ToJson(*record);
+        const auto back = CsdkJsonMapper::FromJson<T>(written);
+        if (!back) return "a written record does not read back: " + back.message();
+        if (CsdkJsonMapper::ToJson(*back) != written)
             return "writing the record is not stable: " + written;
     } catch (const std::exception& e) {
-        return std::string("a written record does not read back: ") + e.what();
+        return std::string("the mapper threw: ") + e.what();
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chat/foundation/entities/CsdkChatConnEntryUtil.h"
@@ -18,6 +20,14 @@ namespace vorn::chat {
 namespace {
 
 using ProfileResp = CsdkChatUserProfileResp;
+
+// The record a text maps to; a text that does not map fails the test with its reason.
+template <class T>
+T Mapped(std::string_view text) {
+    auto mapped = CsdkJsonMapper::FromJson<T>(text);
+    EXPECT_TRUE(mapped.ok()) << mapped.message();
+    return mapped.ok() ? std::move(mapped).value() : T{};
+}
 
 TEST(RespDataParseObjTest, CasesOfTheEnvelope) {
     struct Row {
@@ -91,7 +101,7 @@ TEST(RespDataParseObjTest, BytesForm) {
 }
 
 TEST(CsdkJsonMapperTest, MembersByExactNameWithDefaultsForAbsentOnes) {
-    const auto user = CsdkJsonMapper::FromJson<UserSimpleStruct>(
+    const auto user = Mapped<UserSimpleStruct>(
         R"({"uid":"u1","roleId":"lower","RoleID":"upper","gender":2,"version":1700000000123,"unknown":{"x":1},
             "extra":{"k":"v"},"roleName":null})");
     EXPECT_EQ(user.roleId, "lower");
@@ -102,11 +112,22 @@ TEST(CsdkJsonMapperTest, MembersByExactNameWithDefaultsForAbsentOnes) {
     EXPECT_EQ(user.serverId, "");
     EXPECT_EQ(user.extra.at("k"), "v");
     // Wrong case is another member, so it is ignored.
-    EXPECT_EQ(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"ROLEID":"x"})").RoleID, "");
-    // Out of range for the 16-bit gender is an error, not a wrapped number.
-    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"gender":70000})"), CsdkJsonError);
-    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"version":1.5})"), CsdkJsonError);
-    EXPECT_THROW(CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"extra":[1]})"), CsdkJsonError);
+    EXPECT_EQ(Mapped<UserSimpleStruct>(R"({"ROLEID":"x"})").RoleID, "");
+    // Out of range for the 16-bit gender is an error, not a wrapped number; each failure names
+    // its member.
+    const std::pair<const char*, const char*> failures[] = {
+        {R"({"gender":70000})", "member 'gender': number out of range"},
+        {R"({"version":1.5})", "member 'version': expected an integer"},
+        {R"({"extra":[1]})", "member 'extra': expected an object"},
+        {R"({"extra":{"k":[]}})", "member 'extra': expected text"},
+        {"[]", "expected an object"},
+    };
+    for (const auto& [text, error] : failures) {
+        const auto failed = CsdkJsonMapper::FromJson<UserSimpleStruct>(text);
+        ASSERT_FALSE(failed.ok()) << text;
+        EXPECT_EQ(failed.code(), jsonmap::kMapFailed);
+        EXPECT_EQ(failed.message(), error);
+    }
 }
 
 TEST(CsdkJsonMapperTest, OversizedOrDeepTextIsRefused) {
@@ -115,7 +136,14 @@ TEST(CsdkJsonMapperTest, OversizedOrDeepTextIsRefused) {
         std::string_view(R"({"code":2000,"data":{"profile":{"extra":)" + deep + "}}}"));
     EXPECT_EQ(nested.code, CsdkChatCode::CODE_ERROR);
     EXPECT_NE(nested.info.find("nesting deeper than 512"), std::string::npos);
-    EXPECT_NO_THROW(CsdkJsonMapper::Parse(std::string(500, '[') + std::string(500, ']')));
+    EXPECT_TRUE(CsdkJsonMapper::Parse(std::string(512, '[') + std::string(512, ']')).ok());
+    const auto tooDeep = CsdkJsonMapper::Parse(std::string(513, '[') + std::string(513, ']'));
+    ASSERT_FALSE(tooDeep.ok());
+    EXPECT_EQ(tooDeep.message(), "nesting deeper than 512");
+    // A syntax error keeps the parser's own description.
+    const auto broken = CsdkJsonMapper::Parse(R"({"a":[1,]})");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.message().find("parse error"), std::string::npos) << broken.message();
 
     CsdkJsonMapper::SetMaxTextBytes(64);
     const std::string big = R"({"code":2000,"msg":")" + std::string(100, 'x') + R"("})";
@@ -134,8 +162,7 @@ TEST(CsdkJsonMapperTest, AnObjectOfManyKeysReadsAndWritesInOrder) {
         extra +=
             (i ? ",\"k" : "\"k") + std::to_string(n - 1 - i) + "\":\"v" + std::to_string(i) + "\"";
     extra += "}";
-    const auto user =
-        CsdkJsonMapper::FromJson<UserSimpleStruct>(R"({"extra":)" + extra + R"(,"uid":"u1"})");
+    const auto user = Mapped<UserSimpleStruct>(R"({"extra":)" + extra + R"(,"uid":"u1"})");
     EXPECT_EQ(user.uid, "u1");
     ASSERT_EQ(user.extra.size(), static_cast<size_t>(n));
     EXPECT_EQ(user.extra.begin()->first, "k" + std::to_string(n - 1));
@@ -148,7 +175,7 @@ TEST(CsdkJsonMapperTest, AnObjectOfManyKeysReadsAndWritesInOrder) {
 }
 
 TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
-    const auto notify = CsdkJsonMapper::FromJson<CsdkNotifyMsgResp<CsdkEventUserControlStatus>>(
+    const auto notify = Mapped<CsdkNotifyMsgResp<CsdkEventUserControlStatus>>(
         R"({"eventType":"VTE:UserControlChanged","data":{"productId":"p","uid":"u","status":{"message":1,"talk":2}}})");
     ASSERT_TRUE(notify.data && notify.data->status);
     EXPECT_EQ(notify.data->status->talk, 2);
@@ -158,7 +185,7 @@ TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
     result.MsgType = CsdkChatMsgType::MESSAGE_GROUP;
     EXPECT_EQ(CsdkJsonMapper::ToJson(result),
               R"({"MsgMark":"m","MsgLocalMark":"","MsgType":1,"OpMsg":null})");
-    const auto back = CsdkJsonMapper::FromJson<CsdkChatSendResult>(R"({"MsgType":-99})");
+    const auto back = Mapped<CsdkChatSendResult>(R"({"MsgType":-99})");
     EXPECT_EQ(back.MsgType, CsdkChatMsgType::MESSAGE_ERROR);
 }
 
@@ -173,7 +200,7 @@ TEST(CsdkJsonMapperTest, VoiceBodyIsWrittenInMemberOrder) {
     EXPECT_EQ(
         text,
         R"({"url":"http://127.0.0.1/v.amr","duration":1.1,"translation":"hi","isTranslation":true,"title":"t"})");
-    const auto back = CsdkJsonMapper::FromJson<CsdkVoiceMsgStruct>(text);
+    const auto back = Mapped<CsdkVoiceMsgStruct>(text);
     EXPECT_FLOAT_EQ(back.duration, 1.1f);
     EXPECT_TRUE(back.isTranslation);
 }
@@ -194,7 +221,7 @@ TEST(CsdkJsonMapperTest, RoundTripOfAMessageList) {
     const std::string text = CsdkJsonMapper::ToJson(resp);
     EXPECT_NE(text.find(R"("payload":{"b":"2","a":"1"})"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("ChatUserMark":"s.r")"), std::string::npos) << text;
-    const auto back = CsdkJsonMapper::FromJson<CsdkMessageNewResp>(text);
+    const auto back = Mapped<CsdkMessageNewResp>(text);
     ASSERT_EQ(back.list.size(), 1u);
     EXPECT_EQ(back.list[0]->time, 1735200000123);
     EXPECT_EQ(back.list[0]->m_messageType, CsdkMsgFromEnum::Local);
@@ -227,7 +254,7 @@ namespace vorn::chat {
 namespace {
 
 TEST(CsdkJsonMapperTest, GroupConfigCarriesItsMessageConfigByPropertyName) {
-    const auto config = CsdkJsonMapper::FromJson<CsdkChatGroupConfig>(
+    const auto config = Mapped<CsdkChatGroupConfig>(
         R"({"sessionType":1,"type":"world","maxNum":500,"CsdkChatMessageConfig":{"voice":1,"withdrawTime":120}})");
     EXPECT_EQ(config.sessionType, CsdkChatConversationType::ChatRoom);
     ASSERT_TRUE(config.CsdkChatMessageConfig());
