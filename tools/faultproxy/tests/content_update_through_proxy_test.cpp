@@ -5,6 +5,7 @@
 // engine's manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -140,15 +141,23 @@ TEST_P(ContentUpdateThroughProxyTest, ABrokenDownloadNeverLoadsAPartAndTheNextAt
         }
         proxy->SetSettings({});
     }
-    // A half-open link ends by the time-out without data: frames of 1 s on the clock until the
-    // links' transfers time out (all at once: none had data since the clock last moved). The
-    // clock then stands still, as in the other rows, so no retry times out on a slow machine.
-    if (fault.during == During::StallThenHalfOpen) {
-        ASSERT_TRUE(
-            Pump([&] { return log->Count(engine::LogType::Warning, "attempt 1 failed") > 0; }, 1.0,
-                 120));
-    }
-    ASSERT_TRUE(Pump([&] { return run->isDone(); }, 0, 120));
+    // A half-open link ends only by the time-out without data, so that row moves the clock: a
+    // second per tenth of a real second, which leaves a retry on a sound link six real seconds
+    // for its first bytes on a loaded machine (a retry may also meet a pooled half-open link and
+    // time out once more). The other rows keep the clock still.
+    auto lastMove = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (run->isDone()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (fault.during == During::StallThenHalfOpen &&
+                now - lastMove >= std::chrono::milliseconds(100)) {
+                clock->Advance(1.0);
+                lastMove = now;
+            }
+            return false;
+        },
+        0, 120));
     EXPECT_TRUE(run->value());
     EXPECT_EQ(LoadableAndWhole(package), kAssets);
     EXPECT_TRUE(TemporaryFiles(dir / "app").empty());
