@@ -19,7 +19,7 @@
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
@@ -86,7 +86,7 @@ void PushRun(CsdkDataService& hub, CsdkDataMsgObserveMrg& observer, engine::Engi
 void BM_DispatchIntoHistoryCache(benchmark::State& state) {
     auto clock = std::make_shared<engine::ManualClock>();
     engine::Engine engine{clock};
-    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPreferences::OpenInMemory();
     runtime::VSLoom::Initialize();
     runtime::ThreadActionWorker::Init();
     runtime::VornDTimerGlobalMrg::Instance()->InitMainThread();

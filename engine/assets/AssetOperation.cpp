@@ -8,8 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::assets {
 namespace {
@@ -113,8 +113,8 @@ void OperationSystem::EnsureDriver() {
     if (!engine) return;
     if (g_driverRun == engine->runId() && Alive(g_driver.lock())) return;
     g_driverRun = engine->runId();
-    auto object = GameObject::Create("AssetSystemDriver");
-    object->SetHideFlags(HideFlags::HideAndDontSave);
+    auto object = SceneObject::Create("AssetSystemDriver");
+    object->SetHideFlags(HideFlags::HiddenAndNotSaved);
     g_driver = object->AddComponent<AssetSystemDriver>();
     engine->DontDestroyOnLoad(object.get());
 }

@@ -101,7 +101,7 @@ private:
     std::shared_ptr<ResourcePackage> package_;
     std::string location_;
     LoadSceneMode mode_;
-    std::shared_ptr<AsyncOperation> load_;
+    std::shared_ptr<LoadOperation> load_;
 };
 
 class UnloadAllAssetsOperation : public AssetOperation {

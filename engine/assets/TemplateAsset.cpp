@@ -9,7 +9,7 @@ namespace vorn::engine::assets {
 
 TemplateAsset::Instance TemplateAsset::Instantiate(ResourcePackage& package,
                                                    const std::string& location,
-                                                   GameObject* parent) {
+                                                   SceneObject* parent) {
     VORN_MAIN_THREAD_ONLY("TemplateAsset::Instantiate");
     Instance instance;
     instance.handle = package.LoadAssetSync(location);

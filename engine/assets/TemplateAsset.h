@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/assets/AssetHandle.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::assets {
 
@@ -19,11 +19,11 @@ public:
         // Kept by the caller, who releases it when the instance goes.
         std::shared_ptr<AssetHandle> handle;
         // Null when the asset or its template is missing (logged).
-        std::shared_ptr<GameObject> object;
+        std::shared_ptr<SceneObject> object;
     };
 
     static Instance Instantiate(ResourcePackage& package, const std::string& location,
-                                GameObject* parent = nullptr);
+                                SceneObject* parent = nullptr);
 };
 
 }  // namespace vorn::engine::assets

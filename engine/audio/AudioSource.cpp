@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine {
 
@@ -51,7 +51,7 @@ void AudioSource::Awake() {
     if (playOnAwake_) Play();
 }
 
-std::shared_ptr<Component> AudioSource::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> AudioSource::CloneOnto(SceneObject& copy) const {
     auto source = copy.AddComponent<AudioSource>();
     source->clip_ = clip_;
     source->volume_ = volume_;

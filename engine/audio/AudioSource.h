@@ -34,7 +34,7 @@ public:
     // How often Play started the clip.
     int playCount() const { return playCount_; }
 
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
     void Awake() override;

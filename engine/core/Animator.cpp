@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine {
 
@@ -56,7 +56,7 @@ void Animator::Play(std::string_view stateName) {
     VORN_MAIN_THREAD_ONLY("Animator::Play");
     if (!HasState(stateName)) {
         Debug::LogWarning("Animator" +
-                          (gameObject() ? " on " + gameObject()->name() : std::string()) +
+                          (sceneObject() ? " on " + sceneObject()->name() : std::string()) +
                           ": no state named " + std::string(stateName));
         return;
     }
@@ -106,7 +106,7 @@ void Animator::ApplyAnimatedProperties() {
             }
         }
     }
-    auto* object = gameObject();
+    auto* object = sceneObject();
     if (!object) return;
     auto components = object->components();  // a listener may add or remove components
     for (auto& c : components) {

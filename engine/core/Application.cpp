@@ -222,7 +222,7 @@ bool Application::OpenURL(const std::string& url) {
         handled = TheState().unhandledSchemes.count(scheme) == 0;
         if (handled) TheState().openedUrls.push_back(url);
     }
-    Debug::Write(handled ? LogType::Log : LogType::Warning,
+    Debug::Write(handled ? LogKind::Log : LogKind::Warning,
                  (handled ? "OpenURL: " : "OpenURL: no app opens ") + url);
     return handled;
 }

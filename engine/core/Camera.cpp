@@ -1,8 +1,8 @@
 #include "engine/core/Camera.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
 namespace vorn::engine {
@@ -21,7 +21,7 @@ std::shared_ptr<Camera> Camera::main() {
 }
 
 Transform* Camera::OwnTransform() const {
-    auto* object = gameObject();
+    auto* object = sceneObject();
     return object ? object->GetComponent<Transform>().get() : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine {
 
@@ -9,7 +9,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || destroyed_) return;
     enabled_ = enabled;
     auto* engine = Engine::Current();
-    if (!engine || !gameObject_ || !gameObject_->activeInHierarchy()) return;
+    if (!engine || !sceneObject_ || !sceneObject_->activeInHierarchy()) return;
     if (enabled) {
         engine->Awaken(*this);
         engine->Enable(*this);
@@ -19,7 +19,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return !destroyed_ && enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+    return !destroyed_ && enabled_ && sceneObject_ && sceneObject_->activeInHierarchy();
 }
 
 int Component::StartCoroutine(Coroutine coroutine) {

@@ -9,9 +9,9 @@ namespace vorn::engine {
 
 class Coroutine;
 class Engine;
-class GameObject;
+class SceneObject;
 
-// A behaviour attached to a GameObject. The engine calls the lifecycle hooks on the main
+// A behaviour attached to a SceneObject. The engine calls the lifecycle hooks on the main
 // thread: Awake and OnEnable when added (if its object is active), Start before its first
 // Update, Update and LateUpdate every frame, OnDisable and OnDestroy at destruction.
 class Component : public std::enable_shared_from_this<Component> {
@@ -21,7 +21,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     // Null once the component is destroyed.
-    GameObject* gameObject() const { return gameObject_; }
+    SceneObject* sceneObject() const { return sceneObject_; }
     bool IsDestroyed() const { return destroyed_; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -54,9 +54,9 @@ protected:
 
 private:
     friend class Engine;
-    friend class GameObject;
+    friend class SceneObject;
 
-    GameObject* gameObject_ = nullptr;
+    SceneObject* sceneObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -124,9 +124,9 @@ struct WaitUntil {
 };
 
 // An operation that completes later (a scene load, a download, a request); awaitable.
-class AsyncOperation {
+class LoadOperation {
 public:
-    virtual ~AsyncOperation() = default;
+    virtual ~LoadOperation() = default;
     bool isDone() const { return done_; }
     float progress() const { return progress_; }
     void SetProgress(float p) { progress_ = p; }
@@ -141,7 +141,7 @@ private:
     std::atomic<float> progress_{0.0f};
 };
 
-inline WaitUntil operator co_await(const std::shared_ptr<AsyncOperation>& op) {
+inline WaitUntil operator co_await(const std::shared_ptr<LoadOperation>& op) {
     return WaitUntil([op] { return op->isDone(); });
 }
 

@@ -75,7 +75,7 @@ void RemoveFrom(Handlers which, int id) {
 }
 
 void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text,
-          const std::string& stack, LogType type) {
+          const std::string& stack, LogKind type) {
     {
         vorn::MutexLock lock(g_consoleMutex);
         if (slot->removed) return;
@@ -97,17 +97,17 @@ void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text
 
 }  // namespace
 
-const char* LogTypeName(LogType type) {
+const char* LogTypeName(LogKind type) {
     switch (type) {
-        case LogType::Error:
+        case LogKind::Error:
             return "Error";
-        case LogType::Assert:
+        case LogKind::Assert:
             return "Assert";
-        case LogType::Warning:
+        case LogKind::Warning:
             return "Warning";
-        case LogType::Log:
+        case LogKind::Log:
             return "Log";
-        case LogType::Exception:
+        case LogKind::Exception:
             return "Exception";
     }
     return "Log";
@@ -121,21 +121,21 @@ std::string Debug::Demangle(const char* name) {
 }
 
 void Debug::Log(std::string_view text) {
-    Write(LogType::Log, text);
+    Write(LogKind::Log, text);
 }
 void Debug::LogWarning(std::string_view text) {
-    Write(LogType::Warning, text);
+    Write(LogKind::Warning, text);
 }
 void Debug::LogError(std::string_view text) {
-    Write(LogType::Error, text);
+    Write(LogKind::Error, text);
 }
 
 void Debug::LogException(const std::exception& e) {
-    Write(LogType::Exception, Demangle(typeid(e).name()) + ": " + e.what());
+    Write(LogKind::Exception, Demangle(typeid(e).name()) + ": " + e.what());
 }
 
 void Debug::LogException(std::exception_ptr e) {
-    Write(LogType::Exception, Describe(e));
+    Write(LogKind::Exception, Describe(e));
 }
 
 std::string Debug::Describe(std::exception_ptr e) {
@@ -150,7 +150,7 @@ std::string Debug::Describe(std::exception_ptr e) {
     }
 }
 
-void Debug::Write(LogType type, std::string_view text, std::string_view stack) {
+void Debug::Write(LogKind type, std::string_view text, std::string_view stack) {
     auto& c = TheConsole();
     std::vector<std::shared_ptr<Slot>> sinks, listeners;
     bool toStderr;

@@ -8,15 +8,15 @@
 namespace vorn::engine {
 
 // Numbered as the engine's console numbers its kinds.
-enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+enum class LogKind { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
-const char* LogTypeName(LogType type);
+const char* LogTypeName(LogKind type);
 
 // The engine console. Any thread may log; sinks and listeners run on the logging thread,
 // outside the console's lock, in the order they were added.
 class Debug {
 public:
-    using Handler = std::function<void(const std::string& text, const std::string& stack, LogType)>;
+    using Handler = std::function<void(const std::string& text, const std::string& stack, LogKind)>;
 
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
@@ -24,7 +24,7 @@ public:
     // Text is the exception's kind and message, as the console shows an unhandled failure.
     static void LogException(const std::exception& e);
     static void LogException(std::exception_ptr e);
-    static void Write(LogType type, std::string_view text, std::string_view stack = {});
+    static void Write(LogKind type, std::string_view text, std::string_view stack = {});
 
     // Sinks write entries somewhere (stderr by default); listeners are the message-received
     // event that later code subscribes to. Both answer an id for removal. Once a removal

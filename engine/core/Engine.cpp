@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 
 namespace vorn::engine {
 namespace {
@@ -18,7 +18,7 @@ std::atomic<Engine*> g_current{nullptr};
 std::atomic<uint64_t> g_nextRunId{1};
 
 // What a refusal names (a view, so the main thread's calls copy nothing).
-std::string_view NameOf(const GameObject* object) {
+std::string_view NameOf(const SceneObject* object) {
     return object ? std::string_view(object->name()) : std::string_view("null");
 }
 }  // namespace
@@ -207,7 +207,7 @@ void Engine::Quit() {
     components_.clear();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
-    PlayerPrefs::Save();
+    PlayerPreferences::Save();
     std::vector<std::function<void()>> unrun;
     {
         vorn::MutexLock lock(postedMutex_);
@@ -236,9 +236,9 @@ void Engine::SetFocused(bool focused) {
 
 // --- objects ------------------------------------------------------------------------------
 
-std::shared_ptr<GameObject> Engine::CreateGameObject(const std::string& name) {
-    if (RefusedOffMainThread("GameObject::Create", name)) return nullptr;
-    auto o = std::shared_ptr<GameObject>(new GameObject(*this, name));
+std::shared_ptr<SceneObject> Engine::CreateSceneObject(const std::string& name) {
+    if (RefusedOffMainThread("SceneObject::Create", name)) return nullptr;
+    auto o = std::shared_ptr<SceneObject>(new SceneObject(*this, name));
     objects_.push_back(o);
     return o;
 }
@@ -267,8 +267,8 @@ void Engine::Disable(Component& c) {
 }
 
 // Hooks may destroy objects now: walk over owners, not over raw child links.
-static std::vector<std::shared_ptr<GameObject>> HeldChildren(const GameObject& o) {
-    std::vector<std::shared_ptr<GameObject>> held;
+static std::vector<std::shared_ptr<SceneObject>> HeldChildren(const SceneObject& o) {
+    std::vector<std::shared_ptr<SceneObject>> held;
     held.reserve(o.children().size());
     for (auto* child : o.children()) held.push_back(child->shared_from_this());
     return held;
@@ -276,7 +276,7 @@ static std::vector<std::shared_ptr<GameObject>> HeldChildren(const GameObject& o
 
 // A hook may flip the object back (SetActive inside OnEnable or OnDisable): the walk stops
 // where the object's state no longer asks for it.
-void Engine::ActivateTree(GameObject& o) {
+void Engine::ActivateTree(SceneObject& o) {
     for (auto& c : std::vector(o.components_)) {
         if (!o.activeInHierarchy()) return;
         if (c->destroyed_) continue;
@@ -286,7 +286,7 @@ void Engine::ActivateTree(GameObject& o) {
     for (auto& child : HeldChildren(o)) ActivateTree(*child);
 }
 
-void Engine::DeactivateTree(GameObject& o) {
+void Engine::DeactivateTree(SceneObject& o) {
     for (auto& c : std::vector(o.components_)) {
         if (o.activeInHierarchy()) return;
         if (!c->destroyed_) Disable(*c);
@@ -294,7 +294,7 @@ void Engine::DeactivateTree(GameObject& o) {
     for (auto& child : HeldChildren(o)) DeactivateTree(*child);
 }
 
-void Engine::Destroy(GameObject* object) {
+void Engine::Destroy(SceneObject* object) {
     if (RefusedOffMainThread("Destroy", NameOf(object))) return;
     if (!object || object->destroyed_ || object->pendingDestroy_ || object->destroying_) return;
     if (!inFrame_) {
@@ -307,7 +307,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (RefusedOffMainThread("Destroy (component)",
-                             NameOf(component ? component->gameObject() : nullptr)))
+                             NameOf(component ? component->sceneObject() : nullptr)))
         return;
     if (!component || component->destroyed_ || component->pendingDestroy_ || component->destroying_)
         return;
@@ -319,7 +319,7 @@ void Engine::Destroy(Component* component) {
     componentDestroyQueue_.push_back(component->shared_from_this());
 }
 
-void Engine::DestroyImmediate(GameObject* object) {
+void Engine::DestroyImmediate(SceneObject* object) {
     if (RefusedOffMainThread("DestroyImmediate", NameOf(object))) return;
     if (object && !object->destroyed_ && !object->destroying_) DestroyNow(*object);
 }
@@ -334,13 +334,13 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) Guard([&] { c.OnDestroy(); });
     c.destroyed_ = true;
     StopCoroutines(&c);
-    if (auto* o = c.gameObject_)
+    if (auto* o = c.sceneObject_)
         std::erase_if(o->components_, [&](auto& p) { return p.get() == &c; });
-    c.gameObject_ = nullptr;
+    c.sceneObject_ = nullptr;
     std::erase_if(components_, [&](auto& p) { return p.get() == &c; });
 }
 
-void Engine::DestroyNow(GameObject& o) {
+void Engine::DestroyNow(SceneObject& o) {
     if (o.destroyed_ || o.destroying_) return;
     o.destroying_ = true;
     auto keep = o.shared_from_this();
@@ -366,18 +366,18 @@ void Engine::EndOfFrame() {
     }
 }
 
-void Engine::DontDestroyOnLoad(GameObject* object) {
+void Engine::DontDestroyOnLoad(SceneObject* object) {
     if (object) object->root()->persistent_ = true;
 }
 
-GameObject* Engine::Find(const std::string& name) const {
+SceneObject* Engine::Find(const std::string& name) const {
     for (auto& o : objects_)
         if (!o->destroyed_ && !o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy())
             return o.get();
     return nullptr;
 }
 
-std::vector<std::shared_ptr<GameObject>> Engine::Objects() const {
+std::vector<std::shared_ptr<SceneObject>> Engine::Objects() const {
     return objects_;
 }
 
@@ -422,14 +422,14 @@ bool Engine::HasTemplate(const std::string& name) const {
     return templates_.count(name) > 0;
 }
 
-std::shared_ptr<GameObject> Engine::InstantiateTemplate(const std::string& name,
-                                                        GameObject* parent) {
+std::shared_ptr<SceneObject> Engine::InstantiateTemplate(const std::string& name,
+                                                         SceneObject* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
         Debug::LogError("Template '" + name + "' couldn't be instantiated: it is not registered");
         return nullptr;
     }
-    std::shared_ptr<GameObject> root;
+    std::shared_ptr<SceneObject> root;
     const auto builder = it->second;  // a builder may register templates
     Guard([&] { root = builder ? builder() : nullptr; });
     if (!root) {
@@ -452,13 +452,12 @@ bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
     return true;
 }
 
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name,
-                                                       LoadSceneMode mode) {
+std::shared_ptr<LoadOperation> Engine::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!HasScene(name)) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
         return nullptr;
     }
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = std::make_shared<LoadOperation>();
     pendingLoads_.push_back({name, mode, op});
     return op;
 }

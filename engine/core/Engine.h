@@ -12,7 +12,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Coroutine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
@@ -104,15 +104,15 @@ public:
 
     // --- objects ------------------------------------------------------------------------
     // Null off the main thread (refused).
-    std::shared_ptr<GameObject> CreateGameObject(const std::string& name);
+    std::shared_ptr<SceneObject> CreateSceneObject(const std::string& name);
     // Destruction takes effect at the end of the frame (now, outside a frame). Refused off the
     // main thread.
-    void Destroy(GameObject* object);
+    void Destroy(SceneObject* object);
     void Destroy(Component* component);
-    void DestroyImmediate(GameObject* object);
-    void DontDestroyOnLoad(GameObject* object);
+    void DestroyImmediate(SceneObject* object);
+    void DontDestroyOnLoad(SceneObject* object);
     // An active object by name, or null.
-    GameObject* Find(const std::string& name) const;
+    SceneObject* Find(const std::string& name) const;
     template <class T>
     std::shared_ptr<T> FindObjectOfType() const {
         for (auto& o : objects_) {
@@ -121,7 +121,7 @@ public:
         }
         return nullptr;
     }
-    std::vector<std::shared_ptr<GameObject>> Objects() const;
+    std::vector<std::shared_ptr<SceneObject>> Objects() const;
 
     // Calls the method that a component of the named object registered, with the text.
     // Off the main thread it is delivered at the next frame. A missing object or method is
@@ -136,21 +136,21 @@ public:
     // A single load destroys every object not marked persistent, then builds the scene.
     // Inside a frame the load happens at the end of it. False for an unknown scene.
     bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
-                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<LoadOperation> LoadSceneAsync(const std::string& name,
+                                                  LoadSceneMode mode = LoadSceneMode::Single);
     const std::string& activeSceneName() const { return activeScene_; }
 
     // --- object templates ---------------------------------------------------------------
     // A template is a builder that makes a new object tree and answers its root; it sets the
     // tree's references itself, so a builder that wants them set before any hook runs makes
     // the root inactive and activates it last.
-    using TemplateBuilder = std::function<std::shared_ptr<GameObject>()>;
+    using TemplateBuilder = std::function<std::shared_ptr<SceneObject>()>;
     void RegisterTemplate(const std::string& name, TemplateBuilder builder);
     bool HasTemplate(const std::string& name) const;
     // A new instance under parent (a root object when null); null for an unknown template or
     // a builder that made nothing or failed (logged).
-    std::shared_ptr<GameObject> InstantiateTemplate(const std::string& name,
-                                                    GameObject* parent = nullptr);
+    std::shared_ptr<SceneObject> InstantiateTemplate(const std::string& name,
+                                                     SceneObject* parent = nullptr);
 
     // --- coroutines ---------------------------------------------------------------------
     // Owner-less coroutine: stopped only by StopCoroutine or engine shutdown.
@@ -161,7 +161,7 @@ public:
     int runningCoroutines() const { return static_cast<int>(coroutines_.size()); }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Component;
 
     struct Running {
@@ -175,9 +175,9 @@ private:
     void Awaken(Component& c);
     void Enable(Component& c);
     void Disable(Component& c);
-    void ActivateTree(GameObject& o);
-    void DeactivateTree(GameObject& o);
-    void DestroyNow(GameObject& o);
+    void ActivateTree(SceneObject& o);
+    void DeactivateTree(SceneObject& o);
+    void DestroyNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
     void EndOfFrame();
     void StepCoroutines();
@@ -211,10 +211,10 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> focused_{true};
 
-    std::vector<std::shared_ptr<GameObject>> objects_;    // creation order
+    std::vector<std::shared_ptr<SceneObject>> objects_;   // creation order
     std::vector<std::shared_ptr<Component>> components_;  // registration order
     // Held: an object queued here may lose its last other owner before the end of the frame.
-    std::vector<std::shared_ptr<GameObject>> destroyQueue_;
+    std::vector<std::shared_ptr<SceneObject>> destroyQueue_;
     std::vector<std::shared_ptr<Component>> componentDestroyQueue_;
 
     std::map<std::string, SceneBuilder> scenes_;
@@ -223,7 +223,7 @@ private:
     struct PendingLoad {
         std::string name;
         LoadSceneMode mode;
-        std::shared_ptr<AsyncOperation> op;
+        std::shared_ptr<LoadOperation> op;
     };
     std::vector<PendingLoad> pendingLoads_;
 

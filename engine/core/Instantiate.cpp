@@ -8,20 +8,20 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine {
 namespace {
 
 struct Copied {
-    const GameObject* original;
-    GameObject* copy;
+    const SceneObject* original;
+    SceneObject* copy;
 };
 
-void CopyTree(const GameObject& original, GameObject* parent,
-              std::vector<std::shared_ptr<GameObject>>& made, std::vector<Copied>& order,
+void CopyTree(const SceneObject& original, SceneObject* parent,
+              std::vector<std::shared_ptr<SceneObject>>& made, std::vector<Copied>& order,
               CloneMap& map) {
-    auto copy = GameObject::Create(original.name());
+    auto copy = SceneObject::Create(original.name());
     copy->SetActive(false);  // no hook runs before the copy is complete
     copy->SetParent(parent);
     copy->SetHideFlags(original.hideFlags());
@@ -36,12 +36,12 @@ void CopyTree(const GameObject& original, GameObject* parent,
 
 }  // namespace
 
-std::shared_ptr<GameObject> Instantiate(const GameObject& original, GameObject* parent) {
+std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent) {
     if (auto* engine = Engine::Current();
         engine && engine->RefusedOffMainThread("Instantiate", original.name()))
         return nullptr;
     CloneMap map;
-    std::vector<std::shared_ptr<GameObject>> made;
+    std::vector<std::shared_ptr<SceneObject>> made;
     std::vector<Copied> order;
     CopyTree(original, parent, made, order, map);
 

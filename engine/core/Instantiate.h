@@ -7,18 +7,18 @@
 
 namespace vorn::engine {
 
-class GameObject;
+class SceneObject;
 
 // Originals to copies during one Instantiate, so that a copied component that refers to a
 // part of the copied tree refers to the copy of that part instead.
 class CloneMap {
 public:
-    void Add(const GameObject* original, GameObject* copy) { objects_[original] = copy; }
+    void Add(const SceneObject* original, SceneObject* copy) { objects_[original] = copy; }
     void Add(const Component* original, std::shared_ptr<Component> copy) {
         components_[original] = std::move(copy);
     }
     // The copy of an original inside the copied tree; anything else is returned as it is.
-    GameObject* Map(GameObject* object) const {
+    SceneObject* Map(SceneObject* object) const {
         auto it = objects_.find(object);
         return it == objects_.end() ? object : it->second;
     }
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    std::map<const GameObject*, GameObject*> objects_;
+    std::map<const SceneObject*, SceneObject*> objects_;
     std::map<const Component*, std::shared_ptr<Component>> components_;
 };
 
@@ -45,7 +45,7 @@ private:
 class Cloneable {
 public:
     virtual ~Cloneable() = default;
-    virtual std::shared_ptr<Component> CloneOnto(GameObject& copy) const = 0;
+    virtual std::shared_ptr<Component> CloneOnto(SceneObject& copy) const = 0;
     virtual void RemapReferences(const CloneMap& /*map*/) {}
 };
 
@@ -53,6 +53,6 @@ public:
 // the same names, tags, activity and layers. Components that are not Cloneable are left out and
 // reported as a warning. The copies' Awake and OnEnable run once the whole copy is made and
 // its references are remapped. Main thread only: refused (null) on another thread.
-std::shared_ptr<GameObject> Instantiate(const GameObject& original, GameObject* parent);
+std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent);
 
 }  // namespace vorn::engine

@@ -5,7 +5,7 @@
 namespace vorn::engine {
 
 LogCapture::LogCapture() {
-    id_ = Debug::AddSink([this](const std::string& text, const std::string& stack, LogType type) {
+    id_ = Debug::AddSink([this](const std::string& text, const std::string& stack, LogKind type) {
         vorn::MutexLock lock(mutex_);
         lines_.push_back({type, text, stack});
     });
@@ -20,7 +20,7 @@ std::vector<LogCapture::Line> LogCapture::Lines() const {
     return lines_;
 }
 
-int LogCapture::Count(LogType type, const std::string& fragment) const {
+int LogCapture::Count(LogKind type, const std::string& fragment) const {
     vorn::MutexLock lock(mutex_);
     int n = 0;
     for (auto& l : lines_)

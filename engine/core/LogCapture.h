@@ -12,7 +12,7 @@ namespace vorn::engine {
 class LogCapture {
 public:
     struct Line {
-        LogType type;
+        LogKind type;
         std::string text;
         std::string stack;
     };
@@ -24,7 +24,7 @@ public:
 
     std::vector<Line> Lines() const;
     // Number of entries of that kind whose text contains the fragment.
-    int Count(LogType type, const std::string& fragment = {}) const;
+    int Count(LogKind type, const std::string& fragment = {}) const;
     bool Contains(const std::string& fragment) const;
     void Clear();
 

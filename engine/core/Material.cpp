@@ -2,12 +2,12 @@
 
 namespace vorn::engine {
 
-std::shared_ptr<Texture2D> Material::GetTexture(const std::string& property) const {
+std::shared_ptr<Texture> Material::GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
     return it == textures_.end() ? nullptr : it->second;
 }
 
-void Material::SetTexture(const std::string& property, std::shared_ptr<Texture2D> texture) {
+void Material::SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
     textures_[property] = std::move(texture);
 }
 

@@ -11,7 +11,7 @@
 
 namespace vorn::engine {
 
-class Texture2D;
+class Texture;
 
 // A named material with named texture, vector and colour properties. Renderers and graphics
 // hold materials by shared pointer; two materials are the same only when they are the same
@@ -27,10 +27,10 @@ public:
     static constexpr const char* kMainTex = "_MainTex";
     static constexpr const char* kMainTexST = "_MainTex_ST";
 
-    std::shared_ptr<Texture2D> GetTexture(const std::string& property) const;
-    void SetTexture(const std::string& property, std::shared_ptr<Texture2D> texture);
-    std::shared_ptr<Texture2D> mainTexture() const { return GetTexture(kMainTex); }
-    void SetMainTexture(std::shared_ptr<Texture2D> texture) {
+    std::shared_ptr<Texture> GetTexture(const std::string& property) const;
+    void SetTexture(const std::string& property, std::shared_ptr<Texture> texture);
+    std::shared_ptr<Texture> mainTexture() const { return GetTexture(kMainTex); }
+    void SetMainTexture(std::shared_ptr<Texture> texture) {
         SetTexture(kMainTex, std::move(texture));
     }
 
@@ -47,7 +47,7 @@ public:
 
 private:
     std::string name_;
-    std::map<std::string, std::shared_ptr<Texture2D>> textures_;
+    std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, Vector4> vectors_;
     std::map<std::string, Color> colors_;
 };

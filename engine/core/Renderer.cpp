@@ -4,8 +4,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/VisibilityListener.h"
 
 namespace vorn::engine {
@@ -27,7 +27,7 @@ void Renderer::SetVisible(bool visible) {
     VORN_MAIN_THREAD_ONLY("Renderer::SetVisible");
     if (visible == visible_) return;
     visible_ = visible;
-    auto* object = gameObject();
+    auto* object = sceneObject();
     if (!object) return;
     // A hook may destroy a component or add one: walk over a copy of the owners.
     for (auto& c : std::vector(object->components())) {

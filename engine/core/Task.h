@@ -17,7 +17,7 @@ namespace vorn::engine {
 // value (or rethrows the failure), without losing a frame when it is already complete.
 // Main thread only, like the coroutines that fill and await it.
 template <class T>
-class AsyncResult : public AsyncOperation {
+class AsyncResult : public LoadOperation {
 public:
     void Resolve(T value) {
         if (isDone()) return;
@@ -44,7 +44,7 @@ private:
 };
 
 template <>
-class AsyncResult<void> : public AsyncOperation {
+class AsyncResult<void> : public LoadOperation {
 public:
     void Resolve() {
         if (!isDone()) Complete();

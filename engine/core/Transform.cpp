@@ -1,11 +1,11 @@
 #include "engine/core/Transform.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine {
 
-std::shared_ptr<Transform> Transform::Of(GameObject& object) {
+std::shared_ptr<Transform> Transform::Of(SceneObject& object) {
     VORN_MAIN_THREAD_ONLY("Transform::Of");
     if (auto existing = object.GetComponent<Transform>()) return existing;
     return object.AddComponent<Transform>();
@@ -13,8 +13,8 @@ std::shared_ptr<Transform> Transform::Of(GameObject& object) {
 
 Transform* Transform::parent() const {
     VORN_MAIN_THREAD_ONLY("Transform::parent");
-    auto* object = gameObject();
-    for (GameObject* above = object ? object->parent() : nullptr; above; above = above->parent())
+    auto* object = sceneObject();
+    for (SceneObject* above = object ? object->parent() : nullptr; above; above = above->parent())
         if (auto t = above->GetComponent<Transform>()) return t.get();
     return nullptr;
 }
@@ -74,7 +74,7 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float de
     SetRotation(turn * rotation());
 }
 
-std::shared_ptr<Component> Transform::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> Transform::CloneOnto(SceneObject& copy) const {
     auto t = Transform::Of(copy);
     t->localPosition_ = localPosition_;
     t->localRotation_ = localRotation_;

@@ -11,12 +11,12 @@ namespace vorn::engine {
 
 // The place of a scene object: position, rotation and scale relative to the nearest object
 // above it that has a Transform (objects without one count as no change), so moving a parent
-// moves its children. Reparenting is GameObject::SetParent and keeps the local values.
+// moves its children. Reparenting is SceneObject::SetParent and keeps the local values.
 // Main thread only.
 class Transform : public Component, public Cloneable {
 public:
     // The object's Transform, added when it has none.
-    static std::shared_ptr<Transform> Of(GameObject& object);
+    static std::shared_ptr<Transform> Of(SceneObject& object);
 
     const Vector3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vector3& position) { localPosition_ = position; }
@@ -53,7 +53,7 @@ public:
     // The Transform of the nearest object above that has one, or null.
     Transform* parent() const;
 
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 private:
     Vector3 localPosition_;

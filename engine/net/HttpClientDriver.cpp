@@ -1,7 +1,7 @@
 #include "engine/net/HttpClientDriver.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/net/HttpClient.h"
 
 namespace vorn::engine {
@@ -9,8 +9,8 @@ namespace vorn::engine {
 void HttpClientDriver::Attach(std::weak_ptr<HttpClient> client) {
     auto* engine = Engine::Current();
     if (!engine || client.expired()) return;
-    auto object = GameObject::Create("HttpClientDriver");
-    object->SetHideFlags(HideFlags::HideAndDontSave);
+    auto object = SceneObject::Create("HttpClientDriver");
+    object->SetHideFlags(HideFlags::HiddenAndNotSaved);
     object->AddComponent<HttpClientDriver>(std::move(client));
     engine->DontDestroyOnLoad(object.get());
 }

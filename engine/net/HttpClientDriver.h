@@ -6,7 +6,7 @@
 
 namespace vorn::engine {
 
-class GameObject;
+class SceneObject;
 class HttpClient;
 
 // The hidden object through which an HTTP client delivers its completions on the main
@@ -21,7 +21,7 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     explicit HttpClientDriver(std::weak_ptr<HttpClient> client) : client_(std::move(client)) {}
     void Deliver();
 

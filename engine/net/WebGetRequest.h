@@ -14,11 +14,11 @@ enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolErro
 
 // An HTTP GET through the engine's HTTP client, the engine's web request as the launcher uses
 // it: Get, an optional time-out in seconds, SendWebRequest, then await it on the main thread
-// (it is an AsyncOperation) and read the result, the status, the body and the error text.
+// (it is an LoadOperation) and read the result, the status, the body and the error text.
 // Only http and https are fetched, redirects included. A request that is disposed or
 // destroyed while under way aborts its transfer, so an abandoned request holds nothing.
 // Main thread.
-class WebGetRequest : public AsyncOperation, public std::enable_shared_from_this<WebGetRequest> {
+class WebGetRequest : public LoadOperation, public std::enable_shared_from_this<WebGetRequest> {
 public:
     // The client defaults to the process-wide one.
     static std::shared_ptr<WebGetRequest> Get(std::string url,

@@ -4,7 +4,7 @@
 
 namespace vorn::engine {
 
-CairoSurface::Surface CairoSurface::FromTexture(const Texture2D& texture) {
+CairoSurface::Surface CairoSurface::FromTexture(const Texture& texture) {
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, texture.width(), texture.height()));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(s.get());
@@ -22,13 +22,13 @@ CairoSurface::Surface CairoSurface::FromTexture(const Texture2D& texture) {
     return s;
 }
 
-std::shared_ptr<Texture2D> CairoSurface::ToTexture(cairo_surface_t* surface) {
+std::shared_ptr<Texture> CairoSurface::ToTexture(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    auto texture = std::make_shared<Texture2D>(w, h);
+    auto texture = std::make_shared<Texture>(w, h);
     for (int y = 0; y < h; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 
 namespace vorn::engine {
 
@@ -21,9 +21,9 @@ struct CairoSurface {
     using Pattern = std::unique_ptr<cairo_pattern_t, Release>;
 
     // An ARGB32 surface with the texture's pixels; null when Cairo could not make one.
-    static Surface FromTexture(const Texture2D& texture);
+    static Surface FromTexture(const Texture& texture);
     // The surface's pixels as a texture (it must be an ARGB32 image surface).
-    static std::shared_ptr<Texture2D> ToTexture(cairo_surface_t* surface);
+    static std::shared_ptr<Texture> ToTexture(cairo_surface_t* surface);
 };
 
 }  // namespace vorn::engine

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/CairoSurface.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/UiFont.h"
@@ -17,8 +17,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine {
 namespace {
@@ -42,9 +42,9 @@ double Cross(Point a, Point b, Point c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-float GroupAlpha(const GameObject& object) {
+float GroupAlpha(const SceneObject& object) {
     float alpha = 1;
-    for (const GameObject* o = &object; o; o = o->parent())
+    for (const SceneObject* o = &object; o; o = o->parent())
         if (auto group = o->GetComponent<ui::CanvasGroup>()) alpha *= group->alpha();
     return alpha;
 }
@@ -58,7 +58,7 @@ public:
         const ui::UIMesh& mesh = graphic.canvasMesh();
         if (mesh.indices.empty()) return;
         auto texture = graphic.mainTexture();
-        if (!texture) texture = Texture2D::whiteTexture();
+        if (!texture) texture = Texture::whiteTexture();
         cairo_surface_t* surface = SurfaceOf(*texture);
         if (!surface) return;
         auto material = graphic.material();
@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    cairo_surface_t* SurfaceOf(const Texture2D& texture) {
+    cairo_surface_t* SurfaceOf(const Texture& texture) {
         auto it = surfaces_.find(&texture);
         if (it == surfaces_.end())
             it = surfaces_.emplace(&texture, CairoSurface::FromTexture(texture)).first;
@@ -125,7 +125,7 @@ private:
     }
 
     void DrawTriangle(const std::array<const ui::UIVertex*, 3>& v, const Placement& placement,
-                      const Texture2D& texture, cairo_surface_t* surface, const Vector4& st,
+                      const Texture& texture, cairo_surface_t* surface, const Vector4& st,
                       float alpha) {
         Point p[3];
         Point t[3];  // texel coordinates, top row first
@@ -234,7 +234,7 @@ private:
     cairo_t* cr_;
     int width_, height_;
     ToDevice toDevice_;
-    std::map<const Texture2D*, CairoSurface::Surface> surfaces_;
+    std::map<const Texture*, CairoSurface::Surface> surfaces_;
 };
 
 }  // namespace
@@ -247,9 +247,9 @@ Color32 CanvasPicture::At(const Vector2& canvasPoint) const {
     return pixels->GetPixel(static_cast<int>(x), static_cast<int>(y));
 }
 
-Result<CanvasPicture> CanvasPainter::Paint(GameObject& canvasRoot, const Options& options) {
+Result<CanvasPicture> CanvasPainter::Paint(SceneObject& canvasRoot, const Options& options) {
     VORN_MAIN_THREAD_ONLY("CanvasPainter::Paint");
-    auto rect = canvasRoot.GetComponent<ui::RectTransform>();
+    auto rect = canvasRoot.GetComponent<ui::UiRect>();
     if (!rect)
         return Result<CanvasPicture>::Fail(kNoRectangle, canvasRoot.name() + " has no rectangle");
     const Rect area = rect->rect();
@@ -272,7 +272,7 @@ Result<CanvasPicture> CanvasPainter::Paint(GameObject& canvasRoot, const Options
     cairo_paint(cr.get());
 
     Painter painter(cr.get(), width, height, {area, options.pixelsPerUnit});
-    for (GameObject* node : ui::CanvasSpace::InDrawOrder(canvasRoot)) {
+    for (SceneObject* node : ui::CanvasSpace::InDrawOrder(canvasRoot)) {
         auto graphic = node->GetComponent<ui::Graphic>();
         if (!graphic || !graphic->IsActive()) continue;
         const auto placement = ui::CanvasSpace::LocalToAncestor(*node, canvasRoot);
@@ -291,7 +291,7 @@ Result<CanvasPicture> CanvasPainter::Paint(GameObject& canvasRoot, const Options
     return CanvasPicture{CairoSurface::ToTexture(target.get()), area, options.pixelsPerUnit};
 }
 
-Result<CanvasPicture> CanvasPainter::PaintToPng(GameObject& canvasRoot, const std::string& path,
+Result<CanvasPicture> CanvasPainter::PaintToPng(SceneObject& canvasRoot, const std::string& path,
                                                 const Options& options) {
     VORN_MAIN_THREAD_ONLY("CanvasPainter::PaintToPng");
     auto picture = Paint(canvasRoot, options);

@@ -5,17 +5,17 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Result.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine {
 
-class GameObject;
+class SceneObject;
 
 // A picture of a canvas: its pixels (bottom row first, as textures) and the part of the
 // canvas root's local units they show.
 struct CanvasPicture {
-    std::shared_ptr<Texture2D> pixels;
+    std::shared_ptr<Texture> pixels;
     Rect area;
     float pixelsPerUnit = 1;
 
@@ -43,12 +43,12 @@ public:
     // Pictures are at most this many pixels on a side.
     static constexpr int kMaxSide = 8192;
 
-    static Result<CanvasPicture> Paint(GameObject& canvasRoot, const Options& options);
-    static Result<CanvasPicture> Paint(GameObject& canvasRoot) { return Paint(canvasRoot, {}); }
+    static Result<CanvasPicture> Paint(SceneObject& canvasRoot, const Options& options);
+    static Result<CanvasPicture> Paint(SceneObject& canvasRoot) { return Paint(canvasRoot, {}); }
     // Paints and writes the picture as a PNG file.
-    static Result<CanvasPicture> PaintToPng(GameObject& canvasRoot, const std::string& path,
+    static Result<CanvasPicture> PaintToPng(SceneObject& canvasRoot, const std::string& path,
                                             const Options& options);
-    static Result<CanvasPicture> PaintToPng(GameObject& canvasRoot, const std::string& path) {
+    static Result<CanvasPicture> PaintToPng(SceneObject& canvasRoot, const std::string& path) {
         return PaintToPng(canvasRoot, path, {});
     }
 };

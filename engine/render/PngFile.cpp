@@ -4,7 +4,7 @@
 
 namespace vorn::engine {
 
-Result<void> PngFile::Write(const Texture2D& texture, const std::string& path) {
+Result<void> PngFile::Write(const Texture& texture, const std::string& path) {
     auto surface = CairoSurface::FromTexture(texture);
     if (!surface) return Result<void>::Fail(kWriteFailed, "no surface for " + path);
     const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
@@ -14,11 +14,11 @@ Result<void> PngFile::Write(const Texture2D& texture, const std::string& path) {
     return Ok();
 }
 
-Result<std::shared_ptr<Texture2D>> PngFile::Read(const std::string& path) {
+Result<std::shared_ptr<Texture>> PngFile::Read(const std::string& path) {
     CairoSurface::Surface png(cairo_image_surface_create_from_png(path.c_str()));
     const cairo_status_t status = cairo_surface_status(png.get());
     if (status != CAIRO_STATUS_SUCCESS)
-        return Result<std::shared_ptr<Texture2D>>::Fail(
+        return Result<std::shared_ptr<Texture>>::Fail(
             kReadFailed, "cannot read " + path + ": " + cairo_status_to_string(status));
     // Whatever format the file had, read it through an ARGB32 surface.
     const int w = cairo_image_surface_get_width(png.get());

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 
 namespace vorn::engine {
 
@@ -14,8 +14,8 @@ class PngFile {
 public:
     enum Code { kWriteFailed = 1, kReadFailed = 2 };
 
-    static Result<void> Write(const Texture2D& texture, const std::string& path);
-    static Result<std::shared_ptr<Texture2D>> Read(const std::string& path);
+    static Result<void> Write(const Texture& texture, const std::string& path);
+    static Result<std::shared_ptr<Texture>> Read(const std::string& path);
 };
 
 }  // namespace vorn::engine

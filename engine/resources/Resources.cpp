@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/core/ThreadSafety.h"
 #if VORN_UI_PICTURES
 #include "engine/render/PngFile.h"
@@ -72,8 +72,8 @@ std::shared_ptr<void> Resources::LoadObject(std::type_index type, const std::str
     return it == g_objects.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& name) {
-    if (auto set = Load<Texture2D>(name)) return set;
+std::shared_ptr<Texture> Resources::LoadTexture(const std::string& name) {
+    if (auto set = Load<Texture>(name)) return set;
 #if VORN_UI_PICTURES
     if (!SafeName(name)) return nullptr;
     const auto path =

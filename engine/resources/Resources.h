@@ -7,7 +7,7 @@
 
 namespace vorn::engine {
 
-class Texture2D;
+class Texture;
 
 // Assets built into the application, by name.
 // Texts ("Configs/VornUProject", settings assets): a text set here wins; otherwise
@@ -35,7 +35,7 @@ public:
     }
     // A texture set here, else the PNG file; null when neither is there or the file is not a
     // PNG (an engine built without its UI pictures reads no files).
-    static std::shared_ptr<Texture2D> LoadTexture(const std::string& name);
+    static std::shared_ptr<Texture> LoadTexture(const std::string& name);
 
 private:
     static void SetObject(std::type_index type, const std::string& name,

@@ -44,7 +44,7 @@ private:
         }
         started_ = fs::file_time_type::clock::now() - std::chrono::seconds(2);
         listener_ = engine::Debug::AddMessageReceived(
-            [this](const std::string& text, const std::string& stack, engine::LogType) {
+            [this](const std::string& text, const std::string& stack, engine::LogKind) {
                 Check("the console", text + "\n" + stack);
             });
     }

@@ -256,7 +256,7 @@ TEST_F(AssetPackagesTest, ShippedPackagesLoadWithoutAnyHost) {
 
     LogCapture log;
     EXPECT_FALSE(package->LoadAssetSync("Assets/Launcher/none.txt")->IsValid());
-    EXPECT_EQ(log.Count(LogType::Error, "Assets/Launcher/none.txt"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "Assets/Launcher/none.txt"), 1);
 
     // Unloading releases every handle; then the package can go.
     auto unload = package->UnloadAllAssetsAsync();
@@ -312,8 +312,8 @@ TEST_F(AssetPackagesTest, DamagedShippedFilesAreFetchedLikeMissingOnes) {
     EXPECT_EQ(again->LoadAssetSync(game.asset)->GetRawFileData(), v1[game.asset]);
     EXPECT_EQ(again->LoadAssetSync("Assets/Login/Login.unity")->GetRawFileText(), "LoginScene");
     EXPECT_EQ(host->Hits("*"), 0);
-    EXPECT_EQ(log.Count(LogType::Warning, "is damaged"), 2);
-    EXPECT_EQ(log.Count(LogType::Warning, "shipped bundle " + game.bundleName + " is damaged"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "is damaged"), 2);
+    EXPECT_EQ(log.Count(LogKind::Warning, "shipped bundle " + game.bundleName + " is damaged"), 1);
 }
 
 TEST_F(AssetPackagesTest, ScenesLoadByTheNameTheirFileHolds) {

@@ -15,8 +15,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "tools/testing/TestPictures.h"
 
 using namespace vorn::engine;
@@ -27,20 +27,20 @@ namespace {
 struct CanvasPainterTest : ::testing::Test {
     Engine engine{std::make_shared<ManualClock>()};
     LogCapture log;
-    std::shared_ptr<GameObject> root = Canvas(200, 100);
+    std::shared_ptr<SceneObject> root = Canvas(200, 100);
 
-    static std::shared_ptr<GameObject> Canvas(float w, float h) {
-        auto root = GameObject::Create("Canvas");
+    static std::shared_ptr<SceneObject> Canvas(float w, float h) {
+        auto root = SceneObject::Create("Canvas");
         root->AddComponent<ui::Canvas>();
-        root->AddComponent<RectTransform>()->SetSize({w, h});
+        root->AddComponent<UiRect>()->SetSize({w, h});
         return root;
     }
     template <class T>
     std::shared_ptr<T> Add(const char* name, Vector2 size, Vector2 at,
-                           GameObject* parent = nullptr) {
-        auto go = GameObject::Create(name);
+                           SceneObject* parent = nullptr) {
+        auto go = SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<RectTransform>();
+        auto rt = go->AddComponent<UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
         return go->AddComponent<T>();
@@ -82,7 +82,7 @@ TEST_F(CanvasPainterTest, ColouredRectangleOverTheBackgroundAndThroughAPngFile) 
 }
 
 TEST_F(CanvasPainterTest, TextureCoordinatesMapTheSpriteOntoEachTriangle) {
-    auto texture = std::make_shared<Texture2D>(2, 2);
+    auto texture = std::make_shared<Texture>(2, 2);
     texture->SetPixel(0, 0, kRed);
     texture->SetPixel(1, 0, kGreen);
     texture->SetPixel(0, 1, kBlue);
@@ -167,7 +167,7 @@ TEST_F(CanvasPainterTest, ResourcesHoldObjectsAndReadPngTextures) {
     Application::SetDataRoot(dir.string());
     const auto folder = std::filesystem::path(Application::dataPath()) / "Resources" / "Icons";
     std::filesystem::create_directories(folder);
-    Texture2D icon(3, 2);
+    Texture icon(3, 2);
     icon.SetPixel(2, 1, kGreen);
     ASSERT_TRUE(PngFile::Write(icon, (folder / "ok.png").string()));
 
@@ -181,7 +181,7 @@ TEST_F(CanvasPainterTest, ResourcesHoldObjectsAndReadPngTextures) {
     auto sprite = Sprite::Create(read, {0, 0, 3, 2});
     Resources::SetObject("Icons/ok", sprite);
     EXPECT_EQ(Resources::Load<Sprite>("Icons/ok"), sprite);
-    EXPECT_EQ(Resources::Load<Texture2D>("Icons/other"), nullptr);
+    EXPECT_EQ(Resources::Load<Texture>("Icons/other"), nullptr);
     Resources::Clear();
     EXPECT_EQ(Resources::Load<Sprite>("Icons/ok"), nullptr);
     Application::Reset();
@@ -189,10 +189,10 @@ TEST_F(CanvasPainterTest, ResourcesHoldObjectsAndReadPngTextures) {
 }
 
 TEST_F(CanvasPainterTest, RefusesWhatCannotBePictured) {
-    auto bare = GameObject::Create("bare");
+    auto bare = SceneObject::Create("bare");
     EXPECT_EQ(CanvasPainter::Paint(*bare).code(), CanvasPainter::kNoRectangle);
     for (Vector2 size : {Vector2{0, 10}, Vector2{10, -5}, Vector2{1e9f, 10}}) {
-        root->GetComponent<RectTransform>()->SetSize(size);
+        root->GetComponent<UiRect>()->SetSize(size);
         EXPECT_EQ(CanvasPainter::Paint(*root).code(), CanvasPainter::kBadSize);
     }
     EXPECT_EQ(PngFile::Read("/nonexistent/x.png").code(), PngFile::kReadFailed);

@@ -50,7 +50,7 @@ TEST(CodeLoaderTest, AVerifiedPackageIsMappedFromMemoryOnceAndBindsToTheHostEngi
     ASSERT_TRUE(package) << package.message();
     EXPECT_EQ((*package)->FullName(), "Game.Shared 1.0.0");
     EXPECT_EQ((*package)->Sha256(), assets::FileDigest::Of(bytes).sha256);
-    EXPECT_EQ(log.Count(LogType::Log, "Game.Shared registered its scenes"), 1);
+    EXPECT_EQ(log.Count(LogKind::Log, "Game.Shared registered its scenes"), 1);
 
     // Mapped from the sealed memory file, not from a file of the package's name.
     Dl_info where{};
@@ -62,7 +62,7 @@ TEST(CodeLoaderTest, AVerifiedPackageIsMappedFromMemoryOnceAndBindsToTheHostEngi
     auto again = CodeLoader::LoadCodePackage(bytes, EntryFor(bytes, "other.bytes"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->get(), package->get());
-    EXPECT_EQ(log.Count(LogType::Log, "Game.Shared registered its scenes"), 1);
+    EXPECT_EQ(log.Count(LogKind::Log, "Game.Shared registered its scenes"), 1);
     EXPECT_EQ(CodeLoader::LoadedPackages().size(), 1u);
 
     // Its scene runs its component against this engine and logs to this console.
@@ -70,7 +70,7 @@ TEST(CodeLoaderTest, AVerifiedPackageIsMappedFromMemoryOnceAndBindsToTheHostEngi
     engine.LoadScene("Game.Shared.Probe");
     engine.RunFrames(2);
     EXPECT_NE(engine.Find("SharedProbe"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Log, "Game.Shared probe started in engine run " +
+    EXPECT_EQ(log.Count(LogKind::Log, "Game.Shared probe started in engine run " +
                                           std::to_string(engine.runId())),
               1);
 }

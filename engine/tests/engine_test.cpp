@@ -10,7 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/VisibilityListener.h"
@@ -42,7 +42,7 @@ struct EngineTest : ::testing::Test {
     Engine engine{clock};
     void SetUp() override {
         g_events.clear();
-        PlayerPrefs::OpenInMemory();
+        PlayerPreferences::OpenInMemory();
     }
     void Frame(double seconds = 1.0 / 30) {
         clock->Advance(seconds);
@@ -51,7 +51,7 @@ struct EngineTest : ::testing::Test {
 };
 
 TEST_F(EngineTest, LifecycleOrderOverFrames) {
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     go->AddComponent<Recorder>("a");
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     Frame();
@@ -59,14 +59,14 @@ TEST_F(EngineTest, LifecycleOrderOverFrames) {
     engine.RunFrame();  // a frame that destroys
     g_events.clear();
     struct Killer : Component {
-        GameObject* victim;
-        explicit Killer(GameObject* v) : victim(v) {}
+        SceneObject* victim;
+        explicit Killer(SceneObject* v) : victim(v) {}
         void Update() override {
             Engine::Current()->Destroy(victim);
             g_events.push_back("destroy-asked");
         }
     };
-    auto k = GameObject::Create("k");
+    auto k = SceneObject::Create("k");
     k->AddComponent<Killer>(go.get());
     Frame();
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "destroy-asked", "a.LateUpdate",
@@ -76,7 +76,7 @@ TEST_F(EngineTest, LifecycleOrderOverFrames) {
 }
 
 TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndOnlyOnce) {
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     go->AddComponent<Recorder>("a");
     Frame();
     Frame();
@@ -85,7 +85,7 @@ TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndOnlyOnce) {
 }
 
 TEST_F(EngineTest, InactiveObjectWakesWhenActivated) {
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     go->SetActive(false);
     go->AddComponent<Recorder>("a");
     Frame();
@@ -97,12 +97,12 @@ TEST_F(EngineTest, InactiveObjectWakesWhenActivated) {
 }
 
 TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
-    engine.RegisterScene("next", [](Engine& e) { e.CreateGameObject("built"); });
-    auto keep = GameObject::Create("keep");
-    auto child = GameObject::Create("child");
+    engine.RegisterScene("next", [](Engine& e) { e.CreateSceneObject("built"); });
+    auto keep = SceneObject::Create("keep");
+    auto child = SceneObject::Create("child");
     child->SetParent(keep.get());
     engine.DontDestroyOnLoad(child.get());  // marks its root, as the engine does
-    auto drop = GameObject::Create("drop");
+    auto drop = SceneObject::Create("drop");
     EXPECT_TRUE(engine.LoadScene("next"));
     EXPECT_FALSE(keep->IsDestroyed());
     EXPECT_FALSE(child->IsDestroyed());
@@ -116,11 +116,11 @@ TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
 
     LogCapture log;
     EXPECT_FALSE(engine.LoadScene("missing"));
-    EXPECT_EQ(log.Count(LogType::Error, "missing"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "missing"), 1);
 }
 
 TEST_F(EngineTest, SceneLoadInsideFrameHappensAtItsEnd) {
-    engine.RegisterScene("s", [](Engine& e) { e.CreateGameObject("built"); });
+    engine.RegisterScene("s", [](Engine& e) { e.CreateSceneObject("built"); });
     auto op = engine.LoadSceneAsync("s");
     ASSERT_TRUE(op);
     EXPECT_FALSE(op->isDone());
@@ -129,7 +129,7 @@ TEST_F(EngineTest, SceneLoadInsideFrameHappensAtItsEnd) {
     EXPECT_NE(engine.Find("built"), nullptr);
 }
 
-Coroutine Steps(std::vector<std::string>& out, std::shared_ptr<AsyncOperation> op, bool& flag) {
+Coroutine Steps(std::vector<std::string>& out, std::shared_ptr<LoadOperation> op, bool& flag) {
     out.push_back("begin");
     co_await NextFrame{};
     out.push_back("next-frame");
@@ -144,8 +144,8 @@ Coroutine Steps(std::vector<std::string>& out, std::shared_ptr<AsyncOperation> o
 TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
     std::vector<std::string> out;
     bool flag = false;
-    auto op = std::make_shared<AsyncOperation>();
-    auto go = GameObject::Create("runner");
+    auto op = std::make_shared<LoadOperation>();
+    auto go = SceneObject::Create("runner");
     auto owner = go->AddComponent<Recorder>("r");
     owner->StartCoroutine(Steps(out, op, flag));
     EXPECT_EQ(out, (std::vector<std::string>{"begin"}));
@@ -188,7 +188,7 @@ TEST_F(EngineTest, AwaitedChildRunsInsideParentAndFailuresAreLogged) {
     EXPECT_EQ(out.size(), 1u);
     Frame(0.3);
     EXPECT_EQ(out, (std::vector<std::string>{"child-begin", "child-end", "parent-after-child"}));
-    EXPECT_EQ(log.Count(LogType::Exception, "boom"), 1);
+    EXPECT_EQ(log.Count(LogKind::Exception, "boom"), 1);
     EXPECT_EQ(engine.runningCoroutines(), 0);
 }
 
@@ -201,7 +201,7 @@ Coroutine Forever(int& ticks) {
 
 TEST_F(EngineTest, CoroutineStopsWithItsOwner) {
     int ticks = 0;
-    auto go = GameObject::Create("runner");
+    auto go = SceneObject::Create("runner");
     auto owner = go->AddComponent<Recorder>("r");
     owner->StartCoroutine(Forever(ticks));
     Frame();
@@ -220,7 +220,7 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
             RegisterMessage("OnText", [this](const std::string& t) { got = t; });
         }
     };
-    auto go = GameObject::Create("AndroidNativeListenner");
+    auto go = SceneObject::Create("AndroidNativeListenner");
     auto l = go->AddComponent<Listener>();
     EXPECT_TRUE(engine.SendMessage("AndroidNativeListenner", "OnText", "hi"));
     EXPECT_EQ(l->got, "hi");
@@ -228,7 +228,7 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
     LogCapture log;
     EXPECT_FALSE(engine.SendMessage("nobody", "OnText", "x"));
     EXPECT_FALSE(engine.SendMessage("AndroidNativeListenner", "Missing", "x"));
-    EXPECT_EQ(log.Count(LogType::Warning), 2);
+    EXPECT_EQ(log.Count(LogKind::Warning), 2);
 
     std::thread([&] {
         engine.SendMessage("AndroidNativeListenner", "OnText", "from-java");
@@ -239,9 +239,9 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
 }
 
 TEST_F(EngineTest, QuitReachesEveryLiveComponentOnce) {
-    auto a = GameObject::Create("a");
+    auto a = SceneObject::Create("a");
     a->AddComponent<Recorder>("a");
-    auto b = GameObject::Create("b");
+    auto b = SceneObject::Create("b");
     b->SetActive(false);
     b->AddComponent<Recorder>("b");
     Frame();
@@ -261,11 +261,11 @@ TEST_F(EngineTest, FailingHookIsLoggedAndOthersStillRun) {
         void Update() override { throw std::runtime_error("update failed"); }
     };
     LogCapture log;
-    GameObject::Create("t")->AddComponent<Thrower>();
-    auto r = GameObject::Create("r");
+    SceneObject::Create("t")->AddComponent<Thrower>();
+    auto r = SceneObject::Create("r");
     r->AddComponent<Recorder>("r");
     Frame();
-    EXPECT_EQ(log.Count(LogType::Exception, "update failed"), 1);
+    EXPECT_EQ(log.Count(LogKind::Exception, "update failed"), 1);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "r.Update"), g_events.end());
 }
 
@@ -303,8 +303,8 @@ struct SelfDestroyer : Component {
         auto* e = Engine::Current();
         if (how == How::DestroySelf)
             e->Destroy(this);
-        else if (gameObject())
-            e->DestroyImmediate(gameObject());
+        else if (sceneObject())
+            e->DestroyImmediate(sceneObject());
     }
 };
 
@@ -312,7 +312,7 @@ TEST_F(EngineTest, DestroyFromInsideOnDestroyRunsItOnce) {
     for (auto how : {SelfDestroyer::How::DestroySelf, SelfDestroyer::How::DestroyOwnObjectNow}) {
         int count = 0;
         // Outside a frame destruction is immediate; inside one it is queued.
-        auto go = GameObject::Create("d");
+        auto go = SceneObject::Create("d");
         go->AddComponent<SelfDestroyer>(how, &count);
         engine.Destroy(go.get());
         EXPECT_EQ(count, 1);
@@ -325,13 +325,13 @@ TEST_F(EngineTest, DestroyFromInsideOnDestroyRunsItOnce) {
             Spawner(SelfDestroyer::How h, int* c) : how(h), count(c) {}
             void Update() override {
                 if (!count) return;
-                auto o = GameObject::Create("spawned");
+                auto o = SceneObject::Create("spawned");
                 o->AddComponent<SelfDestroyer>(how, count);
                 Engine::Current()->Destroy(o.get());
                 count = nullptr;
             }
         };
-        auto s = GameObject::Create("s");
+        auto s = SceneObject::Create("s");
         s->AddComponent<Spawner>(how, &count);
         Frame();
         Frame();
@@ -349,12 +349,12 @@ TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
             if (done) return;
             done = true;
             auto* e = Engine::Current();
-            auto parent = GameObject::Create("parent");
-            auto child = GameObject::Create("child");
+            auto parent = SceneObject::Create("parent");
+            auto child = SceneObject::Create("child");
             child->AddComponent<Recorder>("child");
             child->SetParent(parent.get());
-            GameObject* p = parent.get();
-            GameObject* c = child.get();
+            SceneObject* p = parent.get();
+            SceneObject* c = child.get();
             parent.reset();
             child.reset();
             e->Destroy(c);
@@ -362,7 +362,7 @@ TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
             e->DestroyImmediate(p);
         }
     };
-    GameObject::Create("s")->AddComponent<Spawner>();
+    SceneObject::Create("s")->AddComponent<Spawner>();
     Frame();
     Frame();
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child.OnDestroy"), 1);
@@ -375,18 +375,18 @@ namespace {
 
 TEST_F(EngineTest, ParentingThatWouldMakeALoopIsRefused) {
     LogCapture log;
-    auto a = GameObject::Create("a");
-    auto b = GameObject::Create("b");
-    auto c = GameObject::Create("c");
+    auto a = SceneObject::Create("a");
+    auto b = SceneObject::Create("b");
+    auto c = SceneObject::Create("c");
     b->SetParent(a.get());
     c->SetParent(b.get());
     a->SetParent(c.get());  // c is a's grandchild
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(c->root(), a.get());
     EXPECT_TRUE(a->activeInHierarchy());
-    EXPECT_GE(log.Count(LogType::Error, "a"), 1);
+    EXPECT_GE(log.Count(LogKind::Error, "a"), 1);
 
-    auto gone = GameObject::Create("gone");
+    auto gone = SceneObject::Create("gone");
     engine.DestroyImmediate(gone.get());
     c->SetParent(gone.get());  // a destroyed parent would be freed under its child
     EXPECT_EQ(c->parent(), b.get());
@@ -399,13 +399,13 @@ namespace {
 
 TEST_F(EngineTest, OnDestroyDestroyingASiblingNow) {
     struct SiblingKiller : Component {
-        GameObject* sibling;
-        explicit SiblingKiller(GameObject* s) : sibling(s) {}
+        SceneObject* sibling;
+        explicit SiblingKiller(SceneObject* s) : sibling(s) {}
         void OnDestroy() override { Engine::Current()->DestroyImmediate(sibling); }
     };
-    auto parent = GameObject::Create("parent");
-    auto first = GameObject::Create("first");
-    auto second = GameObject::Create("second");
+    auto parent = SceneObject::Create("parent");
+    auto first = SceneObject::Create("first");
+    auto second = SceneObject::Create("second");
     first->SetParent(parent.get());
     second->SetParent(parent.get());
     second->AddComponent<Recorder>("second");
@@ -421,14 +421,14 @@ TEST_F(EngineTest, DeactivatingFromInsideActivationStopsIt) {
         bool inAwake;
         explicit Deactivator(bool awake) : inAwake(awake) {}
         void Awake() override {
-            if (inAwake) gameObject()->SetActive(false);
+            if (inAwake) sceneObject()->SetActive(false);
         }
         void OnEnable() override {
-            if (!inAwake) gameObject()->SetActive(false);
+            if (!inAwake) sceneObject()->SetActive(false);
         }
     };
     // Deactivated by the first component's OnEnable: the second is not woken.
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     go->SetActive(false);
     go->AddComponent<Deactivator>(false);
     go->AddComponent<Recorder>("r");
@@ -437,7 +437,7 @@ TEST_F(EngineTest, DeactivatingFromInsideActivationStopsIt) {
     EXPECT_TRUE(g_events.empty()) << g_events.front();
 
     // Deactivated by a component's own Awake when added: it is not enabled.
-    auto other = GameObject::Create("b");
+    auto other = SceneObject::Create("b");
     auto d = other->AddComponent<Deactivator>(true);
     EXPECT_FALSE(other->activeSelf());
     other->AddComponent<Recorder>("b");
@@ -479,7 +479,7 @@ TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
     std::condition_variable cv;
     bool inFirst = false, removed = false;
     std::atomic<int> lateCalls{0};
-    int first = Debug::AddSink([&](const std::string& text, const std::string&, LogType) {
+    int first = Debug::AddSink([&](const std::string& text, const std::string&, LogKind) {
         if (text != "probe") return;
         std::unique_lock lock(m);
         inFirst = true;
@@ -487,7 +487,7 @@ TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
         cv.wait(lock, [&] { return removed; });
     });
     std::atomic<bool> gone{false};
-    int second = Debug::AddSink([&](const std::string& text, const std::string&, LogType) {
+    int second = Debug::AddSink([&](const std::string& text, const std::string&, LogKind) {
         if (text == "probe" && gone) ++lateCalls;
     });
     std::thread logger([] { Debug::Log("probe"); });
@@ -509,7 +509,7 @@ TEST(DebugTest, RemovedSinkIsNeverCalledAgainByALogAlreadyUnderWay) {
     // A handler may remove itself from inside its own call.
     int self = 0;
     self = Debug::AddSink(
-        [&](const std::string&, const std::string&, LogType) { Debug::RemoveSink(self); });
+        [&](const std::string&, const std::string&, LogKind) { Debug::RemoveSink(self); });
     Debug::Log("once");
     Debug::Log("twice");
 }
@@ -524,7 +524,7 @@ TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
     std::thread reader([&] {
         while (!stop) playing += Application::isPlaying() ? 1 : 0;
     });
-    GameObject::Create("a")->AddComponent<Recorder>("a");
+    SceneObject::Create("a")->AddComponent<Recorder>("a");
     Frame();
     engine.SetPaused(true);
     engine.Quit();
@@ -535,7 +535,7 @@ TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
 
 TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
     struct Pauser : Component {
-        std::shared_ptr<GameObject> victim;
+        std::shared_ptr<SceneObject> victim;
         void OnApplicationPause(bool) override {
             if (victim) Engine::Current()->DestroyImmediate(victim.get());
         }
@@ -546,8 +546,8 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
         void OnApplicationPause(bool) override { ++*heard; }
     };
     int heard = 0;
-    auto p = GameObject::Create("p")->AddComponent<Pauser>();
-    p->victim = GameObject::Create("v");
+    auto p = SceneObject::Create("p")->AddComponent<Pauser>();
+    p->victim = SceneObject::Create("v");
     p->victim->AddComponent<Listener>(&heard);
     engine.SetPaused(true);
     EXPECT_EQ(heard, 0);
@@ -560,7 +560,7 @@ TEST_F(EngineTest, SceneObjectChangesOffTheMainThreadStopADebugBuild) {
     GTEST_SKIP() << "release builds do not check";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto object = GameObject::Create("held");
+    auto object = SceneObject::Create("held");
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"AddComponent", [&] { object->AddComponent<Component>(); }},
         {"SetActive", [&] { object->SetActive(false); }},
@@ -577,17 +577,17 @@ TEST_F(EngineTest, SceneObjectChangesOffTheMainThreadStopADebugBuild) {
 // build (nothing here is a debug-only check): nothing is made or destroyed, and each call
 // leaves one error naming the caller's thread and the object.
 TEST_F(EngineTest, SceneObjectsAreNeitherMadeNorDestroyedOffTheMainThread) {
-    auto object = GameObject::Create("held");
+    auto object = SceneObject::Create("held");
     auto component = object->AddComponent<Component>();
     const size_t objects = engine.Objects().size();
     LogCapture log;
-    std::shared_ptr<GameObject> made, copy;
+    std::shared_ptr<SceneObject> made, copy;
     std::string worker;
     std::thread([&] {
         std::ostringstream id;
         id << std::this_thread::get_id();
         worker = "refused on thread " + id.str();
-        made = GameObject::Create("from-worker");
+        made = SceneObject::Create("from-worker");
         copy = Instantiate(*object, nullptr);
         engine.Destroy(component.get());
         engine.Destroy(object.get());
@@ -598,12 +598,12 @@ TEST_F(EngineTest, SceneObjectsAreNeitherMadeNorDestroyedOffTheMainThread) {
     EXPECT_EQ(engine.Objects().size(), objects);
     EXPECT_FALSE(component->IsDestroyed());
     EXPECT_FALSE(object->IsDestroyed());
-    const char* refusals[] = {"GameObject::Create of \"from-worker\" ", "Instantiate of \"held\" ",
+    const char* refusals[] = {"SceneObject::Create of \"from-worker\" ", "Instantiate of \"held\" ",
                               "Destroy (component) of \"held\" ", "Destroy of \"held\" ",
                               "DestroyImmediate of \"held\" "};
     for (const char* refusal : refusals)
-        EXPECT_EQ(log.Count(LogType::Error, refusal + worker), 1) << refusal;
-    EXPECT_EQ(log.Count(LogType::Error), 5);
+        EXPECT_EQ(log.Count(LogKind::Error, refusal + worker), 1) << refusal;
+    EXPECT_EQ(log.Count(LogKind::Error), 5);
 
     engine.Destroy(object.get());  // the main thread may
     EXPECT_TRUE(object->IsDestroyed());
@@ -618,7 +618,7 @@ TEST_F(EngineTest, RendererVisibilityChangesReachTheLiveComponentsOfItsObject) {
         void OnBecameVisible() override { seen.push_back(true); }
         void OnBecameInvisible() override { seen.push_back(false); }
     };
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     auto renderer = go->AddComponent<Renderer>();
     auto first = go->AddComponent<Watch>();
     auto second = go->AddComponent<Watch>();

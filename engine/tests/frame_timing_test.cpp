@@ -32,7 +32,7 @@ struct FixedCounter : Component {
 };
 
 TEST_F(FrameTimingTest, FixedStepsFollowScaledTimeBeforeUpdate) {
-    auto counter = GameObject::Create("c")->AddComponent<FixedCounter>();
+    auto counter = SceneObject::Create("c")->AddComponent<FixedCounter>();
     Frame(0.01);  // starts; half a step owed
     EXPECT_EQ(counter->fixed, 0);
     Frame(0.01);
@@ -63,7 +63,7 @@ TEST_F(FrameTimingTest, WaitForFixedUpdateResumesAfterTheNextStep) {
 }
 
 TEST_F(FrameTimingTest, AnimatorTriggerShowsNextFrameWithItsClipLength) {
-    auto animator = GameObject::Create("ui")->AddComponent<Animator>();
+    auto animator = SceneObject::Create("ui")->AddComponent<Animator>();
     animator->AddState("idle");
     animator->AddState("switch", {{"ShowShips", 1.25f}, {"Extra", 9}});
     animator->AddState("out");
@@ -116,7 +116,7 @@ TEST(DeviceStandInTest, ScreenTouchesAndAudio) {
     EXPECT_EQ(Input::touchCount(), 0);
 
     Engine engine{std::make_shared<ManualClock>()};
-    auto audio = GameObject::Create("a")->AddComponent<AudioSource>();
+    auto audio = SceneObject::Create("a")->AddComponent<AudioSource>();
     audio->Play();  // no clip: nothing
     EXPECT_FALSE(audio->isPlaying());
     audio->SetClip(AudioClip::Create("bgm", 30));

@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebRequest.h"
 
@@ -112,7 +112,7 @@ struct HttpClientTest : ::testing::Test {
     TestServer server;
     std::shared_ptr<HttpClient> client = std::make_shared<HttpClient>();
 
-    void SetUp() override { PlayerPrefs::OpenInMemory(); }
+    void SetUp() override { PlayerPreferences::OpenInMemory(); }
 
     // Sends and pumps frames until the completion ran; the response and the thread it ran on.
     std::pair<HttpResponse, std::thread::id> Exchange(HttpRequest request) {
@@ -313,7 +313,7 @@ TEST_F(HttpClientTest, QuitDeliversWhatFinishedAndAThrowingCompletionIsLogged) {
     ASSERT_EQ(calls, 0);
     engine.Quit();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(log.Count(LogType::Error, "completion broke"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "completion broke"), 1);
     EXPECT_EQ(client->PendingCount(), 0u);
 }
 

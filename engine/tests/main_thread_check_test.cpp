@@ -8,9 +8,9 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
@@ -33,7 +33,7 @@ TEST(MainThreadCheckTest, MainThreadOnlyOperationsStopADebugBuildOffTheMainThrea
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Engine engine;
-    auto object = GameObject::Create("held");
+    auto object = SceneObject::Create("held");
     auto transform = Transform::Of(*object);
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"Transform::SetPosition",

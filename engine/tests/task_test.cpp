@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 using namespace vorn::engine;
 
@@ -53,7 +53,7 @@ TEST(TaskTest, ValuesFailuresAndAbandonedStepsAllComplete) {
     // A step that returns without answering, and one whose owner goes away, still complete.
     auto silent = StartTask<int>(nullptr, [](Task<int> r) { return Silent(r); });
     EXPECT_TRUE(silent->failed());
-    auto go = GameObject::Create("owner");
+    auto go = SceneObject::Create("owner");
     auto owner = go->AddComponent<Holder>();
     auto owned = StartTask<int>(owner.get(), [](Task<int> r) { return Twice(1, r); });
     engine.Destroy(go.get());

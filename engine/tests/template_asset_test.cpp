@@ -19,7 +19,7 @@ namespace {
 
 struct Marker : Component {
     int awakeChildren = -1;
-    void Awake() override { awakeChildren = static_cast<int>(gameObject()->children().size()); }
+    void Awake() override { awakeChildren = static_cast<int>(sceneObject()->children().size()); }
 };
 
 TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
@@ -34,14 +34,14 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
         AssetPackages::Destroy();
         AssetPackages::Initialize();
         engine.RegisterTemplate("UILogo", [] {
-            auto root = GameObject::Create("UILogo");
+            auto root = SceneObject::Create("UILogo");
             root->SetActive(false);  // wakes once the whole tree is there
-            GameObject::Create("image")->SetParent(root.get());
+            SceneObject::Create("image")->SetParent(root.get());
             root->AddComponent<Marker>();
             root->SetActive(true);
             return root;
         });
-        engine.RegisterTemplate("Broken", []() -> std::shared_ptr<GameObject> {
+        engine.RegisterTemplate("Broken", []() -> std::shared_ptr<SceneObject> {
             throw std::runtime_error("no pictures");
         });
         ASSERT_TRUE(tools::PackageBuilder::BuildFromAssets(
@@ -54,7 +54,7 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
         auto init = package->InitializeAsync({});
         ASSERT_TRUE(engine.RunUntil([&] { return init->IsDone(); }, 20));
 
-        auto parent = GameObject::Create("screens");
+        auto parent = SceneObject::Create("screens");
         auto logo = TemplateAsset::Instantiate(*package, "Assets/Launcher/Prefabs/UILogo.prefab",
                                                parent.get());
         ASSERT_TRUE(logo.object);
@@ -68,8 +68,8 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
              {"Assets/Launcher/Prefabs/Broken.prefab", "Assets/Launcher/Prefabs/Unknown.prefab",
               "Assets/Launcher/Prefabs/Missing.prefab"})
             EXPECT_EQ(TemplateAsset::Instantiate(*package, bad).object, nullptr) << bad;
-        EXPECT_EQ(log.Count(LogType::Exception, "no pictures"), 1);
-        EXPECT_EQ(log.Count(LogType::Error, "'Nobody' couldn't be instantiated"), 1);
+        EXPECT_EQ(log.Count(LogKind::Exception, "no pictures"), 1);
+        EXPECT_EQ(log.Count(LogKind::Error, "'Nobody' couldn't be instantiated"), 1);
         AssetPackages::Destroy();
     }
     Application::Reset();

@@ -57,9 +57,9 @@ struct TransformTest : ::testing::Test {
 };
 
 TEST_F(TransformTest, ChildrenFollowTheirParent) {
-    auto parent = GameObject::Create("parent");
-    auto middle = GameObject::Create("no transform");  // counts as no change
-    auto child = GameObject::Create("child");
+    auto parent = SceneObject::Create("parent");
+    auto middle = SceneObject::Create("no transform");  // counts as no change
+    auto child = SceneObject::Create("child");
     middle->SetParent(parent.get());
     child->SetParent(middle.get());
     auto p = Transform::Of(*parent);
@@ -80,7 +80,7 @@ TEST_F(TransformTest, ChildrenFollowTheirParent) {
 }
 
 TEST_F(TransformTest, RotateAroundSwingsPositionAndFacing) {
-    auto object = GameObject::Create("camera");
+    auto object = SceneObject::Create("camera");
     auto t = Transform::Of(*object);
     t->SetPosition({0, 5, -10});
     t->SetForward({0, 0, 1});
@@ -90,7 +90,7 @@ TEST_F(TransformTest, RotateAroundSwingsPositionAndFacing) {
 }
 
 TEST_F(TransformTest, CameraPlaceIsItsTransformAndMainIsTagged) {
-    auto object = GameObject::Create("Main Camera");
+    auto object = SceneObject::Create("Main Camera");
     auto camera = object->AddComponent<Camera>();
     EXPECT_EQ(Camera::main(), nullptr);
     object->SetTag("MainCamera");

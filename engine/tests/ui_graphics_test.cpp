@@ -17,11 +17,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine {
 void PrintTo(const Vector2& v, std::ostream* os) {
@@ -38,17 +38,17 @@ struct UiGraphicsTest : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     Engine engine{clock};
     LogCapture log;
-    std::shared_ptr<GameObject> root = GameObject::Create("Canvas");
+    std::shared_ptr<SceneObject> root = SceneObject::Create("Canvas");
 
     void SetUp() override {
         root->AddComponent<Canvas>();
-        root->AddComponent<RectTransform>()->SetSize({400, 400});
+        root->AddComponent<UiRect>()->SetSize({400, 400});
     }
-    std::shared_ptr<GameObject> Node(const char* name, Vector2 size, GameObject* parent = nullptr,
-                                     Vector2 at = {}) {
-        auto go = GameObject::Create(name);
+    std::shared_ptr<SceneObject> Node(const char* name, Vector2 size, SceneObject* parent = nullptr,
+                                      Vector2 at = {}) {
+        auto go = SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<RectTransform>();
+        auto rt = go->AddComponent<UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
         return go;
@@ -91,13 +91,13 @@ TEST_F(UiGraphicsTest, VertexHelperRefusesTrianglesOfMissingVerticesAndBeyondThe
     EXPECT_FALSE(vh.AddTriangle(0, 1, 2));
     EXPECT_FALSE(vh.AddTriangle(-1, 0, 1));
     EXPECT_EQ(vh.currentIndexCount(), 0);
-    EXPECT_EQ(log.Count(LogType::Error, "names no vertex"), 2);
+    EXPECT_EQ(log.Count(LogKind::Error, "names no vertex"), 2);
 
     for (int i = 2; i < VertexHelper::kMaxVertices; ++i) ASSERT_TRUE(vh.AddVert({}));
     EXPECT_FALSE(vh.AddVert({}));
     EXPECT_FALSE(vh.AddVert({}));
     EXPECT_EQ(vh.currentVertCount(), VertexHelper::kMaxVertices);
-    EXPECT_EQ(log.Count(LogType::Error, "at most 65000 vertices"), 1);  // once per filling
+    EXPECT_EQ(log.Count(LogKind::Error, "at most 65000 vertices"), 1);  // once per filling
 
     // A stream round trip keeps three vertices per triangle, dropping a trailing partial one.
     std::vector<UIVertex> stream(7);
@@ -113,7 +113,7 @@ TEST_F(UiGraphicsTest, VertexHelperRefusesTrianglesOfMissingVerticesAndBeyondThe
 TEST_F(UiGraphicsTest, ImageMeshesForEachType) {
     // A 40 x 40 sprite with a 10-pixel border at 100 pixels per unit on a 100-unit reference:
     // one sprite pixel per layout unit.
-    auto texture = std::make_shared<Texture2D>(40, 40);
+    auto texture = std::make_shared<Texture>(40, 40);
     auto sprite = Sprite::Create(texture, {0, 0, 40, 40}, 100, {10, 10, 10, 10});
     auto image = Node("image", {100, 60})->AddComponent<Image>();
     image->SetSprite(sprite);
@@ -145,12 +145,12 @@ TEST_F(UiGraphicsTest, ImageMeshesForEachType) {
     EXPECT_EQ(p[2], (Vector2{-40, -20}));
     EXPECT_EQ(p[p.size() - 4], (Vector2{40, 20}));  // the top-right cell's first corner
     // Borders larger than the rectangle shrink together: 12 units wide gives 6 and 6.
-    image->rectTransform()->SetSize({12, 60});
+    image->uiRect()->SetSize({12, 60});
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(Positions(*image)[2].x, 0);
 
     // Tiled: the last column is cut, with its texture coordinates (inner u 0.25 to 0.75).
-    image->rectTransform()->SetSize({70, 40});  // centre 50 wide: tiles of 20, 20 and 10
+    image->uiRect()->SetSize({70, 40});  // centre 50 wide: tiles of 20, 20 and 10
     image->SetType(Image::Type::Tiled);
     Canvas::ForceUpdateCanvases();
     const auto& cut = image->canvasMesh().vertices[8];  // third centre tile
@@ -198,7 +198,7 @@ TEST_F(UiGraphicsTest, FilledImages) {
 }
 
 TEST_F(UiGraphicsTest, DegenerateSpritesGiveFiniteMeshes) {
-    auto texture = std::make_shared<Texture2D>(8, 8);
+    auto texture = std::make_shared<Texture>(8, 8);
     const struct {
         float ppu;
         Rect rect;
@@ -211,7 +211,7 @@ TEST_F(UiGraphicsTest, DegenerateSpritesGiveFiniteMeshes) {
     auto image = Node("odd", {50, 50})->AddComponent<Image>();
     for (auto& c : cases) {
         image->SetSprite(Sprite::Create(texture, c.rect, c.ppu, {2, 2, 2, 2}, {1, 1, 1, 1}));
-        image->rectTransform()->SetSize(c.size);
+        image->uiRect()->SetSize(c.size);
         for (auto type :
              {Image::Type::Simple, Image::Type::Sliced, Image::Type::Tiled, Image::Type::Filled}) {
             image->SetType(type);
@@ -222,15 +222,15 @@ TEST_F(UiGraphicsTest, DegenerateSpritesGiveFiniteMeshes) {
     }
     // Tiles far smaller than the rectangle grow to stay within one mesh.
     image->SetSprite(Sprite::Create(texture, {0, 0, 1, 1}, 100));
-    image->rectTransform()->SetSize({5000, 5000});
+    image->uiRect()->SetSize({5000, 5000});
     image->SetType(Image::Type::Tiled);
     Canvas::ForceUpdateCanvases();
     EXPECT_GT(image->canvasMesh().vertices.size(), 1000u);
     EXPECT_LE(image->canvasMesh().vertices.size(), 65000u);
-    EXPECT_EQ(log.Count(LogType::Error, "at most"), 0);
+    EXPECT_EQ(log.Count(LogKind::Error, "at most"), 0);
 }
 
-class Recording : public UIBehaviour, public ICanvasElement {
+class Recording : public UiComponent, public ICanvasElement {
 public:
     std::vector<std::string>* events = nullptr;
     std::string tag;
@@ -274,8 +274,8 @@ TEST_F(UiGraphicsTest, CanvasUpdateRunsLayoutThenGraphicStagesOncePerElement) {
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(events, (std::vector<std::string>{"p0", "c0", "p1", "c1", "p2", "c2", "pL", "xL",
                                                 "cL", "p3", "c3", "p4", "c4", "pG", "cG"}));
-    EXPECT_EQ(log.Count(LogType::Error, "inside a layout rebuild loop"), 1);
-    EXPECT_EQ(log.Count(LogType::Exception, "broken element"), 3);
+    EXPECT_EQ(log.Count(LogKind::Error, "inside a layout rebuild loop"), 1);
+    EXPECT_EQ(log.Count(LogKind::Exception, "broken element"), 3);
     events.clear();
     Canvas::ForceUpdateCanvases();
     EXPECT_TRUE(events.empty());
@@ -292,7 +292,7 @@ TEST_F(UiGraphicsTest, GraphicsRebuildWhenMarkedAndActiveOnly) {
     image->SetColor({1, 0, 0, 1});
     image->SetColor({1, 0, 0, 1});  // unchanged: no mark
     EXPECT_EQ(marks, 1);
-    image->rectTransform()->SetSize({20, 10});  // a size change marks the graphic
+    image->uiRect()->SetSize({20, 10});  // a size change marks the graphic
     EXPECT_EQ(marks, 2);
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->meshBuildCount(), built + 1);
@@ -326,7 +326,7 @@ TEST_F(UiGraphicsTest, TogglesInAGroup) {
     EXPECT_TRUE(toggles[2]->isOn());
 
     PointerEventData click;
-    PointerEvents::ExecuteClick(*toggles[1]->gameObject(), click);
+    PointerEvents::ExecuteClick(*toggles[1]->sceneObject(), click);
     EXPECT_TRUE(toggles[1]->isOn());
     EXPECT_FALSE(toggles[2]->isOn());
 
@@ -349,13 +349,13 @@ TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
     layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->SetConstraintCount(3);
     layout->SetPadding({4, 0, 6, 0});
-    std::vector<std::shared_ptr<GameObject>> cells;
+    std::vector<std::shared_ptr<SceneObject>> cells;
     for (int i = 0; i < 5; ++i) cells.push_back(Node("cell", {1, 1}, grid.get()));
     Canvas::ForceUpdateCanvases();
     // Cell 4 is in row 1, column 1: left 4 + 25, top 6 + 12, of the grid's top-left (-50, 40).
     auto placement = CanvasSpace::LocalToAncestor(*cells[4], *grid);
     ASSERT_TRUE(placement);
-    const Rect r = cells[4]->GetComponent<RectTransform>()->rect();
+    const Rect r = cells[4]->GetComponent<UiRect>()->rect();
     EXPECT_EQ(placement->Apply(r.min()), (Vector2{-50 + 29, 40 - 18 - 10}));
     EXPECT_EQ(r.size(), (Vector2{20, 10}));
 
@@ -363,7 +363,7 @@ TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
     auto late = Node("late", {1, 1}, grid.get());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(CanvasSpace::LocalToAncestor(*late, *grid)
-                  ->Apply(late->GetComponent<RectTransform>()->rect().min()),
+                  ->Apply(late->GetComponent<UiRect>()->rect().min()),
               (Vector2{-50 + 4 + 50, 40 - 6 - 12 - 10}));
 
     auto row = Node("row", {100, 20});
@@ -386,19 +386,19 @@ TEST_F(UiGraphicsTest, InstantiateCopiesATreeAndMapsItsReferences) {
     templ->AddComponent<Animator>();  // not copyable
     templ->SetActive(false);
 
-    auto copy = Instantiate(*templ, group->gameObject());
+    auto copy = Instantiate(*templ, group->sceneObject());
     EXPECT_EQ(copy->name(), "template");
     EXPECT_FALSE(copy->activeSelf());
-    EXPECT_EQ(copy->parent(), group->gameObject());
+    EXPECT_EQ(copy->parent(), group->sceneObject());
     auto copiedToggle = copy->GetComponent<Toggle>();
     ASSERT_TRUE(copiedToggle);
     EXPECT_EQ(copiedToggle->graphic(), copy->FindChild("check")->GetComponent<Image>());
     EXPECT_EQ(copiedToggle->group(), group);
     EXPECT_EQ(copy->FindChild("Label")->GetComponent<Text>()->text(), "7");
     EXPECT_EQ(copy->FindChild("check")->GetComponent<Image>()->color(), (Color{0, 0, 1, 1}));
-    EXPECT_EQ(copy->GetComponent<RectTransform>()->size(), (Vector2{30, 30}));
+    EXPECT_EQ(copy->GetComponent<UiRect>()->size(), (Vector2{30, 30}));
     EXPECT_FALSE(copy->GetComponent<Animator>());
-    EXPECT_EQ(log.Count(LogType::Warning, "Animator cannot be copied"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "Animator cannot be copied"), 1);
     copy->SetActive(true);
     EXPECT_EQ(group->toggles().size(), 1u);  // the copy joined once awake
     EXPECT_EQ(templ->FindChild("nothing/here"), nullptr);
@@ -408,13 +408,13 @@ TEST_F(UiGraphicsTest, ScrollViewPositionsInertiaAndValueEvents) {
     auto view = Node("view", {100, 100});
     auto viewport = Node("viewport", {100, 100}, view.get());
     auto content = Node("content", {100, 300}, viewport.get());
-    auto scroll = view->AddComponent<ScrollRect>();
-    scroll->SetViewport(viewport->GetComponent<RectTransform>());
-    scroll->SetContent(content->GetComponent<RectTransform>());
-    EXPECT_EQ(scroll->viewRect(), viewport->GetComponent<RectTransform>().get());
+    auto scroll = view->AddComponent<ScrollView>();
+    scroll->SetViewport(viewport->GetComponent<UiRect>());
+    scroll->SetContent(content->GetComponent<UiRect>());
+    EXPECT_EQ(scroll->viewRect(), viewport->GetComponent<UiRect>().get());
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.5f);  // centred content
     scroll->SetVerticalNormalizedPosition(1);
-    EXPECT_FLOAT_EQ(content->GetComponent<RectTransform>()->anchoredPosition().y, -100);
+    EXPECT_FLOAT_EQ(content->GetComponent<UiRect>()->anchoredPosition().y, -100);
     std::vector<Vector2> values;
     scroll->onValueChanged().AddListener([&](Vector2 v) { values.push_back(v); });
     Frame();
@@ -429,12 +429,12 @@ TEST_F(UiGraphicsTest, ScrollViewPositionsInertiaAndValueEvents) {
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);  // held at the bottom
     EXPECT_EQ(scroll->velocity().y, 0);
 
-    auto bare = Node("bare", {10, 10})->AddComponent<ScrollRect>();
+    auto bare = Node("bare", {10, 10})->AddComponent<ScrollView>();
     bare->SetHorizontalNormalizedPosition(3);
     EXPECT_EQ(bare->horizontalNormalizedPosition(), 1);
 }
 
-class Clicks : public UIBehaviour, public IPointerClickHandler {
+class Clicks : public UiComponent, public IPointerClickHandler {
 public:
     int count = 0;
     void OnPointerClick(PointerEventData&) override { ++count; }
@@ -457,7 +457,7 @@ TEST_F(UiGraphicsTest, ClicksReachTheTopmostRaycastTarget) {
     EXPECT_EQ(backClicks->count, 2);
 
     auto button = Node("button", {20, 20}, nullptr, {150, 150})->AddComponent<Button>();
-    button->gameObject()->AddComponent<Image>();
+    button->sceneObject()->AddComponent<Image>();
     int pressed = 0;
     button->onClick().AddListener([&] { ++pressed; });
     PointerEvents::ClickAt(*root, {150, 150}, PointerButton::Right);
@@ -466,7 +466,7 @@ TEST_F(UiGraphicsTest, ClicksReachTheTopmostRaycastTarget) {
     EXPECT_EQ(pressed, 1);
 }
 
-class AfterAnimation : public UIBehaviour {
+class AfterAnimation : public UiComponent {
 public:
     std::vector<std::string>* events = nullptr;
     void OnDidApplyAnimationProperties() override { events->push_back("applied"); }
@@ -490,7 +490,7 @@ TEST_F(UiGraphicsTest, AnimatorTellsItsObjectAfterWritingProperties) {
 
 TEST_F(UiGraphicsTest, RectanglesFollowAnchorsAndPivots) {
     auto parent = Node("parent", {200, 100});
-    auto child = Node("child", {10, 10}, parent.get())->GetComponent<RectTransform>();
+    auto child = Node("child", {10, 10}, parent.get())->GetComponent<UiRect>();
     child->SetAnchorMin({0, 0});
     child->SetAnchorMax({1, 0.5f});
     child->SetSizeDelta({-20, 0});
@@ -499,7 +499,7 @@ TEST_F(UiGraphicsTest, RectanglesFollowAnchorsAndPivots) {
     EXPECT_EQ(child->rect(), (Rect{0, -50, 180, 50}));
     // The reference point: the anchor box (-100..100, -50..0) at the pivot's fractions.
     EXPECT_EQ(child->localPositionInParent(), (Vector2{-100, 0}));
-    child->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 50);
+    child->SetSizeWithCurrentAnchors(UiRect::Axis::Horizontal, 50);
     EXPECT_EQ(child->sizeDelta(), (Vector2{-150, 0}));
 }
 

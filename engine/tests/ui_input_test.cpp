@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 using namespace vorn::engine;
 using namespace vorn::engine::ui;
@@ -25,10 +25,10 @@ struct UiInputTest : ::testing::Test {
     Engine engine{std::make_shared<ManualClock>()};
     void TearDown() override { Screen::Reset(); }
 
-    std::shared_ptr<GameObject> Node(const char* name, GameObject* parent, Vector2 size) {
-        auto o = GameObject::Create(name);
+    std::shared_ptr<SceneObject> Node(const char* name, SceneObject* parent, Vector2 size) {
+        auto o = SceneObject::Create(name);
         o->SetParent(parent);
-        o->AddComponent<RectTransform>()->SetSizeDelta(size);
+        o->AddComponent<UiRect>()->SetSizeDelta(size);
         return o;
     }
 };
@@ -48,8 +48,8 @@ TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
         scaler->SetMatchWidthOrHeight(c.match);
         Canvas::ForceUpdateCanvases();  // the scaler applies itself before the update
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4) << c.match;
-        EXPECT_NEAR(root->GetComponent<RectTransform>()->size().x, 2400 / c.scale, 1e-2);
-        EXPECT_NEAR(root->GetComponent<RectTransform>()->size().y, 1080 / c.scale, 1e-2);
+        EXPECT_NEAR(root->GetComponent<UiRect>()->size().x, 2400 / c.scale, 1e-2);
+        EXPECT_NEAR(root->GetComponent<UiRect>()->size().y, 1080 / c.scale, 1e-2);
     }
     scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.0f, 1e-5);
@@ -63,13 +63,13 @@ TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     Screen::SetResolution(800, 600);
     auto root = Node("canvas", nullptr, {800, 600});
     root->AddComponent<Canvas>()->SetScaleFactor(2);  // 400 x 300 layout units
-    root->GetComponent<RectTransform>()->SetSizeDelta({400, 300});
+    root->GetComponent<UiRect>()->SetSizeDelta({400, 300});
     root->AddComponent<GraphicRaycaster>();
     auto panel = Node("panel", root.get(), {200, 100});  // centred: x 100..300, y 100..200
     panel->AddComponent<Image>();
     auto button = Node("button", panel.get(), {20, 20});
     button->AddComponent<Image>();
-    auto system = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    auto system = SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     ASSERT_EQ(EventSystem::current(), system);
 
     std::vector<RaycastResult> hits;
@@ -77,17 +77,17 @@ TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     data.screenPosition = {400, 300};  // the canvas centre, over both
     system->RaycastAll(data, hits);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].gameObject, button.get());
-    EXPECT_EQ(hits[1].gameObject, panel.get());
+    EXPECT_EQ(hits[0].sceneObject, button.get());
+    EXPECT_EQ(hits[1].sceneObject, panel.get());
     data.screenPosition = {250, 300};  // x 125: the panel only
     system->RaycastAll(data, hits);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].gameObject, panel.get());
+    EXPECT_EQ(hits[0].sceneObject, panel.get());
     data.screenPosition = {100, 100};  // outside both
     system->RaycastAll(data, hits);
     EXPECT_TRUE(hits.empty());
 
-    system->gameObject()->SetActive(false);
+    system->sceneObject()->SetActive(false);
     EXPECT_EQ(EventSystem::current(), nullptr);
 }
 
@@ -98,18 +98,18 @@ TEST_F(UiInputTest, ForcedLayoutPlacesNestedGroupsAtOnce) {
     auto inner = Node("inner", row.get(), {100, 50});
     inner->AddComponent<HorizontalLayoutGroup>();
     auto leaf = Node("leaf", inner.get(), {30, 30});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->GetComponent<RectTransform>());
-    EXPECT_EQ(first->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{20, -10}));
-    EXPECT_EQ(inner->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{100, -25}));
-    EXPECT_EQ(leaf->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{15, -15}));
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->GetComponent<UiRect>());
+    EXPECT_EQ(first->GetComponent<UiRect>()->anchoredPosition(), (Vector2{20, -10}));
+    EXPECT_EQ(inner->GetComponent<UiRect>()->anchoredPosition(), (Vector2{100, -25}));
+    EXPECT_EQ(leaf->GetComponent<UiRect>()->anchoredPosition(), (Vector2{15, -15}));
 
     // A copy keeps its groups and their settings.
     auto copy = Instantiate(*row, nullptr);
     ASSERT_TRUE(copy->GetComponent<HorizontalLayoutGroup>());
     EXPECT_EQ(copy->GetComponent<HorizontalLayoutGroup>()->spacing(), 10);
-    copy->FindChild("first")->GetComponent<RectTransform>()->SetSizeDelta({60, 20});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->GetComponent<RectTransform>());
-    EXPECT_EQ(copy->FindChild("inner")->GetComponent<RectTransform>()->anchoredPosition(),
+    copy->FindChild("first")->GetComponent<UiRect>()->SetSizeDelta({60, 20});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->GetComponent<UiRect>());
+    EXPECT_EQ(copy->FindChild("inner")->GetComponent<UiRect>()->anchoredPosition(),
               (Vector2{120, -25}));
 }
 

@@ -6,14 +6,14 @@
 #include "engine/core/Animator.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerSet.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiRectMath.h"
 
 using namespace vorn::engine;
 using namespace vorn::engine::ui;
@@ -24,7 +24,7 @@ struct UiModelsTest : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     Engine engine{clock};
     LogCapture log;
-    void TearDown() override { LayerMask::ResetLayerNames(); }
+    void TearDown() override { LayerSet::ResetLayerNames(); }
     void Frame() {
         clock->Advance(1.0 / 30);
         engine.RunFrame();
@@ -38,7 +38,7 @@ void ExpectNear(const Vector3& got, const Vector3& want) {
 }
 
 TEST_F(UiModelsTest, LayersAndTheirNames) {
-    auto go = GameObject::Create("a");
+    auto go = SceneObject::Create("a");
     EXPECT_EQ(go->layer(), 0);
     EXPECT_TRUE(go->SetLayer(31));
     EXPECT_EQ(go->layer(), 31);
@@ -46,26 +46,26 @@ TEST_F(UiModelsTest, LayersAndTheirNames) {
         EXPECT_FALSE(go->SetLayer(bad));
         EXPECT_EQ(go->layer(), 31);
     }
-    EXPECT_EQ(log.Count(LogType::Error, "layer -1 is outside [0, 31]"), 1);
-    EXPECT_EQ(log.Count(LogType::Error, "layer 32 is outside [0, 31]"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "layer -1 is outside [0, 31]"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "layer 32 is outside [0, 31]"), 1);
 
-    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
-    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
-    EXPECT_EQ(LayerMask::NameToLayer("Ships"), -1);
-    EXPECT_EQ(LayerMask::NameToLayer(""), -1);  // unnamed layers do not match the empty name
-    EXPECT_TRUE(LayerMask::SetLayerName(8, "Ships"));
-    EXPECT_EQ(LayerMask::NameToLayer("Ships"), 8);
-    EXPECT_EQ(LayerMask::LayerToName(8), "Ships");
-    EXPECT_FALSE(LayerMask::SetLayerName(9, "Ships"));    // taken
-    EXPECT_FALSE(LayerMask::SetLayerName(5, "Panels"));   // built in
-    EXPECT_FALSE(LayerMask::SetLayerName(32, "Panels"));  // no such layer
-    EXPECT_EQ(LayerMask::LayerToName(-1), "");
-    LayerMask::ResetLayerNames();
-    EXPECT_EQ(LayerMask::NameToLayer("Ships"), -1);
+    EXPECT_EQ(LayerSet::NameToLayer("Default"), 0);
+    EXPECT_EQ(LayerSet::NameToLayer("UI"), 5);
+    EXPECT_EQ(LayerSet::NameToLayer("Ships"), -1);
+    EXPECT_EQ(LayerSet::NameToLayer(""), -1);  // unnamed layers do not match the empty name
+    EXPECT_TRUE(LayerSet::SetLayerName(8, "Ships"));
+    EXPECT_EQ(LayerSet::NameToLayer("Ships"), 8);
+    EXPECT_EQ(LayerSet::LayerToName(8), "Ships");
+    EXPECT_FALSE(LayerSet::SetLayerName(9, "Ships"));    // taken
+    EXPECT_FALSE(LayerSet::SetLayerName(5, "Panels"));   // built in
+    EXPECT_FALSE(LayerSet::SetLayerName(32, "Panels"));  // no such layer
+    EXPECT_EQ(LayerSet::LayerToName(-1), "");
+    LayerSet::ResetLayerNames();
+    EXPECT_EQ(LayerSet::NameToLayer("Ships"), -1);
 }
 
 TEST_F(UiModelsTest, OrthographicCameraConvertsBothWays) {
-    auto cam = GameObject::Create("cam")->AddComponent<Camera>();
+    auto cam = SceneObject::Create("cam")->AddComponent<Camera>();
     cam->SetPosition({0, 0, -10});
     cam->SetOrthographicSize(5);
     cam->SetPixelSize(1000, 500);  // 20 by 10 world units
@@ -99,47 +99,43 @@ TEST_F(UiModelsTest, OrthographicCameraConvertsBothWays) {
 }
 
 TEST_F(UiModelsTest, ScreenPointsIntoRectangles) {
-    auto canvasObj = GameObject::Create("Canvas");
-    auto canvasRect = canvasObj->AddComponent<RectTransform>();
+    auto canvasObj = SceneObject::Create("Canvas");
+    auto canvasRect = canvasObj->AddComponent<UiRect>();
     canvasRect->SetPosition({640, 360, 0});
     canvasRect->SetLocalScale({0.5f, 0.5f, 1});
-    auto panel = GameObject::Create("Panel");
+    auto panel = SceneObject::Create("Panel");
     panel->SetParent(canvasObj.get());
-    auto panelRect = panel->AddComponent<RectTransform>();
+    auto panelRect = panel->AddComponent<UiRect>();
     panelRect->SetLocalScale({2, 4, 1});
     EXPECT_EQ(panelRect->lossyScale(), (Vector3{1, 2, 1}));
     ExpectNear(panelRect->TransformPoint(panelRect->InverseTransformPoint({3, 5, 0})), {3, 5, 0});
 
     // Drawn over the screen: the screen point lies in the canvas plane.
-    auto local =
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRect, {740, 310}, nullptr);
+    auto local = UiRectMath::ScreenPointToLocalPointInRectangle(*canvasRect, {740, 310}, nullptr);
     ASSERT_TRUE(local);
     EXPECT_NEAR(local->x, 200, 1e-3);
     EXPECT_NEAR(local->y, -100, 1e-3);
 
     // Through a camera: the ray meets the rectangle's plane.
-    auto cam = GameObject::Create("cam")->AddComponent<Camera>();
+    auto cam = SceneObject::Create("cam")->AddComponent<Camera>();
     cam->SetPosition({0, 0, -10});
     cam->SetPixelSize(1000, 1000);  // 10 by 10 world units
-    auto worldRect = GameObject::Create("World")->AddComponent<RectTransform>();
+    auto worldRect = SceneObject::Create("World")->AddComponent<UiRect>();
     worldRect->SetPosition({0, 0, 5});
     worldRect->SetLocalScale({0.01f, 0.01f, 0.01f});
-    local =
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(*worldRect, {750, 400}, cam.get());
+    local = UiRectMath::ScreenPointToLocalPointInRectangle(*worldRect, {750, 400}, cam.get());
     ASSERT_TRUE(local);
     EXPECT_NEAR(local->x, 250, 1e-2);
     EXPECT_NEAR(local->y, -100, 1e-2);
     // Behind the camera, or a ray along the plane: no point.
     worldRect->SetPosition({0, 0, -20});
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*worldRect, {750, 400},
-                                                                          cam.get()));
+    EXPECT_FALSE(UiRectMath::ScreenPointToLocalPointInRectangle(*worldRect, {750, 400}, cam.get()));
     ASSERT_TRUE(cam->SetRotation({1, 0, 0}));
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToWorldPointInRectangle(*worldRect, {750, 400},
-                                                                          cam.get()));
+    EXPECT_FALSE(UiRectMath::ScreenPointToWorldPointInRectangle(*worldRect, {750, 400}, cam.get()));
 }
 
 TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
-    auto go = GameObject::Create("Canvas");
+    auto go = SceneObject::Create("Canvas");
     auto group = go->AddComponent<CanvasGroup>();
     EXPECT_EQ(group->alpha(), 1);
     EXPECT_TRUE(group->interactable());
@@ -153,7 +149,7 @@ TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
 
     auto canvas = go->AddComponent<Canvas>();
     EXPECT_EQ(canvas->worldCamera(), nullptr);
-    auto camObj = GameObject::Create("cam");
+    auto camObj = SceneObject::Create("cam");
     auto cam = camObj->AddComponent<Camera>();
     canvas->SetWorldCamera(cam);
     EXPECT_EQ(canvas->worldCamera(), cam);
@@ -162,7 +158,7 @@ TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
 }
 
 TEST_F(UiModelsTest, RendererMaterialSlots) {
-    auto r = GameObject::Create("ship")->AddComponent<Renderer>();
+    auto r = SceneObject::Create("ship")->AddComponent<Renderer>();
     EXPECT_EQ(r->sharedMaterial(), nullptr);
     auto hull = std::make_shared<Material>("hull"), glass = std::make_shared<Material>("glass"),
          gold = std::make_shared<Material>("gold");
@@ -177,7 +173,7 @@ TEST_F(UiModelsTest, RendererMaterialSlots) {
 }
 
 TEST_F(UiModelsTest, AnimatorStatesAndTriggers) {
-    auto a = GameObject::Create("door")->AddComponent<Animator>();
+    auto a = SceneObject::Create("door")->AddComponent<Animator>();
     EXPECT_EQ(a->currentStateName(), "");
     a->AddState("Closed");
     a->AddState("Open");
@@ -187,7 +183,7 @@ TEST_F(UiModelsTest, AnimatorStatesAndTriggers) {
     EXPECT_FALSE(a->HasState("Ajar"));
     a->Play("Ajar");
     EXPECT_EQ(a->currentStateName(), "Closed");
-    EXPECT_EQ(log.Count(LogType::Warning, "Animator on door: no state named Ajar"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "Animator on door: no state named Ajar"), 1);
 
     a->AddTransition("Closed", "open", "Open");
     a->AddTransition("Open", "close", "Closed");

@@ -1,13 +1,13 @@
 #include "engine/ui/BaseMeshEffect.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::ui {
 
 Graphic* BaseMeshEffect::graphic() const {
     VORN_MAIN_THREAD_ONLY("BaseMeshEffect::graphic");
-    return gameObject() ? gameObject()->GetComponent<Graphic>().get() : nullptr;
+    return sceneObject() ? sceneObject()->GetComponent<Graphic>().get() : nullptr;
 }
 
 void BaseMeshEffect::MarkGraphic() const {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
 // Base of the mesh effects: a component beside a graphic that rewrites the graphic's mesh
 // after it is built. Enabling, disabling or animating the effect marks the graphic's
 // vertices dirty, so that the mesh is built again with or without it. Main thread only.
-class BaseMeshEffect : public UIBehaviour, public IMeshModifier {
+class BaseMeshEffect : public UiComponent, public IMeshModifier {
 public:
     // The graphic on the same object, or null.
     Graphic* graphic() const;

@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::ui {
 
@@ -16,7 +16,7 @@ void Button::OnPointerClick(PointerEventData& eventData) {
     if (eventData.button == PointerButton::Left) Press();
 }
 
-std::shared_ptr<Component> Button::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> Button::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<Button>();
     c->interactable_ = interactable_;
     return c;

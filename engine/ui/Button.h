@@ -2,8 +2,8 @@
 
 #include "engine/core/Instantiate.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
@@ -13,7 +13,7 @@ class ButtonClickedEvent : public UIEvent<> {};
 // A button. A left click (or Press, which stands in for one) fires onClick when the button
 // is active, enabled and interactable. A copy keeps the settings, not the listeners.
 // Main thread only.
-class Button : public UIBehaviour, public IPointerClickHandler, public Cloneable {
+class Button : public UiComponent, public IPointerClickHandler, public Cloneable {
 public:
     ButtonClickedEvent& onClick() { return onClick_; }
     bool interactable() const { return interactable_; }
@@ -22,7 +22,7 @@ public:
     bool Press();
 
     void OnPointerClick(PointerEventData& eventData) override;
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 private:
     ButtonClickedEvent onClick_;

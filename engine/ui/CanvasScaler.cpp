@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 
@@ -46,11 +46,11 @@ float CanvasScaler::ComputeScaleFactor() const {
 
 void CanvasScaler::Handle() {
     VORN_MAIN_THREAD_ONLY("CanvasScaler::Handle");
-    auto* object = gameObject();
+    auto* object = sceneObject();
     if (!object || !IsActive()) return;
     const float scale = ComputeScaleFactor();
     if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(scale);
-    if (auto rect = object->GetComponent<RectTransform>()) {
+    if (auto rect = object->GetComponent<UiRect>()) {
         const Vector2 size{static_cast<float>(Screen::width()) / scale,
                            static_cast<float>(Screen::height()) / scale};
         if (rect->size() != size) rect->SetSize(size);
@@ -68,7 +68,7 @@ void CanvasScaler::OnEnable() {
 void CanvasScaler::OnDisable() {
     Canvas::RemoveWillRenderCanvases(willRenderId_);
     willRenderId_ = 0;
-    if (auto* object = gameObject())
+    if (auto* object = sceneObject())
         if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(1);
 }
 

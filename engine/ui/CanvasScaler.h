@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Vectors.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
@@ -14,7 +14,7 @@ namespace vorn::engine::ui {
 // - ConstantPhysicalSize: as ConstantPixelSize (the stand-in has no screen density).
 // It applies itself when enabled, every frame, and before every canvas update.
 // Main thread only.
-class CanvasScaler : public UIBehaviour {
+class CanvasScaler : public UiComponent {
 public:
     enum class ScaleMode {
         ConstantPixelSize = 0,

@@ -1,19 +1,19 @@
 #include "engine/ui/CanvasSpace.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 
-std::optional<Placement> CanvasSpace::LocalToAncestor(const GameObject& node,
-                                                      const GameObject& ancestor) {
+std::optional<Placement> CanvasSpace::LocalToAncestor(const SceneObject& node,
+                                                      const SceneObject& ancestor) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::LocalToAncestor");
     Placement total;
-    for (const GameObject* o = &node; o; o = o->parent()) {
+    for (const SceneObject* o = &node; o; o = o->parent()) {
         if (o == &ancestor) return total;
-        if (auto rt = o->GetComponent<RectTransform>()) {
+        if (auto rt = o->GetComponent<UiRect>()) {
             const Vector3& s = rt->localScale();
             total = Placement{{s.x, s.y}, rt->localPositionInParent()}.After(total);
         }
@@ -21,11 +21,11 @@ std::optional<Placement> CanvasSpace::LocalToAncestor(const GameObject& node,
     return std::nullopt;
 }
 
-std::vector<GameObject*> CanvasSpace::InDrawOrder(GameObject& root) {
+std::vector<SceneObject*> CanvasSpace::InDrawOrder(SceneObject& root) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::InDrawOrder");
-    std::vector<GameObject*> order;
+    std::vector<SceneObject*> order;
     if (!root.activeInHierarchy()) return order;
-    std::vector<GameObject*> pending{&root};
+    std::vector<SceneObject*> pending{&root};
     while (!pending.empty()) {
         auto* node = pending.back();
         pending.pop_back();
@@ -37,8 +37,8 @@ std::vector<GameObject*> CanvasSpace::InDrawOrder(GameObject& root) {
     return order;
 }
 
-std::optional<Vector2> CanvasSpace::AncestorToLocal(const GameObject& node,
-                                                    const GameObject& ancestor,
+std::optional<Vector2> CanvasSpace::AncestorToLocal(const SceneObject& node,
+                                                    const SceneObject& ancestor,
                                                     const Vector2& point) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::AncestorToLocal");
     auto placement = LocalToAncestor(node, ancestor);
@@ -47,9 +47,9 @@ std::optional<Vector2> CanvasSpace::AncestorToLocal(const GameObject& node,
                    (point.y - placement->offset.y) / placement->scale.y};
 }
 
-Canvas* CanvasSpace::FindCanvas(const GameObject& object) {
+Canvas* CanvasSpace::FindCanvas(const SceneObject& object) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::FindCanvas");
-    for (const GameObject* o = &object; o; o = o->parent())
+    for (const SceneObject* o = &object; o; o = o->parent())
         if (auto canvas = o->GetComponent<Canvas>()) return canvas.get();
     return nullptr;
 }

@@ -6,7 +6,7 @@
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::engine::ui {
@@ -33,17 +33,18 @@ class CanvasSpace {
 public:
     // From node's local units to those of ancestor (the node itself included); nothing when
     // ancestor is not above node.
-    static std::optional<Placement> LocalToAncestor(const GameObject& node,
-                                                    const GameObject& ancestor);
+    static std::optional<Placement> LocalToAncestor(const SceneObject& node,
+                                                    const SceneObject& ancestor);
     // The nearest canvas at or above the object.
-    static Canvas* FindCanvas(const GameObject& object);
+    static Canvas* FindCanvas(const SceneObject& object);
     // The active objects of a tree in the order a canvas draws them: each object before its
     // children, children in order; what comes later is drawn over what came before.
-    static std::vector<GameObject*> InDrawOrder(GameObject& root);
+    static std::vector<SceneObject*> InDrawOrder(SceneObject& root);
     // The point of ancestor's local units in node's local units; nothing when ancestor is not
     // above node or a scale on the way is 0.
-    static std::optional<Vector2> AncestorToLocal(const GameObject& node,
-                                                  const GameObject& ancestor, const Vector2& point);
+    static std::optional<Vector2> AncestorToLocal(const SceneObject& node,
+                                                  const SceneObject& ancestor,
+                                                  const Vector2& point);
 };
 
 }  // namespace vorn::engine::ui

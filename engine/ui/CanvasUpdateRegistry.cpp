@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -29,7 +29,7 @@ bool Register(Queue& q, Component& element, const char* kind) {
     if (!dynamic_cast<ICanvasElement*>(&element) || element.IsDestroyed()) return false;
     if (q.running) {
         Debug::LogError(std::string("Trying to add ") +
-                        (element.gameObject() ? element.gameObject()->name() : "an element") +
+                        (element.sceneObject() ? element.sceneObject()->name() : "an element") +
                         " for " + kind + " rebuild while we are already inside a " + kind +
                         " rebuild loop. This is not supported.");
         return false;
@@ -40,7 +40,8 @@ bool Register(Queue& q, Component& element, const char* kind) {
 
 int Depth(const Component& c) {
     int depth = 0;
-    for (auto* o = c.gameObject() ? c.gameObject()->parent() : nullptr; o; o = o->parent()) ++depth;
+    for (auto* o = c.sceneObject() ? c.sceneObject()->parent() : nullptr; o; o = o->parent())
+        ++depth;
     return depth;
 }
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "engine/ui/GraphicRaycaster.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
 // The UI's event system: the one enabled last is current. Its ray cast asks every enabled
 // GraphicRaycaster, the canvas enabled last first (it is drawn over the others).
 // Main thread only.
-class EventSystem : public UIBehaviour {
+class EventSystem : public UiComponent {
 public:
     // Null when none is enabled.
     static std::shared_ptr<EventSystem> current();

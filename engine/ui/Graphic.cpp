@@ -1,11 +1,11 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -37,19 +37,19 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
     SetMaterialDirty();
 }
 
-RectTransform* Graphic::rectTransform() const {
-    VORN_MAIN_THREAD_ONLY("Graphic::rectTransform");
-    return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
+UiRect* Graphic::uiRect() const {
+    VORN_MAIN_THREAD_ONLY("Graphic::uiRect");
+    return sceneObject() ? sceneObject()->GetComponent<UiRect>().get() : nullptr;
 }
 
 Canvas* Graphic::canvas() const {
     VORN_MAIN_THREAD_ONLY("Graphic::canvas");
-    return gameObject() ? CanvasSpace::FindCanvas(*gameObject()) : nullptr;
+    return sceneObject() ? CanvasSpace::FindCanvas(*sceneObject()) : nullptr;
 }
 
 Rect Graphic::GetPixelAdjustedRect() const {
     VORN_MAIN_THREAD_ONLY("Graphic::GetPixelAdjustedRect");
-    auto* rt = rectTransform();
+    auto* rt = uiRect();
     return rt ? rt->rect() : Rect{};
 }
 
@@ -63,7 +63,7 @@ void Graphic::SetAllDirty() {
 void Graphic::SetLayoutDirty() {
     VORN_MAIN_THREAD_ONLY("Graphic::SetLayoutDirty");
     if (!IsActive()) return;
-    if (auto* object = gameObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+    if (auto* object = sceneObject()) LayoutGroup::MarkLayoutForRebuild(*object);
     Raise(kLayout);
 }
 
@@ -135,7 +135,7 @@ bool Graphic::IsRaycastLocationValid(const Vector2& /*localPoint*/) const {
     return true;
 }
 
-void Graphic::OnRectTransformDimensionsChange() {
+void Graphic::OnUiRectDimensionsChange() {
     SetLayoutDirty();
     SetVerticesDirty();
 }
@@ -154,7 +154,7 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 void Graphic::UpdateGeometry() {
     VertexHelper vh;
     OnPopulateMesh(vh);
-    if (auto* object = gameObject()) {
+    if (auto* object = sceneObject()) {
         auto components = object->components();  // an effect may add or remove components
         for (auto& c : components) {
             auto* modifier = dynamic_cast<IMeshModifier*>(c.get());
@@ -177,7 +177,7 @@ void Graphic::OnEnable() {
 
 void Graphic::OnDisable() {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
-    if (auto* object = gameObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+    if (auto* object = sceneObject()) LayoutGroup::MarkLayoutForRebuild(*object);
 }
 
 void Graphic::OnDestroy() {

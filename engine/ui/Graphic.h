@@ -8,15 +8,15 @@
 #include "engine/core/Color.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Material.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 #include "engine/ui/VertexHelper.h"
 
 namespace vorn::engine::ui {
 
 class Canvas;
-class RectTransform;
+class UiRect;
 
 // The triangles a graphic hands to its canvas for drawing, in its own local units.
 struct UIMesh {
@@ -37,7 +37,7 @@ public:
 // modifier beside the graphic rewrites it, and the result becomes canvasMesh(). Marking
 // does nothing while the graphic is not active; enabling marks everything dirty.
 // Main thread only.
-class Graphic : public UIBehaviour, public ICanvasElement, public Cloneable {
+class Graphic : public UiComponent, public ICanvasElement, public Cloneable {
 public:
     // Opaque white by default; a change marks the vertices dirty.
     const Color& color() const { return color_; }
@@ -55,10 +55,10 @@ public:
     // A change marks the material dirty.
     void SetMaterial(std::shared_ptr<Material> material);
     // What the mesh's first texture coordinates sample: the engine's white texture here.
-    virtual std::shared_ptr<Texture2D> mainTexture() const { return Texture2D::whiteTexture(); }
+    virtual std::shared_ptr<Texture> mainTexture() const { return Texture::whiteTexture(); }
 
     // The rectangle on the graphic's object, or null.
-    RectTransform* rectTransform() const;
+    UiRect* uiRect() const;
     // The nearest canvas at or above the graphic, or null.
     Canvas* canvas() const;
     // The layout rectangle in local units; the stand-in's canvases are not pixel perfect, so
@@ -88,8 +88,8 @@ public:
 
     void OnDidApplyAnimationProperties() override { SetAllDirty(); }
     // A graphic type that Instantiate can copy overrides this; by default it is left out.
-    std::shared_ptr<Component> CloneOnto(GameObject& /*copy*/) const override { return nullptr; }
-    void OnRectTransformDimensionsChange() override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& /*copy*/) const override { return nullptr; }
+    void OnUiRectDimensionsChange() override;
 
 protected:
     // Fills the (cleared) builder: a quad over the rectangle in the graphic's colour.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -20,16 +20,16 @@ std::vector<GraphicRaycaster*>& Registered() {
 void GraphicRaycaster::Raycast(const PointerEventData& eventData,
                                std::vector<RaycastResult>& results) const {
     VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Raycast");
-    auto* object = gameObject();
+    auto* object = sceneObject();
     if (!object || !IsActive()) return;
     auto canvas = object->GetComponent<Canvas>();
-    auto rect = object->GetComponent<RectTransform>();
+    auto rect = object->GetComponent<UiRect>();
     if (!canvas || !rect) return;
     const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
     const Rect area = rect->rect();
     const Vector2 local{eventData.screenPosition.x / scale + area.x,
                         eventData.screenPosition.y / scale + area.y};
-    for (GameObject* hit : PointerEvents::HitsAt(*object, local))
+    for (SceneObject* hit : PointerEvents::HitsAt(*object, local))
         results.push_back({hit, eventData.screenPosition});
 }
 

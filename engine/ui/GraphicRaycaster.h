@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
 // One thing a pointer ray cast hit.
 struct RaycastResult {
-    GameObject* gameObject = nullptr;
+    SceneObject* sceneObject = nullptr;
     // Where on the screen, in pixels from its lower-left corner.
     Vector2 screenPosition;
 };
@@ -17,7 +17,7 @@ struct RaycastResult {
 // Finds the graphics of the canvas on its object under a screen point. The canvas is drawn
 // over the screen: its root rectangle covers the screen at the canvas's scale factor (screen
 // pixels per layout unit), lower-left corner to lower-left corner. Main thread only.
-class GraphicRaycaster : public UIBehaviour {
+class GraphicRaycaster : public UiComponent {
 public:
     // Appends the hits at the event's screen position, topmost first.
     void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;

@@ -5,11 +5,11 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/MeshMath.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -181,15 +181,15 @@ float Image::pixelsPerUnit() const {
     return spritePpu / reference;
 }
 
-std::shared_ptr<Texture2D> Image::mainTexture() const {
+std::shared_ptr<Texture> Image::mainTexture() const {
     if (activeSprite()) return activeSprite()->texture();
     if (auto m = material(); m && m->mainTexture()) return m->mainTexture();
-    return Texture2D::whiteTexture();
+    return Texture::whiteTexture();
 }
 
 void Image::SetNativeSize() {
     VORN_MAIN_THREAD_ONLY("Image::SetNativeSize");
-    auto* rt = rectTransform();
+    auto* rt = uiRect();
     if (!activeSprite() || !rt) return;
     const float ppu = pixelsPerUnit();
     rt->SetAnchorMax(rt->anchorMin());
@@ -237,7 +237,7 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect) const {
     if (shouldPreserveAspect && size.x > 0 && size.y > 0 && r.height > 0) {
         const float spriteRatio = size.x / size.y;
         const float rectRatio = r.width / r.height;
-        const Vector2 pivot = rectTransform() ? rectTransform()->pivot() : Vector2{0.5f, 0.5f};
+        const Vector2 pivot = uiRect() ? uiRect()->pivot() : Vector2{0.5f, 0.5f};
         if (spriteRatio > rectRatio) {
             const float height = r.width / spriteRatio;
             r.y += (r.height - height) * pivot.y;
@@ -390,7 +390,7 @@ void Image::CopyImageSettings(const Image& from) {
     fillOrigin_ = from.fillOrigin_;
 }
 
-std::shared_ptr<Component> Image::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> Image::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<Image>();
     c->CopyImageSettings(*this);
     return c;

@@ -69,12 +69,12 @@ public:
     float pixelsPerUnit() const;
     bool hasBorder() const { return activeSprite() && activeSprite()->hasBorder(); }
     // The sprite's texture, else the material's main texture, else the white texture.
-    std::shared_ptr<Texture2D> mainTexture() const override;
+    std::shared_ptr<Texture> mainTexture() const override;
     // Sizes the rectangle to the sprite's pixels: the anchors meet at their minimum and the
     // size delta becomes the sprite's size over pixelsPerUnit.
     void SetNativeSize();
 
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;

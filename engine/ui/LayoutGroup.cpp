@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 
@@ -28,10 +28,10 @@ void LayoutGroup::SetDirty() {
     if (IsActive()) CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
 }
 
-void LayoutGroup::MarkLayoutForRebuild(GameObject& object) {
+void LayoutGroup::MarkLayoutForRebuild(SceneObject& object) {
     VORN_MAIN_THREAD_ONLY("LayoutGroup::MarkLayoutForRebuild");
     if (CanvasUpdateRegistry::IsRebuildingLayout()) return;
-    for (GameObject* o : {&object, object.parent()}) {
+    for (SceneObject* o : {&object, object.parent()}) {
         if (!o) continue;
         for (auto& c : o->components())
             if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && !c->IsDestroyed())
@@ -50,14 +50,14 @@ void LayoutGroup::OnEnable() {
 void LayoutGroup::OnDisable() {
     Canvas::RemoveWillRenderCanvases(willRenderId_);
     willRenderId_ = 0;
-    if (auto* object = gameObject(); object && object->parent())
+    if (auto* object = sceneObject(); object && object->parent())
         MarkLayoutForRebuild(*object->parent());
 }
 
 void LayoutGroup::Rebuild(CanvasUpdate stage) {
     if (stage != CanvasUpdate::Layout || !IsActive()) return;
-    auto* object = gameObject();
-    auto own = object ? object->GetComponent<RectTransform>() : nullptr;
+    auto* object = sceneObject();
+    auto own = object ? object->GetComponent<UiRect>() : nullptr;
     if (!own) return;
     const Rect r = own->rect();
     const Rect inner{r.x + padding_.left, r.y + padding_.bottom,
@@ -66,17 +66,17 @@ void LayoutGroup::Rebuild(CanvasUpdate stage) {
     Arrange(LayoutChildren(), inner);
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> children;
-    if (!gameObject()) return children;
-    for (auto* child : gameObject()->children()) {
+std::vector<UiRect*> LayoutGroup::LayoutChildren() const {
+    std::vector<UiRect*> children;
+    if (!sceneObject()) return children;
+    for (auto* child : sceneObject()->children()) {
         if (!child->activeInHierarchy()) continue;
-        if (auto rt = child->GetComponent<RectTransform>()) children.push_back(rt.get());
+        if (auto rt = child->GetComponent<UiRect>()) children.push_back(rt.get());
     }
     return children;
 }
 
-void LayoutGroup::Place(RectTransform& child, float left, float top, const Vector2& size) {
+void LayoutGroup::Place(UiRect& child, float left, float top, const Vector2& size) {
     child.SetAnchorMin({0, 1});
     child.SetAnchorMax({0, 1});
     child.SetSizeDelta(size);
@@ -95,8 +95,7 @@ void HorizontalLayoutGroup::SetSpacing(float spacing) {
     SetDirty();
 }
 
-void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children,
-                                    const Rect& inner) {
+void HorizontalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     float width = 0;
     for (size_t i = 0; i < children.size(); ++i)
         width += children[i]->size().x + (i ? spacing_ : 0);
@@ -114,7 +113,7 @@ void VerticalLayoutGroup::SetSpacing(float spacing) {
     SetDirty();
 }
 
-void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const Rect& inner) {
+void VerticalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     float height = 0;
     for (size_t i = 0; i < children.size(); ++i)
         height += children[i]->size().y + (i ? spacing_ : 0);
@@ -147,7 +146,7 @@ void GridLayoutGroup::SetConstraintCount(int count) {
     SetDirty();
 }
 
-void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const Rect& inner) {
+void GridLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     if (children.empty()) return;
     const auto n = static_cast<int>(children.size());
     int columns = 1;
@@ -180,21 +179,21 @@ void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, const
 
 namespace vorn::engine::ui {
 
-std::shared_ptr<Component> HorizontalLayoutGroup::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> HorizontalLayoutGroup::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<HorizontalLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
-std::shared_ptr<Component> VerticalLayoutGroup::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> VerticalLayoutGroup::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<VerticalLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
-std::shared_ptr<Component> GridLayoutGroup::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> GridLayoutGroup::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<GridLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->cellSize_ = cellSize_;

@@ -6,15 +6,15 @@
 #include "engine/core/Vectors.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::engine::ui {
 
-class RectTransform;
+class UiRect;
 
 // Space kept free inside a layout group's rectangle.
 struct RectOffset {
@@ -26,7 +26,7 @@ struct RectOffset {
 // given its place and size. The stand-in has no change notifications for children, so an
 // enabled group lays out again at every canvas update. A copy keeps the settings.
 // Main thread only.
-class LayoutGroup : public UIBehaviour, public ICanvasElement, public Cloneable {
+class LayoutGroup : public UiComponent, public ICanvasElement, public Cloneable {
 public:
     const RectOffset& padding() const { return padding_; }
     void SetPadding(const RectOffset& padding);
@@ -38,7 +38,7 @@ public:
     void SetDirty();
     // Marks the layout groups on the object and on its parent for a rebuild (skipped while a
     // layout rebuild runs: the running one places the object).
-    static void MarkLayoutForRebuild(GameObject& object);
+    static void MarkLayoutForRebuild(SceneObject& object);
 
     void Rebuild(CanvasUpdate stage) override;
 
@@ -50,10 +50,10 @@ protected:
         childAlignment_ = from.childAlignment_;
     }
     // Places the children; sizes are those the children have.
-    virtual void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) = 0;
-    std::vector<RectTransform*> LayoutChildren() const;
+    virtual void Arrange(const std::vector<UiRect*>& children, const Rect& inner) = 0;
+    std::vector<UiRect*> LayoutChildren() const;
     // Puts a child's rectangle at (x, y) from the inner area's top-left corner, with a size.
-    static void Place(RectTransform& child, float left, float top, const Vector2& size);
+    static void Place(UiRect& child, float left, float top, const Vector2& size);
     // The offset of a block of the given size inside the inner area along one axis
     // (0 x, 1 y), by the alignment.
     float AlignedOffset(int axis, float block, float available) const;
@@ -69,10 +69,10 @@ class HorizontalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
-    void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
+    void Arrange(const std::vector<UiRect*>& children, const Rect& inner) override;
 
 private:
     float spacing_ = 0;
@@ -83,10 +83,10 @@ class VerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
-    void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
+    void Arrange(const std::vector<UiRect*>& children, const Rect& inner) override;
 
 private:
     float spacing_ = 0;
@@ -107,10 +107,10 @@ public:
     int constraintCount() const { return constraintCount_; }
     // At least 1.
     void SetConstraintCount(int count);
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
-    void Arrange(const std::vector<RectTransform*>& children, const Rect& inner) override;
+    void Arrange(const std::vector<UiRect*>& children, const Rect& inner) override;
 
 private:
     Vector2 cellSize_{100, 100};

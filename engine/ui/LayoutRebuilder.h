@@ -2,14 +2,14 @@
 
 namespace vorn::engine::ui {
 
-class RectTransform;
+class UiRect;
 
 // Layout at once, outside a canvas update. Main thread only.
 class LayoutRebuilder {
 public:
     // Runs the layout stage of every active layout group at and below the rectangle's object
     // now, each parent before its children, so the children have their places when it returns.
-    static void ForceRebuildLayoutImmediate(RectTransform& rect);
+    static void ForceRebuildLayoutImmediate(UiRect& rect);
 };
 
 }  // namespace vorn::engine::ui

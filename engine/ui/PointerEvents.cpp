@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/Graphic.h"
@@ -13,7 +13,7 @@
 namespace vorn::engine::ui {
 namespace {
 
-std::vector<std::shared_ptr<Component>> ClickHandlers(const GameObject& object) {
+std::vector<std::shared_ptr<Component>> ClickHandlers(const SceneObject& object) {
     std::vector<std::shared_ptr<Component>> handlers;
     for (auto& c : object.components())
         if (dynamic_cast<IPointerClickHandler*>(c.get()) && c->isActiveAndEnabled())
@@ -21,8 +21,8 @@ std::vector<std::shared_ptr<Component>> ClickHandlers(const GameObject& object) 
     return handlers;
 }
 
-bool IgnoresPointer(const GameObject& object) {
-    for (const GameObject* o = &object; o; o = o->parent())
+bool IgnoresPointer(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent())
         if (auto group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts())
             return true;
     return false;
@@ -30,9 +30,9 @@ bool IgnoresPointer(const GameObject& object) {
 
 }  // namespace
 
-GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& eventData) {
+SceneObject* PointerEvents::ExecuteClick(SceneObject& target, PointerEventData& eventData) {
     VORN_MAIN_THREAD_ONLY("PointerEvents::ExecuteClick");
-    for (GameObject* o = &target; o; o = o->parent()) {
+    for (SceneObject* o = &target; o; o = o->parent()) {
         auto handlers = ClickHandlers(*o);
         if (handlers.empty()) continue;
         eventData.pointerPress = o;
@@ -49,12 +49,12 @@ GameObject* PointerEvents::ExecuteClick(GameObject& target, PointerEventData& ev
     return nullptr;
 }
 
-std::vector<GameObject*> PointerEvents::HitsAt(GameObject& canvasRoot, const Vector2& point) {
+std::vector<SceneObject*> PointerEvents::HitsAt(SceneObject& canvasRoot, const Vector2& point) {
     VORN_MAIN_THREAD_ONLY("PointerEvents::HitsAt");
-    std::vector<GameObject*> hits;
+    std::vector<SceneObject*> hits;
     const auto order = CanvasSpace::InDrawOrder(canvasRoot);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        GameObject& node = **it;
+        SceneObject& node = **it;
         auto graphic = node.GetComponent<Graphic>();
         if (!graphic || !graphic->IsActive() || !graphic->raycastTarget() || IgnoresPointer(node))
             continue;
@@ -67,8 +67,8 @@ std::vector<GameObject*> PointerEvents::HitsAt(GameObject& canvasRoot, const Vec
     return hits;
 }
 
-GameObject* PointerEvents::ClickAt(GameObject& canvasRoot, const Vector2& point,
-                                   PointerButton button) {
+SceneObject* PointerEvents::ClickAt(SceneObject& canvasRoot, const Vector2& point,
+                                    PointerButton button) {
     VORN_MAIN_THREAD_ONLY("PointerEvents::ClickAt");
     const auto hits = HitsAt(canvasRoot, point);
     if (hits.empty()) return nullptr;

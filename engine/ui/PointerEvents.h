@@ -5,7 +5,7 @@
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::engine::ui {
@@ -21,7 +21,7 @@ struct PointerEventData {
     PointerButton button = PointerButton::Left;
     int clickCount = 1;
     // The object the click was delivered to.
-    GameObject* pointerPress = nullptr;
+    SceneObject* pointerPress = nullptr;
 };
 
 // A component that takes pointer clicks.
@@ -37,15 +37,15 @@ public:
     // Delivers a click to the nearest object at or above target that has click handlers
     // (active and enabled ones), all of that object's handlers in component order. Answers
     // the object that took it, or null.
-    static GameObject* ExecuteClick(GameObject& target, PointerEventData& eventData);
+    static SceneObject* ExecuteClick(SceneObject& target, PointerEventData& eventData);
     // The graphics at a point of the canvas root's local units that take pointer hits there
     // (active, a raycast target, under no canvas group that blocks them, and valid at that
     // point), topmost first.
-    static std::vector<GameObject*> HitsAt(GameObject& canvasRoot, const Vector2& point);
+    static std::vector<SceneObject*> HitsAt(SceneObject& canvasRoot, const Vector2& point);
     // A click at a point of the canvas root's local units: the topmost of HitsAt receives it
     // through ExecuteClick. Null when none did.
-    static GameObject* ClickAt(GameObject& canvasRoot, const Vector2& point,
-                               PointerButton button = PointerButton::Left);
+    static SceneObject* ClickAt(SceneObject& canvasRoot, const Vector2& point,
+                                PointerButton button = PointerButton::Left);
 };
 
 }  // namespace vorn::engine::ui

@@ -2,11 +2,11 @@
 
 namespace vorn::engine::ui {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect,
                                        float pixelsPerUnit, const Vector4& border,
                                        const Vector4& padding, std::string name) {
     std::shared_ptr<Sprite> s(new Sprite());
-    s->texture_ = texture ? std::move(texture) : Texture2D::whiteTexture();
+    s->texture_ = texture ? std::move(texture) : Texture::whiteTexture();
     s->rect_ = rect;
     s->pixelsPerUnit_ = pixelsPerUnit;
     s->border_ = border;

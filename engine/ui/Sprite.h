@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine::ui {
@@ -16,11 +16,11 @@ namespace vorn::engine::ui {
 class Sprite {
 public:
     // A null texture counts as the engine's white texture.
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect,
                                           float pixelsPerUnit = 100, const Vector4& border = {},
                                           const Vector4& padding = {}, std::string name = {});
 
-    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
     const std::string& name() const { return name_; }
     const Rect& rect() const { return rect_; }
     const Vector4& border() const { return border_; }
@@ -37,7 +37,7 @@ public:
 private:
     Sprite() = default;
 
-    std::shared_ptr<Texture2D> texture_;
+    std::shared_ptr<Texture> texture_;
     std::string name_;
     Rect rect_;
     Vector4 border_;

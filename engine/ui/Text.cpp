@@ -1,7 +1,7 @@
 #include "engine/ui/Text.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::engine::ui {
 
@@ -45,7 +45,7 @@ void Text::SetAlignment(TextAnchor alignment) {
     SetVerticesDirty();
 }
 
-std::shared_ptr<Component> Text::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> Text::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<Text>();
     c->CopyGraphicSettings(*this);
     c->text_ = text_;

@@ -42,7 +42,7 @@ public:
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor alignment);
 
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
     // No triangles: the glyphs are drawn from the text.

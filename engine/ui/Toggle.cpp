@@ -1,7 +1,7 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/ToggleGroup.h"
 
 namespace vorn::engine::ui {
@@ -59,7 +59,7 @@ void Toggle::OnDestroy() {
     if (Alive(group_)) group_->UnregisterToggle(*this);
 }
 
-std::shared_ptr<Component> Toggle::CloneOnto(GameObject& copy) const {
+std::shared_ptr<Component> Toggle::CloneOnto(SceneObject& copy) const {
     auto c = copy.AddComponent<Toggle>();
     c->isOn_ = isOn_;
     c->interactable_ = interactable_;

@@ -5,8 +5,8 @@
 #include "engine/core/Instantiate.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
@@ -18,7 +18,7 @@ class ToggleGroup;
 // is raised with the new value whenever the value changes, unless told not to notify. A copy
 // keeps the settings (its group and graphic mapped into the copied tree), not the listeners.
 // Main thread only.
-class Toggle : public UIBehaviour, public IPointerClickHandler, public Cloneable {
+class Toggle : public UiComponent, public IPointerClickHandler, public Cloneable {
 public:
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
@@ -34,7 +34,7 @@ public:
     void SetGroup(std::shared_ptr<ToggleGroup> group);
 
     void OnPointerClick(PointerEventData& eventData) override;
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
     void RemapReferences(const CloneMap& map) override;
 
 protected:

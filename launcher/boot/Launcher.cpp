@@ -11,9 +11,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Permission.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/java/AndroidJava.h"
 #include "launcher/Define.h"
@@ -200,7 +200,7 @@ Coroutine Launcher::StartUp() {
         platform::SDKInit::Init();
         ReturnToLoginPrompt::Install();
         engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
-        engine->DontDestroyOnLoad(gameObject());
+        engine->DontDestroyOnLoad(sceneObject());
         co_await Init();
         _logo = ShowLogo();
         QualityStartup::InitQualityConfig();
@@ -305,7 +305,7 @@ Coroutine Launcher::Run() {
             loading = ShowLoading();
             if (auto logo = _logo.lock()) {
                 co_await logo->Wait();
-                if (logo->gameObject()) engine::Engine::Current()->Destroy(logo->gameObject());
+                if (logo->sceneObject()) engine::Engine::Current()->Destroy(logo->sceneObject());
             }
             _logo.reset();
             if (_logoHandle) std::exchange(_logoHandle, nullptr)->Release();
@@ -351,12 +351,12 @@ Coroutine Launcher::Run() {
         co_await EnterLogin();
         if (loading) {
             loading->PlayLoopWait(UILaunchLoading::LoopStatus::Out);
-            if (loading->gameObject()) engine::Engine::Current()->Destroy(loading->gameObject());
+            if (loading->sceneObject()) engine::Engine::Current()->Destroy(loading->sceneObject());
         }
         Report("complete",
                {{"total_duration_ms", MillisecondsSince(_updateStartTime)}, {"success", true}});
         _isUpdating = false;
-        engine::Engine::Current()->Destroy(gameObject());
+        engine::Engine::Current()->Destroy(sceneObject());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -389,7 +389,7 @@ Coroutine Launcher::CheckAppVersion(std::optional<UpdaterConfig> config) {
     const std::function<void()> openAndQuit = AppPageAction(SelfOf(this), config->App->Url);
     ShowMessageBox(Text("str18101001"), "str18100001", "", openAndQuit, nullptr);
     co_await engine::WaitUntil(
-        [this] { return !gameObject() || !gameObject()->activeInHierarchy(); });
+        [this] { return !sceneObject() || !sceneObject()->activeInHierarchy(); });
 }
 
 void Launcher::OpenAppPage(const std::string& url) {
@@ -417,7 +417,7 @@ void Launcher::OpenAndroidStore() {
 PermissionStatus Launcher::GetPermissionStatus(const std::string& permission) const {
     if (engine::Permission::HasUserAuthorizedPermission(permission))
         return PermissionStatus::Granted;
-    if (engine::PlayerPrefs::GetInt(kPermissionRequestedPrefix + permission, 0) == 1)
+    if (engine::PlayerPreferences::GetInt(kPermissionRequestedPrefix + permission, 0) == 1)
         return PermissionStatus::Denied;
     return PermissionStatus::NotRequested;
 }
@@ -446,8 +446,8 @@ Coroutine Launcher::RequestNotificationPermissionFirstTime(std::string permissio
     ShowMessageBox(Text("str_notification_permission_content"),
                    Text("str_notification_permission_title"), "", confirm, nullptr);
     co_await engine::WaitUntil([&confirmed] { return *confirmed; });
-    engine::PlayerPrefs::SetInt(kPermissionRequestedPrefix + permission, 1);
-    engine::PlayerPrefs::Save();
+    engine::PlayerPreferences::SetInt(kPermissionRequestedPrefix + permission, 1);
+    engine::PlayerPreferences::Save();
     engine::Permission::RequestUserPermission(permission);
     Report("notification_permission_request",
            {{"request_type", "first_time"}, {"user_action", "confirmed"}});
@@ -491,8 +491,8 @@ Coroutine Launcher::CellularConfirmationSteps(std::weak_ptr<Launcher> weak, int6
         }
         co_await engine::WaitForSeconds(0.1);
         auto launcher = weak.lock();
-        if (!launcher || launcher->IsDestroyed() || !launcher->gameObject() ||
-            !launcher->gameObject()->activeInHierarchy()) {
+        if (!launcher || launcher->IsDestroyed() || !launcher->sceneObject() ||
+            !launcher->sceneObject()->activeInHierarchy()) {
             Report("cellular_confirmation_app_closed");
             result->Resolve(false);
             co_return;

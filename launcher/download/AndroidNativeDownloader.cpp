@@ -4,8 +4,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/java/AndroidJava.h"
 #include "launcher/download/AndroidNativeListenner.h"
 #include "launcher/download/AndroidNativeResourceDownloaderOperation.h"
@@ -43,7 +43,7 @@ void EnsureListener() {
     if (auto* existing = engine->Find(AndroidNativeListenner::TAG);
         existing && existing->GetComponent<AndroidNativeListenner>())
         return;  // made, not yet started
-    auto object = engine::GameObject::Create(AndroidNativeListenner::TAG);
+    auto object = engine::SceneObject::Create(AndroidNativeListenner::TAG);
     object->AddComponent<AndroidNativeListenner>();
     engine->DontDestroyOnLoad(object.get());
 }
@@ -103,7 +103,7 @@ void AndroidNativeDownloader::StopDownloadService() {
     CallPlugin("stopDownloadService");
     auto* engine = engine::Engine::Current();
     if (auto listener = AndroidNativeListenner::Instance(); listener && engine)
-        engine->Destroy(listener->gameObject());
+        engine->Destroy(listener->sceneObject());
 }
 
 void AndroidNativeDownloader::SendDownloadTask(const std::string& packageName) {

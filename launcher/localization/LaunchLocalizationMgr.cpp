@@ -3,17 +3,17 @@
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "launcher/Define.h"
 
 namespace vorn::launcher {
 
 Result<void> LaunchLocalizationMgr::Init() {
     VORN_MAIN_THREAD_ONLY("LaunchLocalizationMgr::Init");
-    curLang_ =
-        engine::PlayerPrefs::HasKey(LocalizationKey)
-            ? static_cast<engine::SystemLanguage>(engine::PlayerPrefs::GetInt(LocalizationKey))
-            : engine::Application::systemLanguage();
+    curLang_ = engine::PlayerPreferences::HasKey(LocalizationKey)
+                   ? static_cast<engine::SystemLanguage>(
+                         engine::PlayerPreferences::GetInt(LocalizationKey))
+                   : engine::Application::systemLanguage();
     auto package = engine::assets::AssetPackages::TryGetPackage(Define::PackageName);
     if (!package)
         return Result<void>::Fail(

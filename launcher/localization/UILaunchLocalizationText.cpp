@@ -1,13 +1,13 @@
 #include "launcher/localization/UILaunchLocalizationText.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 
 namespace vorn::launcher {
 
 void UILaunchLocalizationText::Awake() {
-    if (auto* object = gameObject()) text_ = object->GetComponent<engine::ui::Text>();
+    if (auto* object = sceneObject()) text_ = object->GetComponent<engine::ui::Text>();
     Set(key);
 }
 
@@ -19,7 +19,7 @@ void UILaunchLocalizationText::Set(const std::string& k,
 }
 
 std::shared_ptr<engine::Component> UILaunchLocalizationText::CloneOnto(
-    engine::GameObject& copy) const {
+    engine::SceneObject& copy) const {
     auto clone = copy.AddComponent<UILaunchLocalizationText>();
     clone->key = key;
     return clone;

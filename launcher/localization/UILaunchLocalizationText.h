@@ -21,7 +21,7 @@ public:
     void Set(const std::string& key, const std::vector<runtime::FormatArg>& args = {});
     const std::shared_ptr<engine::ui::Text>& text() const { return text_; }
     // The copy keeps the key and finds its own text when it wakes.
-    std::shared_ptr<Component> CloneOnto(engine::GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(engine::SceneObject& copy) const override;
 
 protected:
     void Awake() override;

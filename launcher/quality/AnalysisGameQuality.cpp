@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/core/Debug.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/core/SystemInfo.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
 
@@ -103,7 +103,7 @@ void AnalysisGameQuality::AnalysisAndroidDevice() {
     VORN_MAIN_THREAD_ONLY("AnalysisGameQuality::AnalysisAndroidDevice");
     if (!asset_) return;
     const DeviceGPUAsset& table = *asset_;
-    const std::string reported = engine::SystemInfo::graphicsDeviceName();
+    const std::string reported = engine::DeviceInfo::graphicsDeviceName();
     const std::string name = Lower(reported);
     Debug::LogError("::::" + reported);
     const auto tokens = Split(name, ' ');
@@ -160,7 +160,7 @@ void AnalysisGameQuality::AnalysisIOSGpuDevice() {
     const DeviceGPUAsset& table = *asset_;
     const DeviceGpuInfo& common = table.IosCommonQuality;
     FillFixedPresets(common);
-    std::string model = engine::SystemInfo::deviceModel();
+    std::string model = engine::DeviceInfo::deviceModel();
     const auto blank = " \t\r\n";
     model.erase(0, model.find_first_not_of(blank) == std::string::npos
                        ? model.size()

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "engine/core/Debug.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/common/MathUtils.h"
 
 namespace vorn::launcher {
@@ -213,12 +213,12 @@ void CustomQualityManager::SaveCustomQualityValueList() {
         if (i) text += ',';
         text += std::to_string(CusQuality_[i]);
     }
-    engine::PlayerPrefs::SetString(kCustomQualityValueListKey, text);
+    engine::PlayerPreferences::SetString(kCustomQualityValueListKey, text);
 }
 
 void CustomQualityManager::SaveCurQuality() {
     VORN_MAIN_THREAD_ONLY("CustomQualityManager::SaveCurQuality");
-    engine::PlayerPrefs::SetInt(kCurQualityKey, static_cast<int>(configQuality_));
+    engine::PlayerPreferences::SetInt(kCurQualityKey, static_cast<int>(configQuality_));
 }
 
 // --- settings ---------------------------------------------------------------------------------
@@ -264,7 +264,8 @@ void CustomQualityManager::InitSettingValue(CustomQualitySetting setting, float 
     }
     float value = defaultValue;
     if (i < static_cast<int>(QualityDescs.size()))
-        value = engine::PlayerPrefs::GetFloat(QualityDescs[static_cast<size_t>(i)], defaultValue);
+        value =
+            engine::PlayerPreferences::GetFloat(QualityDescs[static_cast<size_t>(i)], defaultValue);
     customSettings_[static_cast<size_t>(i)] = value;
 }
 
@@ -277,8 +278,8 @@ void CustomQualityManager::SetSettingValue(CustomQualitySetting setting, float v
     }
     customSettings_[static_cast<size_t>(i)] = value;
     if (i < static_cast<int>(QualityDescs.size()))
-        engine::PlayerPrefs::SetFloat(QualityDescs[static_cast<size_t>(i)], value);
-    if (save) (void)engine::PlayerPrefs::Save();  // a failed commit is reported by the store
+        engine::PlayerPreferences::SetFloat(QualityDescs[static_cast<size_t>(i)], value);
+    if (save) (void)engine::PlayerPreferences::Save();  // a failed commit is reported by the store
 }
 
 float CustomQualityManager::GetSettingFloat(CustomQualitySetting setting) {
@@ -342,7 +343,7 @@ void CustomQualityManager::SetGameQuality(int g) {
 #ifndef NDEBUG
     engine::Debug::LogWarning("GameQuality " + std::to_string(GameQuality()) + "->" +
                               std::to_string(g));
-    engine::Debug::LogWarning("GPU : " + engine::SystemInfo::graphicsDeviceName());
+    engine::Debug::LogWarning("GPU : " + engine::DeviceInfo::graphicsDeviceName());
 #endif
     const auto level = static_cast<size_t>(g);
     SetSettingValue(S::CustomQuality_GameQuality, static_cast<float>(g), false);

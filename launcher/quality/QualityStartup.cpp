@@ -7,7 +7,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "launcher/quality/AnalysisGameQuality.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/QualitySetEffective.h"
@@ -68,10 +68,10 @@ void QualityStartup::InitQualityConfig() {
 
 void QualityStartup::InitCurQuality() {
     VORN_MAIN_THREAD_ONLY("QualityStartup::InitCurQuality");
-    int cur = engine::PlayerPrefs::GetInt(CustomQualityManager::kCurQualityKey,
-                                          static_cast<int>(ConfigQuality::Recommend));
+    int cur = engine::PlayerPreferences::GetInt(CustomQualityManager::kCurQualityKey,
+                                                static_cast<int>(ConfigQuality::Recommend));
     const std::string saved =
-        engine::PlayerPrefs::GetString(CustomQualityManager::kCustomQualityValueListKey);
+        engine::PlayerPreferences::GetString(CustomQualityManager::kCustomQualityValueListKey);
     if (!saved.empty()) {
         if (auto custom = StoredCustomList(saved)) {
             CustomQualityManager::InitQuality(*custom, static_cast<int>(ConfigQuality::Custom));
@@ -79,7 +79,7 @@ void QualityStartup::InitCurQuality() {
             CustomQualityManager::SetCurQuality(cur);
             return;
         }
-        engine::PlayerPrefs::DeleteKey(CustomQualityManager::kCustomQualityValueListKey);
+        engine::PlayerPreferences::DeleteKey(CustomQualityManager::kCustomQualityValueListKey);
     }
     if (cur == static_cast<int>(ConfigQuality::Custom))
         cur = static_cast<int>(ConfigQuality::Recommend);

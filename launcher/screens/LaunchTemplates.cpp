@@ -15,7 +15,7 @@ std::string LaunchTemplates::ShipPath(const std::string& shipId) {
 }
 
 engine::assets::TemplateAsset::Instance LaunchTemplates::Load(const std::string& path,
-                                                              engine::GameObject* parent) {
+                                                              engine::SceneObject* parent) {
     auto package = engine::assets::AssetPackages::TryGetPackage(Define::PackageName);
     if (!package) {
         engine::Debug::LogError(std::string("no package ") + Define::PackageName + " for " + path);

@@ -18,7 +18,7 @@ public:
     // A new instance of the named template of the launcher package; its object is null when
     // the package, the asset or its template is missing (logged).
     static engine::assets::TemplateAsset::Instance Load(const std::string& path,
-                                                        engine::GameObject* parent = nullptr);
+                                                        engine::SceneObject* parent = nullptr);
 };
 
 }  // namespace vorn::launcher

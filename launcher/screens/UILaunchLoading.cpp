@@ -6,9 +6,9 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 #include "launcher/quality/CustomQualityManager.h"
@@ -20,15 +20,15 @@
 namespace vorn::launcher {
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using runtime::MathUtils;
 
-std::shared_ptr<GameObject> Live(const std::weak_ptr<GameObject>& object) {
+std::shared_ptr<SceneObject> Live(const std::weak_ptr<SceneObject>& object) {
     auto o = object.lock();
     return o && !o->IsDestroyed() ? o : nullptr;
 }
 
-void SetActive(const std::weak_ptr<GameObject>& object, bool active) {
+void SetActive(const std::weak_ptr<SceneObject>& object, bool active) {
     if (auto o = Live(object)) o->SetActive(active);
 }
 
@@ -62,7 +62,7 @@ const char* AnimationName(LauncherAnimEnum anim) {
 // --- waking and each frame ------------------------------------------------------------------
 
 void UILaunchLoading::Awake() {
-    for (GameObject* o = gameObject(); o && !_canvasScaler; o = o->parent())
+    for (SceneObject* o = sceneObject(); o && !_canvasScaler; o = o->parent())
         _canvasScaler = o->GetComponent<engine::ui::CanvasScaler>();
     AdjustMatch();
     PlayLoopWait(LoopStatus::In);
@@ -133,7 +133,7 @@ void UILaunchLoading::OnDestroy() {
 void UILaunchLoading::Dispose() {
     VORN_MAIN_THREAD_ONLY("UILaunchLoading::Dispose");
     auto* engine = engine::Engine::Current();
-    if (engine && gameObject()) engine->Destroy(gameObject());
+    if (engine && sceneObject()) engine->Destroy(sceneObject());
 }
 
 // --- download texts ---------------------------------------------------------------------------
@@ -262,14 +262,14 @@ void UILaunchLoading::ShowViewShip() {
     SetActive(viewShipUIGo, true);
     for (auto& item : _shipItemList) SetActive(item, false);
     auto* engine = engine::Engine::Current();
-    GameObject* point = engine ? engine->Find("ship_point") : nullptr;
+    SceneObject* point = engine ? engine->Find("ship_point") : nullptr;
     if (!point) return;
     _isFadeOutFirst = true;
     (void)PlayAnimation(LauncherAnimEnum::ShowShips);  // runs on without being awaited
     const auto children = point->children();
     std::string defaultChoice;
     for (size_t i = 0; i < children.size(); ++i) {
-        GameObject* child = children[i];
+        SceneObject* child = children[i];
         if (child->IsDestroyed()) continue;
         const std::string id = child->name();
         if (std::none_of(_shipModelGoDic.begin(), _shipModelGoDic.end(),
@@ -296,12 +296,12 @@ void UILaunchLoading::ShowViewShip() {
     if (!defaultChoice.empty()) SelectShip(defaultChoice);
 }
 
-std::shared_ptr<GameObject> UILaunchLoading::ShipItemFromCache() {
+std::shared_ptr<SceneObject> UILaunchLoading::ShipItemFromCache() {
     auto cache = Live(shipItemCacheGo);
-    if (!cache || !engine::Alive(shipItemRoot) || !shipItemRoot->gameObject()) return nullptr;
+    if (!cache || !engine::Alive(shipItemRoot) || !shipItemRoot->sceneObject()) return nullptr;
     for (auto& item : _shipItemList)
         if (auto o = Live(item); o && !o->activeSelf()) return o;
-    auto item = engine::Instantiate(*cache, shipItemRoot->gameObject());
+    auto item = engine::Instantiate(*cache, shipItemRoot->sceneObject());
     _shipItemList.push_back(item);
     return item;
 }
@@ -326,7 +326,7 @@ void UILaunchLoading::SelectShip(const std::string& shipTrueId) {
     }
 }
 
-std::shared_ptr<GameObject> UILaunchLoading::LoadShip(const ShipEntry& entry) {
+std::shared_ptr<SceneObject> UILaunchLoading::LoadShip(const ShipEntry& entry) {
     auto loaded = LaunchTemplates::Load(LaunchTemplates::ShipPath(entry.id));
     if (loaded.handle) shipModelHandleList.push_back(loaded.handle);
     auto model = loaded.object;
@@ -343,7 +343,8 @@ std::shared_ptr<GameObject> UILaunchLoading::LoadShip(const ShipEntry& entry) {
     return model;
 }
 
-void UILaunchLoading::SetShip(const std::string& shipId, const std::shared_ptr<GameObject>& model) {
+void UILaunchLoading::SetShip(const std::string& shipId,
+                              const std::shared_ptr<SceneObject>& model) {
     if (!model) return;
     if (!_shipViewCtrl)
         _shipViewCtrl = std::make_unique<LaunchShipViewCtrl>(engine::Camera::main());
@@ -351,7 +352,7 @@ void UILaunchLoading::SetShip(const std::string& shipId, const std::shared_ptr<G
     _shipInited = true;
 }
 
-std::shared_ptr<GameObject> UILaunchLoading::ShipModel(const std::string& shipId) const {
+std::shared_ptr<SceneObject> UILaunchLoading::ShipModel(const std::string& shipId) const {
     VORN_MAIN_THREAD_ONLY("UILaunchLoading::ShipModel");
     for (const auto& entry : _shipModelGoDic)
         if (entry.id == shipId) return Live(entry.model);

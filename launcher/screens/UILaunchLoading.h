@@ -16,9 +16,9 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiRect.h"
 #include "launcher/content/PackageInfo.h"
 #include "launcher/screens/LaunchImageResourceList.h"
 #include "launcher/ship/LaunchShipViewCtrl.h"
@@ -43,9 +43,9 @@ public:
     std::shared_ptr<engine::ui::Text> updateSizeTxt, curVersionTxt, speedTxt, lastTimeTxt,
         processTxt, targetVersionTxt;
     std::shared_ptr<engine::ui::Image> processImg;
-    std::weak_ptr<engine::GameObject> bgGo, loadingInfoGo, offSoundGo, viewShip, viewShipUIGo,
+    std::weak_ptr<engine::SceneObject> bgGo, loadingInfoGo, offSoundGo, viewShip, viewShipUIGo,
         shipItemCacheGo;
-    std::shared_ptr<engine::ui::RectTransform> shipItemRoot;
+    std::shared_ptr<engine::ui::UiRect> shipItemRoot;
     std::shared_ptr<engine::ui::Toggle> noVolumeTogger;
     std::shared_ptr<engine::AudioSource> audioSource;
     std::shared_ptr<LaunchImageResourceList> qualityImgList, typeImgList, campImgList;
@@ -90,11 +90,11 @@ public:
     bool shipInited() const { return _shipInited; }
     bool isFadeOutFirst() const { return _isFadeOutFirst; }
     LaunchShipViewCtrl* shipViewCtrl() const { return _shipViewCtrl.get(); }
-    const std::vector<std::weak_ptr<engine::GameObject>>& shipItemList() const {
+    const std::vector<std::weak_ptr<engine::SceneObject>>& shipItemList() const {
         return _shipItemList;
     }
     // The model shown for a ship, or null.
-    std::shared_ptr<engine::GameObject> ShipModel(const std::string& shipId) const;
+    std::shared_ptr<engine::SceneObject> ShipModel(const std::string& shipId) const;
 
 protected:
     void Awake() override;
@@ -104,16 +104,16 @@ protected:
 private:
     struct ShipEntry {
         std::string id;
-        std::weak_ptr<engine::GameObject> point;
-        std::weak_ptr<engine::GameObject> model;
+        std::weak_ptr<engine::SceneObject> point;
+        std::weak_ptr<engine::SceneObject> model;
     };
 
     void AdjustMatch();
     void OnVolumeToggleChange(bool isOn);
     void UpdateSpeedAndTimeLeft(int64_t current, int64_t total);
-    std::shared_ptr<engine::GameObject> ShipItemFromCache();
-    std::shared_ptr<engine::GameObject> LoadShip(const ShipEntry& entry);
-    void SetShip(const std::string& shipId, const std::shared_ptr<engine::GameObject>& model);
+    std::shared_ptr<engine::SceneObject> ShipItemFromCache();
+    std::shared_ptr<engine::SceneObject> LoadShip(const ShipEntry& entry);
+    void SetShip(const std::string& shipId, const std::shared_ptr<engine::SceneObject>& model);
     static engine::Coroutine PlayAnimationSteps(std::shared_ptr<UILaunchLoading> self,
                                                 LauncherAnimEnum anim, engine::Task<bool> done);
 
@@ -125,7 +125,7 @@ private:
     bool _isFadeOutFirst = false;
     bool _shipInited = false;
     std::string _curShipId;
-    std::vector<std::weak_ptr<engine::GameObject>> _shipItemList;
+    std::vector<std::weak_ptr<engine::SceneObject>> _shipItemList;
     std::vector<ShipEntry> _shipModelGoDic;  // insertion order
     std::unique_ptr<LaunchShipViewCtrl> _shipViewCtrl;
     std::vector<std::shared_ptr<engine::assets::AssetHandle>> shipModelHandleList;

@@ -1,32 +1,32 @@
 #include "launcher/screens/UILaunchLoadingShipItem.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/LayoutRebuilder.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "launcher/screens/UILaunchLoading.h"
 #include "launcher/ship/ShipDataTable.h"
 
 namespace vorn::launcher {
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 
-std::weak_ptr<GameObject> Weak(GameObject* object) {
-    return object ? object->weak_from_this() : std::weak_ptr<GameObject>{};
+std::weak_ptr<SceneObject> Weak(SceneObject* object) {
+    return object ? object->weak_from_this() : std::weak_ptr<SceneObject>{};
 }
 
 template <class T>
-std::shared_ptr<T> ComponentAt(GameObject* root, const char* path) {
-    GameObject* node = root ? root->FindChild(path) : nullptr;
+std::shared_ptr<T> ComponentAt(SceneObject* root, const char* path) {
+    SceneObject* node = root ? root->FindChild(path) : nullptr;
     return node ? node->GetComponent<T>() : nullptr;
 }
 
-void Rebuild(const std::weak_ptr<GameObject>& object) {
+void Rebuild(const std::weak_ptr<SceneObject>& object) {
     auto o = object.lock();
     if (!o || o->IsDestroyed()) return;
-    if (auto rect = o->GetComponent<engine::ui::RectTransform>())
+    if (auto rect = o->GetComponent<engine::ui::UiRect>())
         engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
 }
 
@@ -41,7 +41,7 @@ void SetKey(const std::shared_ptr<UILaunchLocalizationText>& text, const std::st
 
 }  // namespace
 
-UILaunchLoadingShipItem::Look UILaunchLoadingShipItem::Find(GameObject* root) {
+UILaunchLoadingShipItem::Look UILaunchLoadingShipItem::Find(SceneObject* root) {
     Look look;
     look.root = Weak(root);
     if (!root) return look;
@@ -56,7 +56,7 @@ UILaunchLoadingShipItem::Look UILaunchLoadingShipItem::Find(GameObject* root) {
 }
 
 void UILaunchLoadingShipItem::Awake() {
-    GameObject* object = gameObject();
+    SceneObject* object = sceneObject();
     btn = object->GetComponent<engine::ui::Button>();
     if (btn) {
         btn->onClick().RemoveAllListeners();
@@ -108,7 +108,7 @@ void UILaunchLoadingShipItem::OnClick() {
     if (clickDel) clickDel(shipId_);
 }
 
-std::shared_ptr<engine::Component> UILaunchLoadingShipItem::CloneOnto(GameObject& copy) const {
+std::shared_ptr<engine::Component> UILaunchLoadingShipItem::CloneOnto(SceneObject& copy) const {
     // The copy finds its own parts and button when it wakes; data comes with SetData.
     return copy.AddComponent<UILaunchLoadingShipItem>();
 }

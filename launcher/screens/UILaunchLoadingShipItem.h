@@ -28,18 +28,18 @@ public:
     // What a click does (also reached through the item's button).
     void OnClick();
 
-    std::shared_ptr<Component> CloneOnto(engine::GameObject& copy) const override;
+    std::shared_ptr<Component> CloneOnto(engine::SceneObject& copy) const override;
 
 protected:
     void Awake() override;
 
 private:
     struct Look {
-        std::weak_ptr<engine::GameObject> root, info, camp;
+        std::weak_ptr<engine::SceneObject> root, info, camp;
         std::shared_ptr<UILaunchLocalizationText> nameTxt, campTxt;
         std::shared_ptr<engine::ui::Image> qualityImg, typeImg, campImg;
     };
-    static Look Find(engine::GameObject* root);
+    static Look Find(engine::SceneObject* root);
 
     std::shared_ptr<engine::ui::Button> btn;
     Look select_, unSelect_;

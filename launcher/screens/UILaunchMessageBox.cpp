@@ -1,8 +1,8 @@
 #include "launcher/screens/UILaunchMessageBox.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 
 namespace vorn::launcher {
@@ -19,8 +19,8 @@ void SetText(const std::shared_ptr<engine::ui::Text>& text, const std::string& v
 // Shows the button with its label, or hides it for an empty key.
 void SetButton(const std::shared_ptr<engine::ui::Button>& button,
                const std::shared_ptr<engine::ui::Text>& label, const std::string& key) {
-    if (!engine::Alive(button) || !button->gameObject()) return;
-    button->gameObject()->SetActive(!key.empty());
+    if (!engine::Alive(button) || !button->sceneObject()) return;
+    button->sceneObject()->SetActive(!key.empty());
     if (!key.empty()) SetText(label, Localised(key));
 }
 
@@ -59,12 +59,12 @@ void UILaunchMessageBox::Show(const std::string& contentKey, const std::string& 
     okCallback = std::move(okDel);
     cancelCallback = std::move(cancelDel);
     ++shows_;
-    if (gameObject()) gameObject()->SetActive(true);
+    if (sceneObject()) sceneObject()->SetActive(true);
 }
 
 void UILaunchMessageBox::Hide() {
     VORN_MAIN_THREAD_ONLY("UILaunchMessageBox::Hide");
-    if (gameObject()) gameObject()->SetActive(false);
+    if (sceneObject()) sceneObject()->SetActive(false);
 }
 
 void UILaunchMessageBox::OnOk() {

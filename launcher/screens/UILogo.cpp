@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::launcher {
 namespace {
@@ -22,8 +22,8 @@ engine::Coroutine WaitFor(std::shared_ptr<UILogo> logo) {
 }  // namespace
 
 void UILogo::Start() {
-    if (auto* engine = engine::Engine::Current(); engine && gameObject())
-        engine->DontDestroyOnLoad(gameObject());
+    if (auto* engine = engine::Engine::Current(); engine && sceneObject())
+        engine->DontDestroyOnLoad(sceneObject());
     _startTime = RealTime();
 }
 

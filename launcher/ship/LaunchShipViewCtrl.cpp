@@ -6,9 +6,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "launcher/ship/ShipDataTable.h"
@@ -41,7 +41,7 @@ constexpr float kDegreesPerScreen = 150;
 std::shared_ptr<engine::Transform> LaunchShipViewCtrl::Live(
     const std::weak_ptr<engine::Transform>& t) {
     auto transform = t.lock();
-    return engine::Alive(transform) && transform->gameObject() ? transform : nullptr;
+    return engine::Alive(transform) && transform->sceneObject() ? transform : nullptr;
 }
 
 float LaunchShipViewCtrl::DeltaTime() {
@@ -51,14 +51,14 @@ float LaunchShipViewCtrl::DeltaTime() {
 
 LaunchShipViewCtrl::LaunchShipViewCtrl(const std::shared_ptr<engine::Camera>& camera) {
     mCamera = camera;
-    if (!engine::Alive(camera) || !camera->gameObject()) {
+    if (!engine::Alive(camera) || !camera->sceneObject()) {
         engine::Debug::LogError("LaunchShipViewCtrl: no camera");
         return;
     }
-    engine::GameObject& cameraObject = *camera->gameObject();
+    engine::SceneObject& cameraObject = *camera->sceneObject();
     auto cameraTransform = engine::Transform::Of(cameraObject);
     mCameraTram = cameraTransform;
-    auto virtualObject = engine::GameObject::Create("virtual");
+    auto virtualObject = engine::SceneObject::Create("virtual");
     virtualObject->SetParent(cameraObject.parent());
     auto virtualTransform = engine::Transform::Of(*virtualObject);
     virtualTransform->SetPosition(cameraTransform->position());
@@ -85,7 +85,7 @@ void LaunchShipViewCtrl::Init(const std::shared_ptr<engine::Transform>& ship,
     subFrontPosition = mDefaultPos + f * mOffsetZ;
     subBehindPosition = mDefaultPos - f * mOffsetZ;
     if (!Live(mTargetTrans)) {
-        auto targetObject = engine::GameObject::Create("CamTarget");
+        auto targetObject = engine::SceneObject::Create("CamTarget");
         auto target = engine::Transform::Of(*targetObject);
         target->SetPosition(shipTransform->position());
         target->SetForward(f);

@@ -11,12 +11,12 @@
 #include "engine/assets/AssetPackages.h"
 #include "engine/assets/BuiltinFileSystem.h"
 #include "engine/core/Application.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/Screen.h"
-#include "engine/core/SystemInfo.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderPipelineAsset.h"
@@ -55,7 +55,7 @@ struct LaunchScreenFixture : ::testing::Test {
         ResetProcessState();
         engine::Application::SetDataRoot((dir / "app").string());
         engine = std::make_unique<engine::Engine>(clock);
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         engine::assets::AssetPackages::Destroy();
         engine::assets::AssetPackages::Initialize();
         tools::LauncherContent::Register(*engine);
@@ -84,7 +84,7 @@ struct LaunchScreenFixture : ::testing::Test {
     }
     static void ResetProcessState() {
         engine::Application::Reset();
-        engine::SystemInfo::Reset();
+        engine::DeviceInfo::Reset();
         engine::Screen::Reset();
         engine::Input::ClearTouches();
         engine::RenderPipelineAsset::Reset();
@@ -98,8 +98,8 @@ struct LaunchScreenFixture : ::testing::Test {
 
     // The launch texts in a language.
     void UseLanguage(engine::SystemLanguage language) {
-        engine::PlayerPrefs::SetInt(LaunchLocalizationMgr::LocalizationKey,
-                                    static_cast<int>(language));
+        engine::PlayerPreferences::SetInt(LaunchLocalizationMgr::LocalizationKey,
+                                          static_cast<int>(language));
         ASSERT_TRUE(LaunchLocalizationMgr::Inst()->Init().ok());
     }
     void Frame(double seconds = 1.0 / 30) {

@@ -13,7 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/java/JavaVM.h"
 #include "tools/contenthost/ContentHost.h"
 
@@ -42,7 +42,7 @@ struct LauncherFixture : ::testing::Test {
         engine::Application::Reset();
         engine::Application::SetDataRoot((dir / "app").string());
         engine = std::make_unique<engine::Engine>(clock);
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         engine::assets::AssetPackages::Destroy();
         // Tests move the clock faster than bytes arrive: the stall check only where a test
         // asks for it.

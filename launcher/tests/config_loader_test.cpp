@@ -42,8 +42,8 @@ TEST_F(ConfigLoaderTest, ThePrimaryFailsOnceAndTheBackupAnswersAfterOneSecond) {
     host->FailTimes(Path("primary"), 1, 500);
     auto config = ConfigLoader::LoadConfig();
     FramesUntilHit(Path("primary"), 1);
-    ASSERT_TRUE(Pump([&] { return log->Count(engine::LogType::Error, "获取配置失败!") == 1; }));
-    EXPECT_EQ(log->Count(engine::LogType::Error,
+    ASSERT_TRUE(Pump([&] { return log->Count(engine::LogKind::Error, "获取配置失败!") == 1; }));
+    EXPECT_EQ(log->Count(engine::LogKind::Error,
                          "primary" + std::string(UpdaterDefine::ConfigPath) + " 重试..."),
               1);
     engine->RunFrames(20);  // the pause runs on the frame clock, which has not moved
@@ -56,7 +56,7 @@ TEST_F(ConfigLoaderTest, ThePrimaryFailsOnceAndTheBackupAnswersAfterOneSecond) {
     ASSERT_EQ(c.Packages->size(), 1u);  // the entry naming another folder is left out
     EXPECT_EQ((*c.Packages)[0].FallBackURL, "http://b/dlls");
     EXPECT_TRUE(c.Extern->empty());
-    EXPECT_EQ(log->Count(engine::LogType::Error, "../escape"), 1);
+    EXPECT_EQ(log->Count(engine::LogKind::Error, "../escape"), 1);
     EXPECT_EQ(host->Hits(Path("primary")), 1);
 }
 

@@ -7,7 +7,7 @@
 
 #include "engine/render/CanvasPainter.h"
 #include "engine/ui/CanvasSpace.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "launcher/screens/LaunchTemplates.h"
 #include "launcher/screens/UILaunchLoading.h"
 #include "launcher/screens/UILaunchMessageBox.h"
@@ -17,7 +17,7 @@
 using namespace vorn;
 using namespace vorn::launcher;
 using engine::Color32;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::SystemLanguage;
 using engine::Vector2;
 
@@ -35,12 +35,12 @@ struct LaunchPicturesTest : vorn::launcher::testing::LaunchScreenFixture {
         vorn::launcher::testing::LaunchScreenFixture::SetUp();
         UseLanguage(SystemLanguage::ChineseSimplified);
     }
-    std::shared_ptr<GameObject> Load(const std::string& name) {
+    std::shared_ptr<SceneObject> Load(const std::string& name) {
         auto loaded = LaunchTemplates::Load(LaunchTemplates::TemplatePath(name));
         if (loaded.object) engine->DontDestroyOnLoad(loaded.object.get());
         return loaded.object;
     }
-    engine::CanvasPicture Paint(GameObject& root, const std::string& file) {
+    engine::CanvasPicture Paint(SceneObject& root, const std::string& file) {
         auto picture =
             engine::CanvasPainter::PaintToPng(root, ::vorn::testing::PicturePath(file), options);
         EXPECT_TRUE(picture.ok()) << picture.message();
@@ -50,8 +50,8 @@ struct LaunchPicturesTest : vorn::launcher::testing::LaunchScreenFixture {
         return *picture;
     }
     // The canvas rectangle of a node (in the root's units).
-    static engine::Rect CanvasRect(GameObject& node, GameObject& root) {
-        auto rect = node.GetComponent<engine::ui::RectTransform>()->rect();
+    static engine::Rect CanvasRect(SceneObject& node, SceneObject& root) {
+        auto rect = node.GetComponent<engine::ui::UiRect>()->rect();
         auto placement = engine::ui::CanvasSpace::LocalToAncestor(node, root);
         const Vector2 lo = placement->Apply(rect.min()), hi = placement->Apply(rect.max());
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Coroutine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
@@ -20,8 +20,8 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::GameObject;
-using engine::LogType;
+using engine::LogKind;
+using engine::SceneObject;
 using engine::SystemLanguage;
 
 namespace {
@@ -40,7 +40,7 @@ struct LaunchScreensTest : vorn::launcher::testing::LaunchScreenFixture {
     std::shared_ptr<UILaunchLoading> Loading() {
         auto screen = Load<UILaunchLoading>("UILaunchLoading");
         if (screen) {
-            engine->DontDestroyOnLoad(screen->gameObject());
+            engine->DontDestroyOnLoad(screen->sceneObject());
             screen->SetTemplateHandle(loaded.handle);
         }
         return screen;
@@ -48,8 +48,8 @@ struct LaunchScreensTest : vorn::launcher::testing::LaunchScreenFixture {
     static std::string TextOf(const std::shared_ptr<engine::ui::Text>& text) {
         return text ? text->text() : "<none>";
     }
-    static GameObject* Child(const std::shared_ptr<engine::Component>& c, const char* path) {
-        return c->gameObject()->FindChild(path);
+    static SceneObject* Child(const std::shared_ptr<engine::Component>& c, const char* path) {
+        return c->sceneObject()->FindChild(path);
     }
 };
 
@@ -88,16 +88,16 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
     EXPECT_EQ(box->titleText->text(), "Notice");
     EXPECT_EQ(box->contentText->text(), "No network: check it and try again.");
     EXPECT_EQ(box->okText->text(), "OK");
-    EXPECT_TRUE(box->okButton->gameObject()->activeSelf());
-    EXPECT_FALSE(box->cancelButton->gameObject()->activeSelf());
+    EXPECT_TRUE(box->okButton->sceneObject()->activeSelf());
+    EXPECT_FALSE(box->cancelButton->sceneObject()->activeSelf());
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(oks, 1);
     EXPECT_EQ(stale, 0);  // Show replaced the callback
-    EXPECT_FALSE(box->gameObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activeSelf());
 
     box->Show(
         "plain words", "str18101012", "str18101011", nullptr, [&] { ++cancels; }, "");
-    EXPECT_TRUE(box->gameObject()->activeSelf());
+    EXPECT_TRUE(box->sceneObject()->activeSelf());
     EXPECT_EQ(box->contentText->text(), "plain words");  // not a key: shown as it is
     EXPECT_EQ(box->okText->text(), "Download");
     EXPECT_EQ(box->cancelText->text(), "Cancel");
@@ -106,7 +106,7 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
         "x", "str18101012", "str18101011", nullptr, [&] { ++cancels; }, "");
     EXPECT_TRUE(box->cancelButton->Press());
     EXPECT_EQ(cancels, 1);
-    EXPECT_FALSE(box->gameObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activeSelf());
 
     // An OK action that shows the box again (a retry asking once more) leaves the new box up,
     // with its own callback, and does not pull its running callback from under itself.
@@ -121,13 +121,13 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
     box->Show("str18101015", "str18100001", "", ask("first"), nullptr, "");
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(askedBy, "first");
-    EXPECT_TRUE(box->gameObject()->activeSelf());
+    EXPECT_TRUE(box->sceneObject()->activeSelf());
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(askedBy, "second");
-    EXPECT_FALSE(box->gameObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activeSelf());
 
     auto handle = loaded.handle;
-    engine->DestroyImmediate(box->gameObject());
+    engine->DestroyImmediate(box->sceneObject());
     EXPECT_FALSE(handle->IsValid());  // released with the box
 }
 
@@ -232,7 +232,7 @@ TEST_F(LaunchScreensTest, PlayAnimationEndsOneClipAfterItsStateShows) {
 TEST_F(LaunchScreensTest, PlayAnimationSkipsWhatNeverComes) {
     auto screen = Loading();
     ASSERT_TRUE(screen);
-    auto animator = screen->gameObject()->AddComponent<engine::Animator>();
+    auto animator = screen->sceneObject()->AddComponent<engine::Animator>();
     animator->AddState("idle");
     animator->AddState("switch");  // no clips
     animator->AddState("other");
@@ -254,7 +254,7 @@ TEST_F(LaunchScreensTest, PlayAnimationSkipsWhatNeverComes) {
         auto task = screen->PlayAnimation(c.anim);
         ASSERT_TRUE(FramesUntil([&] { return task->isDone(); }, 0.1, 5)) << c.logged;
         EXPECT_FALSE(task->value());
-        EXPECT_EQ(log->Count(LogType::Error, c.logged), 1) << c.logged;
+        EXPECT_EQ(log->Count(LogKind::Error, c.logged), 1) << c.logged;
         animator->Play("idle");
     }
     screen->curAnim = nullptr;
@@ -272,7 +272,7 @@ TEST_F(LaunchScreensTest, WakingFitsTheScalerAndHidesTheLayers) {
         engine::Screen::SetResolution(c.width, c.height);
         auto screen = Loading();
         ASSERT_TRUE(screen);
-        auto scaler = screen->gameObject()->GetComponent<engine::ui::CanvasScaler>();
+        auto scaler = screen->sceneObject()->GetComponent<engine::ui::CanvasScaler>();
         EXPECT_EQ(scaler->matchWidthOrHeight(), c.match) << c.width;
         for (const char* layer : {"viewShip", "viewShipUI", "loadingInfo"})
             EXPECT_FALSE(Child(screen, layer)->activeSelf()) << layer;
@@ -339,9 +339,9 @@ struct ShowcaseTest : LaunchScreensTest {
     // A ship scene whose "ship_point" has these children.
     void RegisterScene(const std::string& name, std::vector<std::string> ships) {
         engine->RegisterScene(name, [ships](engine::Engine&) {
-            auto point = GameObject::Create("ship_point");
+            auto point = SceneObject::Create("ship_point");
             engine::Transform::Of(*point);
-            for (auto& id : ships) GameObject::Create(id)->SetParent(point.get());
+            for (auto& id : ships) SceneObject::Create(id)->SetParent(point.get());
         });
     }
 };
@@ -366,30 +366,32 @@ TEST_F(ShowcaseTest, ShowsEveryShipAndChoosesTheThird) {
 
     auto third = Item("1003");
     ASSERT_TRUE(third);
-    EXPECT_TRUE(third->gameObject()->FindChild("select")->activeSelf());
-    EXPECT_FALSE(Item("1001")->gameObject()->FindChild("select")->activeSelf());
-    auto name =
-        Item("1001")->gameObject()->FindChild("select/info/name")->GetComponent<engine::ui::Text>();
+    EXPECT_TRUE(third->sceneObject()->FindChild("select")->activeSelf());
+    EXPECT_FALSE(Item("1001")->sceneObject()->FindChild("select")->activeSelf());
+    auto name = Item("1001")
+                    ->sceneObject()
+                    ->FindChild("select/info/name")
+                    ->GetComponent<engine::ui::Text>();
     EXPECT_EQ(name->text(), "Longwind");
     auto camp = Item("1002")
-                    ->gameObject()
+                    ->sceneObject()
                     ->FindChild("unSelect/camp/campText")
                     ->GetComponent<engine::ui::Text>();
     EXPECT_EQ(camp->text(), "Northern Pact");
     auto quality = Item("1001")
-                       ->gameObject()
+                       ->sceneObject()
                        ->FindChild("unSelect/info/quality")
                        ->GetComponent<engine::ui::Image>();
     EXPECT_EQ(quality->sprite(), screen->GetQualityImg(4));
 
     // Tapping another ship hides the first and loads the new one once.
-    EXPECT_TRUE(Item("1001")->gameObject()->GetComponent<engine::ui::Button>()->Press());
+    EXPECT_TRUE(Item("1001")->sceneObject()->GetComponent<engine::ui::Button>()->Press());
     EXPECT_EQ(screen->curShipId(), "1001");
     EXPECT_FALSE(model->activeSelf());
     auto first = screen->ShipModel("1001");
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->activeSelf());
-    EXPECT_TRUE(Item("1001")->gameObject()->FindChild("select")->activeSelf());
+    EXPECT_TRUE(Item("1001")->sceneObject()->FindChild("select")->activeSelf());
     Item("1001")->OnClick();  // the ship shown: nothing
     EXPECT_EQ(screen->ShipModel("1001"), first);
     Item("1003")->OnClick();
@@ -436,11 +438,11 @@ TEST_F(ShowcaseTest, ShipsWithoutTemplateOrRecordAndNoShipPoint) {
     RegisterScene("Mystery", {"1001", "1002", "9999"});
     LoadScene("Mystery");
     screen->ShowViewShip();
-    EXPECT_EQ(log->Count(LogType::Log, "船只数据未找到，shipId = 9999"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "船只数据未找到，shipId = 9999"), 1);
     EXPECT_EQ(screen->curShipId(), "9999");  // the default choice, though it has nothing
     EXPECT_EQ(screen->ShipModel("9999"), nullptr);
     EXPECT_EQ(screen->shipViewCtrl(), nullptr);
-    EXPECT_EQ(log->Count(LogType::Error, "ship 9999 has no template"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "ship 9999 has no template"), 1);
     Item("9999")->OnClick();  // no callback kept for a ship without a record
     Item("1002")->OnClick();
     EXPECT_TRUE(screen->ShipModel("1002"));

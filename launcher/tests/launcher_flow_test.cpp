@@ -5,9 +5,9 @@
 
 #include "engine/assets/AssetPackages.h"
 #include "engine/assets/BuiltinFileSystem.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/Permission.h"
 #include "engine/core/Screen.h"
-#include "engine/core/SystemInfo.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
@@ -39,7 +39,7 @@
 namespace vorn::launcher {
 namespace {
 
-using engine::LogType;
+using engine::LogKind;
 using engine::NetworkReachability;
 using nlohmann::ordered_json;
 using Names = std::vector<std::string>;
@@ -82,7 +82,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
         platform::SDK::ResetForTests();
         platform::BuglyInit::ResetForTests();
         platform::CrashReportSettings::Reset();
-        engine::SystemInfo::Reset();
+        engine::DeviceInfo::Reset();
         engine::Screen::Reset();
         engine::RenderPipelineAsset::Reset();
         engine::QualitySettings::Reset();
@@ -117,7 +117,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
     }
     void Launch(int apiLevel = 32) {
         java = engine::java::SimulatedJavaSide::Install(apiLevel);
-        auto boot = engine->CreateGameObject("Launcher");
+        auto boot = engine->CreateSceneObject("Launcher");
         launcher = boot->AddComponent<Launcher>();
     }
     bool Frames(const std::function<bool()>& done) { return Pump(done, 0.05); }
@@ -158,7 +158,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
     // The message box once it shows, else null.
     std::shared_ptr<UILaunchMessageBox> Box() const {
         auto box = engine->FindObjectOfType<UILaunchMessageBox>();
-        return box && box->gameObject()->activeInHierarchy() ? box : nullptr;
+        return box && box->sceneObject()->activeInHierarchy() ? box : nullptr;
     }
     std::string BoxText() const { return Box() ? Box()->contentText->text() : ""; }
     void PressOk() {
@@ -223,9 +223,9 @@ TEST_F(LauncherFlowTest, ASmallDownloadAsksForTheNotificationPermissionFirstOnAp
               (Names{"start", "config_loaded", "version_check", "notification_permission_check",
                      "notification_permission_request", "packages_init", "update_check",
                      "download_start", "download_complete", "enter_login", "complete"}));
-    EXPECT_EQ(
-        engine::PlayerPrefs::GetInt("PermissionRequested_android.permission.POST_NOTIFICATIONS"),
-        1);
+    EXPECT_EQ(engine::PlayerPreferences::GetInt(
+                  "PermissionRequested_android.permission.POST_NOTIFICATIONS"),
+              1);
     EXPECT_EQ(engine::Permission::requests(), (Names{"android.permission.POST_NOTIFICATIONS"}));
     const auto check = Event("update_check");
     EXPECT_EQ(check["need_update"], true);
@@ -290,7 +290,7 @@ TEST_F(LauncherFlowTest, AManifestWhoseSizesOverflowIsRefusedAndTheGameIsNotEnte
     Serve("login/login_2.0.json", hostile->ToJson());
     Launch(32);
     const std::string refused = "[login] 更新包清单失败：manifest: the bundles' sizes add up";
-    ASSERT_TRUE(Frames([&] { return log->Count(LogType::Warning, refused) >= 2; }));
+    ASSERT_TRUE(Frames([&] { return log->Count(LogKind::Warning, refused) >= 2; }));
     EXPECT_FALSE(Sent("update_check"));
     EXPECT_FALSE(Sent("enter_login"));
     EXPECT_FALSE(Entered());

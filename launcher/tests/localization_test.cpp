@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 #include "launcher/localization/UILaunchLocalizationText.h"
@@ -13,7 +13,7 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::LogType;
+using engine::LogKind;
 using engine::SystemLanguage;
 
 namespace {
@@ -45,7 +45,7 @@ TEST_F(LocalizationTest, LanguageFromThePreferenceElseTheDevice) {
     EXPECT_EQ(Mgr().Get("only_zh"), "only_zh");  // no Japanese text: the key
     EXPECT_TRUE(log->Contains("names no language Klingon"));
 
-    engine::PlayerPrefs::SetInt(LaunchLocalizationMgr::LocalizationKey, 10);  // English
+    engine::PlayerPreferences::SetInt(LaunchLocalizationMgr::LocalizationKey, 10);  // English
     ASSERT_TRUE(Mgr().Init().ok());
     EXPECT_EQ(Mgr().curLang(), SystemLanguage::English);
     EXPECT_EQ(Mgr().Get("greeting"), "hello");  // the language written by number
@@ -72,7 +72,7 @@ TEST_F(LocalizationTest, LookupsWithFormatsAndAFormatError) {
     EXPECT_EQ(Mgr().Get("second_only", {"x"}), "second_only");
     const auto lines = log->Lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().type, LogType::Error);
+    EXPECT_EQ(lines.back().type, LogKind::Error);
     EXPECT_EQ(lines.back().text,
               "launcher format error, key = second_only, lang = English, value = left {1}, "
               "args = [x], error = Index (zero based) must be greater than or equal to zero and "
@@ -81,7 +81,7 @@ TEST_F(LocalizationTest, LookupsWithFormatsAndAFormatError) {
 
 TEST_F(LocalizationTest, TextComponentShowsItsKeyOnWaking) {
     UseLanguage(SystemLanguage::ChineseSimplified);
-    auto object = engine::GameObject::Create("label");
+    auto object = engine::SceneObject::Create("label");
     object->SetActive(false);
     auto text = object->AddComponent<engine::ui::Text>();
     text->SetText("placeholder");
@@ -93,13 +93,13 @@ TEST_F(LocalizationTest, TextComponentShowsItsKeyOnWaking) {
     EXPECT_EQ(text->text(), "下载 2 KB？");
     EXPECT_EQ(label->key, "only_zh");  // Set does not remember its key
 
-    auto empty = engine::GameObject::Create("empty");
+    auto empty = engine::SceneObject::Create("empty");
     auto emptyText = empty->AddComponent<engine::ui::Text>();
     emptyText->SetText("placeholder");
     empty->AddComponent<UILaunchLocalizationText>();
     EXPECT_EQ(emptyText->text(), "");  // an empty key shows as itself
 
-    auto bare = engine::GameObject::Create("no text")->AddComponent<UILaunchLocalizationText>();
+    auto bare = engine::SceneObject::Create("no text")->AddComponent<UILaunchLocalizationText>();
     bare->Set("size");  // nothing to show it in: nothing happens
 }
 
@@ -112,7 +112,7 @@ struct BrokenLocalizationTest : LocalizationTest {
 
 TEST_F(BrokenLocalizationTest, ATableThatDoesNotParseShowsKeys) {
     ASSERT_TRUE(Mgr().Init().ok());
-    EXPECT_EQ(log->Count(LogType::Error, "every launch text shows its key"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "every launch text shows its key"), 1);
     EXPECT_TRUE(Mgr().localizationDic().empty());
     EXPECT_EQ(Mgr().Get("size", {"1"}), "size");
 

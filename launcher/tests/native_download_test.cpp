@@ -11,7 +11,7 @@
 namespace vorn::launcher {
 namespace {
 
-using engine::LogType;
+using engine::LogKind;
 using engine::assets::AssetPackages;
 using engine::assets::OperationStatus;
 namespace fs = std::filesystem;
@@ -248,7 +248,7 @@ TEST_F(NativeDownloadTest, ACallTheJavaSideRefusesReachesTheCaller) {
     StartService();
     // The package manager's stop hook catches and logs it.
     EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
-    EXPECT_EQ(log->Count(LogType::Error, "调用Android原生下载器停止服务失败: "), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "调用Android原生下载器停止服务失败: "), 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace vorn::launcher {
 namespace {
 
-using engine::LogType;
+using engine::LogKind;
 namespace fs = std::filesystem;
 
 struct PackageManagerTest : testing::ContentFixture {
@@ -42,7 +42,7 @@ TEST_F(PackageManagerTest, AFullUpdateReportsProgressEvery100MsAndEndsWithOne) {
     const int64_t total = Bytes("dlls") + Bytes("login");
     EXPECT_EQ(Await(manager->CheckUpdates(PackageType::Normal)), total);
     EXPECT_EQ(manager->GetTotalSize(PackageType::Normal), total);
-    EXPECT_EQ(log->Count(LogType::Log, "[dlls] 需要下载的文件总大小：0 MB"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "[dlls] 需要下载的文件总大小：0 MB"), 1);
     // One file stops half-way until released, so the download lasts several progress steps;
     // a corrupt and a truncated file are refused and fetched again.
     const auto game = FilePath("dlls", "Assets/Pack/Dlls/Game.bytes");
@@ -93,11 +93,11 @@ TEST_F(PackageManagerTest, VersionRequestsRetryEachSecondAndThePrimaryDownUsesTh
     dlls.FallBackURL = host->baseUrl() + "/dlls";
     Await(manager->InitializePackages(std::vector<PackageConfig>{dlls}, PackageType::Normal));
     auto check = manager->CheckUpdates(PackageType::Normal);
-    ASSERT_TRUE(Pump([&] { return log->Count(LogType::Warning, "[dlls] 更新包版本失败") == 1; }));
+    ASSERT_TRUE(Pump([&] { return log->Count(LogKind::Warning, "[dlls] 更新包版本失败") == 1; }));
     engine->RunFrames(10);  // the pause runs on the frame clock
-    EXPECT_EQ(log->Count(LogType::Warning, "[dlls] 更新包版本失败"), 1);
+    EXPECT_EQ(log->Count(LogKind::Warning, "[dlls] 更新包版本失败"), 1);
     EXPECT_EQ(Await(check, 0.5), Bytes("dlls"));
-    EXPECT_EQ(log->Count(LogType::Warning, "[dlls] 更新包版本失败"), 2);
+    EXPECT_EQ(log->Count(LogKind::Warning, "[dlls] 更新包版本失败"), 2);
     EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
     auto package = engine::assets::AssetPackages::GetPackage("dlls");
     EXPECT_TRUE(package->LoadAssetSync("Assets/Pack/Dlls/dep.txt")->IsValid());
@@ -115,7 +115,7 @@ TEST_F(PackageManagerTest, AStalledFileIsDetectedAndFetchedAgain) {
     ASSERT_TRUE(Pump([&] { return host->stalled() > 0; }));
     EXPECT_TRUE(Await(download, 0.25));
     EXPECT_GE(host->Hits(game), 2);
-    EXPECT_EQ(log->Count(LogType::Warning, "assets_pack_dlls_game.bytes attempt 1 failed: stalled"),
+    EXPECT_EQ(log->Count(LogKind::Warning, "assets_pack_dlls_game.bytes attempt 1 failed: stalled"),
               1);
     host->ReleaseStalls();
 }
@@ -132,7 +132,7 @@ TEST_F(PackageManagerTest, TheCellularGateAsksItsHandlerWithTheBytesDue) {
     };
     EXPECT_FALSE(Await(manager->DownloadPackages(PackageType::Normal, refuse)));
     EXPECT_EQ(asked, (std::vector<int64_t>{Bytes("dlls") + Bytes("login")}));
-    EXPECT_EQ(log->Count(LogType::Log, "由于网络限制或用户取消，无法下载资源包"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "由于网络限制或用户取消，无法下载资源包"), 1);
     EXPECT_EQ(stops, 0);
     EXPECT_EQ(host->Hits(FilePath("dlls", "Assets/Pack/Dlls/dep.txt")), 0);
     EXPECT_FALSE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
@@ -155,7 +155,7 @@ TEST_F(PackageManagerTest, RecordsTypesAndNothingToDownload) {
     EXPECT_EQ(Await(manager->CheckUpdates(PackageType::All)), 0);
     EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::All, nullptr)));
     EXPECT_EQ(host->Hits("/favicon.ico"), 1);
-    EXPECT_EQ(log->Count(LogType::Log, "[login] 没有需要下载的文件"), 2);
+    EXPECT_EQ(log->Count(LogKind::Log, "[login] 没有需要下载的文件"), 2);
     EXPECT_TRUE(progress.empty());
     for (auto& p : manager->GetPackages(PackageType::All)) EXPECT_TRUE(p->IsPackageVersionValid());
 
@@ -178,8 +178,8 @@ TEST_F(PackageManagerTest, AFileThatFailsForGoodReachesTheErrorCallbackAndTheRet
     ASSERT_EQ(retries.size(), 1u);
     EXPECT_EQ(retries[0],
               std::make_pair(std::string("default"), std::string("assets_pack_dlls_meta.bytes")));
-    EXPECT_EQ(log->Count(LogType::Log, "Download error: assets_pack_dlls_meta.bytes HTTP 500"), 1);
-    EXPECT_EQ(log->Count(LogType::Warning, "[dlls] 下载失败："), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "Download error: assets_pack_dlls_meta.bytes HTTP 500"), 1);
+    EXPECT_EQ(log->Count(LogKind::Warning, "[dlls] 下载失败："), 1);
     EXPECT_EQ(host->Hits(meta), 32);
 }
 
@@ -191,10 +191,10 @@ TEST_F(PackageManagerTest, TheExternFlagIsWrittenWholeAndRemoved) {
               engine::Application::persistentDataPath() + "/extern_package_downloaded.flag");
     for (auto& e : fs::directory_iterator(engine::Application::persistentDataPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
-    EXPECT_EQ(log->Count(LogType::Log, "已创建Extern包下载标记文件: "), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "已创建Extern包下载标记文件: "), 1);
     ExternPackageFlag::ClearExternPackageDownloaded();
     EXPECT_FALSE(ExternPackageFlag::IsExternPackageDownloaded());
-    EXPECT_EQ(log->Count(LogType::Log, "已删除Extern包下载标记文件: "), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "已删除Extern包下载标记文件: "), 1);
 }
 
 TEST_F(PackageManagerTest, ABuiltInPackageAsksNobodyAndADroppedPackageIsMadeAgain) {
@@ -210,7 +210,7 @@ TEST_F(PackageManagerTest, ABuiltInPackageAsksNobodyAndADroppedPackageIsMadeAgai
     const int64_t due = Bytes("dlls") + Bytes("login");
     EXPECT_EQ(Await(manager->CheckUpdates(PackageType::Normal)), due);
     EXPECT_EQ(host->Hits("/launcher/launcher.version"), 0);
-    EXPECT_EQ(log->Count(LogType::Log, "[launcher] is built into the app"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "[launcher] is built into the app"), 1);
     EXPECT_TRUE(manager->GetPackages(PackageType::Normal).at(0)->IsPackageVersionValid());
     EXPECT_TRUE(Await(manager->DownloadPackages(PackageType::Normal, nullptr)));
 

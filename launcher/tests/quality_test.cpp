@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/PlayerPreferences.h"
+#include "engine/core/SceneObject.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderPipelineAsset.h"
@@ -24,8 +24,8 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::LogType;
-using engine::PlayerPrefs;
+using engine::LogKind;
+using engine::PlayerPreferences;
 using Q = CustomQualityManager;
 using Preset = CustomQualityManager::ConfigQuality;
 
@@ -106,7 +106,7 @@ TEST_F(QualityTest, GpuNamesToRows) {
     };
     AnalysisGameQuality::Process(TestTable());
     for (auto& c : cases) {
-        engine::SystemInfo::SetGraphicsDeviceName(c.gpu);
+        engine::DeviceInfo::SetGraphicsDeviceName(c.gpu);
         log->Clear();
         AnalysisGameQuality::UpdateQuality();
         EXPECT_EQ(Rec(), c.rec) << c.gpu;
@@ -114,7 +114,7 @@ TEST_F(QualityTest, GpuNamesToRows) {
         EXPECT_EQ(Q::GetQualityValueListByQuality(0)->front(), 1) << c.gpu;
         EXPECT_EQ(Q::GetQualityValueListByQuality(1)->front(), 2) << c.gpu;
         EXPECT_EQ(Q::GetQualityValueListByQuality(2)->front(), 3) << c.gpu;
-        EXPECT_EQ(log->Count(LogType::Error, std::string("::::") + c.gpu), 1) << c.gpu;
+        EXPECT_EQ(log->Count(LogKind::Error, std::string("::::") + c.gpu), 1) << c.gpu;
         if (c.logged) {
             EXPECT_TRUE(log->Contains(c.logged)) << c.gpu;
         }
@@ -136,43 +136,43 @@ TEST_F(QualityTest, MaliPairRuleAndAdrenoTrace) {
     };
     AnalysisGameQuality::Process(table);
     for (auto& c : cases) {
-        engine::SystemInfo::SetGraphicsDeviceName(c.gpu);
+        engine::DeviceInfo::SetGraphicsDeviceName(c.gpu);
         AnalysisGameQuality::UpdateQuality();
         EXPECT_EQ(Rec(), c.rec) << c.gpu;
     }
 
-    engine::SystemInfo::SetGraphicsDeviceName("Adreno 640");
+    engine::DeviceInfo::SetGraphicsDeviceName("Adreno 640");
     log->Clear();
     AnalysisGameQuality::UpdateQuality();
-    EXPECT_EQ(log->Count(LogType::Error, "::::0"), 1);
-    EXPECT_EQ(log->Count(LogType::Error, "aaa:::12"), 8);
-    EXPECT_EQ(log->Count(LogType::Error, "bbb:::12"), 8);
+    EXPECT_EQ(log->Count(LogKind::Error, "::::0"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "aaa:::12"), 8);
+    EXPECT_EQ(log->Count(LogKind::Error, "bbb:::12"), 8);
 }
 
 TEST_F(QualityTest, MissingOrShortRowsFallBackToTheCommonRows) {
     AnalysisGameQuality::Process(TestTable());
     for (const char* gpu : {"Mali-short", "Mali-orphan"}) {
-        engine::SystemInfo::SetGraphicsDeviceName(gpu);
+        engine::DeviceInfo::SetGraphicsDeviceName(gpu);
         log->Clear();
         AnalysisGameQuality::UpdateQuality();
         EXPECT_EQ(Rec(), 2) << gpu;
         EXPECT_EQ(Max(), 5) << gpu;
-        EXPECT_EQ(log->Count(LogType::Error, "the common rows are used"), 1) << gpu;
+        EXPECT_EQ(log->Count(LogKind::Error, "the common rows are used"), 1) << gpu;
     }
 }
 
 TEST_F(QualityTest, BeforeProcessAndIos) {
     AnalysisGameQuality::UpdateQuality();
-    EXPECT_EQ(log->Count(LogType::Error, "no device table before Process"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "no device table before Process"), 1);
     EXPECT_TRUE(Q::GetQualityValueListByQuality(3)->empty());
     AnalysisGameQuality::Process(nullptr);
-    EXPECT_EQ(log->Count(LogType::Error, "no device table"), 2);
+    EXPECT_EQ(log->Count(LogKind::Error, "no device table"), 2);
 
     AnalysisGameQuality::Process(TestTable());
-    engine::SystemInfo::SetDeviceModel("  iPhone14,2 ");
+    engine::DeviceInfo::SetDeviceModel("  iPhone14,2 ");
     AnalysisGameQuality::AnalysisIOSGpuDevice();
     EXPECT_EQ(Rec(), 60);
-    engine::SystemInfo::SetDeviceModel("iPhone99,1");
+    engine::DeviceInfo::SetDeviceModel("iPhone99,1");
     AnalysisGameQuality::AnalysisIOSGpuDevice();
     EXPECT_EQ(Rec(), 3);  // the common High row
     EXPECT_EQ(Max(), 5);
@@ -261,7 +261,8 @@ TEST_F(QualityTest, PresetsToStoredSettingsWithTheirKeys) {
             const float want = p == Preset::Low      ? k.level0
                                : p == Preset::Middle ? k.level1
                                                      : k.level2;
-            EXPECT_EQ(PlayerPrefs::GetFloat(k.key, -1), want) << k.key << " preset " << int(p);
+            EXPECT_EQ(PlayerPreferences::GetFloat(k.key, -1), want)
+                << k.key << " preset " << int(p);
         }
         // The Low..High lists are empty here, so the callbacks follow the game quality's own run
         // over the current preset: none.
@@ -274,12 +275,12 @@ TEST_F(QualityTest, PresetsToStoredSettingsWithTheirKeys) {
     counter.Clear();
     Q::SetCurQuality(Preset::Recommend);
     EXPECT_TRUE(Q::CustomQuality());
-    EXPECT_EQ(PlayerPrefs::GetFloat("CustomQualityManager.AQuality_GameQuality"), 2);
+    EXPECT_EQ(PlayerPreferences::GetFloat("CustomQualityManager.AQuality_GameQuality"), 2);
     EXPECT_TRUE(counter.AllOnce());
     counter.Clear();
     Q::SetCurQuality(Preset::Middle);
     EXPECT_TRUE(counter.AllOnce());
-    EXPECT_EQ(PlayerPrefs::GetFloat("CustomQualityManager.AQuality_Bloom"), 1);
+    EXPECT_EQ(PlayerPreferences::GetFloat("CustomQualityManager.AQuality_Bloom"), 1);
     counter.Clear();
     Q::SetSetQualityWithoutChange(true);
     Q::SetCurQuality(Preset::Recommend);
@@ -288,14 +289,14 @@ TEST_F(QualityTest, PresetsToStoredSettingsWithTheirKeys) {
     Q::SetSetQualityWithoutChange(false);
 
     Q::SaveCurQuality();
-    EXPECT_EQ(PlayerPrefs::GetInt("CurQuality"), 1);
+    EXPECT_EQ(PlayerPreferences::GetInt("CurQuality"), 1);
     Q::InitQuality({2, 0, 1}, 4);
     Q::SaveCustomQualityValueList();
-    EXPECT_EQ(PlayerPrefs::GetString("CustomQualityValueList"), "2,0,1");
+    EXPECT_EQ(PlayerPreferences::GetString("CustomQualityValueList"), "2,0,1");
     Q::InitQuality({}, 4);
-    PlayerPrefs::DeleteKey("CustomQualityValueList");
+    PlayerPreferences::DeleteKey("CustomQualityValueList");
     Q::SaveCustomQualityValueList();  // an empty list stores nothing
-    EXPECT_FALSE(PlayerPrefs::HasKey("CustomQualityValueList"));
+    EXPECT_FALSE(PlayerPreferences::HasKey("CustomQualityValueList"));
 }
 
 TEST_F(QualityTest, OutOfRangeLevelsAreLoggedAndLeaveTheValue) {
@@ -304,14 +305,14 @@ TEST_F(QualityTest, OutOfRangeLevelsAreLoggedAndLeaveTheValue) {
     Q::SetCurQuality(Preset::Recommend);
     Q::SetCurQuality(9);
     EXPECT_EQ(Q::CurQuality(), Preset::Recommend);
-    EXPECT_EQ(log->Count(LogType::Error, "no preset 9"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "no preset 9"), 1);
     Q::InitQuality(L(7), 6);
-    EXPECT_EQ(log->Count(LogType::Error, "InitQuality: no preset 6"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "InitQuality: no preset 6"), 1);
     EXPECT_EQ(Q::GetQualityByType(12), 0);
-    EXPECT_EQ(log->Count(LogType::Error, "aspect 12 is outside"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "aspect 12 is outside"), 1);
     EXPECT_FALSE(Q::GetMaxQuality(0).has_value());  // no maximum list yet
     Q::SetGameQuality(-1);
-    EXPECT_EQ(log->Count(LogType::Error, "game quality -1"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "game quality -1"), 1);
     EXPECT_EQ(Q::AddQualityChange(8, [] {}), 0);
 
     // A preset longer than the aspect slots runs only the 8 slots.
@@ -326,15 +327,15 @@ TEST_F(QualityTest, OutOfRangeLevelsAreLoggedAndLeaveTheValue) {
     Q::SetSettingValue(CustomQualitySetting::CustomQuality_RenderQuality, 7, false);
     EXPECT_EQ(Q::lodBias(), 1.0f);
     EXPECT_EQ(Q::lodBias(), 1.0f);
-    EXPECT_EQ(log->Count(LogType::Error, "level 7 is outside the table LodBiasValues"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "level 7 is outside the table LodBiasValues"), 1);
     Q::SetSettingValue(CustomQualitySetting::CustomQuality_RenderQuality, 1e30f, false);
     EXPECT_EQ(Q::RenderQuality(), INT32_MAX);  // saturates
 }
 
 TEST_F(QualityTest, SettingsLoadFromPreferencesWithLevelDefaults) {
-    PlayerPrefs::SetFloat("CustomQualityManager.AQuality_GameQuality", 0);
-    PlayerPrefs::SetFloat("CustomQualityManager.AQuality_TargetFPS", 60);
-    PlayerPrefs::SetFloat("CustomQualityManager.AQuality_SSAO", 1);
+    PlayerPreferences::SetFloat("CustomQualityManager.AQuality_GameQuality", 0);
+    PlayerPreferences::SetFloat("CustomQualityManager.AQuality_TargetFPS", 60);
+    PlayerPreferences::SetFloat("CustomQualityManager.AQuality_SSAO", 1);
     Q::LoadQualityManager();
     Q::LoadQualityManager();  // once per process
     EXPECT_TRUE(Q::QualityManagerInited());
@@ -355,15 +356,15 @@ TEST_F(QualityTest, SettingsLoadFromPreferencesWithLevelDefaults) {
     Q::SetOverrideQuality(-1);
     Q::SetDOF(true);  // marks the choice custom, committed at once
     EXPECT_TRUE(Q::CustomQuality());
-    EXPECT_EQ(PlayerPrefs::GetFloat("CustomQualityManager.ACustomQuality_DOF"), 1);
+    EXPECT_EQ(PlayerPreferences::GetFloat("CustomQualityManager.ACustomQuality_DOF"), 1);
     Q::SetScreenMode(EScreenMode::ScreenMode_HD);
     EXPECT_EQ(Q::GetScreenBase(), (std::pair{2400, 1080}));
 }
 
 TEST_F(QualityTest, StoredGameQualityOutsideTheLevelsUsesTheDefaultLevel) {
-    PlayerPrefs::SetFloat("CustomQualityManager.AQuality_GameQuality", 7);
+    PlayerPreferences::SetFloat("CustomQualityManager.AQuality_GameQuality", 7);
     Q::LoadQualityManager();
-    EXPECT_EQ(log->Count(LogType::Error, "stored game quality 7 is not a level"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "stored game quality 7 is not a level"), 1);
     EXPECT_TRUE(Q::SSAO());  // level 2 default
 }
 
@@ -414,7 +415,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     EXPECT_EQ(pipeline->shadowDistance, 80);
     EXPECT_TRUE(engine::OceanSettings::Global().caustics);  // water -2: no row
     EXPECT_EQ(Q::bloomSkipIteraions(), 2);
-    EXPECT_EQ(log->Count(LogType::Error, "QualitySetEffective: index"), 5);
+    EXPECT_EQ(log->Count(LogKind::Error, "QualitySetEffective: index"), 5);
 }
 
 TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
@@ -423,7 +424,7 @@ TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
     Q::SetCurQuality(Preset::Recommend);
     auto table = std::make_shared<QualityBaseConfigAsset>();
     table->m_ShadowInfos[1].m_ShadowDistance = 33;
-    auto object = engine::GameObject::Create("scene quality");
+    auto object = engine::SceneObject::Create("scene quality");
     object->SetActive(false);
     auto setting = object->AddComponent<SceneQualityConfigSetting>();
     setting->QualityBaseConfigAssets = {std::make_shared<QualityBaseConfigAsset>(), table};
@@ -488,17 +489,17 @@ TEST_F(QualityTest, CurQualityRestoresTheStoredChoice) {
     };
     for (auto& c : cases) {
         CustomQualityManager::Reset();
-        PlayerPrefs::DeleteAll();
+        PlayerPreferences::DeleteAll();
         Q::LoadQualityManager();
         Q::InitQuality(L(1), 3);
         Q::InitQuality({3, 2, 2, 2, 2, 2, 3, 2}, 5);
-        if (c.cur >= 0) PlayerPrefs::SetInt("CurQuality", c.cur);
-        if (c.saved) PlayerPrefs::SetString("CustomQualityValueList", c.saved);
+        if (c.cur >= 0) PlayerPreferences::SetInt("CurQuality", c.cur);
+        if (c.saved) PlayerPreferences::SetString("CustomQualityValueList", c.saved);
         log->Clear();
         QualityStartup::InitCurQuality();
         EXPECT_EQ(Q::CurQuality(), c.preset) << c.name;
         EXPECT_EQ(*Q::GetQualityValueListByQuality(4), c.custom) << c.name;
-        EXPECT_EQ(PlayerPrefs::HasKey("CustomQualityValueList"), c.listKept) << c.name;
+        EXPECT_EQ(PlayerPreferences::HasKey("CustomQualityValueList"), c.listKept) << c.name;
         if (c.logged) {
             EXPECT_TRUE(log->Contains(c.logged)) << c.name;
         }
@@ -506,7 +507,7 @@ TEST_F(QualityTest, CurQualityRestoresTheStoredChoice) {
 }
 
 TEST_F(QualityTest, QualityConfigFromTheLauncherPackage) {
-    engine::SystemInfo::SetGraphicsDeviceName("Adreno (TM) 740");
+    engine::DeviceInfo::SetGraphicsDeviceName("Adreno (TM) 740");
     QualityStartup::InitQualityConfig();
     EXPECT_TRUE(Q::QualityManagerInited());
     EXPECT_EQ(Q::CurQuality(), Preset::Recommend);

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/core/Camera.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "launcher/ship/LaunchShipData.h"
 #include "launcher/ship/LaunchShipViewCtrl.h"
 #include "launcher/ship/SceneSineCurveSetting.h"
@@ -23,7 +23,7 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::LogType;
+using engine::LogKind;
 using engine::Touch;
 using engine::TouchPhase;
 using engine::Vector2;
@@ -51,7 +51,7 @@ float Yaw(const engine::Transform& t) {
 }
 
 struct ShipShowcaseTest : vorn::launcher::testing::LaunchScreenFixture {
-    std::shared_ptr<engine::GameObject> cameraObject, shipObject;
+    std::shared_ptr<engine::SceneObject> cameraObject, shipObject;
     std::shared_ptr<engine::Transform> camera, ship;
     std::unique_ptr<LaunchShipViewCtrl> ctrl;
 
@@ -60,11 +60,11 @@ struct ShipShowcaseTest : vorn::launcher::testing::LaunchScreenFixture {
     }
     void Show(const std::string& id) {
         ShipDataTable::InitShipData();
-        cameraObject = engine::GameObject::Create("Main Camera");
+        cameraObject = engine::SceneObject::Create("Main Camera");
         cameraObject->SetTag("MainCamera");
         camera = engine::Transform::Of(*cameraObject);
         auto cam = cameraObject->AddComponent<engine::Camera>();
-        shipObject = engine::GameObject::Create("shipGo");
+        shipObject = engine::SceneObject::Create("shipGo");
         ship = engine::Transform::Of(*shipObject);
         ctrl = std::make_unique<LaunchShipViewCtrl>(cam);
         ctrl->Init(ship, id, true);
@@ -91,7 +91,7 @@ TEST_F(ShipShowcaseTest, TableRefusesRecordsItCannotShow) {
     EXPECT_NE(ShipDataTable::GetShipDataById("Same"), nullptr);
     for (const char* id : {"Short", "Inverted", "BadKind", "NotARecord"}) {
         EXPECT_EQ(ShipDataTable::GetShipDataById(id), nullptr) << id;
-        EXPECT_EQ(log->Count(LogType::Error, std::string("the record of ") + id + " is left out"),
+        EXPECT_EQ(log->Count(LogKind::Error, std::string("the record of ") + id + " is left out"),
                   1)
             << id;
     }
@@ -196,15 +196,15 @@ TEST_F(ShipShowcaseTest, DistancePercentWithOneDistanceOnly) {
 
 TEST_F(ShipShowcaseTest, TouchesOverTheUiDoNotTurnTheCamera) {
     Show("A");
-    auto canvas = engine::GameObject::Create("canvas");
+    auto canvas = engine::SceneObject::Create("canvas");
     canvas->AddComponent<engine::ui::Canvas>();
-    canvas->AddComponent<engine::ui::RectTransform>()->SetSizeDelta({1920, 1080});
+    canvas->AddComponent<engine::ui::UiRect>()->SetSizeDelta({1920, 1080});
     canvas->AddComponent<engine::ui::GraphicRaycaster>();
-    auto panel = engine::GameObject::Create("panel");
+    auto panel = engine::SceneObject::Create("panel");
     panel->SetParent(canvas.get());
-    panel->AddComponent<engine::ui::RectTransform>()->SetSizeDelta({400, 1080});
+    panel->AddComponent<engine::ui::UiRect>()->SetSizeDelta({400, 1080});
     panel->AddComponent<engine::ui::Image>();  // x 760..1160 on the screen
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
 
     Drag({900, 500}, {200, 0});  // began over the panel
     EXPECT_NEAR(Yaw(*camera), 0, 1e-3);
@@ -215,7 +215,7 @@ TEST_F(ShipShowcaseTest, TouchesOverTheUiDoNotTurnTheCamera) {
 }
 
 TEST_F(ShipShowcaseTest, ShipsRockOnTheWaveOfTheirType) {
-    auto settings = engine::GameObject::Create("waves");
+    auto settings = engine::SceneObject::Create("waves");
     settings->SetActive(false);
     auto waves = settings->AddComponent<SceneSineCurveSetting>();
     SineCurveInfo wave;
@@ -251,7 +251,7 @@ TEST_F(ShipShowcaseTest, ShipsRockOnTheWaveOfTheirType) {
 
 TEST_F(ShipShowcaseTest, GoneObjectsAndMissingRecordsStopTheController) {
     Show("missing");
-    EXPECT_EQ(log->Count(LogType::Log, "没有找到船配置，trueId = missing"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "没有找到船配置，trueId = missing"), 1);
     const Vector3 before = camera->position();
     Drag({0, 500}, {500, 0});
     EXPECT_EQ(camera->position(), before);

@@ -9,7 +9,7 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::LogType;
+using engine::LogKind;
 using engine::NetworkReachability;
 
 namespace {
@@ -59,22 +59,22 @@ struct UpdaterExamplesTest : launcher::testing::LauncherFixture {
 }  // namespace
 
 TEST_F(UpdaterExamplesTest, TheCheckerExampleLogsEventsConfirmsAfterASecondAndStopsWhenDestroyed) {
-    auto object = engine->CreateGameObject("NetworkCheckerExample");
+    auto object = engine->CreateSceneObject("NetworkCheckerExample");
     auto example = object->AddComponent<NetworkCheckerExample>();
     ASSERT_NE(example->networkChecker(), nullptr);
     // The monitor's first check runs at once.
     ASSERT_TRUE(Pump([&] {
-        return log->Count(LogType::Log, "网络类型变化: Unknown -> WiFi") == 1 &&
-               log->Count(LogType::Log, "网络状态变化: 已连接") == 1;
+        return log->Count(LogKind::Log, "网络类型变化: Unknown -> WiFi") == 1 &&
+               log->Count(LogKind::Log, "网络状态变化: 已连接") == 1;
     }));
 
     Reach(NetworkReachability::ReachableViaCarrierDataNetwork);
     auto allowed = example->CheckCanDownloadAsync(3 * kMiB + 5);
     ASSERT_TRUE(Pump([&] {
-        return log->Count(LogType::Log, "[Launcher] 检测到流量网络，下载大小: 3 MB，是否继续？") ==
+        return log->Count(LogKind::Log, "[Launcher] 检测到流量网络，下载大小: 3 MB，是否继续？") ==
                1;
     }));
-    EXPECT_EQ(log->Count(LogType::Log, "网络类型变化: WiFi -> Cellular"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "网络类型变化: WiFi -> Cellular"), 1);
     ExpectWaitingForTheSecond(allowed);
     EXPECT_TRUE(Await(allowed, 0.1));
 
@@ -90,7 +90,7 @@ TEST_F(UpdaterExamplesTest, ThePlainCheckerExampleDeclinesACellularDownloadAfter
     Reach(NetworkReachability::ReachableViaCarrierDataNetwork);
     auto allowed = example.CheckCanDownloadAsync(kMiB);
     ASSERT_TRUE(Pump([&] {
-        return log->Count(LogType::Log, "[Main] 检测到流量网络，下载大小: 1 MB，是否继续？") == 1;
+        return log->Count(LogKind::Log, "[Main] 检测到流量网络，下载大小: 1 MB，是否继续？") == 1;
     }));
     ExpectWaitingForTheSecond(allowed);
     EXPECT_FALSE(Await(allowed, 0.1));
@@ -99,28 +99,28 @@ TEST_F(UpdaterExamplesTest, ThePlainCheckerExampleDeclinesACellularDownloadAfter
 }
 
 TEST_F(UpdaterExamplesTest, ThePackageExampleDownloadsLogsProgressAndDeclinesOverCellular) {
-    auto object = engine->CreateGameObject("PackageManagerExample");
+    auto object = engine->CreateSceneObject("PackageManagerExample");
     auto example = object->AddComponent<PackageManagerExample>();
     example->defaultBaseUrl = "http://127.0.0.1:1";  // down: the fallback serves
     example->fallbackBaseUrl = host->baseUrl();
 
     EXPECT_TRUE(Await(example->InitializeAndDownloadLauncherPackages(), 0.1));
-    EXPECT_EQ(log->Count(LogType::Log, "Launcher资源包需要更新，总大小: 3 MB"), 1);
-    EXPECT_EQ(log->Count(LogType::Log, "Launcher资源包下载成功"), 1);
-    EXPECT_GE(log->Count(LogType::Log, "下载进度: 100.00%"),
+    EXPECT_EQ(log->Count(LogKind::Log, "Launcher资源包需要更新，总大小: 3 MB"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "Launcher资源包下载成功"), 1);
+    EXPECT_GE(log->Count(LogKind::Log, "下载进度: 100.00%"),
               1);  // at the last bytes, and the final 1
     EXPECT_TRUE(Await(example->InitializeAndDownloadLauncherPackages(), 0.1));
-    EXPECT_EQ(log->Count(LogType::Log, "Launcher资源包已是最新版本"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "Launcher资源包已是最新版本"), 1);
 
     Reach(NetworkReachability::ReachableViaCarrierDataNetwork);
     auto main = example->InitializeAndDownloadMainPackages();
     ASSERT_TRUE(Pump([&] {
-        return log->Count(LogType::Log, "[Main] 检测到流量网络，下载大小: 1 MB，是否继续？") == 1;
+        return log->Count(LogKind::Log, "[Main] 检测到流量网络，下载大小: 1 MB，是否继续？") == 1;
     }));
-    EXPECT_EQ(log->Count(LogType::Log, "Main资源包需要更新，总大小: 1 MB"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "Main资源包需要更新，总大小: 1 MB"), 1);
     ExpectWaitingForTheSecond(main);
     EXPECT_FALSE(Await(main, 0.1));
-    EXPECT_EQ(log->Count(LogType::Log, "Main资源包下载失败或被用户取消"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "Main资源包下载失败或被用户取消"), 1);
     EXPECT_EQ(host->Hits("/MainPackage/" + engine::assets::AssetPackages::GetPackage("MainPackage")
                                                ->activeManifest()
                                                ->bundles.at(0)
@@ -131,7 +131,7 @@ TEST_F(UpdaterExamplesTest, ThePackageExampleDownloadsLogsProgressAndDeclinesOve
     Reach(NetworkReachability::ReachableViaLocalAreaNetwork);
     example->StartNetworkMonitoring();
     ASSERT_TRUE(
-        Pump([&] { return log->Count(LogType::Log, "网络类型变化: Cellular -> WiFi") == 1; }));
+        Pump([&] { return log->Count(LogKind::Log, "网络类型变化: Cellular -> WiFi") == 1; }));
     engine->Destroy(object.get());
     engine->RunFrame();
     EXPECT_EQ(example->packageManager(), nullptr);

@@ -44,7 +44,7 @@ TEST_F(SingletonTest, TheRegisterDestroysEveryInstanceLastFirstAndInstComesBack)
     auto first = Probe::Inst();
     EXPECT_TRUE(Probe::IsCreated());
     EXPECT_EQ(Probe::Inst(), first);
-    EXPECT_TRUE(first->gameObject()->IsPersistent());
+    EXPECT_TRUE(first->sceneObject()->IsPersistent());
     auto replaced = Probe::CreateInst();  // a second creation: two register entries
     EXPECT_NE(replaced, first);
     Other::Inst();
@@ -71,8 +71,8 @@ TEST_F(SingletonTest, ShippedFilesAreReadOnTheCallingThreadWithoutAFrame) {
     EXPECT_EQ(engine->frameCount(), frame);
     EXPECT_EQ(loader->LoadText("cfg/none.txt"), "");
     EXPECT_EQ(loader->LoadBinary("../secret.txt"), std::nullopt);
-    EXPECT_EQ(log->Count(engine::LogType::Error, "cfg/none.txt"), 1);
-    EXPECT_EQ(log->Count(engine::LogType::Error, "secret.txt"), 1);
+    EXPECT_EQ(log->Count(engine::LogKind::Error, "cfg/none.txt"), 1);
+    EXPECT_EQ(log->Count(engine::LogKind::Error, "secret.txt"), 1);
     ComponentCreateSwitch::DestroyAll();
 }
 

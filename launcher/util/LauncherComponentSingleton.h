@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "launcher/util/ComponentCreateSwitch.h"
 #include "runtime/singleton/SingletonSlot.h"
 
@@ -22,23 +22,23 @@ public:
         VORN_MAIN_THREAD_ONLY("LauncherComponentSingleton::Inst");
         return IsCreated() ? _inst : CreateInst();
     }
-    static bool IsCreated() { return engine::Alive(_inst) && _inst->gameObject(); }
+    static bool IsCreated() { return engine::Alive(_inst) && _inst->sceneObject(); }
 
     // Without a template: a new object carrying a new T. With one: a copy of the template,
     // taking its T (adding one when it has none). Replaces an existing instance.
-    static std::shared_ptr<T> CreateInst(const engine::GameObject* objectTemplate = nullptr) {
+    static std::shared_ptr<T> CreateInst(const engine::SceneObject* objectTemplate = nullptr) {
         VORN_MAIN_THREAD_ONLY("LauncherComponentSingleton::CreateInst");
         if (IsCreated()) DestroyInst();
         auto* engine = engine::Engine::Current();
         if (!engine) return nullptr;
-        std::shared_ptr<engine::GameObject> object;
+        std::shared_ptr<engine::SceneObject> object;
         std::shared_ptr<T> component;
         if (objectTemplate) {
             object = engine::Instantiate(*objectTemplate, nullptr);
             component = object->GetComponent<T>();
             if (!component) component = object->template AddComponent<T>();
         } else {
-            object = engine::GameObject::Create(TypeName());
+            object = engine::SceneObject::Create(TypeName());
             component = object->template AddComponent<T>();
         }
         engine->DontDestroyOnLoad(object.get());
@@ -53,8 +53,8 @@ public:
         if (!_inst) return;
         auto instance = std::exchange(_inst, nullptr);
         auto* engine = engine::Engine::Current();
-        if (engine && engine::Alive(instance) && instance->gameObject())
-            engine->Destroy(instance->gameObject());
+        if (engine && engine::Alive(instance) && instance->sceneObject())
+            engine->Destroy(instance->sceneObject());
     }
 
 protected:

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadSafety.h"
 #include "platform/adapter/IAdapter.h"
 #include "platform/adapter/ILogAdapter.h"
@@ -29,7 +29,7 @@ public:
     static void Create() {
         if (_isInit) return;
         _isInit = true;
-        auto go = engine::GameObject::Create("__SDK_ADAPTER__");
+        auto go = engine::SceneObject::Create("__SDK_ADAPTER__");
         if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(go.get());
         auto component = go->AddComponent<T>();
         vorn::MutexLock lock(mutex_);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/ThreadSafety.h"
 #include "platform/crash/IBuglyAdapter.h"
 
@@ -23,7 +23,7 @@ public:
         }
         auto impl = std::make_shared<T>();
         impl->Init(engine::Application::version(), std::nullopt,
-                   engine::SystemInfo::deviceUniqueIdentifier(), engine::SystemInfo::deviceModel(),
+                   engine::DeviceInfo::deviceUniqueIdentifier(), engine::DeviceInfo::deviceModel(),
                    engine::Application::identifier());
         vorn::MutexLock lock(mutex_);
         if (!_adapter) _adapter = std::move(impl);

@@ -5,8 +5,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::platform {
@@ -48,7 +48,7 @@ void MainThreadDispatcher::ClearPending() {
 void MainThreadDispatcher::Awake() {
     if (_instance()) return;
     g_instance = weak_from_this();
-    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(gameObject());
+    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(sceneObject());
 }
 
 void MainThreadDispatcher::OnDestroy() {

@@ -1,7 +1,7 @@
 #include "platform/sdk/SDKForAndroid.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "platform/sdk/MainThreadDispatcher.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"
 #include "platform/sdk/UDebug.h"
@@ -47,7 +47,7 @@ R SDKForAndroid::Ask(const char* op, R fallback, F&& call) {
 }
 
 SDKForAndroid::SDKForAndroid() {
-    auto go = engine::GameObject::Create("VornSdk");
+    auto go = engine::SceneObject::Create("VornSdk");
     go->AddComponent<MainThreadDispatcher>();
     listener = std::make_shared<PlatformCallbackListener>();
     Java("currentActivity", std::nullopt, [&] {

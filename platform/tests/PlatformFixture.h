@@ -12,7 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/java/JavaVM.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/resources/Resources.h"
@@ -46,7 +46,7 @@ struct PlatformFixture : ::testing::Test {
         std::filesystem::remove_all(root);
         engine::Application::SetDataRoot(root.string());
         engine = std::make_unique<engine::Engine>(clock);
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         java = engine::java::SimulatedJavaSide::Install();
         log = std::make_unique<engine::LogCapture>();
     }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "platform/adapter/Log.h"
 #include "platform/adapter/SDK.h"
 #include "platform/adapter/SDKInit.h"
@@ -13,7 +13,7 @@
 
 using namespace vorn::platform;
 using namespace vorn::platform::testing;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::java::JavaCall;
 using vorn::engine::java::SimulatedPlatformSdk;
 
@@ -57,7 +57,7 @@ TEST_F(AdapterTest, StartUpRunsInitChannelInfoTelemetryIdentifiersAndOpenGame) {
         adapters += o->name() == "__SDK_ADAPTER__" && !o->IsDestroyed();
     EXPECT_EQ(adapters, 1);
     EXPECT_TRUE(engine->Find("__SDK_ADAPTER__")->IsPersistent());
-    EXPECT_EQ(log->Count(LogType::Log, "SDK Init"), 1);
+    EXPECT_EQ(log->Count(LogKind::Log, "SDK Init"), 1);
     EXPECT_EQ(activity().Count("Init"), 1);
     ASSERT_TRUE(Pump([&] { return qdz().Count("setGaid") == 1 && qdz().Count("setOaid") == 1; }));
 
@@ -168,7 +168,7 @@ TEST_F(AdapterTest, PayNeedsARoleAndACallbackAndCarriesTheServerIdInBase64) {
     Adapter::EnterGame(R"(S"1\)", "Srv", "r", 5, "Hero");
     EXPECT_EQ(Adapter::Pay("g1", "cp-1", nullptr), -1);
     EXPECT_EQ(activity().Count("pay"), 0);
-    EXPECT_EQ(log->Count(LogType::Error, "refused"), 2);
+    EXPECT_EQ(log->Count(LogKind::Error, "refused"), 2);
 
     heard.clear();
     EXPECT_EQ(Adapter::Pay("g1", "cp-2", cb), 0);
@@ -212,7 +212,7 @@ TEST_F(AdapterTest, LogoutCallsBackOnceAndTellsTheSwitchObject) {
     ASSERT_TRUE(Pump([&] { return got.size() == 1; }));
     EXPECT_EQ(got[0], "0:logout success");
 
-    auto w = vorn::engine::GameObject::Create("WaitSwitchAccount");
+    auto w = vorn::engine::SceneObject::Create("WaitSwitchAccount");
     w->AddComponent<WaitSwitch>(&got);
     Adapter::Logout([&](int code, const std::string&) { got.push_back(std::to_string(code)); });
     ASSERT_TRUE(Pump([&] { return got.size() == 3; }));
@@ -251,9 +251,9 @@ TEST_F(AdapterTest, ExitWithACallbackDoesNotQuitByItself) {
 
 TEST_F(AdapterTest, TheOtherOperationsAndEventsWithoutAnAdapter) {
     Adapter::Log("open_game");
-    EXPECT_EQ(log->Count(LogType::Error, "LogAdapter is null open_game"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "LogAdapter is null open_game"), 1);
     Adapter::Log(3, "x", std::nullopt);
-    EXPECT_EQ(log->Count(LogType::Error, "Adapter Log eventId is deprecated"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "Adapter Log eventId is deprecated"), 1);
     EXPECT_FALSE(Adapter::IsChannelHasExitDialog());
     Adapter::Login(nullptr);  // nothing to forward to
     EXPECT_EQ(activity().Count("Login"), 0);
@@ -264,7 +264,7 @@ TEST_F(AdapterTest, TheOtherOperationsAndEventsWithoutAnAdapter) {
                            }),
               -1);
     EXPECT_EQ(paid, (std::vector<std::string>{"-1:"}));  // answered Failed, once
-    EXPECT_EQ(log->Count(LogType::Error, "Adapter Pay o-1 refused"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "Adapter Pay o-1 refused"), 1);
 
     Start();
     EXPECT_FALSE(Adapter::IsChannelHasExitDialog());

@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "engine/core/SystemInfo.h"
+#include "engine/core/DeviceInfo.h"
 #include "platform/crash/AndroidBuglyImpl.h"
 #include "platform/crash/BuglyAdapter.h"
 #include "platform/crash/BuglyInit.h"
@@ -19,11 +19,11 @@ struct CrashTest : PlatformFixture {
         PlatformFixture::SetUp();
         vorn::engine::Application::SetVersion("1.2.3");
         vorn::engine::Application::SetIdentifier("com.vorn.game");
-        vorn::engine::SystemInfo::SetDeviceUniqueIdentifier("dev-1");
-        vorn::engine::SystemInfo::SetDeviceModel("Pixel Sim");
+        vorn::engine::DeviceInfo::SetDeviceUniqueIdentifier("dev-1");
+        vorn::engine::DeviceInfo::SetDeviceModel("Pixel Sim");
     }
     void TearDown() override {
-        vorn::engine::SystemInfo::Reset();
+        vorn::engine::DeviceInfo::Reset();
         PlatformFixture::TearDown();
     }
     std::string Line(const vorn::engine::java::JavaCall& c) {
@@ -54,7 +54,7 @@ struct CrashTest : PlatformFixture {
 TEST_F(CrashTest, InitSendsTheDeviceFactsThenStartsWithTheBuildsAppId) {
     BuglyInit::Init();
     BuglyInit::Init();
-    EXPECT_EQ(log->Count(vorn::engine::LogType::Log, "Bugly Init"), 1);
+    EXPECT_EQ(log->Count(vorn::engine::LogKind::Log, "Bugly Init"), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "setDeviceId ctx dev-1", "setDeviceModel ctx Pixel Sim",
                            "setAppVersion ctx 1.2.3", "setAppPackage ctx com.vorn.game",

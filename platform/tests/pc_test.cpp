@@ -19,7 +19,7 @@
 using namespace vorn::platform;
 using namespace vorn::platform::testing;
 using vorn::engine::Application;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::pc::ReVaroSimulator;
 using vorn::engine::pc::User32;
 using CB = VornUSDKCallback;
@@ -90,7 +90,7 @@ TEST_F(PcTest, APlatformSettingThatIsNoIntegerFailsConstruction) {
         Project(json);
         EXPECT_EQ(SDKPC::Create(), nullptr) << json;
     }
-    EXPECT_EQ(log->Count(LogType::Error, "\"platform\" is not an integer"), 3);
+    EXPECT_EQ(log->Count(LogKind::Error, "\"platform\" is not an integer"), 3);
 }
 
 TEST_F(PcTest, TheEditorUsesTheForegroundWindowOfThisProcessOnly) {

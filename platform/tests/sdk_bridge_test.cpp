@@ -16,7 +16,7 @@
 
 using namespace vorn::platform;
 using namespace vorn::platform::testing;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::java::JavaArgs;
 using vorn::engine::java::JavaValue;
 using vorn::engine::java::SimulatedPlatformSdk;
@@ -379,7 +379,7 @@ TEST_F(SdkBridgeTest, ShareChecksRefuseWhatThePlatformCannotShare) {
         EXPECT_EQ(java.platform->calls().Count("Share_Mobile") - before, c.passes ? 1 : 0)
             << static_cast<int>(c.platform) << "/" << static_cast<int>(c.type);
         if (!c.passes) {
-            EXPECT_EQ(log->Count(LogType::Error, c.error), 1);
+            EXPECT_EQ(log->Count(LogKind::Error, c.error), 1);
         }
         EXPECT_TRUE(static_cast<bool>(CB::OnShareCallBack));  // the slot is set either way
     }
@@ -460,7 +460,7 @@ TEST_F(SdkBridgeTest, DispatchTurnsEachKindIntoItsSlotPayload) {
         } else {
             EXPECT_TRUE(got.empty()) << c.funtype;
         }
-        EXPECT_EQ(log->Count(LogType::Log, "End:"), 1) << c.funtype;
+        EXPECT_EQ(log->Count(LogKind::Log, "End:"), 1) << c.funtype;
     }
     // The kept user record is what the last success wrote.
     EXPECT_EQ(sdk->GetUserId(), "u2");
@@ -576,7 +576,7 @@ TEST_F(SdkBridgeTest, MalformedResultsAreReportedAndTheSlotHearsAFailure) {
         SCOPED_TRACE(c.msg.substr(0, 60));
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], c.expect);
-        EXPECT_EQ(log->Count(LogType::Error, FunctionTypeName(c.kind)), 1);
+        EXPECT_EQ(log->Count(LogKind::Error, FunctionTypeName(c.kind)), 1);
     }
     // None of the refused successes touched the kept record: all fields or none.
     EXPECT_EQ(SDKBase::userInfo->userId, "k1");
@@ -612,7 +612,7 @@ TEST_F(SdkBridgeTest, RefusedJavaCallsAnswerTheirSlotOnceWithFailed) {
     EXPECT_EQ(got, (std::vector<std::string>{
                        "login:Failed:none:java.lang.IllegalStateException: activity gone",
                        "pay:Failed"}));
-    EXPECT_EQ(log->Count(LogType::Error, "refused"), 2);
+    EXPECT_EQ(log->Count(LogKind::Error, "refused"), 2);
     EXPECT_EQ(sdk->GetChannelName(), "");
     EXPECT_EQ(sdk->GetCii(), 0);
     EXPECT_TRUE(
@@ -656,7 +656,7 @@ TEST_F(SdkBridgeTest, ResultsQueuedBeforeTheDispatcherExistsAreDeliveredWhenItRu
     VornUSDK::getInstance();
     engine->RunFrame();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(log->Count(LogType::Error, "bad result"), 1);
+    EXPECT_EQ(log->Count(LogKind::Error, "bad result"), 1);
 }
 
 TEST_F(SdkBridgeTest, TheAccessTokenIsMaskedInTheConsoleAndTheDebugLog) {

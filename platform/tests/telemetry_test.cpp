@@ -165,7 +165,7 @@ TEST_F(TelemetryTest, InitSendsTheThreeCallsAndHearsTheResultOnTheLibrarysThread
     java.telemetry->Refuse("setInitValue");
     qdz.qdzInit(listener);
     vorn::engine::java::JavaVM::Threads().WaitIdle();
-    EXPECT_EQ(log->Count(vorn::engine::LogType::Error, "setInitValue failed"), 1);
+    EXPECT_EQ(log->Count(vorn::engine::LogKind::Error, "setInitValue failed"), 1);
     // The listener hears the refusal once, and the init goes no further.
     ASSERT_EQ(listener->failures.All().size(), 2u);
     EXPECT_EQ(listener->failures.All()[1].rfind("setInitValue refused: ", 0), 0u);
@@ -282,6 +282,6 @@ TEST_F(TelemetryTest, AMissingLibraryIsLoggedNotThrown) {
     qdz.qdzUploadTrackLog("e", {});
     EXPECT_EQ(qdz.qdzGetDeviceID(), "");
     EXPECT_FALSE(qdz.qdzGetPublicAttribute().has_value());
-    EXPECT_EQ(log->Count(vorn::engine::LogType::Error, "java.lang.ClassNotFoundException"), 3);
+    EXPECT_EQ(log->Count(vorn::engine::LogKind::Error, "java.lang.ClassNotFoundException"), 3);
     EXPECT_EQ(sink->lines.size(), 3u);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/action/VAction.h"
 
 namespace vorn::runtime {
@@ -16,7 +16,7 @@ VActionMgr* VActionMgr::Instance() {
         engine::Debug::LogError("VActionMgr.Instance must be used on the main thread");
         return nullptr;
     }
-    auto go = engine::GameObject::Create("VActionMgr");
+    auto go = engine::SceneObject::Create("VActionMgr");
     return go->AddComponent<VActionMgr>().get();
 }
 

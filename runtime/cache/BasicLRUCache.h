@@ -25,7 +25,7 @@ namespace vorn::runtime {
 // released. Nearly every use reorders (a hit moves its key to the head), so a reader-writer
 // lock would be taken exclusively almost always, at about twice the cost of a plain one; the
 // rare pure readers take the same lock.
-template <class TKey, class TValue, engine::LogType FaultLevel, class Hash = std::hash<TKey>,
+template <class TKey, class TValue, engine::LogKind FaultLevel, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
 class BasicLRUCache : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, FaultLevel,
                                                         detail::EvictEnd::Last> {

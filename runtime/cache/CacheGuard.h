@@ -9,7 +9,7 @@ namespace vorn::runtime::detail {
 
 // The shared containers never let an internal fault reach their caller: the fault goes to
 // the engine console and the operation answers its neutral result.
-inline void ReportContainerFault(engine::LogType level) {
+inline void ReportContainerFault(engine::LogKind level) {
     try {
         throw;
     } catch (const std::exception& e) {
@@ -20,7 +20,7 @@ inline void ReportContainerFault(engine::LogType level) {
 }
 
 template <class R, class F>
-R Guarded(engine::LogType level, R neutral, F&& body) {
+R Guarded(engine::LogKind level, R neutral, F&& body) {
     try {
         return body();
     } catch (...) {
@@ -30,7 +30,7 @@ R Guarded(engine::LogType level, R neutral, F&& body) {
 }
 
 template <class F>
-void Guarded(engine::LogType level, F&& body) {
+void Guarded(engine::LogKind level, F&& body) {
     try {
         body();
     } catch (...) {

@@ -12,8 +12,8 @@ namespace vorn::runtime {
 // console at error level and the operation answers its neutral result.
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
-class VLRUCache : public BasicLRUCache<TKey, TValue, engine::LogType::Error, Hash, KeyEqual> {
-    using Base = BasicLRUCache<TKey, TValue, engine::LogType::Error, Hash, KeyEqual>;
+class VLRUCache : public BasicLRUCache<TKey, TValue, engine::LogKind::Error, Hash, KeyEqual> {
+    using Base = BasicLRUCache<TKey, TValue, engine::LogKind::Error, Hash, KeyEqual>;
 
 public:
     using Base::Base;
@@ -56,7 +56,7 @@ public:
 
     // A copy of every entry (an empty map when empty); nothing only after an internal fault.
     std::optional<Map> CopyDic() const {
-        return detail::Guarded(engine::LogType::Error, std::optional<Map>{}, [&] {
+        return detail::Guarded(engine::LogKind::Error, std::optional<Map>{}, [&] {
             vorn::MutexLock lock(this->_locker);
             Map copy;
             copy.reserve(this->_entries.Count());

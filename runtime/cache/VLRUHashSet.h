@@ -22,16 +22,16 @@ struct NoPayload {};
 template <class TKey, class Hash = std::hash<TKey>, class KeyEqual = std::equal_to<TKey>>
 class VLRUHashSet
     : public detail::BoundedLinkedStore<TKey, detail::NoPayload, Hash, KeyEqual,
-                                        engine::LogType::Error, detail::EvictEnd::Last> {
+                                        engine::LogKind::Error, detail::EvictEnd::Last> {
     using Base = detail::BoundedLinkedStore<TKey, detail::NoPayload, Hash, KeyEqual,
-                                            engine::LogType::Error, detail::EvictEnd::Last>;
+                                            engine::LogKind::Error, detail::EvictEnd::Last>;
 
 public:
     VLRUHashSet() = default;
     explicit VLRUHashSet(int32_t capacity) : Base(capacity) {}
 
     void Set(const TKey& key) {
-        detail::Guarded(engine::LogType::Error, [&] {
+        detail::Guarded(engine::LogKind::Error, [&] {
             vorn::MutexLock lock(_locker);
             if (!_entries.Find(key)) AddAtHead(key);
         });
@@ -40,7 +40,7 @@ public:
     template <class Range>
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
-        detail::Guarded(engine::LogType::Error, [&] {
+        detail::Guarded(engine::LogKind::Error, [&] {
             vorn::MutexLock lock(_locker);
             for (const auto& key : items) {
                 if (auto* member = _entries.Find(key))
@@ -74,7 +74,7 @@ public:
     // A snapshot in the order elements joined the set (not recency order); empty after an
     // internal fault.
     std::vector<TKey> ToList() const {
-        return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
+        return detail::Guarded(engine::LogKind::Error, std::vector<TKey>{}, [&] {
             vorn::MutexLock lock(_locker);
             std::vector<TKey> items;
             items.reserve(_entries.Count());

@@ -9,8 +9,8 @@ namespace vorn::runtime {
 // lock, a smaller surface, and internal faults written to the console at warning level.
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
-class VTCache : private BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual> {
-    using Base = BasicLRUCache<TKey, TValue, engine::LogType::Warning, Hash, KeyEqual>;
+class VTCache : private BasicLRUCache<TKey, TValue, engine::LogKind::Warning, Hash, KeyEqual> {
+    using Base = BasicLRUCache<TKey, TValue, engine::LogKind::Warning, Hash, KeyEqual>;
 
 public:
     using Base::Base;

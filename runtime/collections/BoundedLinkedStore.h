@@ -16,7 +16,7 @@ enum class EvictEnd { First, Last };
 // The lock, capacity and count of the bounded containers: their keyed list behind one
 // plain lock, cut to the capacity from one end. Internal faults are
 // written to the console at FaultLevel after the lock is released.
-template <class TKey, class TPayload, class Hash, class KeyEqual, engine::LogType FaultLevel,
+template <class TKey, class TPayload, class Hash, class KeyEqual, engine::LogKind FaultLevel,
           EvictEnd End>
 class BoundedLinkedStore {
 public:

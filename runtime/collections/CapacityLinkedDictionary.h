@@ -20,9 +20,9 @@ namespace vorn::runtime {
 template <class TKey, class TValue, class Hash = std::hash<TKey>,
           class KeyEqual = std::equal_to<TKey>>
 class CapacityLinkedDictionary
-    : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogType::Error,
+    : public detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogKind::Error,
                                         detail::EvictEnd::First> {
-    using Base = detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogType::Error,
+    using Base = detail::BoundedLinkedStore<TKey, TValue, Hash, KeyEqual, engine::LogKind::Error,
                                             detail::EvictEnd::First>;
 
 public:
@@ -39,7 +39,7 @@ public:
 
     // Derived caches may add to it; SetRange keeps to this base rule whatever they do.
     virtual void Set(const TKey& key, const TValue& value) {
-        detail::Guarded(engine::LogType::Error, [&] {
+        detail::Guarded(engine::LogKind::Error, [&] {
             vorn::MutexLock lock(_locker);
             SetLocked(key, value);
         });
@@ -48,7 +48,7 @@ public:
     template <class Range>
     void SetRange(const Range& items) {
         if (std::empty(items)) return;
-        detail::Guarded(engine::LogType::Error, [&] {
+        detail::Guarded(engine::LogKind::Error, [&] {
             vorn::MutexLock lock(_locker);
             for (const auto& [key, value] : items) SetLocked(key, value);
         });
@@ -59,7 +59,7 @@ public:
 
     // The order never changes.
     std::optional<TValue> TryGet(const TKey& key) const {
-        return detail::Guarded(engine::LogType::Error, std::optional<TValue>{},
+        return detail::Guarded(engine::LogKind::Error, std::optional<TValue>{},
                                [&]() -> std::optional<TValue> {
                                    vorn::MutexLock lock(_locker);
                                    const auto* entry = _entries.Find(key);
@@ -99,7 +99,7 @@ public:
 
     // Keys oldest first; empty after an internal fault.
     std::vector<TKey> LinkKeys() const {
-        return detail::Guarded(engine::LogType::Error, std::vector<TKey>{}, [&] {
+        return detail::Guarded(engine::LogKind::Error, std::vector<TKey>{}, [&] {
             vorn::MutexLock lock(_locker);
             const auto& order = _entries.Order();
             return std::vector<TKey>(order.begin(), order.end());
@@ -110,7 +110,7 @@ public:
     std::vector<TKey> Keys() const { return LinkKeys(); }
 
     std::vector<TValue> Values() const {
-        return detail::Guarded(engine::LogType::Error, std::vector<TValue>{}, [&] {
+        return detail::Guarded(engine::LogKind::Error, std::vector<TValue>{}, [&] {
             vorn::MutexLock lock(_locker);
             std::vector<TValue> values;
             values.reserve(_entries.Count());
@@ -121,7 +121,7 @@ public:
 
     // A copy of the entries; nothing when there are none (or after an internal fault).
     std::optional<Map> CopyDic() const {
-        return detail::Guarded(engine::LogType::Error, std::optional<Map>{},
+        return detail::Guarded(engine::LogKind::Error, std::optional<Map>{},
                                [&]() -> std::optional<Map> {
                                    vorn::MutexLock lock(_locker);
                                    if (_entries.Empty()) return std::nullopt;

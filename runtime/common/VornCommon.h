@@ -25,13 +25,13 @@
 
 namespace vorn::engine {
 class Camera;
-class GameObject;
+class SceneObject;
 class Material;
 }  // namespace vorn::engine
 
 namespace vorn::engine::ui {
 class Canvas;
-class RectTransform;
+class UiRect;
 class Text;
 }  // namespace vorn::engine::ui
 
@@ -241,17 +241,17 @@ public:
 
     // --- scene objects -----------------------------------------------------------------------
     // A direct child by name or a "/"-joined path of direct children.
-    static engine::GameObject* FindDirect(engine::GameObject* root, std::string_view path);
+    static engine::SceneObject* FindDirect(engine::SceneObject* root, std::string_view path);
     // The same search as VornSceneObjectUtil's.
-    static engine::GameObject* FindTransformInChild(engine::GameObject* root,
-                                                    std::string_view name);
-    static engine::GameObject* FindObjInChild(engine::GameObject* root, std::string_view name) {
+    static engine::SceneObject* FindTransformInChild(engine::SceneObject* root,
+                                                     std::string_view name);
+    static engine::SceneObject* FindObjInChild(engine::SceneObject* root, std::string_view name) {
         return FindTransformInChild(root, name);
     }
-    static engine::GameObject* FindChildByPath(engine::GameObject* root, std::string_view path,
-                                               bool fuzzy);
+    static engine::SceneObject* FindChildByPath(engine::SceneObject* root, std::string_view path,
+                                                bool fuzzy);
     template <class T>
-    static std::shared_ptr<T> FindComponentInObjChild(engine::GameObject* rootObject,
+    static std::shared_ptr<T> FindComponentInObjChild(engine::SceneObject* rootObject,
                                                       std::string_view childName,
                                                       bool doCheck = true) {
         // Through a name that depends on T, so the scene object's full type is needed only
@@ -266,25 +266,26 @@ public:
                                       std::string(childName) + " 的 " + TypeName<T>() + " 控件.");
         return nullptr;
     }
-    static std::string GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top = nullptr);
-    static std::string GetSceneObjectHierarchyPath(engine::GameObject* go);
-    static void DestroyChildren(engine::GameObject* go);
+    static std::string GetHierarchyPath(engine::SceneObject* obj,
+                                        engine::SceneObject* top = nullptr);
+    static std::string GetSceneObjectHierarchyPath(engine::SceneObject* go);
+    static void DestroyChildren(engine::SceneObject* go);
     // obj and every descendant, inactive ones included.
-    static void TraverseSetLayer(engine::GameObject* obj, int layer);
+    static void TraverseSetLayer(engine::SceneObject* obj, int layer);
     // The layer of that name on obj and, when recursive, on every descendant active in the
     // hierarchy. A name no layer has is reported and changes nothing.
-    static void SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive);
+    static void SetLayer(engine::SceneObject* obj, std::string_view layer, bool recursive);
     // Every descendant of trans (not trans itself), depth first in child order, whose renderer's
     // shared material is org gets newMat as its own material.
-    static void ReplaceMaterial(engine::GameObject* trans,
+    static void ReplaceMaterial(engine::SceneObject* trans,
                                 const std::shared_ptr<engine::Material>& org,
                                 const std::shared_ptr<engine::Material>& newMat);
     // The same for every descendant renderer with a shared material.
-    static void ReplaceMaterial(engine::GameObject* trans,
+    static void ReplaceMaterial(engine::SceneObject* trans,
                                 const std::shared_ptr<engine::Material>& newMat);
     // Plays the state on the first animator of ob or its descendants (depth first, objects
     // active in the hierarchy only, as the engine's child lookup goes); false without one.
-    static bool TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName);
+    static bool TryPlaySceneObjectAni(engine::SceneObject* ob, std::string_view aniName);
 
     // --- camera and UI geometry ----------------------------------------------------------------
     static bool IsInView(const Vector3& worldPos, const engine::Camera* c);
@@ -295,7 +296,7 @@ public:
                                              const Vector3& screenPosition, float y);
     // Anchored position = the screen point of pos times scaler, per axis; local scale = scale
     // on all three axes. Nothing without a node or a camera.
-    static void RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans,
+    static void RectTransformSetWorldPositionWithScale(engine::ui::UiRect* trans,
                                                        const engine::Camera* cm,
                                                        const Vector2& scaler, const Vector3& pos,
                                                        float scale);
@@ -323,7 +324,7 @@ public:
 private:
     template <class>
     struct SceneObjectOf {
-        using type = engine::GameObject;
+        using type = engine::SceneObject;
     };
 
     static std::string ShortTypeName(const char* mangled);

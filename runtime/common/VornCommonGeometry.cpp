@@ -1,11 +1,11 @@
 #include <cmath>
 
 #include "engine/core/Camera.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiRectMath.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/encoding/Utf8.h"
 
@@ -59,7 +59,7 @@ VornCommon::Intersections VornCommon::LineInterCircle(const Vector3& ptStart, co
     return r;
 }
 
-void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::RectTransform* trans,
+void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::UiRect* trans,
                                                         const engine::Camera* cm,
                                                         const Vector2& scaler, const Vector3& pos,
                                                         float scale) {
@@ -71,11 +71,11 @@ void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::RectTransfor
 
 Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas,
                                        const Vector3& worldPosition, const engine::Camera* camera) {
-    if (!canvas || !camera || !canvas->gameObject()) return {};
-    auto rect = canvas->gameObject()->GetComponent<engine::ui::RectTransform>();
+    if (!canvas || !camera || !canvas->sceneObject()) return {};
+    auto rect = canvas->sceneObject()->GetComponent<engine::ui::UiRect>();
     if (!rect) return {};
     const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
-    auto local = engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+    auto local = engine::ui::UiRectMath::ScreenPointToLocalPointInRectangle(
         *rect, {screen.x, screen.y}, canvas->worldCamera().get());
     return local.value_or(Vector2{});
 }
@@ -84,8 +84,8 @@ std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* 
                                                         std::string_view value) {
     if (!text) return {};
     float width = 0;
-    if (auto* go = text->gameObject())
-        if (auto rect = go->GetComponent<engine::ui::RectTransform>()) width = rect->rect().width;
+    if (auto* go = text->sceneObject())
+        if (auto rect = go->GetComponent<engine::ui::UiRect>()) width = rect->rect().width;
     const auto& font = text->font();
     if (!font) return SplitBattleLogText(width, nullptr, value);
     std::u32string glyphs;

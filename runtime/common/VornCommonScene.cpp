@@ -3,22 +3,22 @@
 #include "engine/core/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerSet.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/scene/VornSceneObjectUtil.h"
 #include "runtime/text/VornStringUtil.h"
 
 namespace vorn::runtime {
 
-engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string_view path) {
+engine::SceneObject* VornCommon::FindDirect(engine::SceneObject* root, std::string_view path) {
     VORN_MAIN_THREAD_ONLY("VornCommon::FindDirect");
     if (!root || path.empty()) return nullptr;
-    engine::GameObject* node = root;
+    engine::SceneObject* node = root;
     for (auto segment : VornStringUtil::Split(path, '/')) {
-        engine::GameObject* next = nullptr;
+        engine::SceneObject* next = nullptr;
         for (auto* child : node->children())
             if (!child->IsDestroyed() && child->name() == segment) {
                 next = child;
@@ -30,21 +30,21 @@ engine::GameObject* VornCommon::FindDirect(engine::GameObject* root, std::string
     return node;
 }
 
-engine::GameObject* VornCommon::FindTransformInChild(engine::GameObject* root,
-                                                     std::string_view name) {
+engine::SceneObject* VornCommon::FindTransformInChild(engine::SceneObject* root,
+                                                      std::string_view name) {
     VORN_MAIN_THREAD_ONLY("VornCommon::FindTransformInChild");
     return VornSceneObjectUtil::FindTransformInChild(root, name);
 }
 
-engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::string_view path,
-                                                bool fuzzy) {
+engine::SceneObject* VornCommon::FindChildByPath(engine::SceneObject* root, std::string_view path,
+                                                 bool fuzzy) {
     VORN_MAIN_THREAD_ONLY("VornCommon::FindChildByPath");
     if (!root) {
         engine::Debug::LogError("Null root node");
         return nullptr;
     }
     if (auto* hit = FindDirect(root, path)) return hit;
-    engine::GameObject* node = root;
+    engine::SceneObject* node = root;
     for (auto segment : VornStringUtil::Split(path, '/')) {
         node = fuzzy ? FindTransformInChild(node, segment) : FindDirect(node, segment);
         if (!node) break;
@@ -55,24 +55,24 @@ engine::GameObject* VornCommon::FindChildByPath(engine::GameObject* root, std::s
     return nullptr;
 }
 
-std::string VornCommon::GetHierarchyPath(engine::GameObject* obj, engine::GameObject* top) {
+std::string VornCommon::GetHierarchyPath(engine::SceneObject* obj, engine::SceneObject* top) {
     VORN_MAIN_THREAD_ONLY("VornCommon::GetHierarchyPath");
     return VornSceneObjectUtil::GetHierarchyPath(obj, top);
 }
 
-std::string VornCommon::GetSceneObjectHierarchyPath(engine::GameObject* go) {
+std::string VornCommon::GetSceneObjectHierarchyPath(engine::SceneObject* go) {
     VORN_MAIN_THREAD_ONLY("VornCommon::GetSceneObjectHierarchyPath");
     return GetHierarchyPath(go, nullptr);
 }
 
-void VornCommon::DestroyChildren(engine::GameObject* go) {
+void VornCommon::DestroyChildren(engine::SceneObject* go) {
     VORN_MAIN_THREAD_ONLY("VornCommon::DestroyChildren");
     auto* engine = engine::Engine::Current();
     if (!go || !engine) return;
-    for (auto* child : std::vector<engine::GameObject*>(go->children())) engine->Destroy(child);
+    for (auto* child : std::vector<engine::SceneObject*>(go->children())) engine->Destroy(child);
 }
 
-void VornCommon::TraverseSetLayer(engine::GameObject* obj, int layer) {
+void VornCommon::TraverseSetLayer(engine::SceneObject* obj, int layer) {
     VORN_MAIN_THREAD_ONLY("VornCommon::TraverseSetLayer");
     if (!obj || obj->IsDestroyed()) return;
     if (!obj->SetLayer(layer)) return;  // reported once; every descendant would refuse it too
@@ -81,7 +81,7 @@ void VornCommon::TraverseSetLayer(engine::GameObject* obj, int layer) {
 
 namespace {
 
-void SetActiveDescendantsLayer(engine::GameObject* node, int layer) {
+void SetActiveDescendantsLayer(engine::SceneObject* node, int layer) {
     for (auto* child : node->children()) {
         if (child->IsDestroyed() || !child->activeSelf())
             continue;  // nothing below is active either
@@ -92,7 +92,7 @@ void SetActiveDescendantsLayer(engine::GameObject* node, int layer) {
 
 // Pre-order walk of the descendants of root, root itself left out.
 template <class F>
-void ForEachDescendant(engine::GameObject* root, F&& f) {
+void ForEachDescendant(engine::SceneObject* root, F&& f) {
     for (auto* child : root->children()) {
         if (child->IsDestroyed()) continue;
         f(*child);
@@ -100,7 +100,7 @@ void ForEachDescendant(engine::GameObject* root, F&& f) {
     }
 }
 
-std::shared_ptr<engine::Animator> AnimatorInChildren(engine::GameObject* node) {
+std::shared_ptr<engine::Animator> AnimatorInChildren(engine::SceneObject* node) {
     if (node->IsDestroyed() || !node->activeInHierarchy()) return nullptr;
     if (auto a = node->GetComponent<engine::Animator>()) return a;
     for (auto* child : node->children())
@@ -110,10 +110,10 @@ std::shared_ptr<engine::Animator> AnimatorInChildren(engine::GameObject* node) {
 
 }  // namespace
 
-void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool recursive) {
+void VornCommon::SetLayer(engine::SceneObject* obj, std::string_view layer, bool recursive) {
     VORN_MAIN_THREAD_ONLY("VornCommon::SetLayer");
     if (!obj || obj->IsDestroyed()) return;
-    const int number = engine::LayerMask::NameToLayer(layer);
+    const int number = engine::LayerSet::NameToLayer(layer);
     if (number < 0) {
         engine::Debug::LogError("SetLayer " + obj->name() + ": no layer named " +
                                 std::string(layer));
@@ -123,12 +123,12 @@ void VornCommon::SetLayer(engine::GameObject* obj, std::string_view layer, bool 
     if (recursive && obj->activeInHierarchy()) SetActiveDescendantsLayer(obj, number);
 }
 
-void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+void VornCommon::ReplaceMaterial(engine::SceneObject* trans,
                                  const std::shared_ptr<engine::Material>& org,
                                  const std::shared_ptr<engine::Material>& newMat) {
     VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
-    ForEachDescendant(trans, [&](engine::GameObject& node) {
+    ForEachDescendant(trans, [&](engine::SceneObject& node) {
         auto r = node.GetComponent<engine::Renderer>();
         if (!r) return;
         auto shared = r->sharedMaterial();
@@ -136,17 +136,17 @@ void VornCommon::ReplaceMaterial(engine::GameObject* trans,
     });
 }
 
-void VornCommon::ReplaceMaterial(engine::GameObject* trans,
+void VornCommon::ReplaceMaterial(engine::SceneObject* trans,
                                  const std::shared_ptr<engine::Material>& newMat) {
     VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
-    ForEachDescendant(trans, [&](engine::GameObject& node) {
+    ForEachDescendant(trans, [&](engine::SceneObject& node) {
         auto r = node.GetComponent<engine::Renderer>();
         if (r && r->sharedMaterial()) r->SetMaterial(newMat);
     });
 }
 
-bool VornCommon::TryPlaySceneObjectAni(engine::GameObject* ob, std::string_view aniName) {
+bool VornCommon::TryPlaySceneObjectAni(engine::SceneObject* ob, std::string_view aniName) {
     VORN_MAIN_THREAD_ONLY("VornCommon::TryPlaySceneObjectAni");
     if (!ob) return false;
     auto animator = AnimatorInChildren(ob);

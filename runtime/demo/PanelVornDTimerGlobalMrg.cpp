@@ -166,7 +166,7 @@ void PanelVornDTimerGlobalMrg::AddCountdownTimerTaskLog(const std::string& line)
 }
 
 void PanelVornDTimerGlobalMrg::AddLog(const std::shared_ptr<engine::ui::Text>& label,
-                                      const std::shared_ptr<engine::ui::ScrollRect>& view,
+                                      const std::shared_ptr<engine::ui::ScrollView>& view,
                                       const char* consoleTag, const std::string& line) {
     if (line.empty()) return;
     auto* engine = Engine::Current();

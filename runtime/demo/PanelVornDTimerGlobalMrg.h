@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "runtime/demo/DTimerTaskData.h"
 #include "runtime/threading/MainThreadQueue.h"
@@ -21,15 +21,15 @@ class PanelVornDTimerGlobalMrg : public engine::Component {
 public:
     // Set by the scene that holds the panel.
     std::shared_ptr<engine::ui::Text> TimerTaskText;
-    std::shared_ptr<engine::ui::ScrollRect> TimeTaskScrollRect;
+    std::shared_ptr<engine::ui::ScrollView> TimeTaskScrollRect;
     std::shared_ptr<engine::ui::Button> ButtonTimerTaskAdd, ButtonTimerTaskAddReplace,
         ButtonTimerTaskAddDelete;
     std::shared_ptr<engine::ui::Text> FrameTaskText;
-    std::shared_ptr<engine::ui::ScrollRect> FrameTaskScrollRect;
+    std::shared_ptr<engine::ui::ScrollView> FrameTaskScrollRect;
     std::shared_ptr<engine::ui::Button> ButtonFrameTaskAdd, ButtonFrameTaskReplace,
         ButtonFrameTaskDelete;
     std::shared_ptr<engine::ui::Text> CountdownTimerTaskText;
-    std::shared_ptr<engine::ui::ScrollRect> CountDownTaskScrollRect;
+    std::shared_ptr<engine::ui::ScrollView> CountDownTaskScrollRect;
     std::shared_ptr<engine::ui::Button> ButtonCountdownTimerAdd, ButtonCountdownTimerReplace,
         ButtonCountdownTimerDelete;
 
@@ -61,7 +61,7 @@ protected:
 
 private:
     void AddLog(const std::shared_ptr<engine::ui::Text>& label,
-                const std::shared_ptr<engine::ui::ScrollRect>& view, const char* consoleTag,
+                const std::shared_ptr<engine::ui::ScrollView>& view, const char* consoleTag,
                 const std::string& line);
     // Callbacks hold the panel weakly: a worker-thread callback may outlive it.
     std::weak_ptr<PanelVornDTimerGlobalMrg> Weak();

@@ -1,6 +1,6 @@
 #include "runtime/demo/VornDTimerDemoScene.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "runtime/demo/PanelVornDTimerGlobalMrg.h"
 
@@ -8,28 +8,28 @@ namespace vorn::runtime {
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 namespace ui = engine::ui;
 
-std::shared_ptr<GameObject> Child(const std::string& name, GameObject* parent) {
-    auto go = GameObject::Create(name);
+std::shared_ptr<SceneObject> Child(const std::string& name, SceneObject* parent) {
+    auto go = SceneObject::Create(name);
     go->SetParent(parent);
     return go;
 }
 
 struct Row {
     std::shared_ptr<ui::Text> text;
-    std::shared_ptr<ui::ScrollRect> view;
+    std::shared_ptr<ui::ScrollView> view;
     std::shared_ptr<ui::Button> add, replace, remove;
 };
 
-Row MakeRow(GameObject* canvas, const std::string& row, const std::string& textName,
+Row MakeRow(SceneObject* canvas, const std::string& row, const std::string& textName,
             const std::string& viewName, const std::string& addName, const std::string& replaceName,
             const std::string& deleteName) {
     auto rowObject = Child(row, canvas);
     Row r;
     auto view = Child(viewName, rowObject.get());
-    r.view = view->AddComponent<ui::ScrollRect>();
+    r.view = view->AddComponent<ui::ScrollView>();
     r.text = Child(textName, view.get())->AddComponent<ui::Text>();
     r.add = Child(addName, rowObject.get())->AddComponent<ui::Button>();
     r.replace = Child(replaceName, rowObject.get())->AddComponent<ui::Button>();
@@ -41,7 +41,7 @@ Row MakeRow(GameObject* canvas, const std::string& row, const std::string& textN
 
 void RegisterTimerDemoScene(engine::Engine& engine) {
     engine.RegisterScene(kTimerDemoScene, [](engine::Engine&) {
-        auto canvas = GameObject::Create("Canvas");
+        auto canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<ui::Canvas>();
         auto time =
             MakeRow(canvas.get(), "TimeTaskRow", "TimerTaskText", "TimeTaskScrollRect",

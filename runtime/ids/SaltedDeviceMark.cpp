@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/DeviceInfo.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/digest/VornBinUtility.h"
 #include "runtime/ids/VUuidUtils.h"
 
@@ -21,13 +21,13 @@ std::string SaltedDeviceMark::Get(bool* cached) {
     vorn::MutexLock lock(mutex_);
     if (cached) *cached = !mark_.empty();
     if (!mark_.empty()) return mark_;
-    mark_ = engine::PlayerPrefs::GetString(key_);
+    mark_ = engine::PlayerPreferences::GetString(key_);
     if (mark_.empty()) {
-        std::string identifier = engine::SystemInfo::deviceUniqueIdentifier();
+        std::string identifier = engine::DeviceInfo::deviceUniqueIdentifier();
         if (identifier.empty()) identifier = VUuidUtils::D();
         mark_ = MakeLocked(identifier);
-        engine::PlayerPrefs::SetString(key_, mark_);
-        engine::PlayerPrefs::Save();
+        engine::PlayerPreferences::SetString(key_, mark_);
+        engine::PlayerPreferences::Save();
     }
     return mark_;
 }

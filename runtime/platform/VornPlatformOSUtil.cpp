@@ -12,7 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/text/VornDateFormatUtil.h"
 
 namespace vorn::runtime {
@@ -83,7 +83,7 @@ bool VornPlatformOSUtil::RestartApp() {
     // End the app as a quit would: hooks, then the preferences on disk.
     auto* engine = engine::Engine::Current();
     if (engine && engine::Engine::IsMainThread()) engine->Quit();
-    engine::PlayerPrefs::Close();
+    engine::PlayerPreferences::Close();
 
     std::vector<std::string> args = OwnArguments();
     if (args.empty()) args.push_back("/proc/self/exe");

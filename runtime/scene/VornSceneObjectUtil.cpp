@@ -2,20 +2,20 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiRectMath.h"
 
 namespace vorn::runtime {
 
-using engine::GameObject;
+using engine::SceneObject;
 
 namespace {
 
-void SetCanvasGroup(GameObject* obj, bool shown) {
+void SetCanvasGroup(SceneObject* obj, bool shown) {
     if (!obj) return;
     auto group = obj->GetComponent<engine::ui::CanvasGroup>();
     if (!group) {
@@ -30,45 +30,46 @@ void SetCanvasGroup(GameObject* obj, bool shown) {
 
 }  // namespace
 
-void VornSceneObjectUtil::ShowCanvasGroup(GameObject* obj) {
+void VornSceneObjectUtil::ShowCanvasGroup(SceneObject* obj) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::ShowCanvasGroup");
     SetCanvasGroup(obj, true);
 }
 
-void VornSceneObjectUtil::HideCanvasGroup(GameObject* obj) {
+void VornSceneObjectUtil::HideCanvasGroup(SceneObject* obj) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::HideCanvasGroup");
     SetCanvasGroup(obj, false);
 }
 
-engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const GameObject* root, const GameObject* ui) {
+engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const SceneObject* root,
+                                                    const SceneObject* ui) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetUIRectInCanvas");
     if (!root || !ui || !root->GetComponent<engine::ui::Canvas>()) return {};
-    auto canvasRect = root->GetComponent<engine::ui::RectTransform>();
-    auto uiRect = ui->GetComponent<engine::ui::RectTransform>();
+    auto canvasRect = root->GetComponent<engine::ui::UiRect>();
+    auto uiRect = ui->GetComponent<engine::ui::UiRect>();
     if (!canvasRect || !uiRect) return {};
     auto camera = root->GetComponent<engine::Camera>();
     const engine::Vector3& p = uiRect->position();
-    const engine::Vector2 at = engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+    const engine::Vector2 at = engine::ui::UiRectMath::ScreenPointToLocalPointInRectangle(
                                    *canvasRect, {p.x, p.y}, camera.get())
                                    .value_or(engine::Vector2{});
     const engine::Rect r = uiRect->rect();
     return {at.x - r.width / 2, at.y - r.height / 2, r.width, r.height};
 }
 
-std::string VornSceneObjectUtil::GetHierarchyPath(const GameObject* obj, const GameObject* top) {
+std::string VornSceneObjectUtil::GetHierarchyPath(const SceneObject* obj, const SceneObject* top) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetHierarchyPath");
     if (!obj) return {};
     std::string path = obj->name();
-    for (const GameObject* node = obj->parent(); node && node != top; node = node->parent())
+    for (const SceneObject* node = obj->parent(); node && node != top; node = node->parent())
         path = node->name() + "/" + path;
     return path;
 }
 
-std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
+std::string VornSceneObjectUtil::GetControlFullPath(const SceneObject* control) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetControlFullPath");
     if (!control) return {};
     std::string path = control->name();
-    for (const GameObject* node = control;
+    for (const SceneObject* node = control;
          !node->GetComponent<engine::ui::Canvas>() && node->parent();) {
         node = node->parent();
         path = node->name() + "/" + path;
@@ -76,7 +77,7 @@ std::string VornSceneObjectUtil::GetControlFullPath(const GameObject* control) {
     return path;
 }
 
-GameObject* VornSceneObjectUtil::FindTransformInChild(GameObject* root, std::string_view name) {
+SceneObject* VornSceneObjectUtil::FindTransformInChild(SceneObject* root, std::string_view name) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::FindTransformInChild");
     if (!root) return nullptr;
     if (auto* hit = root->FindChild(name)) return hit;

@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/singleton/ISingleton.h"
 #include "runtime/singleton/SingletonSlot.h"
 
@@ -52,14 +52,14 @@ public:
         auto* engine = engine::Engine::Current();
         if (!engine) return;
         if (!OffTheMainThread()) {
-            if (gameObject()) engine->Destroy(gameObject());
+            if (sceneObject()) engine->Destroy(sceneObject());
             return;
         }
         engine->Post([self = weak_from_this()] {
             auto component = self.lock();
             auto* current = engine::Engine::Current();
-            if (component && current && component->gameObject())
-                current->Destroy(component->gameObject());
+            if (component && current && component->sceneObject())
+                current->Destroy(component->sceneObject());
         });
     }
     virtual void OnSingletonDestroy() {}
@@ -76,7 +76,7 @@ protected:
         if (auto* engine = engine::Engine::Current()) mQuitRunId = engine->runId();
         if (engine::Alive(mInstance)) {
             auto* engine = engine::Engine::Current();
-            if (engine && mInstance->gameObject()) engine->Destroy(mInstance->gameObject());
+            if (engine && mInstance->sceneObject()) engine->Destroy(mInstance->sceneObject());
         }
         mInstance.reset();
     }
@@ -96,7 +96,7 @@ private:
         if (!engine) return nullptr;
         auto found = engine->FindObjectOfType<T>();
         if (!found) {
-            auto go = engine::GameObject::Create(SimpleName());
+            auto go = engine::SceneObject::Create(SimpleName());
             engine->DontDestroyOnLoad(go.get());
             found = go->template AddComponent<T>();
         }

@@ -4,8 +4,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::runtime {
 
@@ -25,12 +25,12 @@ protected:
     // Derived classes that override Awake call the base first.
     void Awake() override {
         auto* engine = engine::Engine::Current();
-        if (!engine || !gameObject()) return;
+        if (!engine || !sceneObject()) return;
         if (!engine::Alive(s_instance))
             s_instance = std::static_pointer_cast<T>(shared_from_this());
         else
-            engine->Destroy(gameObject());
-        engine->DontDestroyOnLoad(gameObject());
+            engine->Destroy(sceneObject());
+        engine->DontDestroyOnLoad(sceneObject());
     }
 
 private:

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/storage/CSDKCryptoHelper.h"
 
 namespace vorn::runtime {
 namespace {
 
-using engine::PlayerPrefs;
+using engine::PlayerPreferences;
 
 // Guards the default key and every read-modify-write of the registry.
 vorn::Mutex s_mutex;
@@ -47,12 +47,12 @@ std::optional<std::string> EffectiveKey(std::string_view encryptKey) {
 
 void Register(const std::string& name) {
     vorn::MutexLock lock(s_mutex);
-    std::string registry = PlayerPrefs::HasKey(CsdkKVSaver::kRegistryKey)
-                               ? PlayerPrefs::GetString(CsdkKVSaver::kRegistryKey)
+    std::string registry = PlayerPreferences::HasKey(CsdkKVSaver::kRegistryKey)
+                               ? PlayerPreferences::GetString(CsdkKVSaver::kRegistryKey)
                                : name;
     auto names = SplitNames(registry);
     if (std::find(names.begin(), names.end(), name) == names.end()) registry += "," + name;
-    PlayerPrefs::SetString(CsdkKVSaver::kRegistryKey, registry);
+    PlayerPreferences::SetString(CsdkKVSaver::kRegistryKey, registry);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -186,7 +186,7 @@ std::optional<std::string> CsdkKVSaver::SaveText(std::string_view dataName, cons
     auto stored = CSDKCryptoHelper::EncryptStr(text, *key);
     if (!stored) return std::nullopt;  // nothing is stored when encryption fails
     std::string name(dataName);
-    PlayerPrefs::SetString(name, *stored);
+    PlayerPreferences::SetString(name, *stored);
     Register(name);
     return stored;
 }
@@ -206,7 +206,7 @@ std::optional<std::string> CsdkKVSaver::SaveJson(std::string_view dataName,
 std::optional<std::string> CsdkKVSaver::GetString(std::string_view dataName,
                                                   std::string_view encryptKey) {
     std::string name(dataName);
-    if (!PlayerPrefs::HasKey(name)) {
+    if (!PlayerPreferences::HasKey(name)) {
         LogNotFound(dataName);
         return std::nullopt;
     }
@@ -215,19 +215,19 @@ std::optional<std::string> CsdkKVSaver::GetString(std::string_view dataName,
         LogSaverError("encryptKey needs to be 16 characters!\n秘钥长度不对");
         return std::nullopt;
     }
-    return CSDKCryptoHelper::DecryptStr(PlayerPrefs::GetString(name), *key);
+    return CSDKCryptoHelper::DecryptStr(PlayerPreferences::GetString(name), *key);
 }
 
 std::optional<std::string> CsdkKVSaver::TextForObject(std::string_view dataName,
                                                       std::string_view encryptKey) {
     std::string name(dataName);
-    if (!PlayerPrefs::HasKey(name)) {
+    if (!PlayerPreferences::HasKey(name)) {
         LogNotFound(dataName);
         return std::nullopt;
     }
     auto key = EffectiveKey(encryptKey);
     if (!key) throw std::invalid_argument(std::string(kKeyLength));
-    return CSDKCryptoHelper::DecryptStr(PlayerPrefs::GetString(name), *key);
+    return CSDKCryptoHelper::DecryptStr(PlayerPreferences::GetString(name), *key);
 }
 
 int32_t CsdkKVSaver::GetInt(std::string_view dataName, int32_t defaultValue,
@@ -283,24 +283,24 @@ bool CsdkKVSaver::GetBool(std::string_view dataName, bool defaultValue,
 }
 
 bool CsdkKVSaver::HasData(std::string_view dataName) {
-    return PlayerPrefs::HasKey(std::string(dataName));
+    return PlayerPreferences::HasKey(std::string(dataName));
 }
 
 void CsdkKVSaver::DeleteData(std::string_view dataName) {
-    PlayerPrefs::DeleteKey(std::string(dataName));
+    PlayerPreferences::DeleteKey(std::string(dataName));
 }
 
 std::vector<std::string> CsdkKVSaver::RegisteredNames() {
     vorn::MutexLock lock(s_mutex);
-    if (!PlayerPrefs::HasKey(kRegistryKey)) return {};
-    std::string registry = PlayerPrefs::GetString(kRegistryKey);
+    if (!PlayerPreferences::HasKey(kRegistryKey)) return {};
+    std::string registry = PlayerPreferences::GetString(kRegistryKey);
     if (registry.empty()) return {};
     return SplitNames(registry);
 }
 
 void CsdkKVSaver::DeleteAll() {
     for (auto& name : RegisteredNames())
-        if (!name.empty() && name != kRegistryKey) PlayerPrefs::DeleteKey(name);
+        if (!name.empty() && name != kRegistryKey) PlayerPreferences::DeleteKey(name);
 }
 
 void CsdkKVSaver::TraceError(std::string_view text) {

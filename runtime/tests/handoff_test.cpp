@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/testing/WaitUntil.h"
 #include "runtime/tests/periph_fixture.h"
@@ -74,7 +74,7 @@ TEST_F(LoomTest, DrainOrderReentryDuplicatesAndFailures) {
     VornVActionLoom::QueueOnMainThread(twice, {}, 0.01f);
     Frame();
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "twice", "twice"}));
-    EXPECT_EQ(log.Count(engine::LogType::Exception, "boom"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Exception, "boom"), 1);
     Frame();
     EXPECT_EQ(seen.back(), "queued by a");
     EXPECT_EQ(seen.size(), 5u);
@@ -98,7 +98,7 @@ TEST_F(LoomTest, DisabledOrDestroyedLoomDropsWithAWarning) {
     EXPECT_EQ(VornVActionLoom::Current(), nullptr);
     bool ran = false;
     EXPECT_FALSE(VornVActionLoom::QueueOnMainThread([&] { ran = true; }));
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "the action is dropped"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "the action is dropped"), 1);
     loom->SetEnabled(true);
     EXPECT_EQ(VornVActionLoom::Current(), loom);
     engine.Destroy(engine.Find("VornVActionLoom"));
@@ -115,7 +115,7 @@ TEST_F(LoomTest, OffMainThreadInitialisationOnlyReports) {
     std::thread([&] { got.set_value(VornVActionLoom::Current()); }).join();
     EXPECT_EQ(got.get_future().get(), nullptr);
     EXPECT_EQ(engine.Find("VornVActionLoom"), nullptr);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "must run on the main thread"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "must run on the main thread"), 1);
 }
 
 struct InvokerTest : EngineFixture {};
@@ -123,9 +123,9 @@ struct InvokerTest : EngineFixture {};
 TEST_F(InvokerTest, RunsAppendedActionsInTheSamePassAndSurvivesFailures) {
     bool early = false;
     EXPECT_FALSE(VornInvokerMainThread::InvokeInMainThread([&] { early = true; }));
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "VornInvokerMainThread"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "VornInvokerMainThread"), 1);
 
-    auto go = engine::GameObject::Create("invoker");
+    auto go = engine::SceneObject::Create("invoker");
     go->AddComponent<VornInvokerMainThread>();
     std::vector<int> seen;
     VornInvokerMainThread::InvokeInMainThread([&] {
@@ -136,7 +136,7 @@ TEST_F(InvokerTest, RunsAppendedActionsInTheSamePassAndSurvivesFailures) {
     VornInvokerMainThread::InvokeInMainThread([&] { seen.push_back(2); });
     Frame();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(log.Count(engine::LogType::Exception, "bad step"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Exception, "bad step"), 1);
     Frame();
     EXPECT_EQ(seen.size(), 3u);  // nothing runs twice
     EXPECT_FALSE(early);
@@ -155,7 +155,7 @@ TEST(ThreadManagerTest, UpdateRunsNestedWorkAndKeepsGoingAfterAFailure) {
     ThreadManager::Update();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ThreadManager::Pending(), 0u);
-    EXPECT_EQ(log.Count(engine::LogType::Exception, "tm"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Exception, "tm"), 1);
 }
 
 TEST_F(LoomTest, WorkThePoolRefusesFailsOrIsReported) {
@@ -171,13 +171,13 @@ TEST_F(LoomTest, WorkThePoolRefusesFailsOrIsReported) {
         EXPECT_TRUE(task->Exception());
     }
     EXPECT_EQ(scheduler.DelegatesQueuedOrRunning(), 0);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "1 queued tasks failed"), 2);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "1 queued tasks failed"), 2);
     // The thread starter and the loom's forwarder say the job is not run.
     EXPECT_FALSE(ThreadRunner::RunShortLiving([] {}));
-    EXPECT_EQ(log.Count(engine::LogType::Error, "RunShortLiving: the thread pool refused"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "RunShortLiving: the thread pool refused"), 1);
     ASSERT_TRUE(VornVActionLoom::QueueOnOtherThread([] {}));
     Frame();
-    EXPECT_EQ(log.Count(engine::LogType::Error, "QueueOnOtherThread: the thread pool refused"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "QueueOnOtherThread: the thread pool refused"), 1);
 }
 
 TEST(ThreadRunnerTest, StartsJobsOffTheCallingThread) {
@@ -193,8 +193,8 @@ TEST(ThreadRunnerTest, StartsJobsOffTheCallingThread) {
     after.get_future().wait();
     // The failure is logged after the job's thread has run it; `after` may be done first.
     EXPECT_TRUE(vorn::testing::WaitUntil(
-        [&] { return log.Count(engine::LogType::Exception, "long job failed") > 0; }));
-    EXPECT_EQ(log.Count(engine::LogType::Exception, "long job failed"), 1);
+        [&] { return log.Count(engine::LogKind::Exception, "long job failed") > 0; }));
+    EXPECT_EQ(log.Count(engine::LogKind::Exception, "long job failed"), 1);
 }
 
 TEST(TaskSchedulerTest, RefusesAMaximumBelowOne) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/encoding/Base64.h"
 #include "runtime/storage/CSDKCryptoHelper.h"
 #include "runtime/storage/CsdkKVSaver.h"
@@ -88,7 +88,7 @@ TEST(CryptoHelperTest, AesEcbMatchesTheStoredFormAndRefusesBadInput) {
     ASSERT_TRUE(invalid);
     EXPECT_EQ(CSDKCryptoHelper::DecryptStr(Base64::Encode(*invalid), "0123456789abcdef"),
               "ok\uFFFD\uFFFD(\uFFFD");
-    EXPECT_EQ(log.Count(engine::LogType::Error, "CSDKCryptoHelper->"), 4);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "CSDKCryptoHelper->"), 4);
     EXPECT_FALSE(log.Contains("fedcba9876543210"));
 }
 
@@ -162,17 +162,17 @@ struct KVSaverTest : ::testing::Test {
                     ".sqlite"))
                 .string();
         std::filesystem::remove(file);
-        ASSERT_TRUE(engine::PlayerPrefs::Open(file));
+        ASSERT_TRUE(engine::PlayerPreferences::Open(file));
     }
     void TearDown() override {
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::Close();
+        engine::PlayerPreferences::OpenInMemory();
         std::filesystem::remove_all(dir);
     }
     void Reopen() {
-        ASSERT_TRUE(engine::PlayerPrefs::Save());
-        engine::PlayerPrefs::Close();
-        ASSERT_TRUE(engine::PlayerPrefs::Open(file));
+        ASSERT_TRUE(engine::PlayerPreferences::Save());
+        engine::PlayerPreferences::Close();
+        ASSERT_TRUE(engine::PlayerPreferences::Open(file));
     }
 };
 
@@ -184,7 +184,7 @@ TEST_F(KVSaverTest, RoundTripsThroughARealPreferencesFile) {
     CsdkKVSaver::SaveAsString("name", "Zoë");
     CsdkKVSaver::SaveAsJSON("hero", demo::Hero{"Ann", 3, 1.5, true, {4}});
     Reopen();
-    EXPECT_EQ(engine::PlayerPrefs::GetString("score"), "pxv5AUFs/3I9empBsQLAzA==");
+    EXPECT_EQ(engine::PlayerPreferences::GetString("score"), "pxv5AUFs/3I9empBsQLAzA==");
     EXPECT_EQ(CsdkKVSaver::GetInt("score"), 42);
     EXPECT_EQ(CsdkKVSaver::GetLong("score"), 42);
     EXPECT_EQ(CsdkKVSaver::GetShort("score"), 42);
@@ -200,7 +200,7 @@ TEST_F(KVSaverTest, RoundTripsThroughARealPreferencesFile) {
     EXPECT_EQ(hero.name, "Ann");
     EXPECT_EQ(hero.items, std::vector<int>{4});
     for (auto name : {"score", "flag", "ratio", "name", "hero"}) {
-        auto b = Base64::Decode(engine::PlayerPrefs::GetString(name));
+        auto b = Base64::Decode(engine::PlayerPreferences::GetString(name));
         ASSERT_TRUE(b) << name;
         EXPECT_EQ(b->size() % 16, 0u) << name;
     }
@@ -225,7 +225,7 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
         EXPECT_EQ(stored.has_value(), c.accepted) << c.key;
         EXPECT_EQ(CsdkKVSaver::HasData(name), c.accepted) << c.key;
         if (!c.accepted)
-            EXPECT_EQ(log.Count(engine::LogType::Error,
+            EXPECT_EQ(log.Count(engine::LogKind::Error,
                                 "[CSDKSaver] 错误：encryptKey needs to be 16 characters!, "),
                       1);
         else
@@ -236,7 +236,7 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
     log.Clear();
     EXPECT_FALSE(CsdkKVSaver::GetString("x", "short").has_value());
     EXPECT_EQ(
-        log.Count(engine::LogType::Error, "encryptKey needs to be 16 characters!\n秘钥长度不对"),
+        log.Count(engine::LogKind::Error, "encryptKey needs to be 16 characters!\n秘钥长度不对"),
         1);
     try {
         CsdkKVSaver::GetObjectFromJSON<demo::Hero>("x", "short");
@@ -251,7 +251,7 @@ TEST_F(KVSaverTest, KeysMustBeSixteenBytes) {
 
 TEST_F(KVSaverTest, MissingNamesAndRefusedNames) {
     EXPECT_FALSE(CsdkKVSaver::GetString("ghost").has_value());
-    EXPECT_EQ(log.Count(engine::LogType::Error,
+    EXPECT_EQ(log.Count(engine::LogKind::Error,
                         "[CSDKSaver] 错误：<ghost> does not exist\n<ghost>不存在, "),
               1);
     EXPECT_FALSE(CsdkKVSaver::HasData("ghost"));
@@ -274,16 +274,16 @@ TEST_F(KVSaverTest, RegistryKeepsFirstSaveOrderAndSurvivesDeletes) {
     CsdkKVSaver::SaveAsJSON("b", Json::object({{"x", 1}}));
     CsdkKVSaver::SaveAsString("a", 2);
     Reopen();
-    EXPECT_EQ(engine::PlayerPrefs::GetString(CsdkKVSaver::kRegistryKey), "a,b");
+    EXPECT_EQ(engine::PlayerPreferences::GetString(CsdkKVSaver::kRegistryKey), "a,b");
     CsdkKVSaver::DeleteData("a");
     EXPECT_FALSE(CsdkKVSaver::HasData("a"));
     EXPECT_EQ(CsdkKVSaver::RegisteredNames(), (std::vector<std::string>{"a", "b"}));
-    engine::PlayerPrefs::SetString("unrelated", "stays");
+    engine::PlayerPreferences::SetString("unrelated", "stays");
     CsdkKVSaver::DeleteAll();
     EXPECT_FALSE(CsdkKVSaver::HasData("a"));
     EXPECT_FALSE(CsdkKVSaver::HasData("b"));
-    EXPECT_TRUE(engine::PlayerPrefs::HasKey(CsdkKVSaver::kRegistryKey));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("unrelated"), "stays");
+    EXPECT_TRUE(engine::PlayerPreferences::HasKey(CsdkKVSaver::kRegistryKey));
+    EXPECT_EQ(engine::PlayerPreferences::GetString("unrelated"), "stays");
     CsdkKVSaver::DeleteAll();  // again: harmless
 }
 

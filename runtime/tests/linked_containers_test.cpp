@@ -13,7 +13,7 @@
 
 using namespace vorn::runtime;
 using vorn::engine::LogCapture;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST(CapacityLinkedDictionaryTest, InternalFaultsAreLoggedAndSwallowed) {
     EXPECT_EQ(dict.LinkKeys(), (Keys{"a", "b"}));
     EXPECT_FALSE(dict.ContainsKey("bad"));
     EXPECT_EQ(dict.TryGet("bad"), std::nullopt);
-    EXPECT_EQ(log.Count(LogType::Error, "cannot hash bad"), 3);
+    EXPECT_EQ(log.Count(LogKind::Error, "cannot hash bad"), 3);
 }
 
 TEST(LinkedHashListTest, TwoParameterForm) {

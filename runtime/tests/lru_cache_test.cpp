@@ -16,7 +16,7 @@
 
 using namespace vorn::runtime;
 using vorn::engine::LogCapture;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 
 namespace {
 
@@ -174,18 +174,18 @@ TEST(VLRUCacheTest, InternalFaultsAreLoggedAndSwallowed) {
     EXPECT_FALSE(cache.ContainsKey("bad"));
     EXPECT_EQ(cache.TryGet("bad"), std::nullopt);
     EXPECT_EQ(cache.Count(), 1);
-    EXPECT_EQ(log.Count(LogType::Error, "cannot hash bad"), 3);
+    EXPECT_EQ(log.Count(LogKind::Error, "cannot hash bad"), 3);
 
     // A fault ends the batch: pairs before it stay, pairs after it are not applied.
     cache.SetRange(Pairs{{"b", 1}, {"bad", 2}, {"c", 3}});
     EXPECT_TRUE(cache.ContainsKey("b"));
     EXPECT_FALSE(cache.ContainsKey("c"));
     EXPECT_EQ(cache.Count(), 2);
-    EXPECT_EQ(log.Count(LogType::Error, "cannot hash bad"), 4);
+    EXPECT_EQ(log.Count(LogKind::Error, "cannot hash bad"), 4);
 
     VTCache<std::string, int, PickyHash> twin;
     twin.Set("bad", 1);
-    EXPECT_EQ(log.Count(LogType::Warning, "cannot hash bad"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "cannot hash bad"), 1);
 }
 
 TEST(VLRUCacheTest, DisposeEmpties) {

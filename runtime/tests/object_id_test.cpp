@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/DeviceInfo.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/digest/HashAlgorithmHelper.h"
 #include "runtime/digest/MD5.h"
 #include "runtime/digest/VornBinUtility.h"
@@ -20,9 +20,9 @@
 #include "runtime/ids/ObjectIdGenerator.h"
 
 using namespace vorn::runtime;
+using vorn::engine::DeviceInfo;
 using vorn::engine::ManualClock;
-using vorn::engine::PlayerPrefs;
-using vorn::engine::SystemInfo;
+using vorn::engine::PlayerPreferences;
 using V = std::vector<uint8_t>;
 
 namespace {
@@ -44,16 +44,16 @@ V Md5(const std::string& text) {
 class DeviceMarkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerPrefs::OpenInMemory();
-        SystemInfo::Reset();
+        PlayerPreferences::OpenInMemory();
+        DeviceInfo::Reset();
         DevicesUtils::ForgetCachedMark();
     }
     void TearDown() override {
         DevicesUtils::ForgetCachedMark();
         DevicesUtils::DeviceIdFrom("vornq");
         DevicesUtils::DeviceIdTo("#.5823");
-        SystemInfo::Reset();
-        PlayerPrefs::OpenInMemory();
+        DeviceInfo::Reset();
+        PlayerPreferences::OpenInMemory();
     }
 };
 
@@ -220,19 +220,19 @@ TEST(ObjectIdTest, MillionIdsAcrossTwoProcessesAreUnique) {
 }
 
 TEST_F(DeviceMarkTest, MadeFromTheDeviceIdentifierAndStored) {
-    SystemInfo::SetDeviceUniqueIdentifier("dev-1");
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-1");
     const std::string mark = DevicesUtils::DevicesID();
     EXPECT_EQ(mark, VornBinUtility::GetMD5Hash("vornqdev-1#.5823").substr(0, 16) + "dev-1");
     EXPECT_EQ(mark, DevicesUtils::MakeMark("dev-1"));
-    EXPECT_EQ(PlayerPrefs::GetString("vorn:devicesutils:devices-mark"), mark);
-    SystemInfo::SetDeviceUniqueIdentifier("dev-2");
+    EXPECT_EQ(PlayerPreferences::GetString("vorn:devicesutils:devices-mark"), mark);
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-2");
     EXPECT_EQ(DevicesUtils::DevicesID(), mark);  // kept in memory
     ObjectId::DevicesIdCheck();
-    EXPECT_EQ(PlayerPrefs::GetString(DevicesUtils::KeyDevicesID), mark);
+    EXPECT_EQ(PlayerPreferences::GetString(DevicesUtils::KeyDevicesID), mark);
 }
 
 TEST_F(DeviceMarkTest, WithoutAnIdentifierARandomUuidIsMarked) {
-    SystemInfo::SetDeviceUniqueIdentifier("");
+    DeviceInfo::SetDeviceUniqueIdentifier("");
     const std::string mark = DevicesUtils::DevicesID();
     ASSERT_EQ(mark.size(), 16u + 36u);
     EXPECT_EQ(mark[16 + 8], '-');
@@ -240,14 +240,14 @@ TEST_F(DeviceMarkTest, WithoutAnIdentifierARandomUuidIsMarked) {
 }
 
 TEST_F(DeviceMarkTest, SaltsAreSettingsAndAStoredMarkWins) {
-    SystemInfo::SetDeviceUniqueIdentifier("dev-1");
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-1");
     DevicesUtils::DeviceIdFrom("abcde");
     DevicesUtils::DeviceIdTo("!.0001");
     EXPECT_EQ(DevicesUtils::DevicesID(),
               VornBinUtility::GetMD5Hash("abcdedev-1!.0001").substr(0, 16) + "dev-1");
 
     DevicesUtils::ForgetCachedMark();
-    PlayerPrefs::SetString(DevicesUtils::KeyDevicesID, "stored-by-an-older-build");
+    PlayerPreferences::SetString(DevicesUtils::KeyDevicesID, "stored-by-an-older-build");
     EXPECT_EQ(DevicesUtils::DevicesID(), "stored-by-an-older-build");
 }
 
@@ -257,22 +257,22 @@ TEST_F(DeviceMarkTest, SurvivesARestart) {
     const std::filesystem::path dir(pattern);
     const std::string file = (dir / "prefs.sqlite").string();
 
-    ASSERT_TRUE(PlayerPrefs::Open(file));
-    SystemInfo::SetDeviceUniqueIdentifier("dev-1");
+    ASSERT_TRUE(PlayerPreferences::Open(file));
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-1");
     const std::string first = DevicesUtils::DevicesID();
-    PlayerPrefs::Close();
+    PlayerPreferences::Close();
 
     // Next start: a changed identifier proves the mark is read back, not made again.
     DevicesUtils::ForgetCachedMark();
-    SystemInfo::SetDeviceUniqueIdentifier("dev-other");
-    ASSERT_TRUE(PlayerPrefs::Open(file));
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-other");
+    ASSERT_TRUE(PlayerPreferences::Open(file));
     EXPECT_EQ(DevicesUtils::DevicesID(), first);
-    PlayerPrefs::Close();
+    PlayerPreferences::Close();
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(DeviceMarkTest, HostHashFallsBackToTheDeviceMark) {
-    SystemInfo::SetDeviceUniqueIdentifier("dev-1");
+    DeviceInfo::SetDeviceUniqueIdentifier("dev-1");
     ObjectIdGenerator::Sources sources = Fixed(0);
     sources.hostName = [] { return std::optional<std::string>(); };
     ObjectIdGenerator generator(sources);

@@ -9,7 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/platform/VPlatformPath.h"
 #include "runtime/platform/VPlatformPathUtil.h"
 #include "runtime/platform/VornPlatformOSUtil.h"
@@ -56,7 +56,7 @@ struct PlatformTest : ::testing::Test {
 
 TEST_F(PlatformTest, InitialisesOnceAndWarnsBefore) {
     EXPECT_EQ(VPlatformPath::DataPathRoot(), "");
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "please use VPlatformPath. InitPath()"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "please use VPlatformPath. InitPath()"), 1);
     VPlatformPath::InitPath();
     std::string rootPath = VPlatformPath::DataPathRoot();
     EXPECT_EQ(rootPath, Application::persistentDataPath());  // Android
@@ -70,7 +70,7 @@ TEST_F(PlatformTest, InitialisesOnceAndWarnsBefore) {
     EXPECT_TRUE(log.Lines().empty());
     VPlatformPath::SetDebug(true);
     VPlatformPath::InitPath();
-    EXPECT_EQ(log.Count(engine::LogType::Log, "has InitPath VPlatformPath, pass init"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Log, "has InitPath VPlatformPath, pass init"), 1);
 }
 
 TEST_F(PlatformTest, DataRootPerPlatform) {
@@ -116,7 +116,7 @@ TEST_F(PlatformTest, FileNamesAreJoinedOrRefused) {
         EXPECT_EQ(VPlatformPath::CacheFolderFile(c.name).empty(), c.path.empty()) << c.name;
         EXPECT_EQ(VPlatformPath::DataPathRootFile(c.name).empty(), c.path.empty()) << c.name;
         if (!c.warning.empty()) {
-            EXPECT_EQ(log.Count(engine::LogType::Warning, c.warning), 3) << c.name;
+            EXPECT_EQ(log.Count(engine::LogKind::Warning, c.warning), 3) << c.name;
         }
     }
     log.Clear();
@@ -126,7 +126,7 @@ TEST_F(PlatformTest, FileNamesAreJoinedOrRefused) {
         EXPECT_EQ(VPlatformPathUtil::GetStreamingAssetsFilePath(bad), "");
         EXPECT_EQ(VPlatformPathUtil::GetApplicationFilePath(bad), "");
     }
-    EXPECT_EQ(log.Count(engine::LogType::Warning), 8);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning), 8);
 }
 
 TEST_F(PlatformTest, DataRootFileIsCreatedAndLoggingFollowsTheSwitch) {
@@ -135,14 +135,14 @@ TEST_F(PlatformTest, DataRootFileIsCreatedAndLoggingFollowsTheSwitch) {
     std::string path = VPlatformPath::DataPathRootFile("new/empty.bin");
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
-    EXPECT_EQ(log.Count(engine::LogType::Log, path), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Log, path), 1);
     VPlatformPath::DocumentFolderFile("d.txt");
-    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath DocumentFolderFile " +
+    EXPECT_EQ(log.Count(engine::LogKind::Log, "VPlatformPath DocumentFolderFile " +
                                                   VPlatformPath::DocumentFolderPath() +
                                                   "/d.txt RunThreadID: "),
               1);
     VPlatformPath::CacheFolderFile("c.txt");
-    EXPECT_EQ(log.Count(engine::LogType::Log, "VPlatformPath CacheFolderFile " +
+    EXPECT_EQ(log.Count(engine::LogKind::Log, "VPlatformPath CacheFolderFile " +
                                                   VPlatformPath::CacheFolderPath() + "/c.txt"),
               1);
     std::ofstream(path) << "kept";
@@ -198,7 +198,7 @@ TEST_F(PlatformTest, StoreLinkNetworkAndQuit) {
 TEST_F(PlatformTest, RestartReExecutesThisProgramWithItsArguments) {
     std::filesystem::create_directories(root);
     std::string probe = (root / "probe.txt").string();
-    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPreferences::OpenInMemory();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

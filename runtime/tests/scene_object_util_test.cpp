@@ -11,8 +11,8 @@
 
 using namespace vorn::runtime;
 using vorn::engine::Engine;
-using vorn::engine::GameObject;
 using vorn::engine::ManualClock;
+using vorn::engine::SceneObject;
 
 namespace {
 
@@ -35,16 +35,16 @@ protected:
         footerItem_ = Make("Item", footer_);
     }
 
-    GameObject* Make(const std::string& name, GameObject* parent) {
-        auto o = engine_.CreateGameObject(name);
+    SceneObject* Make(const std::string& name, SceneObject* parent) {
+        auto o = engine_.CreateSceneObject(name);
         o->SetParent(parent);
         held_.push_back(o);
         return o.get();
     }
 
     Engine engine_;
-    std::vector<std::shared_ptr<GameObject>> held_;
-    GameObject *canvas_, *panel_, *title_, *list_, *item_, *footer_, *footerItem_;
+    std::vector<std::shared_ptr<SceneObject>> held_;
+    SceneObject *canvas_, *panel_, *title_, *list_, *item_, *footer_, *footerItem_;
 };
 
 }  // namespace
@@ -73,9 +73,9 @@ TEST_F(SceneObjectUtilTest, ControlPathsEndAtTheNearestCanvas) {
 
 TEST_F(SceneObjectUtilTest, FindInChildDirectPathThenDepthFirst) {
     struct Case {
-        GameObject* root;
+        SceneObject* root;
         const char* name;
-        GameObject* expected;
+        SceneObject* expected;
     } cases[] = {
         {canvas_, "Panel", panel_},
         {canvas_, "Panel/List", list_},

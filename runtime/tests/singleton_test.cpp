@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/SceneObject.h"
 #include "engine/testing/WaitUntil.h"
 #include "runtime/singleton/VComponentSingleton.h"
 #include "runtime/singleton/VLockSingleton.h"
@@ -221,9 +221,9 @@ TEST_F(ComponentSingletonTest, CreatesAPersistentObjectNamedAfterTheTypeAndRecre
     auto bus = UiBus::Instance();
     ASSERT_TRUE(bus);
     EXPECT_EQ(bus->inits, 1);
-    ASSERT_TRUE(bus->gameObject());
-    EXPECT_EQ(bus->gameObject()->name(), "UiBus");
-    EXPECT_TRUE(bus->gameObject()->IsPersistent());
+    ASSERT_TRUE(bus->sceneObject());
+    EXPECT_EQ(bus->sceneObject()->name(), "UiBus");
+    EXPECT_TRUE(bus->sceneObject()->IsPersistent());
     EXPECT_EQ(UiBus::Instance(), bus);
 
     bus->Dispose();
@@ -235,7 +235,7 @@ TEST_F(ComponentSingletonTest, CreatesAPersistentObjectNamedAfterTheTypeAndRecre
 }
 
 TEST_F(ComponentSingletonTest, AdoptsAnExistingComponent) {
-    auto go = vorn::engine::GameObject::Create("placed in the scene");
+    auto go = vorn::engine::SceneObject::Create("placed in the scene");
     auto placed = go->AddComponent<UiBus>();
     EXPECT_EQ(UiBus::Instance(), placed);
     EXPECT_EQ(placed->inits, 1);
@@ -263,7 +263,7 @@ TEST(ComponentSingleton, QuitRefusesOnlyTheRunThatQuit) {
     EXPECT_FALSE(QuitBus::IsApplicationQuit());
     auto bus = QuitBus::Instance();
     ASSERT_TRUE(bus);
-    EXPECT_EQ(bus->gameObject()->name(), "QuitBus");
+    EXPECT_EQ(bus->sceneObject()->name(), "QuitBus");
 }
 
 // Scene objects belong to the main thread: off it nothing is made, and a Dispose has the
@@ -275,7 +275,7 @@ TEST_F(ComponentSingletonTest, OffTheMainThreadNothingIsMadeAndDisposeHopsToTheM
     std::thread([&] { offMain = UiBus::Instance(); }).join();
     EXPECT_EQ(offMain, nullptr);
     EXPECT_EQ(engine.Objects().size(), before);
-    EXPECT_EQ(log.Count(vorn::engine::LogType::Error, "UiBus.Instance called off the main thread"),
+    EXPECT_EQ(log.Count(vorn::engine::LogKind::Error, "UiBus.Instance called off the main thread"),
               1);
 
     auto bus = UiBus::Instance();
@@ -288,11 +288,11 @@ TEST_F(ComponentSingletonTest, OffTheMainThreadNothingIsMadeAndDisposeHopsToTheM
 }
 
 TEST_F(ComponentSingletonTest, SecondPersistentComponentDestroysItsOwnObject) {
-    auto first = vorn::engine::GameObject::Create("first")->AddComponent<Keeper>();
-    auto secondObject = vorn::engine::GameObject::Create("second");
+    auto first = vorn::engine::SceneObject::Create("first")->AddComponent<Keeper>();
+    auto secondObject = vorn::engine::SceneObject::Create("second");
     auto second = secondObject->AddComponent<Keeper>();
     EXPECT_EQ(Keeper::Instance(), first);
-    EXPECT_TRUE(first->gameObject()->IsPersistent());
+    EXPECT_TRUE(first->sceneObject()->IsPersistent());
     EXPECT_TRUE(secondObject->IsDestroyed());  // outside a frame destruction is immediate
     EXPECT_EQ(Keeper::Instance(), first);
 }

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/threading/VSLoom.h"
 
 using namespace vorn::runtime;
 using vorn::engine::Engine;
 using vorn::engine::LogCapture;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::ManualClock;
 
 namespace {
@@ -48,9 +48,9 @@ TEST_F(HandOffTest, QueuedActionNeverRunsInlineAndRunsAtTheNextDrain) {
     VSLoom::QueueOnMainThread([&] { ran.push_back(2); });
     EXPECT_TRUE(ran.empty());
     ASSERT_TRUE(VSLoom::Instance());
-    EXPECT_EQ(VSLoom::Instance()->gameObject()->name(), "VSLoom");
-    EXPECT_EQ(VSLoom::Instance()->gameObject()->hideFlags(), 61);
-    EXPECT_TRUE(VSLoom::Instance()->gameObject()->IsPersistent());
+    EXPECT_EQ(VSLoom::Instance()->sceneObject()->name(), "VSLoom");
+    EXPECT_EQ(VSLoom::Instance()->sceneObject()->hideFlags(), 61);
+    EXPECT_TRUE(VSLoom::Instance()->sceneObject()->IsPersistent());
     Frame();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     Frame();
@@ -84,9 +84,9 @@ TEST_F(HandOffTest, FailingActionIsLoggedAndTheRestOfTheFrameStillRuns) {
     VSLoom::QueueOnMainThread([&] { ran.push_back(3); }, -1.0f);
     Frame();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(log.Count(LogType::Exception, "boom"), 2);
+    EXPECT_EQ(log.Count(LogKind::Exception, "boom"), 2);
     Frame();  // a failed delayed item is not run again
-    EXPECT_EQ(log.Count(LogType::Exception, "boom"), 2);
+    EXPECT_EQ(log.Count(LogKind::Exception, "boom"), 2);
 }
 
 TEST_F(HandOffTest, OtherThreadsQueueOnceInitialisedAndCannotInitialise) {
@@ -115,7 +115,7 @@ TEST_F(HandOffTest, AfterDisposeTheMainThreadMakesANewComponentAndOtherThreadsAr
     EXPECT_FALSE(VSLoom::IsInitialized());
     int ran = 0;
     std::thread([&] { VSLoom::QueueOnMainThread([&] { ++ran; }); }).join();
-    EXPECT_EQ(log.Count(LogType::Warning, "VSLoom.QueueOnMainThread"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "VSLoom.QueueOnMainThread"), 1);
     Frame();
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(first->IsDestroyed());
@@ -176,7 +176,7 @@ TEST_F(HandOffTest, FailingJobIsLoggedWithItsNameAndTheNextOneRuns) {
     ThreadActionWorker::Add([] { throw std::runtime_error("job failed"); }, "SaveLogFile");
     ThreadActionWorker::Add([&] { next = true; });
     ASSERT_TRUE(PumpUntil([&] { return next.load(); }));
-    EXPECT_EQ(log.Count(LogType::Error,
+    EXPECT_EQ(log.Count(LogKind::Error,
                         "actionMehodName:SaveLogFile ThreadActionWorker Run action error = "
                         "std::runtime_error: job failed"),
               1);
@@ -193,7 +193,7 @@ TEST_F(HandOffTest, JobNameDefaultsToTheCallingFunction) {
     ThreadActionWorker::Add([] { throw std::logic_error("x"); });
     ThreadActionWorker::Add([&] { ran = true; });
     ASSERT_TRUE(PumpUntil([&] { return ran.load(); }));
-    EXPECT_EQ(log.Count(LogType::Error,
+    EXPECT_EQ(log.Count(LogKind::Error,
                         "actionMehodName:" +
                             std::string(
                                 "HandOffTest_JobNameDefaultsToTheCallingFunction_Test::TestBody")),
@@ -214,7 +214,7 @@ TEST_F(HandOffTest, ReleaseDropsJobsNotYetRunAndTheNextAddRestarts) {
     engine.Destroy(engine.Find("ThreadActionWorker"));  // outside a frame: at once
     EXPECT_EQ(ThreadActionWorker::Status(), WorkerStatus::Release);
     EXPECT_EQ(ThreadActionWorker::PendingCount(), 0);
-    EXPECT_EQ(log.Count(LogType::Warning, "2 queued jobs dropped"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "2 queued jobs dropped"), 1);
 
     std::atomic<bool> afterRestart{false};
     ThreadActionWorker::Add([&] { afterRestart = true; });
@@ -237,10 +237,10 @@ TEST_F(HandOffTest, QuitRunsLeftoverJobsOnceOnTheMainThread) {
     engine.Quit();
     EXPECT_EQ(ThreadActionWorker::Status(), WorkerStatus::GameQuit);
     EXPECT_EQ(ranOnMain, (std::vector<int>{1, 2}));  // the failing one did not stop the rest
-    EXPECT_EQ(log.Count(LogType::Exception, "leftover fails"), 1);
+    EXPECT_EQ(log.Count(LogKind::Exception, "leftover fails"), 1);
 
     ThreadActionWorker::Add([&] { ranOnMain.push_back(99); });
-    EXPECT_EQ(log.Count(LogType::Warning, "added after application quit is not run"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "added after application quit is not run"), 1);
     EXPECT_EQ(ThreadActionWorker::PendingCount(), 0);
 }
 
@@ -286,7 +286,7 @@ TEST_F(HandOffTest, JobAddedOffTheMainThreadWithoutAHolderRunsAtQuit) {
     engine.Quit();
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(drained.empty());
-    EXPECT_EQ(log.Count(LogType::Warning, "VSLoom destroyed with 1 queued actions"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "VSLoom destroyed with 1 queued actions"), 1);
 }
 
 TEST_F(HandOffTest, AfterQuitNoHandOffIsMadeAndWorkIsReported) {
@@ -295,12 +295,12 @@ TEST_F(HandOffTest, AfterQuitNoHandOffIsMadeAndWorkIsReported) {
     VSLoom::QueueOnMainThread([&] { ++ran; });
     EXPECT_FALSE(VSLoom::IsInitialized());
     EXPECT_EQ(engine.Find("VSLoom"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Warning, "VSLoom.QueueOnMainThread: no live hand-off"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "VSLoom.QueueOnMainThread: no live hand-off"), 1);
     ThreadActionWorker::Add([&] { ++ran; });
     std::thread([&] { ThreadActionWorker::Add([&] { ++ran; }); }).join();
-    EXPECT_EQ(log.Count(LogType::Warning, "added after application quit is not run"), 2);
+    EXPECT_EQ(log.Count(LogKind::Warning, "added after application quit is not run"), 2);
     EXPECT_EQ(ThreadActionWorker::PendingCount(), 0);
     engine.Post([&] { ++ran; });
-    EXPECT_EQ(log.Count(LogType::Warning, "Engine.Post after application quit"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "Engine.Post after application quit"), 1);
     EXPECT_EQ(ran, 0);
 }

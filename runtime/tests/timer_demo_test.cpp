@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "runtime/demo/PanelVornDTimerGlobalMrg.h"
 #include "runtime/demo/VornDTimerDemoScene.h"
@@ -14,7 +14,7 @@
 using namespace vorn::runtime;
 using vorn::engine::Engine;
 using vorn::engine::LogCapture;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::ManualClock;
 namespace ui = vorn::engine::ui;
 
@@ -89,12 +89,12 @@ TEST_F(TimerDemoTest, TimeRowAddsReplacesAndDeletes) {
     EXPECT_NE(Label("TimerTaskText").find(" : OnClickBtnTimerTaskAdd _idTimeTask 1\n"),
               std::string::npos);
     EXPECT_EQ(
-        log.Count(LogType::Log, "AddTimeTaskLog -> OnClickBtnTimerTaskAdd _idTimeTask 1 time: "),
+        log.Count(LogKind::Log, "AddTimeTaskLog -> OnClickBtnTimerTaskAdd _idTimeTask 1 time: "),
         1);
-    EXPECT_EQ(log.Count(LogType::Log, "AddTimeTask,Tid = 1"), 1);  // the service logs in debug mode
+    EXPECT_EQ(log.Count(LogKind::Log, "AddTimeTask,Tid = 1"), 1);  // the service logs in debug mode
     EXPECT_EQ(ui::Canvas::forcedUpdateCount(), forcedBefore + 2);
     EXPECT_EQ(engine.Find("TimeTaskScrollRect")
-                  ->GetComponent<ui::ScrollRect>()
+                  ->GetComponent<ui::ScrollView>()
                   ->verticalNormalizedPosition(),
               0.0f);
 

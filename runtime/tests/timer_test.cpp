@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/timer/VornDTimerGlobalCtrl.h"
 #include "runtime/timer/VornDTimerGlobalMrg.h"
@@ -21,7 +21,7 @@
 using namespace vorn::runtime;
 using vorn::engine::Engine;
 using vorn::engine::LogCapture;
-using vorn::engine::LogType;
+using vorn::engine::LogKind;
 using vorn::engine::ManualClock;
 
 namespace {
@@ -206,7 +206,7 @@ TEST_F(TimerTest, DeleteAndReplaceFromInsideTheTasksOwnCallbackFindIt) {
     EXPECT_EQ(selfDeleting, 1);
     EXPECT_TRUE(replaced);
     EXPECT_EQ(calls, (std::vector<std::string>{"old", "new"}));
-    EXPECT_EQ(log.Count(LogType::Error, "_taskTime.add:" + std::to_string(idB)), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "_taskTime.add:" + std::to_string(idB)), 1);
 }
 
 TEST_F(TimerTest, ATaskDeletedByAnEarlierCallbackOfTheSameTickDoesNotRun) {
@@ -417,7 +417,7 @@ TEST_F(TimerTest, ServiceIdsDisposeAndRelease) {
     EXPECT_FALSE(service->DeleteFrameTask(1));
     EXPECT_FALSE(service->DeleteCountdownTask(1));
     VornDTimerGlobalMrg::QueueOnMainThread([] {});
-    EXPECT_EQ(log.Count(LogType::Warning, "the timer service is disposed"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "the timer service is disposed"), 1);
     EXPECT_TRUE(engine.Find("VornDTimerGlobalCtrl"));  // the object stays, empty of the component
 
     VornDTimerGlobalMrg::Release();
@@ -481,7 +481,7 @@ TEST_F(TimerTest, FailingQueuedActionNeitherStopsTheBatchNorSkipsTheTick) {
     service->AddTimeTask([&] { ran.push_back("tick"); }, 100, VornDTimeUnit::Millisecond, 1, true);
     Frame(0.1);
     EXPECT_EQ(ran, (std::vector<std::string>{"next", "tick"}));
-    EXPECT_EQ(log.Count(LogType::Exception, "drain item failed"), 1);
+    EXPECT_EQ(log.Count(LogKind::Exception, "drain item failed"), 1);
 }
 
 TEST_F(TimerTest, QueuedActionThatReleasesTheServiceLetsTheDrainFinish) {
@@ -507,7 +507,7 @@ TEST_F(TimerTest, AFirstServiceAccessOffTheMainThreadMakesNothing) {
     std::thread([&] { offMain = VornDTimerGlobalMrg::Instance(); }).join();
     EXPECT_EQ(offMain, nullptr);
     EXPECT_EQ(engine.Objects().size(), before);
-    EXPECT_EQ(log.Count(LogType::Error, "the first access must be on the main thread"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "the first access must be on the main thread"), 1);
 
     auto service = VornDTimerGlobalMrg::Instance();
     ASSERT_TRUE(service);
@@ -529,7 +529,7 @@ TEST_F(TimerTest, DebugModeLogsTasksToTheConsole) {
     VornDTimerGlobalMrg::IsDebug(true);
     auto service = VornDTimerGlobalMrg::Instance();
     service->AddFrameTask([] {}, 1);
-    EXPECT_EQ(log.Count(LogType::Log, "AddFrameTask,Tid = 1"), 1);
+    EXPECT_EQ(log.Count(LogKind::Log, "AddFrameTask,Tid = 1"), 1);
 }
 
 TEST_F(TimerTest, DeepDebugWarnsOfFlaggedDispatchOffTheMainThread) {
@@ -542,8 +542,8 @@ TEST_F(TimerTest, DeepDebugWarnsOfFlaggedDispatchOffTheMainThread) {
     clock->AdvanceMs(1000);
     offThread.OnLifecycleUpdate();
     VornDTimer::DeepDebug(false);
-    EXPECT_EQ(log.Count(LogType::Warning, "now FrameTask run RunMainThread not right thread $"), 1);
-    EXPECT_EQ(log.Count(LogType::Warning, "now CountdownTask run  not right thread $"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "now FrameTask run RunMainThread not right thread $"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "now CountdownTask run  not right thread $"), 1);
 }
 
 // --- the typed timer -----------------------------------------------------------------------

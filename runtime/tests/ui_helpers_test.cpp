@@ -6,35 +6,35 @@
 
 #include "engine/core/Animator.h"
 #include "engine/core/Camera.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerSet.h"
 #include "engine/core/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/scene/VornSceneObjectUtil.h"
 #include "runtime/tests/periph_fixture.h"
 
 using namespace vorn;
 using namespace vorn::runtime;
-using engine::GameObject;
-using engine::LogType;
+using engine::LogKind;
+using engine::SceneObject;
 
 namespace {
 
 struct UiHelpersTest : runtime::testing::EngineFixture {
-    std::vector<std::shared_ptr<GameObject>> held;
-    void TearDown() override { engine::LayerMask::ResetLayerNames(); }
-    GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
-        auto o = GameObject::Create(name);
+    std::vector<std::shared_ptr<SceneObject>> held;
+    void TearDown() override { engine::LayerSet::ResetLayerNames(); }
+    SceneObject* Make(const std::string& name, SceneObject* parent = nullptr) {
+        auto o = SceneObject::Create(name);
         o->SetParent(parent);
         held.push_back(o);
         return o.get();
     }
     // A camera at (0, 0, -10) that sees 10 by 10 world units on 1000 by 1000 pixels.
-    std::shared_ptr<engine::Camera> MakeCamera(GameObject* on = nullptr) {
+    std::shared_ptr<engine::Camera> MakeCamera(SceneObject* on = nullptr) {
         auto cam = (on ? on : Make("cam"))->AddComponent<engine::Camera>();
         cam->SetPosition({0, 0, -10});
         cam->SetOrthographicSize(5);
@@ -66,7 +66,7 @@ TEST_F(UiHelpersTest, CanvasGroupShownAndHidden) {
     auto* bare = Make("Bare");
     VornSceneObjectUtil::ShowCanvasGroup(bare);
     VornSceneObjectUtil::HideCanvasGroup(bare);
-    EXPECT_EQ(log.Count(LogType::Error, "Bare.ShowCanvasGroup() not as CanvasGroup"), 2);
+    EXPECT_EQ(log.Count(LogKind::Error, "Bare.ShowCanvasGroup() not as CanvasGroup"), 2);
     VornSceneObjectUtil::ShowCanvasGroup(nullptr);
     VornSceneObjectUtil::HideCanvasGroup(nullptr);
     EXPECT_EQ(log.Lines().size(), 2u);
@@ -75,14 +75,14 @@ TEST_F(UiHelpersTest, CanvasGroupShownAndHidden) {
 TEST_F(UiHelpersTest, UiRectInCanvas) {
     auto* root = Make("Canvas");
     auto* icon = Make("Icon", root);
-    auto iconRect = icon->AddComponent<engine::ui::RectTransform>();
+    auto iconRect = icon->AddComponent<engine::ui::UiRect>();
     iconRect->SetSize({200, 100});
     iconRect->SetPosition({740, 310, 0});
     EXPECT_EQ(VornSceneObjectUtil::GetUIRectInCanvas(root, icon), engine::Rect{});  // no canvas yet
 
     // Drawn over the screen: the canvas rectangle's centre at (640, 360), scaled by half.
     root->AddComponent<engine::ui::Canvas>();
-    auto canvasRect = root->AddComponent<engine::ui::RectTransform>();
+    auto canvasRect = root->AddComponent<engine::ui::UiRect>();
     canvasRect->SetPosition({640, 360, 0});
     canvasRect->SetLocalScale({0.5f, 0.5f, 1});
     ExpectRect(VornSceneObjectUtil::GetUIRectInCanvas(root, icon), {100, -150, 200, 100});
@@ -116,9 +116,9 @@ TEST_F(UiHelpersTest, LayersOnTrees) {
     EXPECT_EQ(layers(), (std::vector<int>{7, 7, 7, 7, 7}));  // inactive ones too
     VornCommon::TraverseSetLayer(a, 40);
     EXPECT_EQ(layers(), (std::vector<int>{7, 7, 7, 7, 7}));
-    EXPECT_EQ(log.Count(LogType::Error, "outside [0, 31]"), 1);  // once, not per node
+    EXPECT_EQ(log.Count(LogKind::Error, "outside [0, 31]"), 1);  // once, not per node
 
-    ASSERT_TRUE(engine::LayerMask::SetLayerName(9, "Ships"));
+    ASSERT_TRUE(engine::LayerSet::SetLayerName(9, "Ships"));
     VornCommon::SetLayer(root, "Ships", false);
     EXPECT_EQ(layers(), (std::vector<int>{9, 7, 7, 7, 7}));
     VornCommon::SetLayer(root, "UI", true);
@@ -127,7 +127,7 @@ TEST_F(UiHelpersTest, LayersOnTrees) {
     EXPECT_EQ(layers(), (std::vector<int>{5, 5, 5, 9, 7}));
     VornCommon::SetLayer(root, "Nowhere", true);
     EXPECT_EQ(layers(), (std::vector<int>{5, 5, 5, 9, 7}));
-    EXPECT_EQ(log.Count(LogType::Error, "SetLayer root: no layer named Nowhere"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "SetLayer root: no layer named Nowhere"), 1);
     VornCommon::SetLayer(nullptr, "UI", true);
     VornCommon::TraverseSetLayer(nullptr, 1);
 }
@@ -188,7 +188,7 @@ TEST_F(UiHelpersTest, PlaysTheFirstAnimatorFound) {
     EXPECT_FALSE(VornCommon::TryPlaySceneObjectAni(root, "Idle"));
     EXPECT_FALSE(VornCommon::TryPlaySceneObjectAni(nullptr, "Idle"));
 
-    auto makeAnimator = [](GameObject* on) {
+    auto makeAnimator = [](SceneObject* on) {
         auto a = on->AddComponent<engine::Animator>();
         a->AddState("Idle");
         a->AddState("Win");
@@ -207,12 +207,12 @@ TEST_F(UiHelpersTest, PlaysTheFirstAnimatorFound) {
     // A state the animator lacks still counts as an animator found.
     EXPECT_TRUE(VornCommon::TryPlaySceneObjectAni(shown, "Lose"));
     EXPECT_EQ(played->currentStateName(), "Win");
-    EXPECT_EQ(log.Count(LogType::Warning, "no state named Lose"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "no state named Lose"), 1);
 }
 
 TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
     auto cam = MakeCamera();
-    auto node = Make("marker")->AddComponent<engine::ui::RectTransform>();
+    auto node = Make("marker")->AddComponent<engine::ui::UiRect>();
     VornCommon::RectTransformSetWorldPositionWithScale(node.get(), cam.get(), {0.5f, 2},
                                                        {2.5f, -1, 0}, 3);
     EXPECT_NEAR(node->anchoredPosition().x, 375, 1e-2);  // screen (750, 400) times the scaler
@@ -227,7 +227,7 @@ TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
     auto canvas = canvasObj->AddComponent<engine::ui::Canvas>();
     EXPECT_EQ(VornCommon::WorldToCanvasPoint(canvas.get(), {2.5f, -1, 0}, cam.get()),
               engine::Vector2{});  // no rect
-    auto canvasRect = canvasObj->AddComponent<engine::ui::RectTransform>();
+    auto canvasRect = canvasObj->AddComponent<engine::ui::UiRect>();
     canvasRect->SetPosition({500, 500, 0});
     auto p = VornCommon::WorldToCanvasPoint(canvas.get(), {2.5f, -1, 0}, cam.get());
     EXPECT_NEAR(p.x, 250, 1e-2);
@@ -249,7 +249,7 @@ TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
 TEST_F(UiHelpersTest, BattleLogFitsTheLabel) {
     auto* go = Make("log");
     auto label = go->AddComponent<engine::ui::Text>();
-    auto rect = go->AddComponent<engine::ui::RectTransform>();
+    auto rect = go->AddComponent<engine::ui::UiRect>();
     rect->SetSize({30.9f, 20});  // truncated to 30
     auto font = std::make_shared<engine::ui::Font>("Body", 0.5f);
     font->SetEmAdvance(U'中', 0.6f);

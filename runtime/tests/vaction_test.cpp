@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/action/VActionMgr.h"
 #include "runtime/tests/periph_fixture.h"
 #include "runtime/threading/VornVActionLoom.h"
@@ -44,7 +44,7 @@ TEST_F(VActionTest, MainThreadSequenceQueuesStepsAndWaitsOneSecond) {
             ran.push_back({std::this_thread::get_id() == main ? "b" : "b?", engine.time()});
         })
         .Execute(true);
-    EXPECT_EQ(log.Count(engine::LogType::Log, "正在往主线程增加 VAction ["), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Log, "正在往主线程增加 VAction ["), 1);
     EXPECT_TRUE(v->executing());
     for (int i = 0; i < 40; ++i) Frame(0.05);
     ASSERT_EQ(ran.size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(VActionTest, SecondNonParallelRunIsRefusedParallelOnesOverlap) {
     v->Delay(1).Do([&] { ++hits; });
     v->Execute(true);
     v->Execute(true);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "call Parallel() before calling Execute()"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "call Parallel() before calling Execute()"), 1);
     for (int i = 0; i < 15; ++i) Frame(0.1);
     EXPECT_EQ(hits, 1);
 
@@ -167,7 +167,7 @@ TEST_F(VActionTest, SecondNonParallelRunIsRefusedParallelOnesOverlap) {
     p->Execute(true);
     for (int i = 0; i < 15; ++i) Frame(0.1);
     EXPECT_EQ(hits, 3);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "call Parallel() before calling Execute()"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "call Parallel() before calling Execute()"), 1);
 }
 
 TEST_F(VActionTest, FailingStepIsLoggedAndSkipped) {
@@ -180,7 +180,7 @@ TEST_F(VActionTest, FailingStepIsLoggedAndSkipped) {
     ASSERT_TRUE(Ready(task));
     EXPECT_NO_THROW(task.get());
     EXPECT_EQ(seen, std::vector<int>{2});
-    EXPECT_EQ(log.Count(engine::LogType::Error, "VAction错误: boom, ，已跳过"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "VAction错误: boom, ，已跳过"), 1);
 }
 
 TEST_F(VActionTest, CancelInsideAWaitEndsTheRunAndCallsOnCancel) {
@@ -221,7 +221,7 @@ TEST_F(VActionTest, ResetWithoutForceDuringARunOnlyLogs) {
     v->Delay(1).Do([] {}).Execute(true);
     v->Reset(false);
     EXPECT_EQ(
-        log.Count(engine::LogType::Error,
+        log.Count(engine::LogKind::Error,
                   "VAction is currently executing, if you want to force reset, call Reset(true)"),
         1);
     EXPECT_EQ(v->StepCount(), 2u);

@@ -10,8 +10,8 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/common/VornCommon.h"
 #include "runtime/common/VornXml.h"
 #include "runtime/encoding/Base64.h"
@@ -89,8 +89,8 @@ TEST(VornCommonTest, TextHelpers) {
         EXPECT_TRUE(VornCommon::Scanf("hp=12", "hp=(\\d+").empty());
         EXPECT_EQ(VornCommon::StringReplace("a1", "[0-", "#"), "a1");
         EXPECT_EQ(
-            log.Count(engine::LogType::Error, "VornCommon.Scanf: invalid pattern \"hp=(\\d+\""), 1);
-        EXPECT_EQ(log.Count(engine::LogType::Error, "VornCommon.StringReplace: invalid pattern"),
+            log.Count(engine::LogKind::Error, "VornCommon.Scanf: invalid pattern \"hp=(\\d+\""), 1);
+        EXPECT_EQ(log.Count(engine::LogKind::Error, "VornCommon.StringReplace: invalid pattern"),
                   1);
     }
     EXPECT_TRUE(VornCommon::IsStringIllegal("hi \xF0\x9F\x98\x80"));  // emoji
@@ -135,7 +135,7 @@ TEST(VornCommonTest, DecodeVec3ReadsTwelveBytesAndRefusesLess) {
               (Vector3{1.5f, -2.0f, 0.25f}));
     for (std::string bad : {Base64::Encode(raw.substr(0, 8)), std::string("***"), std::string()}) {
         EXPECT_EQ(VornCommon::DecodeVec3Base64(bad), Vector3{});
-        EXPECT_EQ(log.Count(engine::LogType::Error, "Exception: " + bad), bad.empty() ? 1 + 0 : 1)
+        EXPECT_EQ(log.Count(engine::LogKind::Error, "Exception: " + bad), bad.empty() ? 1 + 0 : 1)
             << bad;
         log.Clear();
     }
@@ -153,7 +153,7 @@ TEST(VornCommonTest, CollectionsAndEnums) {
     engine::LogCapture log;
     EXPECT_EQ(VornCommon::TryGetDictionaryValue(d, 2, -1, "missing 2"), -1);
     EXPECT_EQ(VornCommon::TryGetDictionaryValue(d, 3, -1), -1);
-    EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning), 1);
     auto groups =
         VornCommon::GroupList(std::vector<int>{1, 2, 3, 4, 5}, [](int v) { return v % 2; });
     EXPECT_EQ(groups[1], (std::vector<int>{1, 3, 5}));
@@ -340,11 +340,11 @@ TEST_F(TimeTest, StampsAndLocalDatesUseTheOffsetAtTheInstant) {
 struct SceneTest : runtime::testing::EngineFixture {};
 
 TEST_F(SceneTest, FindsChildrenAndPaths) {
-    auto root = engine::GameObject::Create("root");
-    auto a = engine::GameObject::Create("a");
-    auto b = engine::GameObject::Create("b");
-    auto c = engine::GameObject::Create("c");
-    auto c2 = engine::GameObject::Create("c");
+    auto root = engine::SceneObject::Create("root");
+    auto a = engine::SceneObject::Create("a");
+    auto b = engine::SceneObject::Create("b");
+    auto c = engine::SceneObject::Create("c");
+    auto c2 = engine::SceneObject::Create("c");
     a->SetParent(root.get());
     b->SetParent(a.get());
     c->SetParent(b.get());
@@ -356,9 +356,9 @@ TEST_F(SceneTest, FindsChildrenAndPaths) {
     EXPECT_EQ(VornCommon::FindChildByPath(root.get(), "a/b/c", false), c.get());
     EXPECT_EQ(VornCommon::FindChildByPath(root.get(), "b/c", true), c.get());
     EXPECT_EQ(VornCommon::FindChildByPath(root.get(), "a/x/c", false), nullptr);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "FindChildByPath root Error path -> a/x/c\n"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "FindChildByPath root Error path -> a/x/c\n"), 1);
     EXPECT_EQ(VornCommon::FindChildByPath(nullptr, "a", false), nullptr);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "Null root node"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "Null root node"), 1);
     EXPECT_EQ(VornCommon::GetHierarchyPath(c.get(), a.get()), "b/c");
     EXPECT_EQ(VornCommon::GetSceneObjectHierarchyPath(c.get()), "root/a/b/c");
 
@@ -366,7 +366,7 @@ TEST_F(SceneTest, FindsChildrenAndPaths) {
     c->AddComponent<Marker>();
     EXPECT_NE(VornCommon::FindComponentInObjChild<Marker>(root.get(), "b/c"), nullptr);
     EXPECT_EQ(VornCommon::FindComponentInObjChild<Marker>(root.get(), "nobody"), nullptr);
-    EXPECT_EQ(log.Count(engine::LogType::Warning,
+    EXPECT_EQ(log.Count(engine::LogKind::Warning,
                         "对象 root 的子对象中，没有找到名为 nobody 的 Marker 控件."),
               1);
     VornCommon::DestroyChildren(root.get());
@@ -388,7 +388,7 @@ TEST(VornGeometryTest, LineCircleAndCamera) {
     EXPECT_EQ(VornCommon::LineInterCircle({0, 0, 5}, {1, 0, 5}, {0, 0, 0}, 1.0).count, 0);
 
     engine::Engine engine(std::make_shared<engine::ManualClock>());
-    auto go = engine.CreateGameObject("camera");
+    auto go = engine.CreateSceneObject("camera");
     auto& cam = *go->AddComponent<engine::Camera>();
     cam.SetPosition({0, 10, 0});
     cam.SetOrthographicSize(5);

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/tests/periph_fixture.h"
 
 using namespace vorn;
@@ -34,7 +34,7 @@ TEST_F(VQLoomTest, InstanceIsOnePersistentObjectNamedAfterTheType) {
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(go->IsPersistent());
     // A second component on an object of its own is refused with its object.
-    auto other = engine::GameObject::Create("another");
+    auto other = engine::SceneObject::Create("another");
     other->AddComponent<VQLoom>();
     Frame();
     EXPECT_TRUE(other->IsDestroyed());
@@ -188,7 +188,7 @@ TEST_F(VQLoomTest, FailingMainJobIsLoggedAndItsChainMovesOn) {
     });
     for (int i = 0; i < 4; ++i) Update();
     EXPECT_TRUE(next);
-    EXPECT_EQ(log.Count(engine::LogType::Exception, "lane job"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Exception, "lane job"), 1);
 }
 
 TEST_F(VQLoomTest, AsyncJobsRunOnTheirOwnThreadsInChainOrder) {
@@ -214,7 +214,7 @@ TEST_F(VQLoomTest, AsyncJobsRunOnTheirOwnThreadsInChainOrder) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(offMain.load(), 3);
     EXPECT_TRUE(
-        FramesUntil([&] { return log.Count(engine::LogType::Exception, "async job") == 1; }));
+        FramesUntil([&] { return log.Count(engine::LogKind::Exception, "async job") == 1; }));
 }
 
 TEST_F(VQLoomTest, LimitsFreshIdsAndDisposal) {

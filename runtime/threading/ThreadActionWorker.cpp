@@ -4,7 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::runtime {
@@ -112,8 +112,8 @@ void ThreadActionWorker::CreateObject() {
     if (state != WorkerStatus::Null && state != WorkerStatus::Release) return;
     auto* engine = Engine::Current();
     if (!engine) return;
-    auto go = engine::GameObject::Create("ThreadActionWorker");
-    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    auto go = engine::SceneObject::Create("ThreadActionWorker");
+    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
     s_worker = go->AddComponent<ThreadActionWorker>();  // wakes at once: Create
     engine->DontDestroyOnLoad(go.get());
 }
@@ -216,8 +216,8 @@ void ThreadActionWorker::OnApplicationQuit() {
     }
     auto self = s_worker;
     s_worker.reset();
-    if (auto* engine = Engine::Current(); engine && self->gameObject())
-        engine->DestroyImmediate(self->gameObject());
+    if (auto* engine = Engine::Current(); engine && self->sceneObject())
+        engine->DestroyImmediate(self->sceneObject());
     // Each leftover job runs once, here; one that fails is logged and the rest still run.
     for (auto& job : leftover) RunGuarded(job.action);
 }

@@ -12,7 +12,7 @@
 #include "runtime/collections/SwapList.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::runtime {
@@ -59,7 +59,7 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     friend struct ThreadActionWorkerExit;
     ThreadActionWorker() = default;
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/ids/VUuidUtils.h"
 #include "runtime/text/DateTimeFormat.h"
@@ -16,7 +16,7 @@ namespace {
 // Main thread only: the component in use and its scene object.
 // Main thread only: Instance refuses other threads, and the hooks run there.
 VQLoom* s_instance = nullptr;
-engine::GameObject* s_singletonObj = nullptr;
+engine::SceneObject* s_singletonObj = nullptr;
 
 std::atomic<int> s_maxMainThreads{8};
 std::atomic<int> s_maxAsyncThreads{10};
@@ -365,7 +365,7 @@ VQLoom* VQLoom::Instance() {
     }
     for (auto& o : engine->Objects())
         if (!o->IsDestroyed() && o->GetComponent<VQLoom>()) engine->Destroy(o.get());
-    auto go = engine::GameObject::Create(FullTypeName());
+    auto go = engine::SceneObject::Create(FullTypeName());
     s_singletonObj = go.get();
     auto loom = go->AddComponent<VQLoom>();
     s_instance = loom.get();
@@ -374,22 +374,22 @@ VQLoom* VQLoom::Instance() {
 }
 
 void VQLoom::Dispose() {
-    if (auto* e = engine::Engine::Current()) e->Destroy(gameObject());
+    if (auto* e = engine::Engine::Current()) e->Destroy(sceneObject());
     if (s_instance == this) s_instance = nullptr;
 }
 
 void VQLoom::Awake() {
     auto* engine = engine::Engine::Current();
     if (!s_singletonObj) {
-        s_singletonObj = gameObject();
+        s_singletonObj = sceneObject();
         if (engine) engine->DontDestroyOnLoad(s_singletonObj);
         s_singletonObj->SetName(FullTypeName());
         s_instance = this;
-    } else if (s_singletonObj != gameObject() && engine) {
-        if (gameObject()->components().size() > 1)
+    } else if (s_singletonObj != sceneObject() && engine) {
+        if (sceneObject()->components().size() > 1)
             engine->Destroy(this);
         else
-            engine->Destroy(gameObject());
+            engine->Destroy(sceneObject());
     }
 }
 
@@ -407,7 +407,7 @@ void VQLoom::OnDestroy() {
         MainLane().OnDispose();
     }
     if (s_instance == this) s_instance = nullptr;
-    if (s_singletonObj == gameObject()) s_singletonObj = nullptr;
+    if (s_singletonObj == sceneObject()) s_singletonObj = nullptr;
 }
 
 }  // namespace vorn::runtime

@@ -11,7 +11,7 @@
 #include "engine/core/ThreadSafety.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::runtime {

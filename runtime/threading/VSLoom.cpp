@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/ThreadActionWorker.h"
 
 namespace vorn::runtime {
@@ -23,8 +23,8 @@ void VSLoom::Initialize() {
     // Scene objects are made on the main thread only; an early call from elsewhere is refused.
     // From quit on a new component would never drain.
     if (!engine || !Engine::IsMainThread() || engine->isQuitting()) return;
-    auto go = engine::GameObject::Create("VSLoom");
-    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    auto go = engine::SceneObject::Create("VSLoom");
+    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
     engine->DontDestroyOnLoad(go.get());
     _current = go->AddComponent<VSLoom>();
     _threadId = std::this_thread::get_id();
@@ -66,16 +66,16 @@ void VSLoom::Dispose() {
         current = _current;
         _initialized = false;
     }
-    if (!engine::Alive(current) || !gameObject()) return;
+    if (!engine::Alive(current) || !sceneObject()) return;
     auto* engine = Engine::Current();
     if (!engine) return;
     if (Engine::IsMainThread()) {
-        engine->Destroy(gameObject());
+        engine->Destroy(sceneObject());
     } else {
         auto self = std::static_pointer_cast<VSLoom>(shared_from_this());
         engine->Post([self] {
-            if (auto* e = Engine::Current(); e && self->gameObject())
-                e->Destroy(self->gameObject());
+            if (auto* e = Engine::Current(); e && self->sceneObject())
+                e->Destroy(self->sceneObject());
         });
     }
 }

@@ -11,7 +11,7 @@
 #include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::runtime {
@@ -46,7 +46,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     VSLoom() = default;
 
     static std::shared_ptr<VSLoom> Current();

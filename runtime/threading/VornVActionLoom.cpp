@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/ThreadSafety.h"
 
@@ -42,7 +42,7 @@ void VornVActionLoom::Initialize() {
         if (s_initialized) return;
         s_initialized = true;
     }
-    auto go = engine::GameObject::Create("VornVActionLoom");
+    auto go = engine::SceneObject::Create("VornVActionLoom");
     go->AddComponent<VornVActionLoom>();  // Awake makes it current and persistent
 }
 
@@ -52,7 +52,7 @@ void VornVActionLoom::Awake() {
         s_current = this;
         s_initialized = true;
     }
-    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(gameObject());
+    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(sceneObject());
 }
 
 void VornVActionLoom::OnEnable() {

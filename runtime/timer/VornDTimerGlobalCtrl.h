@@ -13,7 +13,7 @@
 #include "runtime/timer/VornDTimerTaskFront.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::runtime {
@@ -43,7 +43,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     friend class VornDTimerTaskFront<VornDTimerGlobalCtrl>;
     std::shared_ptr<VornDTimerSys> TaskTarget() { return timerSys(); }
     VornDTimerGlobalCtrl() = default;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/threading/ThreadActionWorker.h"
 #include "runtime/timer/VornDTimerGlobalCtrl.h"
@@ -15,7 +15,7 @@ std::atomic<bool> VornDTimerGlobalMrg::s_isDebug{false};
 std::atomic<bool> VornDTimerGlobalMrg::s_isUnitTestMode{false};
 
 VornDTimerGlobalMrg::VornDTimerGlobalMrg() {
-    auto go = engine::GameObject::Create("VornDTimerGlobalCtrl");
+    auto go = engine::SceneObject::Create("VornDTimerGlobalCtrl");
     if (!IsUnitTestMode()) Engine::Current()->DontDestroyOnLoad(go.get());
     _controller = go->AddComponent<VornDTimerGlobalCtrl>();
     // The timer exists before the first frame, bound to this (the main) thread.

@@ -12,9 +12,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/SceneObject.h"
 #include "tools/chatclient/ChatClient.h"
 #include "tools/chatclient/ChatClientOptions.h"
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     // device identifier from a platform, each folder makes its own device id once.
     engine::Application::SetDataRoot(options.dataDir);
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
-    engine::SystemInfo::SetDeviceUniqueIdentifier("");
+    engine::DeviceInfo::SetDeviceUniqueIdentifier("");
     // The engine console goes to a file there; standard output carries the events only. One
     // fprintf per entry: the stream's own lock keeps entries of several threads whole.
     const std::string consolePath = options.dataDir + "/console.log";
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     engine::Debug::SetStderrSink(false);
     if (console) {
         engine::Debug::AddSink(
-            [console](const std::string& text, const std::string&, engine::LogType type) {
+            [console](const std::string& text, const std::string&, engine::LogKind type) {
                 std::fprintf(console, "[%s] %s\n", engine::LogTypeName(type), text.c_str());
                 std::fflush(console);
             });
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
     // A failed login names the transport's own reason, which only the console hears.
     const int transportSink =
         engine::Debug::AddSink([weak = std::weak_ptr<tools::ChatClient>(client)](
-                                   const std::string& text, const std::string&, engine::LogType) {
+                                   const std::string& text, const std::string&, engine::LogKind) {
             if (auto c = weak.lock()) c->NoteConsoleEntry(text);
         });
-    auto frame = engine.CreateGameObject("ChatClient");
+    auto frame = engine.CreateSceneObject("ChatClient");
     frame->AddComponent<ChatClientFrame>(client);
     client->Start();
     engine.Run();  // until the client has signed out and uninitialised

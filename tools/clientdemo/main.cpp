@@ -41,10 +41,10 @@
 #include "chat/sdk/modules/CsdkUser.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/PlayerPreferences.h"
+#include "engine/core/SceneObject.h"
 #include "engine/java/JavaVM.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/render/CanvasPainter.h"
@@ -216,8 +216,8 @@ protected:
             std::printf("logo:   shown\n");
             std::printf("quality: preset %s for the GPU %s\n",
                         QualityName(launcher::CustomQualityManager::CurQuality()),
-                        engine::SystemInfo::graphicsDeviceName().c_str());
-            Picture(*logo->gameObject(), "logo");
+                        engine::DeviceInfo::graphicsDeviceName().c_str());
+            Picture(*logo->sceneObject(), "logo");
         }
         if (auto loading = engine->FindObjectOfType<launcher::UILaunchLoading>();
             loading && loading->processImg) {
@@ -237,16 +237,16 @@ protected:
                                            : "loading-done";
             if (loadingPictured_.insert(stage).second) {
                 EndBar();
-                Picture(*loading->gameObject(), stage);
+                Picture(*loading->sceneObject(), stage);
             }
         }
         if (auto box = engine->FindObjectOfType<launcher::UILaunchMessageBox>();
-            box && box->gameObject()->activeInHierarchy() && box->okButton &&
-            box->okButton->gameObject()->activeInHierarchy()) {
+            box && box->sceneObject()->activeInHierarchy() && box->okButton &&
+            box->okButton->sceneObject()->activeInHierarchy()) {
             EndBar();
             std::printf("box:    \"%s\" -> %s\n", box->contentText->text().c_str(),
                         box->okText->text().c_str());
-            Picture(*box->gameObject(), "box");
+            Picture(*box->sceneObject(), "box");
             box->okButton->Press();
         }
         if (engine->Find("LoginScene") && !loginSeen_) {
@@ -284,7 +284,7 @@ private:
         }
     }
     // One picture per screen shown, under the screen's own name.
-    void Picture(engine::GameObject& screen, const std::string& what) {
+    void Picture(engine::SceneObject& screen, const std::string& what) {
         const fs::path path = PicturePath(pictures, what);
         auto painted = engine::CanvasPainter::PaintToPng(
             *screen.root(), path.string(),
@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
     engine::Debug::SetStderrSink(options.verbose);
     ChatProgress progress;
     const int sink = engine::Debug::AddSink(
-        [&progress](const std::string& text, const std::string&, engine::LogType) {
+        [&progress](const std::string& text, const std::string&, engine::LogKind) {
             // The code loads and the login scene; the rest of the console with --verbose.
             if (text.rfind("Load ", 0) == 0 || text.rfind("[Login]", 0) == 0)
                 std::printf("        %s\n", text.c_str());
@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
                                                            .greetings = kGreetings});
 
     Engine engine;
-    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPreferences::OpenInMemory();
     auto java = engine::java::SimulatedJavaSide::Install(33);
 
     const fs::path served = root / "host";
@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
         std::printf("mate:   a stand-in that answers through the chat service's store\n");
     }
 
-    auto watcher = engine.CreateGameObject("DemoWatcher");
+    auto watcher = engine.CreateSceneObject("DemoWatcher");
     engine.DontDestroyOnLoad(watcher.get());
     auto watch = watcher->AddComponent<DemoWatcher>();
     watch->telemetry = java.telemetry;
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
     };
     watch->startPeer = std::move(startPeer);
     watch->progress = &progress;
-    engine.CreateGameObject("Launcher")->AddComponent<launcher::Launcher>();
+    engine.CreateSceneObject("Launcher")->AddComponent<launcher::Launcher>();
     engine.Run();
 
     const int code = watch->exitCode;

@@ -16,7 +16,7 @@
 #include "engine/core/Coroutine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
     if (!verbose) {
         // Problems always show; the timer's replace trace is an error-level note, not one.
         engine::Debug::AddSink(
-            [](const std::string& text, const std::string&, engine::LogType type) {
-                if (type == engine::LogType::Log) return;
-                if (type == engine::LogType::Error && text.rfind("_taskTime.add:", 0) == 0) return;
+            [](const std::string& text, const std::string&, engine::LogKind type) {
+                if (type == engine::LogKind::Log) return;
+                if (type == engine::LogKind::Error && text.rfind("_taskTime.add:", 0) == 0) return;
                 std::fprintf(stderr, "[console %s] %s\n", engine::LogTypeName(type), text.c_str());
             });
     }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n",
                 e.targetFrameRate(), kPlatformAt + 1);
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
-    auto printerObject = engine::GameObject::Create("DemoRowPrinter");
+    auto printerObject = engine::SceneObject::Create("DemoRowPrinter");
     auto printer = printerObject->AddComponent<RowPrinter>();
     e.StartCoroutine(Drive(e));
     e.Run();  // until the driver quits

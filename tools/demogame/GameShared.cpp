@@ -6,7 +6,7 @@
 #include "engine/codeload/CodePackageEntry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ extern "C" __attribute__((visibility("default"))) const VornCodePackageInfo* Vor
     uint32_t hostEntryVersion) {
     if (hostEntryVersion != vorn::engine::codeload::kCodePackageEntryVersion) return nullptr;
     Engine::Current()->RegisterScene("Game.Shared.Probe", [](Engine& engine) {
-        engine.CreateGameObject("SharedProbe")->AddComponent<SharedProbe>();
+        engine.CreateSceneObject("SharedProbe")->AddComponent<SharedProbe>();
     });
     vorn::engine::Debug::Log("Game.Shared registered its scenes");
     return &kInfo;

@@ -19,7 +19,7 @@
 #include "engine/codeload/CodePackageEntry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/VSLoom.h"
 #include "tools/demogame/LoginChatSettings.h"
 
@@ -218,10 +218,10 @@ extern "C" __attribute__((visibility("default"))) const VornCodePackageInfo* Vor
     uint32_t hostEntryVersion) {
     if (hostEntryVersion != vorn::engine::codeload::kCodePackageEntryVersion) return nullptr;
     Engine::Current()->RegisterScene("Login", [](Engine& engine) {
-        engine.CreateGameObject("LoginScene")->AddComponent<LoginScene>();
+        engine.CreateSceneObject("LoginScene")->AddComponent<LoginScene>();
     });
     Engine::Current()->RegisterTemplate("ReturnToLogin", [] {
-        auto prompt = Engine::Current()->CreateGameObject("ReturnToLogin");
+        auto prompt = Engine::Current()->CreateSceneObject("ReturnToLogin");
         prompt->AddComponent<ReturnToLogin>();
         return prompt;
     });

@@ -21,7 +21,7 @@ namespace vorn::tools {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector2;
 using engine::ui::TextAnchor;
 
@@ -33,7 +33,7 @@ constexpr Color kDim{0.55f, 0.62f, 0.72f, 1};
 
 // A canvas root the size of the reference screen, scaled to the screen, taking pointer hits.
 // Inactive until its builder has set every reference.
-std::shared_ptr<GameObject> CanvasRoot(const std::string& name) {
+std::shared_ptr<SceneObject> CanvasRoot(const std::string& name) {
     auto root =
         UiNode::Make(name, nullptr, {LaunchScreenBuilders::kWidth, LaunchScreenBuilders::kHeight});
     root->SetActive(false);
@@ -45,7 +45,7 @@ std::shared_ptr<GameObject> CanvasRoot(const std::string& name) {
     return root;
 }
 
-std::shared_ptr<engine::ui::Text> Label(const std::string& name, GameObject* parent, Vector2 size,
+std::shared_ptr<engine::ui::Text> Label(const std::string& name, SceneObject* parent, Vector2 size,
                                         Vector2 anchor, Vector2 offset, int fontSize, Color color,
                                         TextAnchor alignment = TextAnchor::MiddleCenter,
                                         const std::string& text = {}) {
@@ -54,16 +54,16 @@ std::shared_ptr<engine::ui::Text> Label(const std::string& name, GameObject* par
 }
 
 // A label whose text is a launch text key, shown when it wakes.
-std::shared_ptr<engine::ui::Text> KeyLabel(const std::string& name, GameObject* parent,
+std::shared_ptr<engine::ui::Text> KeyLabel(const std::string& name, SceneObject* parent,
                                            Vector2 size, Vector2 anchor, Vector2 offset,
                                            int fontSize, Color color, const std::string& key,
                                            TextAnchor alignment = TextAnchor::MiddleCenter) {
     auto text = Label(name, parent, size, anchor, offset, fontSize, color, alignment);
-    text->gameObject()->AddComponent<launcher::UILaunchLocalizationText>()->key = key;
+    text->sceneObject()->AddComponent<launcher::UILaunchLocalizationText>()->key = key;
     return text;
 }
 
-std::shared_ptr<engine::ui::Button> MakeButton(const std::string& name, GameObject* parent,
+std::shared_ptr<engine::ui::Button> MakeButton(const std::string& name, SceneObject* parent,
                                                Color color,
                                                std::shared_ptr<engine::ui::Text>& label) {
     auto node = UiNode::Make(name, parent, {320, 96});
@@ -75,7 +75,7 @@ std::shared_ptr<engine::ui::Button> MakeButton(const std::string& name, GameObje
 }
 
 // One look of a ship list item: name, quality and class in a row, camp below.
-void ShipLook(const std::string& name, GameObject* item, Color background, Color textColor) {
+void ShipLook(const std::string& name, SceneObject* item, Color background, Color textColor) {
     auto look = UiNode::Fill(name, item);
     UiNode::AddImage(*look, background);
     auto info = UiNode::Make("info", look.get(), {380, 56}, {0, 1}, {20, -12});
@@ -91,9 +91,9 @@ void ShipLook(const std::string& name, GameObject* item, Color background, Color
 }
 
 std::shared_ptr<launcher::LaunchImageResourceList> Pictures(const std::string& name,
-                                                            GameObject* parent,
+                                                            SceneObject* parent,
                                                             std::initializer_list<Color> colors) {
-    auto node = GameObject::Create(name);
+    auto node = SceneObject::Create(name);
     node->SetParent(parent);
     auto list = node->AddComponent<launcher::LaunchImageResourceList>();
     int n = 0;
@@ -104,7 +104,7 @@ std::shared_ptr<launcher::LaunchImageResourceList> Pictures(const std::string& n
 
 }  // namespace
 
-std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLogo() {
+std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLogo() {
     auto root = CanvasRoot("UILogo");
     UiNode::AddImage(*UiNode::Fill("bg", root.get()), kNight);
     auto logo = UiNode::Make("logo", root.get(), {420, 420}, {0.5f, 0.5f}, {0, 60});
@@ -118,7 +118,7 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLogo() {
     return root;
 }
 
-std::shared_ptr<GameObject> LaunchScreenBuilders::BuildMessageBox() {
+std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildMessageBox() {
     auto root = CanvasRoot("UIMessageBox");
     UiNode::AddImage(*UiNode::Fill("mask", root.get()), {0, 0, 0, 0.6f});
     auto panel = UiNode::Make("panel", root.get(), {980, 560});
@@ -136,7 +136,7 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildMessageBox() {
     return root;
 }
 
-std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLoading() {
+std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     auto root = CanvasRoot("UILaunchLoading");
     auto audio = root->AddComponent<engine::AudioSource>();
     audio->SetClip(engine::AudioClip::Create("launch_theme", 96));
@@ -205,7 +205,7 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLoading() {
     auto column = itemRoot->AddComponent<engine::ui::VerticalLayoutGroup>();
     column->SetSpacing(14);
     column->SetPadding({20, 20, 20, 20});
-    screen->shipItemRoot = itemRoot->GetComponent<engine::ui::RectTransform>();
+    screen->shipItemRoot = itemRoot->GetComponent<engine::ui::UiRect>();
     auto item = UiNode::Make("shipItem", itemRoot.get(), {420, 130});
     UiNode::AddImage(*item, {0, 0, 0, 0.01f});  // takes the item's clicks
     item->AddComponent<engine::ui::Button>();
@@ -229,7 +229,7 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLoading() {
     screen->noVolumeTogger = toggle;
     screen->offSoundGo = off;
 
-    auto lists = GameObject::Create("pictures");
+    auto lists = SceneObject::Create("pictures");
     lists->SetParent(root.get());
     screen->qualityImgList =
         Pictures("quality", lists.get(),
@@ -249,10 +249,10 @@ std::shared_ptr<GameObject> LaunchScreenBuilders::BuildLoading() {
     return root;
 }
 
-std::shared_ptr<GameObject> LaunchScreenBuilders::BuildShip(const std::string& shipId) {
-    auto ship = GameObject::Create(shipId);
+std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildShip(const std::string& shipId) {
+    auto ship = SceneObject::Create(shipId);
     engine::Transform::Of(*ship);
-    auto hull = GameObject::Create("hull");
+    auto hull = SceneObject::Create("hull");
     hull->SetParent(ship.get());
     engine::Transform::Of(*hull)->SetLocalPosition({0, 0.5f, 0});
     return ship;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::tools {
 
@@ -15,11 +15,11 @@ public:
     static constexpr float kWidth = 1920;
     static constexpr float kHeight = 1080;
 
-    static std::shared_ptr<engine::GameObject> BuildLogo();
-    static std::shared_ptr<engine::GameObject> BuildMessageBox();
-    static std::shared_ptr<engine::GameObject> BuildLoading();
+    static std::shared_ptr<engine::SceneObject> BuildLogo();
+    static std::shared_ptr<engine::SceneObject> BuildMessageBox();
+    static std::shared_ptr<engine::SceneObject> BuildLoading();
     // A ship model: a scene object with its place and a hull below it.
-    static std::shared_ptr<engine::GameObject> BuildShip(const std::string& shipId);
+    static std::shared_ptr<engine::SceneObject> BuildShip(const std::string& shipId);
 };
 
 }  // namespace vorn::tools

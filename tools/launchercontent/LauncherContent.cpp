@@ -5,7 +5,7 @@
 #include "engine/assets/BuiltinFileSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Camera.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "launcher/Define.h"
@@ -77,22 +77,22 @@ launcher::DeviceGpuInfo ModelRow(std::vector<int> rec, int max) {
 }
 
 void BuildShipScene(engine::Engine&) {
-    auto camera = engine::GameObject::Create("Main Camera");
+    auto camera = engine::SceneObject::Create("Main Camera");
     camera->SetTag("MainCamera");
     auto place = engine::Transform::Of(*camera);
     place->SetPosition({0, 12, -40});
     camera->AddComponent<engine::Camera>();
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
 
-    auto point = engine::GameObject::Create("ship_point");
+    auto point = engine::SceneObject::Create("ship_point");
     engine::Transform::Of(*point);
     for (const char* id : LauncherContent::kShipIds) {
-        auto child = engine::GameObject::Create(id);
+        auto child = engine::SceneObject::Create(id);
         child->SetParent(point.get());
         engine::Transform::Of(*child);
     }
 
-    auto settings = engine::GameObject::Create("SceneSettings");
+    auto settings = engine::SceneObject::Create("SceneSettings");
     settings->SetActive(false);
     auto waves = settings->AddComponent<launcher::SceneSineCurveSetting>();
     for (int type : {11, 12, 13, 14, 15}) {

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 
 namespace vorn::tools {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector2;
 
-std::shared_ptr<GameObject> UiNode::Make(const std::string& name, GameObject* parent, Vector2 size,
-                                         Vector2 anchor, Vector2 offset) {
-    auto node = GameObject::Create(name);
+std::shared_ptr<SceneObject> UiNode::Make(const std::string& name, SceneObject* parent,
+                                          Vector2 size, Vector2 anchor, Vector2 offset) {
+    auto node = SceneObject::Create(name);
     node->SetParent(parent);
-    auto rect = node->AddComponent<engine::ui::RectTransform>();
+    auto rect = node->AddComponent<engine::ui::UiRect>();
     rect->SetAnchorMin(anchor);
     rect->SetAnchorMax(anchor);
     rect->SetPivot(anchor);
@@ -24,15 +24,15 @@ std::shared_ptr<GameObject> UiNode::Make(const std::string& name, GameObject* pa
     return node;
 }
 
-std::shared_ptr<GameObject> UiNode::Fill(const std::string& name, GameObject* parent) {
+std::shared_ptr<SceneObject> UiNode::Fill(const std::string& name, SceneObject* parent) {
     auto node = Make(name, parent, {0, 0});
-    auto rect = node->GetComponent<engine::ui::RectTransform>();
+    auto rect = node->GetComponent<engine::ui::UiRect>();
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});
     return node;
 }
 
-std::shared_ptr<engine::ui::Image> UiNode::AddImage(GameObject& node, Color color,
+std::shared_ptr<engine::ui::Image> UiNode::AddImage(SceneObject& node, Color color,
                                                     std::shared_ptr<engine::ui::Sprite> sprite) {
     auto image = node.AddComponent<engine::ui::Image>();
     image->SetColor(color);
@@ -40,7 +40,7 @@ std::shared_ptr<engine::ui::Image> UiNode::AddImage(GameObject& node, Color colo
     return image;
 }
 
-std::shared_ptr<engine::ui::Text> UiNode::AddText(GameObject& node, const std::string& value,
+std::shared_ptr<engine::ui::Text> UiNode::AddText(SceneObject& node, const std::string& value,
                                                   int size, Color color,
                                                   engine::ui::TextAnchor alignment) {
     auto text = node.AddComponent<engine::ui::Text>();
@@ -54,7 +54,7 @@ std::shared_ptr<engine::ui::Text> UiNode::AddText(GameObject& node, const std::s
 
 std::shared_ptr<engine::ui::Sprite> UiNode::Badge(const std::string& name, Color color, int pixels,
                                                   float border) {
-    auto texture = std::make_shared<engine::Texture2D>(pixels, pixels, name);
+    auto texture = std::make_shared<engine::Texture>(pixels, pixels, name);
     const float radius = static_cast<float>(pixels) * 0.2f;
     const float half = static_cast<float>(pixels) / 2;
     const Color rim{std::min(1.0f, color.r + 0.35f), std::min(1.0f, color.g + 0.35f),
@@ -94,7 +94,7 @@ std::shared_ptr<engine::ui::Sprite> UiNode::Speaker(const std::string& name, boo
         const bool inSquare = std::fabs(cx) <= 0.14f && std::fabs(cy) <= 0.14f;
         return inSquare && (std::fabs(cx - cy) <= 0.05f || std::fabs(cx + cy) <= 0.05f);
     };
-    auto texture = std::make_shared<engine::Texture2D>(pixels, pixels, name);
+    auto texture = std::make_shared<engine::Texture>(pixels, pixels, name);
     constexpr int kSamples = 4;  // per pixel and axis: smooth edges
     for (int y = 0; y < pixels; ++y) {
         for (int x = 0; x < pixels; ++x) {

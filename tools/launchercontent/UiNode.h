@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/Color.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::tools {
 
@@ -15,19 +15,19 @@ namespace vorn::tools {
 // by where its pivot sits in its parent (anchor = pivot, so (0.5, 0.5) centres it and (0, 1)
 // puts it in the top-left corner), plus an offset in layout units.
 struct UiNode {
-    static std::shared_ptr<engine::GameObject> Make(const std::string& name,
-                                                    engine::GameObject* parent,
-                                                    engine::Vector2 size,
-                                                    engine::Vector2 anchor = {0.5f, 0.5f},
-                                                    engine::Vector2 offset = {});
+    static std::shared_ptr<engine::SceneObject> Make(const std::string& name,
+                                                     engine::SceneObject* parent,
+                                                     engine::Vector2 size,
+                                                     engine::Vector2 anchor = {0.5f, 0.5f},
+                                                     engine::Vector2 offset = {});
     // A node stretched over its parent.
-    static std::shared_ptr<engine::GameObject> Fill(const std::string& name,
-                                                    engine::GameObject* parent);
+    static std::shared_ptr<engine::SceneObject> Fill(const std::string& name,
+                                                     engine::SceneObject* parent);
     static std::shared_ptr<engine::ui::Image> AddImage(
-        engine::GameObject& node, engine::Color color,
+        engine::SceneObject& node, engine::Color color,
         std::shared_ptr<engine::ui::Sprite> sprite = {});
     static std::shared_ptr<engine::ui::Text> AddText(
-        engine::GameObject& node, const std::string& text, int size, engine::Color color,
+        engine::SceneObject& node, const std::string& text, int size, engine::Color color,
         engine::ui::TextAnchor alignment = engine::ui::TextAnchor::MiddleCenter);
     // A picture of a rounded square in one colour with a lighter rim, for icons (an image
     // multiplies it by its own colour: white keeps it as drawn).

@@ -9,7 +9,7 @@
 #include "engine/assets/AssetPackages.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "launcher/content/PackageManager.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     engine::Application::SetDataRoot(root);
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
     engine::Engine engine;
-    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPreferences::OpenInMemory();
     engine::assets::AssetPackages::Initialize();
     launcher::NetworkChecker::SetSpeedTestBase(base);
     launcher::PackageManager manager([](float p) { std::printf("progress %.3f\n", p); });

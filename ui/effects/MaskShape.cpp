@@ -1,14 +1,14 @@
 #include "ui/effects/MaskShape.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MeshMath.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
 using engine::Vector2;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 
 engine::ui::UIVertex MaskShape::Vertex(const Vector2& v, const engine::Rect& r,
                                        const engine::Vector4& uv, engine::Color32 color) {
@@ -23,19 +23,19 @@ namespace {
 
 // Sums anchored positions from rect upward, stopping at (and not counting) stop. Answers
 // whether stop was reached.
-bool SumUpTo(const RectTransform* rect, const RectTransform* stop, Vector2& sum) {
-    const engine::GameObject* node = rect ? rect->gameObject() : nullptr;
-    const engine::GameObject* target = stop ? stop->gameObject() : nullptr;
+bool SumUpTo(const UiRect* rect, const UiRect* stop, Vector2& sum) {
+    const engine::SceneObject* node = rect ? rect->sceneObject() : nullptr;
+    const engine::SceneObject* target = stop ? stop->sceneObject() : nullptr;
     for (; node; node = node->parent()) {
         if (node == target) return true;
-        if (auto rt = node->GetComponent<RectTransform>()) sum += rt->anchoredPosition();
+        if (auto rt = node->GetComponent<UiRect>()) sum += rt->anchoredPosition();
     }
     return target == nullptr;
 }
 
 }  // namespace
 
-Vector2 MaskShape::LayoutRectOffset(const RectTransform* rect1, const RectTransform* rect2) {
+Vector2 MaskShape::LayoutRectOffset(const UiRect* rect1, const UiRect* rect2) {
     Vector2 sum1;
     if (SumUpTo(rect1, rect2, sum1)) return sum1;
     Vector2 sum2;

@@ -6,7 +6,7 @@
 
 namespace vorn::engine::ui {
 class Graphic;
-class RectTransform;
+class UiRect;
 }  // namespace vorn::engine::ui
 
 namespace vorn::ui {
@@ -23,8 +23,8 @@ public:
     // rect2 is above it; the negated sum from rect2 up to rect1 when rect1 is above rect2;
     // otherwise the difference of both sums up to the root. A missing rectangle counts as the
     // root.
-    static engine::Vector2 LayoutRectOffset(const engine::ui::RectTransform* rect1,
-                                            const engine::ui::RectTransform* rect2);
+    static engine::Vector2 LayoutRectOffset(const engine::ui::UiRect* rect1,
+                                            const engine::ui::UiRect* rect2);
     // The sprite's coordinates when the graphic is an image with a sprite (inner or outer),
     // else zero.
     static engine::Vector4 SpriteUV(const engine::ui::Graphic* graphic, bool inner);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MeshMath.h"
 #include "ui/pools/ListPool.h"
@@ -39,9 +39,9 @@ Vector2 Mirror::GetOverturnUV(Vector2 uv, float start, float end, bool horizonta
     return uv;
 }
 
-engine::ui::RectTransform* Mirror::ownRect() {
-    if (!ownRectLooked_ && gameObject()) {
-        ownRect_ = gameObject()->GetComponent<engine::ui::RectTransform>();
+engine::ui::UiRect* Mirror::ownRect() {
+    if (!ownRectLooked_ && sceneObject()) {
+        ownRect_ = sceneObject()->GetComponent<engine::ui::UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/ui/BaseMeshEffect.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIVertex.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
@@ -44,11 +44,11 @@ private:
     // Appends reflected copies of the first k vertices.
     void MirrorVerts(Stream& list, const engine::Rect& r, size_t k, bool horizontal,
                      bool allowReverse) const;
-    engine::ui::RectTransform* ownRect();
+    engine::ui::UiRect* ownRect();
 
     MirrorType mirrorType_ = MirrorType::Horizontal;
     bool isReversed_ = false;
-    std::weak_ptr<engine::ui::RectTransform> ownRect_;  // looked up once
+    std::weak_ptr<engine::ui::UiRect> ownRect_;  // looked up once
     bool ownRectLooked_ = false;
 };
 

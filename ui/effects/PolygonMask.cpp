@@ -4,14 +4,14 @@
 #include <string>
 
 #include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "ui/effects/MaskShape.h"
 #include "ui/pools/ListPool.h"
 
 namespace vorn::ui {
 
 using engine::Vector2;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 using engine::ui::UIVertex;
 
 void PolygonMask::SetMaskType(MaskType type) {
@@ -20,13 +20,13 @@ void PolygonMask::SetMaskType(MaskType type) {
     MarkGraphic();
 }
 
-std::shared_ptr<RectTransform> PolygonMask::maskRect() const {
+std::shared_ptr<UiRect> PolygonMask::maskRect() const {
     if (maskRect_) return maskRect_;
-    auto* parent = gameObject() ? gameObject()->parent() : nullptr;
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    auto* parent = sceneObject() ? sceneObject()->parent() : nullptr;
+    return parent ? parent->GetComponent<UiRect>() : nullptr;
 }
 
-void PolygonMask::SetMaskRect(std::shared_ptr<RectTransform> rect) {
+void PolygonMask::SetMaskRect(std::shared_ptr<UiRect> rect) {
     if (rect == maskRect_) return;
     maskRect_ = std::move(rect);
     MarkGraphic();
@@ -67,7 +67,7 @@ bool PolygonMask::ToLeftTest(const std::vector<Vector2>& points, int pIndex, int
                       points[static_cast<size_t>(sIndex)]);
 }
 
-Vector2 PolygonMask::GetLayoutRectOffset(const RectTransform* rect1, const RectTransform* rect2) {
+Vector2 PolygonMask::GetLayoutRectOffset(const UiRect* rect1, const UiRect* rect2) {
     return MaskShape::LayoutRectOffset(rect1, rect2);
 }
 
@@ -102,9 +102,9 @@ std::vector<int> PolygonMask::Triangulate(const std::vector<Vector2>& points) {
     return out;
 }
 
-RectTransform* PolygonMask::ownRect() {
-    if (!ownRectLooked_ && gameObject()) {
-        ownRect_ = gameObject()->GetComponent<RectTransform>();
+UiRect* PolygonMask::ownRect() {
+    if (!ownRectLooked_ && sceneObject()) {
+        ownRect_ = sceneObject()->GetComponent<UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();
@@ -131,7 +131,7 @@ void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
             vh.Clear();
             return;
         }
-        auto* source = regularPolygon_->rectTransform();
+        auto* source = regularPolygon_->uiRect();
         const Vector2 offset = isLocal_ ? Vector2{} : GetLayoutRectOffset(ownRect(), source);
         const Vector2 size = source ? source->sizeDelta() : Vector2{};
         const float radius = std::min(size.x, size.y) / 2;
@@ -156,8 +156,8 @@ void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
             vh.Clear();
             return;
         }
-        auto* object = collider_->gameObject();
-        auto source = object ? object->GetComponent<RectTransform>() : nullptr;
+        auto* object = collider_->sceneObject();
+        auto source = object ? object->GetComponent<UiRect>() : nullptr;
         const Vector2 offset = isLocal_ ? Vector2{} : GetLayoutRectOffset(ownRect(), source.get());
         for (int i : Triangulate(points))
             stream->push_back(vertex(points[static_cast<size_t>(i)], offset));

@@ -6,7 +6,7 @@
 #include "engine/core/Vectors.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/ui/BaseMeshEffect.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "ui/graphics/RegularPolygon.h"
 
 namespace vorn::ui {
@@ -24,8 +24,8 @@ public:
     MaskType maskType() const { return maskType_; }
     void SetMaskType(MaskType type);
     // The stored rectangle, else the parent's; neither mask type uses it.
-    std::shared_ptr<engine::ui::RectTransform> maskRect() const;
-    void SetMaskRect(std::shared_ptr<engine::ui::RectTransform> rect);
+    std::shared_ptr<engine::ui::UiRect> maskRect() const;
+    void SetMaskRect(std::shared_ptr<engine::ui::UiRect> rect);
     const std::shared_ptr<RegularPolygon>& regularPolygon() const { return regularPolygon_; }
     void SetRegularPolygon(std::shared_ptr<RegularPolygon> polygon);
     const std::shared_ptr<engine::PolygonCollider2D>& colliderPolygon() const { return collider_; }
@@ -43,21 +43,21 @@ public:
                            const engine::Vector2& s);
     static bool ToLeftTest(const std::vector<engine::Vector2>& points, int pIndex, int qIndex,
                            int sIndex);
-    static engine::Vector2 GetLayoutRectOffset(const engine::ui::RectTransform* rect1,
-                                               const engine::ui::RectTransform* rect2);
+    static engine::Vector2 GetLayoutRectOffset(const engine::ui::UiRect* rect1,
+                                               const engine::ui::UiRect* rect2);
     // The triangles of a polygon by the mask's ear clipping, as index triples; nothing for
     // fewer than three points.
     static std::vector<int> Triangulate(const std::vector<engine::Vector2>& points);
 
 private:
-    engine::ui::RectTransform* ownRect();
+    engine::ui::UiRect* ownRect();
 
     MaskType maskType_ = MaskType::Polygon;
-    std::shared_ptr<engine::ui::RectTransform> maskRect_;
+    std::shared_ptr<engine::ui::UiRect> maskRect_;
     std::shared_ptr<RegularPolygon> regularPolygon_;
     std::shared_ptr<engine::PolygonCollider2D> collider_;
     bool isLocal_ = false;
-    std::weak_ptr<engine::ui::RectTransform> ownRect_;  // looked up once
+    std::weak_ptr<engine::ui::UiRect> ownRect_;  // looked up once
     bool ownRectLooked_ = false;
 };
 

@@ -1,34 +1,34 @@
 #include "ui/effects/RectMask.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "ui/effects/MaskShape.h"
 #include "ui/pools/ListPool.h"
 
 namespace vorn::ui {
 
 using engine::Vector2;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 using engine::ui::UIVertex;
 
-std::shared_ptr<RectTransform> RectMask::maskRect() const {
+std::shared_ptr<UiRect> RectMask::maskRect() const {
     if (maskRect_) return maskRect_;
-    auto* parent = gameObject() ? gameObject()->parent() : nullptr;
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    auto* parent = sceneObject() ? sceneObject()->parent() : nullptr;
+    return parent ? parent->GetComponent<UiRect>() : nullptr;
 }
 
-void RectMask::SetMaskRect(std::shared_ptr<RectTransform> rect) {
+void RectMask::SetMaskRect(std::shared_ptr<UiRect> rect) {
     if (rect == maskRect_) return;
     maskRect_ = std::move(rect);
     MarkGraphic();
 }
 
-Vector2 RectMask::GetLayoutRectOffset(const RectTransform* rect1, const RectTransform* rect2) {
+Vector2 RectMask::GetLayoutRectOffset(const UiRect* rect1, const UiRect* rect2) {
     return MaskShape::LayoutRectOffset(rect1, rect2);
 }
 
-RectTransform* RectMask::ownRect() {
-    if (!ownRectLooked_ && gameObject()) {
-        ownRect_ = gameObject()->GetComponent<RectTransform>();
+UiRect* RectMask::ownRect() {
+    if (!ownRectLooked_ && sceneObject()) {
+        ownRect_ = sceneObject()->GetComponent<UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/ui/BaseMeshEffect.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
@@ -14,20 +14,20 @@ namespace vorn::ui {
 class RectMask : public engine::ui::BaseMeshEffect {
 public:
     // The stored rectangle, else the parent's.
-    std::shared_ptr<engine::ui::RectTransform> maskRect() const;
+    std::shared_ptr<engine::ui::UiRect> maskRect() const;
     // A different rectangle marks the graphic.
-    void SetMaskRect(std::shared_ptr<engine::ui::RectTransform> rect);
+    void SetMaskRect(std::shared_ptr<engine::ui::UiRect> rect);
 
     void ModifyMesh(engine::ui::VertexHelper& vh) override;
 
-    static engine::Vector2 GetLayoutRectOffset(const engine::ui::RectTransform* rect1,
-                                               const engine::ui::RectTransform* rect2);
+    static engine::Vector2 GetLayoutRectOffset(const engine::ui::UiRect* rect1,
+                                               const engine::ui::UiRect* rect2);
 
 private:
-    engine::ui::RectTransform* ownRect();
+    engine::ui::UiRect* ownRect();
 
-    std::shared_ptr<engine::ui::RectTransform> maskRect_;
-    std::weak_ptr<engine::ui::RectTransform> ownRect_;  // looked up once
+    std::shared_ptr<engine::ui::UiRect> maskRect_;
+    std::weak_ptr<engine::ui::UiRect> ownRect_;  // looked up once
     bool ownRectLooked_ = false;
 };
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "ui/graphics/RegularPolygon.h"
 
 namespace vorn::ui {
@@ -57,7 +57,7 @@ void Cobweb::OnPopulateMesh(VertexHelper& vh) {
                                 " sides exceed one mesh; nothing is drawn");
         return;
     }
-    auto* rt = rectTransform();
+    auto* rt = uiRect();
     const Vector2 size = rt ? rt->sizeDelta() : Vector2{};
     const float radius = std::min(size.x, size.y) / 2;
     const engine::Vector4 uv{0, 1, 0, 0};

@@ -1,7 +1,7 @@
 #include "ui/graphics/MeshGraphic.h"
 
 #include "engine/core/MainThreadCheck.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
@@ -14,14 +14,14 @@ void MeshGraphic::SetMesh(std::shared_ptr<engine::Mesh> mesh) {
     SetVerticesDirty();
 }
 
-std::shared_ptr<engine::Texture2D> MeshGraphic::texture() const {
+std::shared_ptr<engine::Texture> MeshGraphic::texture() const {
     VORN_MAIN_THREAD_ONLY("MeshGraphic::texture");
     if (texture_) return texture_;
     if (auto m = material(); m && m->mainTexture()) return m->mainTexture();
-    return engine::Texture2D::whiteTexture();
+    return engine::Texture::whiteTexture();
 }
 
-void MeshGraphic::SetTexture(std::shared_ptr<engine::Texture2D> texture) {
+void MeshGraphic::SetTexture(std::shared_ptr<engine::Texture> texture) {
     VORN_MAIN_THREAD_ONLY("MeshGraphic::SetTexture");
     if (texture == texture_) return;
     texture_ = std::move(texture);
@@ -35,7 +35,7 @@ bool MeshGraphic::IsRaycastLocationValid(const engine::Vector2& /*localPoint*/) 
 void MeshGraphic::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     if (!mesh_) return;
     vh.Clear();
-    auto* rt = rectTransform();
+    auto* rt = uiRect();
     const engine::Vector2 size = rt ? rt->sizeDelta() : engine::Vector2{};
     const engine::Color c = color();
     const Color32 plain = Color32::FromColor(c);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Mesh.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/ui/Graphic.h"
 
 namespace vorn::ui {
@@ -18,10 +18,10 @@ public:
     // A different mesh marks the vertices dirty.
     void SetMesh(std::shared_ptr<engine::Mesh> mesh);
     // The texture set, else the material's main texture, else the white texture.
-    std::shared_ptr<engine::Texture2D> texture() const;
+    std::shared_ptr<engine::Texture> texture() const;
     // A different texture marks the material dirty.
-    void SetTexture(std::shared_ptr<engine::Texture2D> texture);
-    std::shared_ptr<engine::Texture2D> mainTexture() const override { return texture(); }
+    void SetTexture(std::shared_ptr<engine::Texture> texture);
+    std::shared_ptr<engine::Texture> mainTexture() const override { return texture(); }
 
     bool IsRaycastLocationValid(const engine::Vector2& localPoint) const override;
 
@@ -30,7 +30,7 @@ protected:
 
 private:
     std::shared_ptr<engine::Mesh> mesh_;
-    std::shared_ptr<engine::Texture2D> texture_;
+    std::shared_ptr<engine::Texture> texture_;
 };
 
 }  // namespace vorn::ui

@@ -8,7 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/ui/MeshMath.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
@@ -34,10 +34,10 @@ void RegularPolygon::SetInnerPercent(float percent) {
     SetVerticesDirty();
 }
 
-std::shared_ptr<engine::Texture2D> RegularPolygon::mainTexture() const {
+std::shared_ptr<engine::Texture> RegularPolygon::mainTexture() const {
     if (overrideSprite_) return overrideSprite_->texture();
     if (auto m = material(); m && m->mainTexture()) return m->mainTexture();
-    return engine::Texture2D::whiteTexture();
+    return engine::Texture::whiteTexture();
 }
 
 bool RegularPolygon::IsRaycastLocationValid(const Vector2& /*localPoint*/) const {
@@ -60,7 +60,7 @@ void RegularPolygon::OnPopulateMesh(VertexHelper& vh) {
                                 " sides exceed one mesh; nothing is drawn");
         return;
     }
-    auto* rt = rectTransform();
+    auto* rt = uiRect();
     const Vector2 size = rt ? rt->sizeDelta() : Vector2{};
     const float radius = std::min(size.x, size.y) / 2;
     const engine::Rect rect = GetPixelAdjustedRect();

@@ -30,7 +30,7 @@ public:
     void ChangeSideCount() {}
 
     // The sprite's texture, else the material's main texture, else the white texture.
-    std::shared_ptr<engine::Texture2D> mainTexture() const override;
+    std::shared_ptr<engine::Texture> mainTexture() const override;
     bool IsRaycastLocationValid(const engine::Vector2& localPoint) const override;
 
     // Point k of n around the origin at radius r: at 90 + k * 360 / n degrees.

@@ -17,7 +17,7 @@ namespace vorn::ui::testing {
 // month label), a row of weekday headings and a 7-column grid of 40 x 40 day cells whose
 // toggles share the grid's group; each cell has a background, a check mark and a label.
 struct DatePickerScene {
-    std::shared_ptr<engine::GameObject> panel, grid;
+    std::shared_ptr<engine::SceneObject> panel, grid;
     std::shared_ptr<engine::ui::Button> left, right;
     std::shared_ptr<engine::ui::Text> label;
     std::shared_ptr<engine::ui::ToggleGroup> group;
@@ -74,7 +74,7 @@ struct DatePickerScene {
         picker->m_RightButton = right;
         picker->m_DateText = label;
         picker->m_TemplateWeekText = week;
-        picker->m_TemplateDayItem = cell->GetComponent<RectTransform>();
+        picker->m_TemplateDayItem = cell->GetComponent<UiRect>();
         picker->m_TemplateDayText = day;
     }
 };

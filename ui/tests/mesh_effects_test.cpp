@@ -17,11 +17,11 @@ namespace vorn::ui::testing {
 namespace {
 
 using engine::Color;
-using engine::Texture2D;
+using engine::Texture;
 using engine::ui::Canvas;
 using engine::ui::Image;
-using engine::ui::RectTransform;
 using engine::ui::Sprite;
+using engine::ui::UiRect;
 using engine::ui::UIVertex;
 
 struct MeshEffectsTest : UiFixture {
@@ -47,7 +47,7 @@ TEST_F(MeshEffectsTest, OutlineShadowMakesSixCopiesBackToFront) {
     Canvas::ForceUpdateCanvases();
     const auto input = Stream(*image);
     ASSERT_EQ(input.size(), 6u);
-    auto effect = image->gameObject()->AddComponent<OutlineShadow>();
+    auto effect = image->sceneObject()->AddComponent<OutlineShadow>();
     effect->SetShadowEffectColor({0, 0, 1, 0.5f});
     effect->SetShadowEffectDistance({5, -5});
     effect->SetOutlineEffectColor({1, 0, 0, 1});
@@ -78,7 +78,7 @@ TEST_F(MeshEffectsTest, OutlineShadowMakesSixCopiesBackToFront) {
 
 TEST_F(MeshEffectsTest, OutlineShadowDistancesAreHeldAndTinyMovesIgnored) {
     auto image = Quad({20, 20});
-    auto effect = image->gameObject()->AddComponent<OutlineShadow>();
+    auto effect = image->sceneObject()->AddComponent<OutlineShadow>();
     EXPECT_EQ(effect->outlineEffectColor(), (Color{0, 0, 0, 0.5f}));
     EXPECT_EQ(effect->shadowEffectDistance(), (Vector2{1, -1}));
     EXPECT_TRUE(effect->outlineUseGraphicAlpha());
@@ -107,7 +107,7 @@ TEST_F(MeshEffectsTest, OutlineShadowDistancesAreHeldAndTinyMovesIgnored) {
 
 TEST_F(MeshEffectsTest, GradientByAngle) {
     auto image = Quad({100, 100});
-    auto gradient = image->gameObject()->AddComponent<Gradient>();
+    auto gradient = image->sceneObject()->AddComponent<Gradient>();
     EXPECT_EQ(gradient->startColor(), (Color32{255, 255, 255, 255}));
     EXPECT_EQ(gradient->endColor(), (Color32{0, 0, 0, 255}));
     gradient->SetStartColor({255, 0, 0, 255});
@@ -133,7 +133,7 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
         EXPECT_EQ(v[4].color, c.bottomRight) << c.angle;
     }
     // Halfway along: truncated, not rounded (127.5 -> 127; alpha 191 * 128 / 255 = 95).
-    image->rectTransform()->SetSize({2, 100});
+    image->uiRect()->SetSize({2, 100});
     gradient->SetAngle(0);
     engine::ui::VertexHelper vh;
     vh.AddVert({0, 0, 0}, {255, 255, 255, 128}, {});
@@ -144,7 +144,7 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
     EXPECT_EQ(vh.vertices()[0].color, (Color32{127, 0, 127, 95}));
 
     // A rectangle with no width: position 0, the start colour, and finite throughout.
-    image->rectTransform()->SetSize({0, 1e-10f});
+    image->uiRect()->SetSize({0, 1e-10f});
     for (float angle : {0.0f, 90.0f}) {
         gradient->SetAngle(angle);
         image->SetVerticesDirty();
@@ -162,7 +162,7 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
 
 TEST_F(MeshEffectsTest, MirrorSimplePathInItsThreeModes) {
     auto image = Quad({100, 50});  // the rectangle -50..50 by -25..25
-    auto mirror = image->gameObject()->AddComponent<Mirror>();
+    auto mirror = image->sceneObject()->AddComponent<Mirror>();
     const struct {
         Mirror::MirrorType type;
         bool reversed;
@@ -203,10 +203,10 @@ TEST_F(MeshEffectsTest, MirrorSimplePathInItsThreeModes) {
 }
 
 TEST_F(MeshEffectsTest, MirrorOnSlicedTiledAndFilledImages) {
-    auto texture = std::make_shared<Texture2D>(30, 20);
+    auto texture = std::make_shared<Texture>(30, 20);
     auto image = Quad({10, 20});
-    image->rectTransform()->SetPivot({0, 0});
-    auto mirror = image->gameObject()->AddComponent<Mirror>();
+    image->uiRect()->SetPivot({0, 0});
+    auto mirror = image->sceneObject()->AddComponent<Mirror>();
 
     // Sliced, borders 10 and 2 squeezed into 10 units (8.33 and 1.67): the centre and right
     // columns fold onto the middle and their triangles are dropped; the left column is mirrored.
@@ -219,7 +219,7 @@ TEST_F(MeshEffectsTest, MirrorOnSlicedTiledAndFilledImages) {
     for (size_t i = 18; i < 36; ++i) EXPECT_GE(p[i].x, 5);
 
     // Tiled: every other column of 10-unit tiles flips its texture in place.
-    image->rectTransform()->SetSize({40, 10});
+    image->uiRect()->SetSize({40, 10});
     image->SetSprite(Sprite::Create(texture, {0, 0, 10, 10}));
     image->SetType(Image::Type::Tiled);
     Canvas::ForceUpdateCanvases();
@@ -240,7 +240,7 @@ TEST_F(MeshEffectsTest, MirrorOnSlicedTiledAndFilledImages) {
 
     // Native size: twice the sprite along the mirrored axes, anchors together.
     image->SetSprite(Sprite::Create(texture, {0, 0, 30, 20}));
-    auto* rt = image->rectTransform();
+    auto* rt = image->uiRect();
     rt->SetAnchorMax({1, 1});
     for (auto [type, size] : {std::pair{Mirror::MirrorType::Horizontal, Vector2{60, 20}},
                               {Mirror::MirrorType::Vertical, Vector2{30, 40}},
@@ -276,9 +276,9 @@ TEST_F(MeshEffectsTest, PolygonMaskEarClipping) {
 
 TEST_F(MeshEffectsTest, PolygonMaskReplacesTheMesh) {
     auto image = Quad({100, 100}, {20, 0});
-    auto mask = image->gameObject()->AddComponent<PolygonMask>();
+    auto mask = image->sceneObject()->AddComponent<PolygonMask>();
     EXPECT_EQ(mask->maskType(), PolygonMask::MaskType::Polygon);
-    EXPECT_EQ(mask->maskRect(), root->GetComponent<RectTransform>());  // the parent's
+    EXPECT_EQ(mask->maskRect(), root->GetComponent<UiRect>());  // the parent's
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->canvasMesh().vertices.size(), 4u);  // no collider: unchanged
 
@@ -321,14 +321,14 @@ TEST_F(MeshEffectsTest, PolygonMaskReplacesTheMesh) {
 
 TEST_F(MeshEffectsTest, RectMaskUsesOnlyAStoredRectangle) {
     auto image = Quad({100, 100}, {-20, 0});
-    image->SetSprite(Sprite::Create(std::make_shared<Texture2D>(10, 10), {0, 0, 10, 10}));
-    auto mask = image->gameObject()->AddComponent<RectMask>();
-    EXPECT_EQ(mask->maskRect(), root->GetComponent<RectTransform>());
+    image->SetSprite(Sprite::Create(std::make_shared<Texture>(10, 10), {0, 0, 10, 10}));
+    auto mask = image->sceneObject()->AddComponent<RectMask>();
+    EXPECT_EQ(mask->maskRect(), root->GetComponent<UiRect>());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->canvasMesh().vertices.size(), 4u);  // the parent fallback does not count
 
     auto window = Node("window", {40, 40}, nullptr, {10, 0});  // canvas x -10..30
-    mask->SetMaskRect(window->GetComponent<RectTransform>());
+    mask->SetMaskRect(window->GetComponent<UiRect>());
     Canvas::ForceUpdateCanvases();
     const auto p = Positions(*image);
     EXPECT_EQ(
@@ -340,9 +340,9 @@ TEST_F(MeshEffectsTest, RectMaskUsesOnlyAStoredRectangle) {
 
 TEST_F(MeshEffectsTest, EffectsBorrowTheirListsAndReturnThem) {
     auto image = Quad({100, 100});
-    auto* object = image->gameObject();
+    auto* object = image->sceneObject();
     auto window = Node("window", {40, 40});
-    object->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<RectTransform>());
+    object->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<UiRect>());
     object->AddComponent<Mirror>();
     object->AddComponent<OutlineShadow>();
     Canvas::ForceUpdateCanvases();
@@ -363,11 +363,11 @@ TEST_F(MeshEffectsTest, LayoutRectOffsets) {
     auto child = Node("C", {10, 10}, parent.get(), {1, 2});
     auto grandchild = Node("G", {10, 10}, child.get(), {3, 3});
     auto sibling = Node("S", {10, 10}, nullptr, {10, 0});
-    auto rt = [](const std::shared_ptr<engine::GameObject>& o) {
-        return o->GetComponent<RectTransform>().get();
+    auto rt = [](const std::shared_ptr<engine::SceneObject>& o) {
+        return o->GetComponent<UiRect>().get();
     };
     const struct {
-        RectTransform *a, *b;
+        UiRect *a, *b;
         Vector2 want;
     } cases[] = {{rt(grandchild), rt(parent), {4, 5}},
                  {rt(parent), rt(grandchild), {-4, -5}},

@@ -16,9 +16,9 @@ namespace vorn::ui::testing {
 namespace {
 
 using engine::Color;
-using engine::LogType;
+using engine::LogKind;
 using engine::Mesh;
-using engine::Texture2D;
+using engine::Texture;
 using engine::ui::Canvas;
 using engine::ui::Image;
 using engine::ui::Sprite;
@@ -27,7 +27,7 @@ using engine::ui::VertexHelper;
 using MeshGraphicsTest = UiFixture;
 
 std::shared_ptr<Sprite> BorderedSprite(float border = 8, float ppu = 100) {
-    return Sprite::Create(std::make_shared<Texture2D>(16, 16), {0, 0, 16, 16}, ppu,
+    return Sprite::Create(std::make_shared<Texture>(16, 16), {0, 0, 16, 16}, ppu,
                           {border, border, border, border});
 }
 
@@ -54,17 +54,17 @@ TEST_F(MeshGraphicsTest, MeshGraphicScalesItsMeshAndMultipliesColours) {
     EXPECT_EQ(v[2].uv0, (engine::Vector4{0.5f, 1, 0, 0}));
     EXPECT_EQ(v[3].uv0, (engine::Vector4{}));
     EXPECT_EQ(g->canvasMesh().indices, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(log.Count(LogType::Error, "names no vertex"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "names no vertex"), 1);
     EXPECT_FALSE(g->IsRaycastLocationValid({0, 0}));
 
     // The texture: its own, else the material's main texture, else the white one.
-    EXPECT_EQ(g->mainTexture(), Texture2D::whiteTexture());
+    EXPECT_EQ(g->mainTexture(), Texture::whiteTexture());
     auto material = std::make_shared<engine::Material>("m");
-    auto fromMaterial = std::make_shared<Texture2D>(2, 2);
+    auto fromMaterial = std::make_shared<Texture>(2, 2);
     material->SetMainTexture(fromMaterial);
     g->SetMaterial(material);
     EXPECT_EQ(g->texture(), fromMaterial);
-    auto own = std::make_shared<Texture2D>(2, 2);
+    auto own = std::make_shared<Texture>(2, 2);
     g->SetTexture(own);
     EXPECT_EQ(g->mainTexture(), own);
     EXPECT_TRUE(g->materialDirty());
@@ -76,7 +76,7 @@ TEST_F(MeshGraphicsTest, AnimationRefreshesByItsFlagsIntoItsOwnMaterial) {
     EXPECT_EQ(g->mainTexST(), (engine::Vector4{1, 1, 0, 0}));
     g->SetAnimDirtyMode(AnimDirtyMode::Vertices | AnimDirtyMode::MateralParameter);
     g->SetMainTexST({2, 2, 0.5f, 0});
-    auto animator = g->gameObject()->AddComponent<engine::Animator>();
+    auto animator = g->sceneObject()->AddComponent<engine::Animator>();
     animator->AddState("idle");
     Canvas::ForceUpdateCanvases();
     const int built = g->meshBuildCount();
@@ -171,7 +171,7 @@ TEST_F(MeshGraphicsTest, RegularPolygonsAndRings) {
         (std::vector<int>(poly->canvasMesh().indices.end() - 3, poly->canvasMesh().indices.end())),
         (std::vector<int>{0, 1, 4}));
     // Texture coordinates map the rectangle onto the override sprite's outer coordinates.
-    poly->SetOverrideSprite(Sprite::Create(std::make_shared<Texture2D>(10, 10), {0, 0, 10, 10}));
+    poly->SetOverrideSprite(Sprite::Create(std::make_shared<Texture>(10, 10), {0, 0, 10, 10}));
     Canvas::ForceUpdateCanvases();
     EXPECT_FLOAT_EQ(poly->canvasMesh().vertices[1].uv0.y, 1);  // (0, 30) of -30..30
     EXPECT_FLOAT_EQ(poly->canvasMesh().vertices[0].uv0.x, 0.5f);
@@ -180,8 +180,8 @@ TEST_F(MeshGraphicsTest, RegularPolygonsAndRings) {
     poly->SetSide(4000000000u);  // no range check, but no runaway mesh either
     Canvas::ForceUpdateCanvases();
     EXPECT_TRUE(poly->canvasMesh().vertices.empty());
-    EXPECT_EQ(log.Count(LogType::Error, "exceed one mesh"), 1);
-    poly->rectTransform()->SetSize({0, 0});
+    EXPECT_EQ(log.Count(LogKind::Error, "exceed one mesh"), 1);
+    poly->uiRect()->SetSize({0, 0});
     poly->SetSide(5);
     Canvas::ForceUpdateCanvases();
     for (auto& v : poly->canvasMesh().vertices) EXPECT_TRUE(std::isfinite(v.uv0.x));

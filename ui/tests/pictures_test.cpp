@@ -25,12 +25,12 @@ namespace vorn::ui::testing {
 namespace {
 
 using engine::Color;
-using engine::Texture2D;
+using engine::Texture;
 using engine::ui::CanvasSpace;
 using engine::ui::Image;
-using engine::ui::RectTransform;
 using engine::ui::Sprite;
 using engine::ui::Text;
+using engine::ui::UiRect;
 
 using PicturesTest = UiFixture;
 
@@ -48,7 +48,7 @@ int Ink(const engine::CanvasPicture& picture, engine::Rect area) {
 
 // A white disc on transparent pixels: rounded corners for a sliced sprite.
 std::shared_ptr<Sprite> DiscSprite() {
-    auto texture = std::make_shared<Texture2D>(32, 32);
+    auto texture = std::make_shared<Texture>(32, 32);
     for (int x = 0; x < 32; ++x)
         for (int y = 0; y < 32; ++y)
             if (std::hypot(x + 0.5 - 16, y + 0.5 - 16) <= 16) texture->SetPixel(x, y, kWhite);
@@ -58,7 +58,7 @@ std::shared_ptr<Sprite> DiscSprite() {
 // An 8 x 8 texture of four 4 x 4 blocks: red lower-left, green lower-right, blue upper-left,
 // yellow upper-right.
 std::shared_ptr<Sprite> QuadrantSprite() {
-    auto texture = std::make_shared<Texture2D>(8, 8);
+    auto texture = std::make_shared<Texture>(8, 8);
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 8; ++y)
             texture->SetPixel(
@@ -69,7 +69,7 @@ std::shared_ptr<Sprite> QuadrantSprite() {
 
 TEST_F(PicturesTest, RoundRect) {
     auto rr = Add<RoundRect>("round", {200, 100});
-    root->GetComponent<RectTransform>()->SetSize({240, 140});
+    root->GetComponent<UiRect>()->SetSize({240, 140});
     rr->SetSprite(DiscSprite());
     rr->SetRadius(80);  // corner cells of 40 units showing a quarter of the disc each
     rr->SetColor(kTeal);
@@ -85,7 +85,7 @@ TEST_F(PicturesTest, RoundRect) {
 }
 
 TEST_F(PicturesTest, PolygonAndRing) {
-    root->GetComponent<RectTransform>()->SetSize({400, 200});
+    root->GetComponent<UiRect>()->SetSize({400, 200});
     auto hexagon = Add<RegularPolygon>("hexagon", {160, 160}, nullptr, {-100, 0});
     hexagon->SetSide(6);
     hexagon->SetColor(kTeal);
@@ -147,18 +147,17 @@ TEST_F(PicturesTest, Lines) {
 }
 
 TEST_F(PicturesTest, PolygonAndRectMasks) {
-    root->GetComponent<RectTransform>()->SetSize({400, 200});
+    root->GetComponent<UiRect>()->SetSize({400, 200});
     auto triangle = Add<Image>("triangle", {160, 160}, nullptr, {-100, 0});
     triangle->SetColor({1, 0, 0, 1});
-    auto collider = triangle->gameObject()->AddComponent<engine::PolygonCollider2D>();
+    auto collider = triangle->sceneObject()->AddComponent<engine::PolygonCollider2D>();
     collider->SetPoints({{-70, -70}, {0, 70}, {70, -70}});
-    triangle->gameObject()->AddComponent<PolygonMask>()->SetColliderPolygon(collider);
+    triangle->sceneObject()->AddComponent<PolygonMask>()->SetColliderPolygon(collider);
 
     auto windowed = Add<Image>("windowed", {160, 160}, nullptr, {100, 0});
     windowed->SetColor({0, 1, 0, 1});
     auto window = Node("window", {60, 40}, nullptr, {120, 30});
-    windowed->gameObject()->AddComponent<RectMask>()->SetMaskRect(
-        window->GetComponent<RectTransform>());
+    windowed->sceneObject()->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<UiRect>());
     const auto picture = Paint("ui_masks");
     ExpectPixels(picture, {{{-100, -30}, kRed},   // inside the triangle
                            {{-100, 60}, kRed},    // near its top
@@ -171,13 +170,13 @@ TEST_F(PicturesTest, PolygonAndRectMasks) {
 }
 
 TEST_F(PicturesTest, Gradient) {
-    root->GetComponent<RectTransform>()->SetSize({200, 220});
+    root->GetComponent<UiRect>()->SetSize({200, 220});
     auto across = Add<Image>("across", {200, 100}, nullptr, {0, 55});
-    auto gradient = across->gameObject()->AddComponent<Gradient>();
+    auto gradient = across->sceneObject()->AddComponent<Gradient>();
     gradient->SetStartColor({255, 0, 0, 255});
     gradient->SetEndColor({0, 0, 255, 255});
     auto upward = Add<Image>("upward", {200, 100}, nullptr, {0, -55});
-    auto second = upward->gameObject()->AddComponent<Gradient>();
+    auto second = upward->sceneObject()->AddComponent<Gradient>();
     second->SetStartColor({255, 255, 0, 255});
     second->SetEndColor({0, 0, 0, 255});
     second->SetAngle(450);  // 90: bottom to top, from the end colour to the start colour
@@ -194,7 +193,7 @@ TEST_F(PicturesTest, Gradient) {
 }
 
 TEST_F(PicturesTest, MirrorInItsThreeModes) {
-    root->GetComponent<RectTransform>()->SetSize({340, 120});
+    root->GetComponent<UiRect>()->SetSize({340, 120});
     const Color32 yellow{255, 255, 0, 255};
     const struct {
         Mirror::MirrorType type;
@@ -205,7 +204,7 @@ TEST_F(PicturesTest, MirrorInItsThreeModes) {
     for (auto& i : images) {
         auto image = Add<Image>("mirrored", {100, 100}, nullptr, {i.x, 0});
         image->SetSprite(QuadrantSprite());
-        image->gameObject()->AddComponent<Mirror>()->SetMirrorType(i.type);
+        image->sceneObject()->AddComponent<Mirror>()->SetMirrorType(i.type);
     }
     const auto picture = Paint("ui_mirror");
     auto at = [](float x, float dx, float dy) { return Vector2{x + dx, dy}; };
@@ -234,7 +233,7 @@ TEST_F(PicturesTest, MirrorInItsThreeModes) {
 
 TEST_F(PicturesTest, OutlineShadow) {
     auto square = Add<Image>("square", {60, 60});
-    auto effect = square->gameObject()->AddComponent<OutlineShadow>();
+    auto effect = square->sceneObject()->AddComponent<OutlineShadow>();
     effect->SetShadowEffectColor({0, 0, 0, 1});
     effect->SetShadowEffectDistance({12, -12});
     effect->SetOutlineEffectColor({1, 0, 0, 1});
@@ -251,13 +250,13 @@ TEST_F(PicturesTest, OutlineShadow) {
 }
 
 TEST_F(PicturesTest, DatePicker) {
-    root->GetComponent<RectTransform>()->SetSize({300, 360});
+    root->GetComponent<UiRect>()->SetSize({300, 360});
     DatePickerScene scene(*this);
     scene.picker->SetSelectDate(Date(2024, 2, 14));
     Frame();
     const auto picture = Paint("ui_date_picker", 2);
     auto centre = [&](size_t cell) {
-        auto* o = scene.picker->dayItems()[cell]->gameObject();
+        auto* o = scene.picker->dayItems()[cell]->sceneObject();
         return CanvasSpace::LocalToAncestor(*o, *root)->Apply({0, 0});
     };
     const Color32 check = Color32::FromColor(DatePickerScene::kCheck);
@@ -273,10 +272,10 @@ TEST_F(PicturesTest, DatePicker) {
 }
 
 TEST_F(PicturesTest, ProgressBar) {
-    root->GetComponent<RectTransform>()->SetSize({240, 80});
+    root->GetComponent<UiRect>()->SetSize({240, 80});
     auto back = Add<Image>("back", {200, 20}, nullptr, {0, 15});
     back->SetColor({0.8f, 0.8f, 0.8f, 1});
-    auto fill = Add<Image>("fill", {200, 20}, back->gameObject());
+    auto fill = Add<Image>("fill", {200, 20}, back->sceneObject());
     fill->SetColor({0, 0.7f, 0.2f, 1});
     fill->SetType(Image::Type::Filled);
     fill->SetFillMethod(Image::FillMethod::Horizontal);

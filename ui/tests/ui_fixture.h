@@ -14,7 +14,7 @@
 #include "engine/render/CanvasPainter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "tools/testing/TestPictures.h"
 
 namespace vorn::engine {
@@ -36,28 +36,28 @@ struct UiFixture : ::testing::Test {
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     engine::Engine engine{clock};
     engine::LogCapture log;
-    std::shared_ptr<engine::GameObject> root = MakeCanvas({200, 200});
+    std::shared_ptr<engine::SceneObject> root = MakeCanvas({200, 200});
 
-    static std::shared_ptr<engine::GameObject> MakeCanvas(Vector2 size) {
-        auto root = engine::GameObject::Create("Canvas");
+    static std::shared_ptr<engine::SceneObject> MakeCanvas(Vector2 size) {
+        auto root = engine::SceneObject::Create("Canvas");
         root->AddComponent<engine::ui::Canvas>();
-        root->AddComponent<engine::ui::RectTransform>()->SetSize(size);
+        root->AddComponent<engine::ui::UiRect>()->SetSize(size);
         return root;
     }
     // A node with a rectangle of that size, its pivot at the given anchored position.
-    std::shared_ptr<engine::GameObject> Node(const std::string& name, Vector2 size,
-                                             engine::GameObject* parent = nullptr,
-                                             Vector2 at = {}) {
-        auto go = engine::GameObject::Create(name);
+    std::shared_ptr<engine::SceneObject> Node(const std::string& name, Vector2 size,
+                                              engine::SceneObject* parent = nullptr,
+                                              Vector2 at = {}) {
+        auto go = engine::SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<engine::ui::RectTransform>();
+        auto rt = go->AddComponent<engine::ui::UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
         return go;
     }
     template <class T>
     std::shared_ptr<T> Add(const std::string& name, Vector2 size,
-                           engine::GameObject* parent = nullptr, Vector2 at = {}) {
+                           engine::SceneObject* parent = nullptr, Vector2 at = {}) {
         return Node(name, size, parent, at)->AddComponent<T>();
     }
     void Frame(double seconds = 1.0 / 30) {

@@ -21,13 +21,13 @@
 namespace vorn::ui::testing {
 namespace {
 
-using engine::LogType;
+using engine::LogKind;
 using engine::ui::Canvas;
 using engine::ui::CanvasUpdateRegistry;
 using engine::ui::Image;
-using engine::ui::RectTransform;
 using engine::ui::Text;
 using engine::ui::Toggle;
+using engine::ui::UiRect;
 using runtime::LocalDateTime;
 
 using WidgetsTest = UiFixture;
@@ -56,7 +56,7 @@ TEST_F(WidgetsTest, PoolLendsEachElementToOneBorrowerAtATime) {
     EXPECT_EQ(pool.inactiveCount(), 2);
     EXPECT_EQ(pool.activeCount(), 0);
     EXPECT_EQ(
-        log.Count(LogType::Error,
+        log.Count(LogKind::Error,
                   "Internal error. Trying to destroy object that is already released to pool."),
         2);
     EXPECT_EQ(pool.Get(), b);  // the last recycled first
@@ -144,8 +144,8 @@ TEST_F(WidgetsTest, ProgressBarFillsAndMarksOnlyOnChange) {
     EXPECT_EQ(CanvasUpdateRegistry::pendingLayoutCount(), 1);
     Canvas::ForceUpdateCanvases();
 
-    auto* rect = fill->rectTransform();
-    bar->SetFillTransform(fill->gameObject()->GetComponent<RectTransform>());
+    auto* rect = fill->uiRect();
+    bar->SetFillTransform(fill->sceneObject()->GetComponent<UiRect>());
     bar->SetLength(300);
     for (auto [type, axis] :
          {std::pair{ProgressBar::Type::width, 0}, {ProgressBar::Type::height, 1}}) {
@@ -180,8 +180,8 @@ TEST_F(DatePickerTest, GridStartsOnTheSundayOnOrBeforeTheFirst) {
     ASSERT_EQ(scene.picker->weekTexts().size(), 7u);
     EXPECT_EQ(scene.picker->weekTexts()[0]->text(), "周日");
     EXPECT_EQ(scene.picker->weekTexts()[6]->text(), "周六");
-    EXPECT_FALSE(scene.picker->m_TemplateWeekText->gameObject()->activeSelf());
-    EXPECT_FALSE(scene.picker->m_TemplateDayItem->gameObject()->activeSelf());
+    EXPECT_FALSE(scene.picker->m_TemplateWeekText->sceneObject()->activeSelf());
+    EXPECT_FALSE(scene.picker->m_TemplateDayItem->sceneObject()->activeSelf());
     const struct {
         int year;
         unsigned month;
@@ -231,7 +231,7 @@ TEST_F(DatePickerTest, ClickingACellSelectsItsDate) {
     int switchedOff = 0;
     for (auto& item : scene.picker->dayItems())
         item->toggle()->onValueChanged().AddListener([&](bool on) { switchedOff += !on; });
-    auto* cell = scene.picker->dayItems()[40]->gameObject();  // 2024-03-08, next month
+    auto* cell = scene.picker->dayItems()[40]->sceneObject();  // 2024-03-08, next month
     engine::ui::PointerEventData click;
     EXPECT_EQ(engine::ui::PointerEvents::ExecuteClick(*cell->FindChild("Label"), click), cell);
     EXPECT_EQ(changes, (std::vector<std::string>{"2024-03-08"}));
@@ -267,9 +267,9 @@ TEST_F(WidgetsTest, TimePickerFollowsHourDrags) {
     auto hours = Node("Hours", {100, 250});
     auto viewport = Node("Viewport", {100, 250}, hours.get());
     auto content = Node("Content", {100, 1200}, viewport.get());
-    auto scroll = hours->AddComponent<engine::ui::ScrollRect>();
-    scroll->SetViewport(viewport->GetComponent<RectTransform>());
-    scroll->SetContent(content->GetComponent<RectTransform>());
+    auto scroll = hours->AddComponent<engine::ui::ScrollView>();
+    scroll->SetViewport(viewport->GetComponent<UiRect>());
+    scroll->SetContent(content->GetComponent<UiRect>());
     auto picker = Node("TimePicker", {10, 10})->AddComponent<TimePicker>();
     picker->m_HourScrollView = scroll;
     picker->UpdateScrollView();
@@ -290,11 +290,11 @@ TEST_F(WidgetsTest, LocateScrollViewSkipsTheScrollViewsLateUpdate) {
         auto view = Node("View", {100, 100});
         auto content = Node("Content", {100, 400}, view.get());
         auto scroll = view->AddComponent<View>();
-        scroll->SetContent(content->GetComponent<RectTransform>());
+        scroll->SetContent(content->GetComponent<UiRect>());
         scroll->SetVelocity({0, 300});
         return scroll;
     };
-    auto plain = make(static_cast<engine::ui::ScrollRect*>(nullptr));
+    auto plain = make(static_cast<engine::ui::ScrollView*>(nullptr));
     auto locate = make(static_cast<LocateScrollView*>(nullptr));
     EXPECT_EQ(locate->m_Share, 1);
     int events = 0;

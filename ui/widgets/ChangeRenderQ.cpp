@@ -1,11 +1,11 @@
 #include "ui/widgets/ChangeRenderQ.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::ui {
 
 void ChangeRenderQ::OnEnable() {
-    Render = gameObject() ? gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    Render = sceneObject() ? sceneObject()->GetComponent<engine::MeshRenderer>() : nullptr;
     if (Render) Render->SetRendererPriority(RenderQ);
 }
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "engine/core/MeshRenderer.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::ui {
 
 // Sets the render priority of the mesh renderer on its own object to RenderQ when enabled.
-class ChangeRenderQ : public engine::ui::UIBehaviour {
+class ChangeRenderQ : public engine::ui::UiComponent {
 public:
     std::shared_ptr<engine::MeshRenderer> Render;
     int RenderQ = 1;

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -68,8 +68,8 @@ void DatePicker::SetLabel() {
 }
 
 void DatePicker::SetupCells() {
-    if (engine::Alive(m_TemplateWeekText) && m_TemplateWeekText->gameObject()) {
-        auto* templ = m_TemplateWeekText->gameObject();
+    if (engine::Alive(m_TemplateWeekText) && m_TemplateWeekText->sceneObject()) {
+        auto* templ = m_TemplateWeekText->sceneObject();
         templ->SetActive(true);
         for (const auto& name : WEEK_NAMES) {
             auto copy = engine::Instantiate(*templ, templ->parent());
@@ -79,8 +79,8 @@ void DatePicker::SetupCells() {
         }
         templ->SetActive(false);
     }
-    if (engine::Alive(m_TemplateDayItem) && m_TemplateDayItem->gameObject()) {
-        auto* templ = m_TemplateDayItem->gameObject();
+    if (engine::Alive(m_TemplateDayItem) && m_TemplateDayItem->sceneObject()) {
+        auto* templ = m_TemplateDayItem->sceneObject();
         templ->SetActive(true);
         auto item = templ->GetComponent<DayItem>();
         if (!item) item = templ->AddComponent<DayItem>();

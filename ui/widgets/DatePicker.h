@@ -7,10 +7,10 @@
 
 #include "engine/core/Color.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
+#include "engine/ui/UiComponent.h"
+#include "engine/ui/UiRect.h"
 #include "runtime/text/TimeZone.h"
 #include "ui/widgets/DayItem.h"
 
@@ -27,7 +27,7 @@ using DateChangeEvent = engine::ui::UIEvent<runtime::LocalDateTime>;
 // the templates, made under the templates' parents when the picker starts (the settings are in
 // place by then); the templates are then switched off. The selected date starts as the local
 // date and time of the injected clock. Main thread only.
-class DatePicker : public engine::ui::UIBehaviour {
+class DatePicker : public engine::ui::UiComponent {
 public:
     static const std::array<std::string, 7> WEEK_NAMES;
     static const std::array<std::string, 12> MONTH_NAMES;
@@ -39,11 +39,11 @@ public:
     std::shared_ptr<engine::ui::Text> m_DateText;
     std::shared_ptr<engine::ui::Button> m_DateButton;  // not used
     std::shared_ptr<engine::ui::Text> m_TemplateWeekText;
-    std::shared_ptr<engine::ui::RectTransform> m_TemplateDayItem;
+    std::shared_ptr<engine::ui::UiRect> m_TemplateDayItem;
     std::shared_ptr<engine::ui::Text> m_TemplateDayText;
     engine::Color m_TextNormalColor{0, 0, 0, 1};
     engine::Color m_TextDisabledColor{0.4f, 0.4f, 0.4f, 1};
-    std::shared_ptr<engine::ui::RectTransform> m_DayGridContainer;  // not used
+    std::shared_ptr<engine::ui::UiRect> m_DayGridContainer;  // not used
 
     const runtime::LocalDateTime& selectDate() const { return m_SelectDate; }
     // Stores the date, shows its year and month, refreshes the label and the days.

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::ui {
 
@@ -19,7 +19,7 @@ void DayItem::OnPointerClick(engine::ui::PointerEventData& /*eventData*/) {
     onClick_.Invoke(date_);
 }
 
-std::shared_ptr<engine::Component> DayItem::CloneOnto(engine::GameObject& copy) const {
+std::shared_ptr<engine::Component> DayItem::CloneOnto(engine::SceneObject& copy) const {
     auto c = copy.AddComponent<DayItem>();
     c->label_ = label_;
     c->toggle_ = toggle_;

@@ -6,8 +6,8 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
+#include "engine/ui/UiComponent.h"
 #include "runtime/text/TimeZone.h"
 
 namespace vorn::ui {
@@ -18,7 +18,7 @@ using DateClickEvent = engine::ui::UIEvent<runtime::LocalDateTime>;
 // One day cell of a date picker: setting its date writes the day of the month (no leading
 // zero) into its label; a pointer click raises onClick with the date. A copy keeps its label,
 // toggle and date (mapped into the copied tree), not the listeners. Main thread only.
-class DayItem : public engine::ui::UIBehaviour,
+class DayItem : public engine::ui::UiComponent,
                 public engine::ui::IPointerClickHandler,
                 public engine::Cloneable {
 public:
@@ -31,7 +31,7 @@ public:
     DateClickEvent& onClick() { return onClick_; }
 
     void OnPointerClick(engine::ui::PointerEventData& eventData) override;
-    std::shared_ptr<engine::Component> CloneOnto(engine::GameObject& copy) const override;
+    std::shared_ptr<engine::Component> CloneOnto(engine::SceneObject& copy) const override;
     void RemapReferences(const engine::CloneMap& map) override;
 
 private:

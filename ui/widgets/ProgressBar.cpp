@@ -29,7 +29,7 @@ void ProgressBar::SetFill(std::shared_ptr<engine::ui::Image> fill) {
     if (Store(fill_, std::move(fill))) SetDirty();
 }
 
-void ProgressBar::SetFillTransform(std::shared_ptr<engine::ui::RectTransform> rect) {
+void ProgressBar::SetFillTransform(std::shared_ptr<engine::ui::UiRect> rect) {
     VORN_MAIN_THREAD_ONLY("ProgressBar::SetFillTransform");
     if (Store(fillTransform_, std::move(rect))) SetDirty();
 }
@@ -89,8 +89,8 @@ void ProgressBar::UpdateFill() {
     if (type_ == Type::fillAmount) {
         if (engine::Alive(fill_)) fill_->SetFillAmount(percent_);
     } else if (engine::Alive(fillTransform_)) {
-        const auto axis = type_ == Type::width ? engine::ui::RectTransform::Axis::Horizontal
-                                               : engine::ui::RectTransform::Axis::Vertical;
+        const auto axis = type_ == Type::width ? engine::ui::UiRect::Axis::Horizontal
+                                               : engine::ui::UiRect::Axis::Vertical;
         fillTransform_->SetSizeWithCurrentAnchors(axis,
                                                   percent_ == 0 ? 0.001f : percent_ * length_);
     }

@@ -5,9 +5,9 @@
 
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UiComponent.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 
@@ -18,7 +18,7 @@ namespace vorn::ui {
 // counts as the nearest end. A setter marks the bar dirty only when the value differs; the bar
 // is then laid out at the next canvas update. When destroyed it lets go of its fill image and
 // label. Main thread only.
-class ProgressBar : public engine::ui::UIBehaviour, public engine::ui::ICanvasElement {
+class ProgressBar : public engine::ui::UiComponent, public engine::ui::ICanvasElement {
 public:
     enum class Type { fillAmount = 0, width = 1, height = 2 };
 
@@ -26,10 +26,8 @@ public:
     void SetType(Type type);
     const std::shared_ptr<engine::ui::Image>& fill() const { return fill_; }
     void SetFill(std::shared_ptr<engine::ui::Image> fill);
-    const std::shared_ptr<engine::ui::RectTransform>& fillTransform() const {
-        return fillTransform_;
-    }
-    void SetFillTransform(std::shared_ptr<engine::ui::RectTransform> rect);
+    const std::shared_ptr<engine::ui::UiRect>& fillTransform() const { return fillTransform_; }
+    void SetFillTransform(std::shared_ptr<engine::ui::UiRect> rect);
     float length() const { return length_; }
     void SetLength(float length);
     const std::shared_ptr<engine::ui::Text>& label() const { return label_; }
@@ -59,7 +57,7 @@ protected:
 private:
     Type type_ = Type::fillAmount;
     std::shared_ptr<engine::ui::Image> fill_;
-    std::shared_ptr<engine::ui::RectTransform> fillTransform_;
+    std::shared_ptr<engine::ui::UiRect> fillTransform_;
     float length_ = 100;
     std::shared_ptr<engine::ui::Text> label_;
     bool isPercent_ = false;

@@ -1,7 +1,7 @@
 #include "ui/widgets/TimePicker.h"
 
 #include "engine/core/MainThreadCheck.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
 

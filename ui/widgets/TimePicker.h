@@ -3,19 +3,19 @@
 #include <memory>
 
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::ui {
 
 // The beginning of an hour and minute picker: it only follows drags of the hour list. Each
 // value change of the hour scroll view sets the dragging and dirty marks; late in each frame,
 // while dirty, a set dragging mark is cleared. Main thread only.
-class TimePicker : public engine::ui::UIBehaviour {
+class TimePicker : public engine::ui::UiComponent {
 public:
-    std::shared_ptr<engine::ui::ScrollRect> m_HourScrollView;
+    std::shared_ptr<engine::ui::ScrollView> m_HourScrollView;
     std::shared_ptr<engine::ui::HorizontalLayoutGroup> m_HourLayoutGroup;
-    std::shared_ptr<engine::ui::ScrollRect> m_MinuteScrollView;
+    std::shared_ptr<engine::ui::ScrollView> m_MinuteScrollView;
     float m_Velocity = 0;
     float m_ItemHeight = 0;
 

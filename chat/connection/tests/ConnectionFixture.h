@@ -17,7 +17,7 @@
 #include "chat/foundation/settings/CsdkChatSettingMrg.h"
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/net/HttpClient.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -77,7 +77,7 @@ struct ConnectionFixture : ::testing::Test {
     virtual chatd::ChatdOptions Options() { return {}; }
 
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
         CsdkStaticSetting::ResetToDefaults();

@@ -8,7 +8,7 @@
 #include "chat/foundation/logging/LogHelper.h"
 #include "engine/core/Application.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 
 namespace vorn::chat::test {
 
@@ -22,7 +22,7 @@ public:
         LogHelper::Reset();
         std::filesystem::create_directories(root_);
         engine::Application::SetDataRoot(root_.string());
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         LogHelper::SetDebug(true);
     }
     ~SdkLogOn() {

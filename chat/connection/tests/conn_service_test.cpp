@@ -76,7 +76,7 @@ TEST_F(ProductConfigTest, InitLearnsTheNodeCompressionChannelsAndClockOffset) {
     EXPECT_EQ(groups->at("world")->title, "World");
     EXPECT_EQ(groups->at("world")->CsdkChatMessageConfig()->roam, 5);
     EXPECT_EQ(groups->at("guild")->CsdkChatMessageConfig()->translate, 1);
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "world is listed twice"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "world is listed twice"), 1);
 
     // Local minus server: the service runs two minutes ahead.
     EXPECT_LT(std::llabs(CsdkConnTool::DifferenceValue() + 120000), 10000);

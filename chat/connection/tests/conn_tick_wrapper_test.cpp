@@ -81,7 +81,7 @@ TEST_F(TickWrapperTest, ASecondStartOnlyWarns) {
     wrapper->RtoASyncActionAdd(onTick);
     wrapper->StartRto(0);
     wrapper->StartRto(0);
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "CsdkChatConnTickWrapper must unlock [t:"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "CsdkChatConnTickWrapper must unlock [t:"), 1);
     EXPECT_EQ(wrapper->PendingRtoCount(), 1u);
     EXPECT_NEAR(NextTick(), 9.0, 0.11);
     EXPECT_NEAR(NextTick(), 9.0, 0.11);

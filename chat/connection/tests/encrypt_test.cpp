@@ -12,7 +12,7 @@ namespace vorn::chat {
 namespace {
 
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 constexpr const char* kKey = "VornDevKey012345";
 
 TEST(CsdkChatConnEncryptTest, BlobLengthsFollowThePaddedPlainText) {
@@ -83,7 +83,7 @@ TEST(CsdkChatConnEncryptTest, KnownCipherTextDecryptsAndFailuresAreValues) {
         EXPECT_NE(result.message().find(c.why), std::string::npos) << result.message();
         LogCapture log;
         EXPECT_EQ(CsdkChatConnEncrypt::AesDecrypt(c.text, c.key), "");
-        EXPECT_EQ(log.Count(LogType::Error), 1) << c.why;
+        EXPECT_EQ(log.Count(LogKind::Error), 1) << c.why;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(CsdkChatConnEncryptTest, KeysMustBeSixteenUtf8Bytes) {
         EXPECT_EQ(CsdkChatConnEncrypt::AesEncrypt("x", c.key).has_value(), c.accepted) << c.key;
         EXPECT_EQ(CsdkChatConnEncrypt::AesEncryptStr("x", c.key).empty(), !c.accepted) << c.key;
         EXPECT_EQ(CsdkChatConnEncrypt::AesEncryptBody("x", c.key).has_value(), c.accepted);
-        EXPECT_EQ(log.Count(LogType::Error, "key error"), c.accepted ? 0 : 3) << c.key;
+        EXPECT_EQ(log.Count(LogKind::Error, "key error"), c.accepted ? 0 : 3) << c.key;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "runtime/threading/ThreadActionWorker.h"
 
 namespace vorn::chat {
@@ -45,7 +45,7 @@ void CsdkChatConnTickWrapper::ConnTickerInit() {
         return;
     }
     auto clock = options_.clock ? options_.clock : engine->sharedClock();
-    auto object = engine->CreateGameObject("CsdkConnTicker");
+    auto object = engine->CreateSceneObject("CsdkConnTicker");
     if (!_isUnitTestMode) engine->DontDestroyOnLoad(object.get());
     auto ticker = object->AddComponent<CsdkConnTicker>(std::move(clock), Worker());
     ticker->CheckTimeSys();

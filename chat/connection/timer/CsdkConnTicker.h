@@ -11,7 +11,7 @@
 
 namespace vorn::engine {
 class Clock;
-class GameObject;
+class SceneObject;
 }  // namespace vorn::engine
 
 namespace vorn::chat {
@@ -53,7 +53,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     CsdkConnTicker(std::shared_ptr<const engine::Clock> clock, CsdkConnTimer::JobRunner runner);
 
     void OnUpdatePressure();

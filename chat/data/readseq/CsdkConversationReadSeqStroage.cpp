@@ -6,7 +6,7 @@
 
 #include "chat/data/readseq/CsdkLifecycleObject.h"
 #include "engine/core/Debug.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "runtime/storage/StringifyHelper.h"
 
 namespace vorn::chat {
@@ -57,14 +57,14 @@ void CsdkConversationReadSeqStroage::Init(const std::string& userId) {
 
 void CsdkConversationReadSeqStroage::Load(const std::string& userId) {
     vorn::MutexLock lock(s_mutex);
-    const std::string text = engine::PlayerPrefs::GetString(userId, "");
+    const std::string text = engine::PlayerPreferences::GetString(userId, "");
     s_dic = text.empty() ? CsdkMap<int64_t>() : Parse(userId, text);
 }
 
 bool CsdkConversationReadSeqStroage::Save(const std::string& userId) {
     vorn::MutexLock lock(s_mutex);
-    engine::PlayerPrefs::SetString(userId, SerializeLocked());
-    return engine::PlayerPrefs::Save();
+    engine::PlayerPreferences::SetString(userId, SerializeLocked());
+    return engine::PlayerPreferences::Save();
 }
 
 void CsdkConversationReadSeqStroage::Set(const std::string& key, int64_t value) {
@@ -89,7 +89,7 @@ bool CsdkConversationReadSeqStroage::HaveKey(const std::string& key) {
 }
 
 bool CsdkConversationReadSeqStroage::HaveRoleID(const std::string& userId) {
-    return engine::PlayerPrefs::HasKey(userId);
+    return engine::PlayerPreferences::HasKey(userId);
 }
 
 std::string CsdkConversationReadSeqStroage::Serialize() {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::chat {
 
@@ -21,8 +21,8 @@ std::shared_ptr<CsdkLifecycleObject> CsdkLifecycleObject::GetInstance() {
     auto* engine = engine::Engine::Current();
     if (!engine || IsQuit()) return nullptr;
     if (engine::Alive(s_instance)) return s_instance;
-    auto go = engine::GameObject::Create("CsdkLifecycleObject");
-    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    auto go = engine::SceneObject::Create("CsdkLifecycleObject");
+    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
     s_instance = go->AddComponent<CsdkLifecycleObject>();
     engine->DontDestroyOnLoad(go.get());
     return s_instance;

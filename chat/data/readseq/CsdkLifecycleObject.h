@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::chat {
@@ -39,7 +39,7 @@ protected:
     void OnApplicationFocus(bool focused) override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     CsdkLifecycleObject() = default;
 
     static void Run(const std::vector<Action>& actions);

@@ -22,7 +22,7 @@
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/testing/WaitUntil.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -428,7 +428,7 @@ struct DataFixture : ::testing::Test {
     GameSide game;
 
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
         runtime::VornDTimerGlobalMrg::Instance()->InitMainThread();

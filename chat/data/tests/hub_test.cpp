@@ -151,7 +151,7 @@ TEST_F(HubTest, ClearingTheUnreadCountPersistsTheReadPosition) {
 
     Hub()->ClearUnreadCount(Type::ChatRoom, "7782", "world");
     EXPECT_EQ(Hub()->GetUnreadCount(Type::ChatRoom, "7782", "world"), 0);
-    EXPECT_EQ(engine::PlayerPrefs::GetString("500"), R"({"9/500/1:7782":63})");
+    EXPECT_EQ(engine::PlayerPreferences::GetString("500"), R"({"9/500/1:7782":63})");
 }
 
 TEST_F(HubTest, FailedRoomJoinsWithinOnePeriodLeadToOneRetry) {
@@ -303,7 +303,7 @@ TEST_F(HubTest, ForwardingAndTheOwnUser) {
 
     engine::LogCapture log;
     Hub()->AddFrameNotify("", [] {});
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "AddFrameNotify with Null or Empty mark"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "AddFrameNotify with Null or Empty mark"), 1);
 }
 
 }  // namespace

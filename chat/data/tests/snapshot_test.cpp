@@ -47,7 +47,7 @@ TEST_F(SnapshotTest, TheNewestMessageIsTheGreatestIdAndStartsTheReadPosition) {
         EXPECT_TRUE(c.NewestMsgItem.empty());
     });
     EXPECT_EQ(Unread("g1"), 0);
-    EXPECT_EQ(log.Count(engine::LogType::Log,
+    EXPECT_EQ(log.Count(engine::LogKind::Log,
                         "cancel cc.Conf.NewestMsgItemCount 0 cc.Mark: ChatRoom:world:cg1"),
               1);
     FramePass();

@@ -17,7 +17,7 @@
 #include "chat/foundation/settings/CsdkStaticSetting.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/net/HttpClient.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -55,7 +55,7 @@ struct StoreChatdTest : ::testing::Test {
     std::shared_ptr<CsdkChatUserProfile> self;
 
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
         // The data layer's workers tick on the timer service of this test's engine.

@@ -99,7 +99,7 @@ TEST_F(WorkersTest, OnePassRunsTheLatestJobOfEachMarkInByteOrder) {
         DrainWorker();
         EXPECT_EQ(local.Names(), c.runs);
     }
-    EXPECT_EQ(log.Count(engine::LogType::Error, "use null mark"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "use null mark"), 1);
 }
 
 TEST_F(WorkersTest, ARegisteredWorkerRunsOncePerPeriodFromOnePeriodAfterRegistration) {
@@ -134,9 +134,9 @@ TEST_F(WorkersTest, ARegisteredWorkerRunsOncePerPeriodFromOnePeriodAfterRegistra
 TEST_F(WorkersTest, RemovalRefusals) {
     CsdkDelayedTaskMaster master;
     master.RemoveWorker(0);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "work id must gather than zero, now workId: 0"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "work id must gather than zero, now workId: 0"), 1);
     master.RemoveWorker(4242);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "can not found workId: 4242"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "can not found workId: 4242"), 1);
 
     // The timer task is already gone: the worker stays registered and undisposed.
     auto worker = std::make_shared<CsdkFrameNotifyTaskWorker>();
@@ -144,7 +144,7 @@ TEST_F(WorkersTest, RemovalRefusals) {
     ASSERT_TRUE(id);
     ASSERT_TRUE(runtime::VornDTimerGlobalMrg::Instance()->DeleteTimeTask(*id));
     master.RemoveWorker(*id);
-    EXPECT_EQ(log.Count(engine::LogType::Log, "delete task fail at workId: " + std::to_string(*id)),
+    EXPECT_EQ(log.Count(engine::LogKind::Log, "delete task fail at workId: " + std::to_string(*id)),
               1);
     EXPECT_TRUE(master.Contains(*id));
     EXPECT_FALSE(worker->IsDisposed());

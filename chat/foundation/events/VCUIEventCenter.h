@@ -11,7 +11,7 @@
 #include "runtime/singleton/VComponentSingleton.h"
 
 namespace vorn::engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace vorn::chat {
@@ -82,7 +82,7 @@ public:
     bool IsDebug() const { return isDebug_; }
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     VCUIEventCenter() = default;
 
     template <class... T>

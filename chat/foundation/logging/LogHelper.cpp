@@ -38,8 +38,8 @@ LogHelper::Receiver CurrentReceiver() {
 
 // Console messages of the exception kind become ERROR entries (no console line of their
 // own); other kinds are already the console's.
-void OnSystemLogCall(const std::string& message, const std::string& stack, engine::LogType type) {
-    if (type != engine::LogType::Exception) return;
+void OnSystemLogCall(const std::string& message, const std::string& stack, engine::LogKind type) {
+    if (type != engine::LogKind::Exception) return;
     LogHelper::LogError([&] { return message + " || " + stack; }, LogEnum::ERROR, false);
 }
 

@@ -12,11 +12,11 @@
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/RandomSource.h"
 #include "engine/core/StackTrace.h"
-#include "engine/core/SystemInfo.h"
 #include "engine/core/ThreadSafety.h"
 #include "runtime/encoding/Utf8.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -162,7 +162,7 @@ engine::RandomSource& DeviceIdRandom() {
 }
 
 void InitDeviceId() {
-    std::string stored = engine::PlayerPrefs::GetString(kDeviceIdKey);
+    std::string stored = engine::PlayerPreferences::GetString(kDeviceIdKey);
     std::string id = stored;
     if (id.empty()) {
         std::string seed = std::to_string(ChatTime::UtcNowMs()) + "&" +
@@ -180,7 +180,7 @@ void InitDeviceId() {
         vorn::MutexLock lock(s.mutex);
         s.deviceId = id;
     }
-    if (stored.empty()) engine::PlayerPrefs::SetString(kDeviceIdKey, LogUtil::DeviceId());
+    if (stored.empty()) engine::PlayerPreferences::SetString(kDeviceIdKey, LogUtil::DeviceId());
 }
 
 }  // namespace
@@ -434,8 +434,8 @@ int LogUtil::GetFiles(const std::string& folder, std::string_view extension) {
 void LogUtil::LogSystemInfo(const Receiver& receiver) {
     const std::string lines[] = {
         "********************系统日志*********************",
-        "操作系统:  " + engine::SystemInfo::operatingSystem(),
-        "设备模型:  " + engine::SystemInfo::deviceModel(),
+        "操作系统:  " + engine::DeviceInfo::operatingSystem(),
+        "设备模型:  " + engine::DeviceInfo::deviceModel(),
         "********************运行日志*********************",
     };
     for (const auto& line : lines) {

@@ -11,9 +11,9 @@
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "chat/foundation/utils/VornUuidUtils.h"
 #include "engine/core/Application.h"
+#include "engine/core/DeviceInfo.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
-#include "engine/core/SystemInfo.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/java/JavaVM.h"
 #include "runtime/encoding/Regex.h"
 
@@ -21,7 +21,7 @@ namespace vorn::chat {
 namespace {
 
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 using engine::java::JavaClass;
 using engine::java::JavaObject;
 using engine::java::JavaType;
@@ -86,24 +86,24 @@ TEST(ChatUtils, DigestsAndUuids) {
 class DeviceIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         VornDevicesUtils::ForgetCachedId();
     }
     void TearDown() override {
         VornDevicesUtils::ForgetCachedId();
         VornDevicesUtils::DeviceIdFrom(VornDevicesUtils::kDefaultDeviceIdFrom);
         VornDevicesUtils::DeviceIdTo(VornDevicesUtils::kDefaultDeviceIdTo);
-        engine::SystemInfo::Reset();
+        engine::DeviceInfo::Reset();
     }
 };
 
 TEST_F(DeviceIdTest, StoredIdIsUsedUnchanged) {
-    engine::PlayerPrefs::SetString(VornDevicesUtils::KeyDevicesID, "any-old-form");
+    engine::PlayerPreferences::SetString(VornDevicesUtils::KeyDevicesID, "any-old-form");
     EXPECT_EQ(VornDevicesUtils::DevicesID(), "any-old-form");
 }
 
 TEST_F(DeviceIdTest, FreshIdIsDigestPrefixAndIdentifierAndIsStored) {
-    engine::SystemInfo::SetDeviceUniqueIdentifier("dev-123");
+    engine::DeviceInfo::SetDeviceUniqueIdentifier("dev-123");
     std::string id = VornDevicesUtils::DevicesID();
     std::string expected =
         VornMd5Encipher::GetMD5Hash(std::string(VornDevicesUtils::kDefaultDeviceIdFrom) +
@@ -111,7 +111,7 @@ TEST_F(DeviceIdTest, FreshIdIsDigestPrefixAndIdentifierAndIsStored) {
             .substr(0, 16) +
         "dev-123";
     EXPECT_EQ(id, expected);
-    EXPECT_EQ(engine::PlayerPrefs::GetString(VornDevicesUtils::KeyDevicesID), id);
+    EXPECT_EQ(engine::PlayerPreferences::GetString(VornDevicesUtils::KeyDevicesID), id);
     // Other salts shape new ids only.
     VornDevicesUtils::DeviceIdFrom("QRS");
     VornDevicesUtils::ForgetCachedId();
@@ -119,7 +119,7 @@ TEST_F(DeviceIdTest, FreshIdIsDigestPrefixAndIdentifierAndIsStored) {
 }
 
 TEST_F(DeviceIdTest, EmptyIdentifierTakesAUuid) {
-    engine::SystemInfo::SetDeviceUniqueIdentifier("");
+    engine::DeviceInfo::SetDeviceUniqueIdentifier("");
     std::string id = VornDevicesUtils::DevicesID();
     ASSERT_EQ(id.size(), 16u + 36u);
     EXPECT_TRUE(IsHex(id.substr(0, 16)));
@@ -152,7 +152,7 @@ TEST_F(AndroidTest, ProxyIsObtainedOnceAndFailuresRetry) {
     struct Fresh : CsdkChatAndroid {};
     Fresh android;
     EXPECT_TRUE(android.GetCSDKProxy4Android("x").isNull());  // no such class yet
-    EXPECT_EQ(log.Count(LogType::Warning, "Platform android error: "), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "Platform android error: "), 1);
     RegisterProxy();
     auto first = android.GetCSDKProxy4Android("x");
     auto second = android.GetCSDKProxy4Android("x");
@@ -165,7 +165,7 @@ TEST_F(AndroidTest, ProxyIsObtainedOnceAndFailuresRetry) {
 TEST_F(AndroidTest, ActivityAndPermissions) {
     LogCapture log;
     EXPECT_TRUE(AndroidPlatformUtil::CurrentActivity("com.example.Missing").isNull());
-    EXPECT_EQ(log.Count(LogType::Error, "com.example.Missing"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "com.example.Missing"), 1);
     EXPECT_FALSE(PlatformPermissions::HasAuthorizedPermission("android.permission.RECORD_AUDIO"));
 
     auto activityClass = JavaClass::Create("com.example.Activity");
@@ -186,7 +186,7 @@ TEST_F(AndroidTest, ActivityAndPermissions) {
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
     EXPECT_FALSE(
         PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
-    EXPECT_GE(log.Count(LogType::Warning, "not on Android"), 1);
+    EXPECT_GE(log.Count(LogKind::Warning, "not on Android"), 1);
 }
 
 TEST(ChatUtils, PermissionNamesAndErrorJson) {

@@ -115,17 +115,17 @@ TEST(CsdkChatConversationTypeUtilTest, WireCodesAndReports) {
     EXPECT_EQ(CsdkChatConversationTypeUtil::Encode(T::Custom), 3);
     EXPECT_EQ(log.Lines().size(), 0u);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Encode(T::Group), -1);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "not has type: Group"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "not has type: Group"), 1);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(0), T::Single);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(1), T::ChatRoom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(3), T::Custom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(2), T::UnKnown);
     EXPECT_EQ(
-        log.Count(engine::LogType::Error, "now not support CsdkChatConversationType Type: [ 2 ]"),
+        log.Count(engine::LogKind::Error, "now not support CsdkChatConversationType Type: [ 2 ]"),
         1);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(std::string("3")), T::Custom);
     EXPECT_EQ(CsdkChatConversationTypeUtil::Decode(std::string("03")), T::UnKnown);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "not has code: 03"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Error, "not has code: 03"), 1);
 }
 
 }  // namespace

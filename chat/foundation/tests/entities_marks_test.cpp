@@ -197,7 +197,7 @@ TEST(CsdkChatGroupRespTest, MarksAndRoomMask) {
     engine::LogCapture log;
     CsdkChatRoomStruct room("world", "r1", "");
     room.ServerId = "s3";
-    EXPECT_EQ(log.Count(engine::LogType::Warning,
+    EXPECT_EQ(log.Count(engine::LogKind::Warning,
                         "CsdkChatRoomStruct Create function error,null ex type =world , roomId = "
                         "r1, customId = "),
               1);

@@ -15,7 +15,7 @@ namespace {
 
 using Code = CsdkChatCode;
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 
 // A bus of its own per test; the process one is VCEventCenter::Instance().
 struct TestBus : VCEventCenter {};
@@ -253,7 +253,7 @@ TEST_P(BusTable, Runs) {
     EXPECT_EQ(o.calls, c.otherCalls);
     std::vector<std::string> warnings;
     for (const auto& line : log.Lines()) {
-        if (line.type == LogType::Warning) warnings.push_back(line.text);
+        if (line.type == LogKind::Warning) warnings.push_back(line.text);
     }
     EXPECT_EQ(warnings, c.warnings);
     EXPECT_EQ(bus.CheckHandle(E), c.checkAfter);
@@ -268,7 +268,7 @@ TEST(VCEventCenterTest, ThrowingHandlerIsLoggedAsError) {
     LogCapture log;
     bus.AddHandle(E, Delegate(&r, &Recorder::Throw));
     bus.Send(E, Code::CODE_SUCCEED, "x");
-    EXPECT_EQ(log.Count(LogType::Error, "handler broke"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "handler broke"), 1);
 }
 
 TEST(VCEventCenterTest, SafeModeRaisesAndChangesNothing) {

@@ -21,7 +21,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/RandomSource.h"
 #include "runtime/encoding/SecretMask.h"
 #include "runtime/threading/ThreadActionWorker.h"
@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 
 // 2024-01-05 09:03:07 at UTC+8.
 constexpr int64_t kStartUtcMs = 1704416587000;
@@ -97,7 +97,7 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         engine::Application::SetDataRoot(root.string());
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         clock = std::make_shared<engine::ManualClock>(kStartUtcMs);
         ChatTime::SetClock(clock);
         ChatTime::SetTimeZone(runtime::TimeZone::FixedOffset(std::chrono::hours(8)));
@@ -156,9 +156,9 @@ TEST_F(LoggingTest, EntriesFileNameAndOrder) {
     LogHelper::LogTrack([] { return std::string("step"); });
     LogHelper::Log([] { return 42; });
     LogHelper::Log([]() -> const char* { return nullptr; });
-    EXPECT_EQ(console.Count(LogType::Error, "quiet failure"), 0);
-    EXPECT_EQ(console.Count(LogType::Warning, "careful"), 1);
-    EXPECT_EQ(console.Count(LogType::Log, "hello"), 1);
+    EXPECT_EQ(console.Count(LogKind::Error, "quiet failure"), 0);
+    EXPECT_EQ(console.Count(LogKind::Warning, "careful"), 1);
+    EXPECT_EQ(console.Count(LogKind::Log, "hello"), 1);
 
     LogUtil::SaveLog();  // no worker running: written in place
     auto lines = ReadLines(file);
@@ -177,7 +177,7 @@ TEST_F(LoggingTest, EntriesFileNameAndOrder) {
 
     // A second Init changes nothing but says so.
     LogHelper::Init(LogHelperInitArg(true, false, 5, CallStackLogMode::OnlyError));
-    EXPECT_EQ(console.Count(LogType::Warning, "this loghelper already init sucess !"), 1);
+    EXPECT_EQ(console.Count(LogKind::Warning, "this loghelper already init sucess !"), 1);
     EXPECT_EQ(LogUtil::FilePath(), file);
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoggingTest, AFailedSaveKeepsItsEntriesForTheNext) {
     std::string file = LogUtil::FilePath();
     fs::create_directories(file);  // the file's name is taken: it cannot be opened
     LogUtil::SaveLog();
-    EXPECT_EQ(console.Count(LogType::Error, "LogUtil.SaveLogThread: cannot open " + file), 1);
+    EXPECT_EQ(console.Count(LogKind::Error, "LogUtil.SaveLogThread: cannot open " + file), 1);
     EXPECT_GT(LogUtil::PendingCount(), 0u);
 
     fs::remove(file);
@@ -259,9 +259,9 @@ TEST_F(LoggingTest, NoSecretReachesTheConsoleOrTheFile) {
 TEST_F(LoggingTest, ExceptionMessagesBecomeErrorEntries) {
     LogHelper::SetDebug(true);
     LogCapture console;
-    engine::Debug::Write(LogType::Exception, "NullReference: boom", "at Game.Update()");
+    engine::Debug::Write(LogKind::Exception, "NullReference: boom", "at Game.Update()");
     engine::Debug::LogError("plain error");       // other kinds are not entries
-    EXPECT_EQ(console.Count(LogType::Error), 1);  // no console line of its own
+    EXPECT_EQ(console.Count(LogKind::Error), 1);  // no console line of its own
     LogHelper::Dispose();
     std::string file = ReadAll(LogUtil::FilePath());
     EXPECT_NE(file.find("[ERROR] 2024-01-05 09:03:07=>NullReference: boom || at Game.Update()   ]"),
@@ -297,7 +297,7 @@ TEST_F(LoggingTest, DeviceIdIsMadeOnceAndTakesTheRoleOnce) {
     auto service = std::make_shared<FakeConnService>();
     CsdkChatConnServiceView::Register(service);
     LogHelper::SetDebug(true);
-    std::string id = engine::PlayerPrefs::GetString("DeviceId");
+    std::string id = engine::PlayerPreferences::GetString("DeviceId");
     ASSERT_EQ(id.size(), 32u + 1u + 5u);
     EXPECT_EQ(id.substr(32), "______");
     EXPECT_EQ(LogUtil::DeviceId(), id);
@@ -309,7 +309,7 @@ TEST_F(LoggingTest, DeviceIdIsMadeOnceAndTakesTheRoleOnce) {
 
     // A stored id is used unchanged by the next start.
     LogHelper::Reset();
-    engine::PlayerPrefs::SetString("DeviceId", "stored-id");
+    engine::PlayerPreferences::SetString("DeviceId", "stored-id");
     service->authMrg = false;
     LogHelper::SetDebug(true);
     EXPECT_EQ(LogUtil::DeviceId(), "stored-id");
@@ -322,11 +322,11 @@ TEST_F(LoggingTest, SeededDeviceIdIsTheDigestOfTheTimeAndTheDrawnNumber) {
     const std::string expected = VornMd5Encipher::GetMD5Hash(std::to_string(kStartUtcMs) + "&" +
                                                              std::to_string(drawn) + "&") +
                                  "______";
-    EXPECT_EQ(engine::PlayerPrefs::GetString("DeviceId"), expected);
+    EXPECT_EQ(engine::PlayerPreferences::GetString("DeviceId"), expected);
 
     // The same seed and time on a fresh device give the same id.
     LogHelper::Reset();
-    engine::PlayerPrefs::DeleteAll();
+    engine::PlayerPreferences::DeleteAll();
     LogUtil::SetRandomSeed(5);
     LogHelper::SetDebug(true);
     EXPECT_EQ(LogUtil::DeviceId(), expected);

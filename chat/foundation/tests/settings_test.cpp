@@ -12,7 +12,7 @@
 #include "chat/foundation/utils/VornDevicesUtils.h"
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 
 namespace vorn::chat {
 namespace {
@@ -150,14 +150,14 @@ TEST_F(StaticSettingTest, ChatSettingFirstWinsAndGroupCleanList) {
     CsdkChatSettingMrg::SetCsdkChatSetting(first);
     CsdkChatSettingMrg::SetCsdkChatSetting(std::make_shared<CsdkChatSetting>());
     EXPECT_EQ(CsdkChatSettingMrg::CsdkChatSetting(), first);
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "do not SetCsdkChatSetting again"), 1);
+    EXPECT_EQ(log.Count(engine::LogKind::Warning, "do not SetCsdkChatSetting again"), 1);
 
     auto group = first->ChatGroupSetting();
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->GroupAutoCleanByType().has_value());
     group->SetGroupAutoCleanByType({});
     EXPECT_EQ(
-        log.Count(engine::LogType::Warning, "do not SetGroupAutoCleanByType with null or count 0"),
+        log.Count(engine::LogKind::Warning, "do not SetGroupAutoCleanByType with null or count 0"),
         1);
     EXPECT_FALSE(group->GroupAutoCleanByType().has_value());
     group->SetGroupAutoCleanByType({"world"});
@@ -259,9 +259,9 @@ namespace {
 class SettingConnMrgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         VornDevicesUtils::ForgetCachedId();
-        engine::PlayerPrefs::SetString(VornDevicesUtils::KeyDevicesID, "abcdef0123456789");
+        engine::PlayerPreferences::SetString(VornDevicesUtils::KeyDevicesID, "abcdef0123456789");
     }
     void TearDown() override {
         VornDevicesUtils::ForgetCachedId();

@@ -21,7 +21,7 @@
 #include "chat/sdk/holder/CsdkUserHolder.h"
 #include "chat/sdk/modules/CsdkUser.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/core/ThreadSafety.h"
 #include "engine/net/HttpClient.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -86,7 +86,7 @@ struct SdkFixture : ::testing::Test {
     std::thread::id mainThread = std::this_thread::get_id();
 
     void SetUp() override {
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         runtime::VSLoom::Initialize();
         runtime::ThreadActionWorker::Init();
         CsdkStaticSetting::ResetToDefaults();

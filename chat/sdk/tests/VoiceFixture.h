@@ -19,7 +19,7 @@
 #include "chat/sdk/voice/gme/GMEVoiceDeleteProxy.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "engine/voice/VoiceSdk.h"
 #include "runtime/threading/VSLoom.h"
 
@@ -40,7 +40,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Application::SetDataRoot((dir / "app").string());
-        engine::PlayerPrefs::OpenInMemory();
+        engine::PlayerPreferences::OpenInMemory();
         LogHelper::Reset();
         LogHelper::SetDebug(true);
         runtime::VSLoom::Initialize();

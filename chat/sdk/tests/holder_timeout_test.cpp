@@ -59,9 +59,9 @@ TEST(HolderTimeoutTest, AnActionThatEndsInTimeAnswersFalseAndOneThatFailsTrue) {
     Mutex mutex;
     std::vector<std::string> warnings;
     const int listener = engine::Debug::AddMessageReceived(
-        [&](const std::string& text, const std::string&, engine::LogType type) {
+        [&](const std::string& text, const std::string&, engine::LogKind type) {
             MutexLock lock(mutex);
-            if (type == engine::LogType::Warning) warnings.push_back(text);
+            if (type == engine::LogKind::Warning) warnings.push_back(text);
         });
     timeout.Do = [] { throw std::runtime_error("socket gone"); };
     EXPECT_TRUE(timeout.DoWithTimeout(5));

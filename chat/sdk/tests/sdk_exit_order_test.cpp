@@ -23,7 +23,7 @@
 #include "chat/sdk/holder/CsdkUserHolder.h"
 #include "chat/sdk/modules/CsdkUser.h"
 #include "engine/core/Engine.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 #include "tools/chatd/Chatd.h"
 
 extern char** environ;
@@ -46,7 +46,7 @@ struct Heard {
 // The game's calls in order, up to the step the order names; the process then returns from
 // main without any clean-up of its own.
 void FollowOrder(const std::string& order) {
-    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPreferences::OpenInMemory();
     engine::Engine engine;
     chatd::Chatd service;
     ASSERT_TRUE(service.Start().ok());

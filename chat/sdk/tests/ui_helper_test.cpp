@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Renderer.h"
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/CanvasGroup.h"
@@ -20,8 +20,8 @@
 namespace vorn::chat {
 namespace {
 
-using engine::GameObject;
-using engine::LogType;
+using engine::LogKind;
+using engine::SceneObject;
 
 // Records its hooks and the thread each ran on.
 class ChatPanel : public CsdkUiComponentBase {
@@ -63,21 +63,21 @@ public:
 struct UiHelperTest : ::testing::Test {
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     engine::Engine engine{clock};
-    std::vector<std::shared_ptr<GameObject>> kept;  // made before the tree below
+    std::vector<std::shared_ptr<SceneObject>> kept;  // made before the tree below
 
     // Panel
     //   Top / Middle / Leaf
     //   Other / Deep / Leaf2
-    std::shared_ptr<GameObject> panelObject = GameObject::Create("Panel");
+    std::shared_ptr<SceneObject> panelObject = SceneObject::Create("Panel");
     std::shared_ptr<ChatPanel> panel = panelObject->AddComponent<ChatPanel>();
-    GameObject* top = Child(panelObject.get(), "Top");
-    GameObject* middle = Child(top, "Middle");
-    GameObject* leaf = Child(middle, "Leaf");
-    GameObject* other = Child(panelObject.get(), "Other");
-    GameObject* leaf2 = Child(Child(other, "Deep"), "Leaf2");
+    SceneObject* top = Child(panelObject.get(), "Top");
+    SceneObject* middle = Child(top, "Middle");
+    SceneObject* leaf = Child(middle, "Leaf");
+    SceneObject* other = Child(panelObject.get(), "Other");
+    SceneObject* leaf2 = Child(Child(other, "Deep"), "Leaf2");
 
-    GameObject* Child(GameObject* parent, const std::string& name) {
-        auto child = GameObject::Create(name);
+    SceneObject* Child(SceneObject* parent, const std::string& name) {
+        auto child = SceneObject::Create(name);
         child->SetParent(parent);
         kept.push_back(child);
         return child.get();
@@ -94,29 +94,29 @@ TEST_F(UiHelperTest, PathLookupFindsDirectlyOrByWalkingAndReportsEveryDetour) {
     struct Case {
         const char* path;
         bool fuzzy;
-        GameObject* expected;
-        LogType lineType;  // ignored when no line is expected
+        SceneObject* expected;
+        LogKind lineType;  // ignored when no line is expected
         std::string line;  // empty: the lookup is silent
     };
     const std::vector<Case> cases = {
-        {"Top/Middle/Leaf", false, leaf, LogType::Log, ""},
-        {"Panel/Top/Middle/Leaf", false, leaf, LogType::Log, ""},
-        {"Top", true, top, LogType::Log, ""},
+        {"Top/Middle/Leaf", false, leaf, LogKind::Log, ""},
+        {"Panel/Top/Middle/Leaf", false, leaf, LogKind::Log, ""},
+        {"Top", true, top, LogKind::Log, ""},
         // The walk searches each name among all descendants.
-        {"Middle/Leaf", true, leaf, LogType::Warning,
+        {"Middle/Leaf", true, leaf, LogKind::Warning,
          "Please Use FullPath to GetChildByPath: root = Panel, path = Middle/Leaf, "
          "fullPath = Top/Middle/Leaf"},
-        {"Panel/Leaf2", true, leaf2, LogType::Warning,
+        {"Panel/Leaf2", true, leaf2, LogKind::Warning,
          "Please Use FullPath to GetChildByPath: root = Panel, path = Leaf2, "
          "fullPath = Other/Deep/Leaf2"},
-        {"Middle/Leaf", false, nullptr, LogType::Error,
+        {"Middle/Leaf", false, nullptr, LogKind::Error,
          "can not found: root = Panel, path = Middle/Leaf"},
-        {"Missing/Leaf", true, nullptr, LogType::Error,
+        {"Missing/Leaf", true, nullptr, LogKind::Error,
          "can not found: root = Panel, path = Missing/Leaf"},
         // Empty pieces are kept, and no object is named "".
-        {"Top//Leaf", true, nullptr, LogType::Error,
+        {"Top//Leaf", true, nullptr, LogKind::Error,
          "can not found: root = Panel, path = Top//Leaf"},
-        {"", true, nullptr, LogType::Error, "can not found: root = Panel, path = "},
+        {"", true, nullptr, LogKind::Error, "can not found: root = Panel, path = "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.fuzzy ? " (fuzzy)" : " (strict)"));
@@ -141,10 +141,10 @@ TEST_F(UiHelperTest, RootedLookupStripsTheRootsNameAndNamesTheAskingPanelOnAMiss
     log.Clear();
 
     EXPECT_EQ(panel->GetChildByPath(other, "Leaf"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Error, "can not found: root = Panel, path = Leaf"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "can not found: root = Panel, path = Leaf"), 1);
     log.Clear();
 
-    GameObject* noRoot = nullptr;
+    SceneObject* noRoot = nullptr;
     EXPECT_EQ(panel->GetChildByPath(noRoot, "Top"), nullptr);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Null root node");
@@ -166,7 +166,7 @@ TEST_F(UiHelperTest, ChildByNameAndChildComponents) {
     EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_EQ(panel->GetChildComponent<engine::ui::CanvasGroup>("Top/Gone"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Warning, "can not get Child Component by path Top/Gone"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "can not get Child Component by path Top/Gone"), 1);
 }
 
 TEST_F(UiHelperTest, CanvasGroupsShowAndHideAndAMissingGroupIsOnlyReported) {
@@ -186,16 +186,16 @@ TEST_F(UiHelperTest, CanvasGroupsShowAndHideAndAMissingGroupIsOnlyReported) {
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines) {
-        EXPECT_EQ(line.type, LogType::Error);
+        EXPECT_EQ(line.type, LogKind::Error);
         EXPECT_EQ(line.text, "canvasGroup is null");
     }
 }
 
 TEST_F(UiHelperTest, TemplatesAreCopiedUnderTheParentKeepingWorldOrLocalPlacement) {
     engine.RegisterTemplate("Prefabs/ChatBubble", [] {
-        auto bubble = GameObject::Create("ChatBubble");
+        auto bubble = SceneObject::Create("ChatBubble");
         engine::Transform::Of(*bubble)->SetLocalPosition({1, 2, 0});
-        GameObject::Create("Text")->SetParent(bubble.get());
+        SceneObject::Create("Text")->SetParent(bubble.get());
         return bubble;
     });
     engine::Transform::Of(*top)->SetLocalPosition({10, 0, 0});
@@ -215,7 +215,7 @@ TEST_F(UiHelperTest, TemplatesAreCopiedUnderTheParentKeepingWorldOrLocalPlacemen
     engine::LogCapture log;
     EXPECT_EQ(panel->AddTemplateAtSceneObject(top, "Prefabs/Missing", false), nullptr);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].type, LogType::Error);
+    EXPECT_EQ(log.Lines()[0].type, LogKind::Error);
     EXPECT_NE(log.Lines()[0].text.find("Prefabs/Missing"), std::string::npos);
 }
 
@@ -243,17 +243,17 @@ TEST_F(UiHelperTest, HooksRunOnTheMainThreadAndStopWhenThePanelIsDestroyed) {
     engine::LogCapture log;
     EXPECT_EQ(panel->GetChildByPath("Top"), nullptr);
     EXPECT_EQ(panel->GetChild("Top"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Error, "Null root node"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "Null root node"), 1);
 }
 
 TEST_F(UiHelperTest, SinglePanelIsNamedAfterItsClassAndLooksUpBelowItself) {
     auto friends = FriendListPanel::Instance();
     ASSERT_TRUE(friends);
     EXPECT_EQ(friends->rootSceneObjectName(), "FriendListPanel");
-    EXPECT_EQ(friends->gameObject()->name(), "FriendListPanel");
+    EXPECT_EQ(friends->sceneObject()->name(), "FriendListPanel");
     EXPECT_EQ(RenamedPanel::Instance()->rootSceneObjectName(), "UIFriendRoot");
 
-    auto* list = Child(friends->gameObject(), "List");
+    auto* list = Child(friends->sceneObject(), "List");
     auto* item = Child(Child(list, "Viewport"), "Item");
     engine::LogCapture log;
     EXPECT_EQ(friends->GetChildByPath("FriendListPanel/List/Viewport/Item"), item);
@@ -265,7 +265,7 @@ TEST_F(UiHelperTest, SinglePanelIsNamedAfterItsClassAndLooksUpBelowItself) {
               "\nfullPath = List/Viewport/Item");
     log.Clear();
     EXPECT_EQ(friends->GetChildByPath("List/Item"), nullptr);
-    EXPECT_EQ(log.Count(LogType::Error, "can not found: root = FriendListPanel"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "can not found: root = FriendListPanel"), 1);
 
     // Once the panel is gone the next use makes a fresh one; after quit there is none.
     friends->Dispose();
@@ -281,7 +281,7 @@ TEST_F(UiHelperTest, SinglePanelIsNamedAfterItsClassAndLooksUpBelowItself) {
 TEST_F(UiHelperTest, SpritesComeFromTheBuiltInResourcesByTypeAndPath) {
     auto sprite = engine::ui::Sprite::Create(nullptr, {0, 0, 4, 4}, 100, {}, {}, "icon");
     engine::Resources::SetObject("Icons/friend", sprite);
-    engine::Resources::SetObject("Icons/texture", std::make_shared<engine::Texture2D>(2, 2));
+    engine::Resources::SetObject("Icons/texture", std::make_shared<engine::Texture>(2, 2));
     auto friends = FriendListPanel::Instance();
     engine::LogCapture log;
     EXPECT_EQ(friends->LoadSpriteByPath("Icons/friend"), sprite);

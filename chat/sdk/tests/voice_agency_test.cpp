@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 using engine::SystemLanguage;
 using engine::voice::VoiceCode;
 using engine::voice::VoiceStep;
@@ -445,9 +445,9 @@ TEST_F(VoiceAgencyTest, PollHelperFollowsFocusAndQuit) {
     LogIn();
     auto helper = agency->pollHelper();
     ASSERT_TRUE(engine::Alive(helper));
-    auto* go = helper->gameObject();
+    auto* go = helper->sceneObject();
     EXPECT_EQ(go->name(), "GmeEnginePollHelper");
-    EXPECT_EQ(go->hideFlags(), engine::HideFlags::HideAndDontSave);
+    EXPECT_EQ(go->hideFlags(), engine::HideFlags::HiddenAndNotSaved);
     EXPECT_TRUE(go->IsPersistent());
 
     // Time without focus does not count towards the recording.
@@ -517,7 +517,7 @@ TEST_F(VoiceAgencyTest, InitFailuresAreReportedAndTheKeyIsNeverLogged) {
         EXPECT_EQ(CSDKGMEProduceData::s_appID(), "") << appId;
         CsdkChatVoiceMrg::Instance()->ProxyUnInit();
     }
-    EXPECT_EQ(log.Count(LogType::Error, "[GME Init error]   ====> ERROR_CODE:1004"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "[GME Init error]   ====> ERROR_CODE:1004"), 1);
 
     CsdkVoiceAgencyInitArg arg(kAppId, kOpenId, "1.0");
     arg.Debug = true;
@@ -550,7 +550,7 @@ TEST_F(VoiceAgencyTest, AThrowingGameCallbackIsReportedAndLaterEventsArrive) {
                            std::string) { ++later; });
     Frame();
     EXPECT_EQ(later, 1);
-    EXPECT_EQ(log.Count(LogType::Error, "game bug"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "game bug"), 1);
 }
 
 TEST_F(VoiceAgencyTest, HandlersAreBoundOnceAcrossLogins) {

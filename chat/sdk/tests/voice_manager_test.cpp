@@ -11,7 +11,7 @@ namespace vorn::chat::testing {
 namespace {
 
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 
 // Counts what the manager asks of it.
 class CountingAgency : public CsdkVoicePrototype {
@@ -37,12 +37,12 @@ TEST_F(VoiceManagerTest, RegistersOneAgencyUntilUnInit) {
     manager->ProxyInit(CsdkVoiceAgencyInitArg(kAppId, kOpenId, "1.0"));
     manager->ProxyUnInit();
     EXPECT_EQ(
-        log.Count(LogType::Error, "please use WithAgency(CsdkVoicePrototype prototype) first !"),
+        log.Count(LogKind::Error, "please use WithAgency(CsdkVoicePrototype prototype) first !"),
         2);
 
     manager->WithAgency(a);
     manager->WithAgency(b);
-    EXPECT_EQ(log.Count(LogType::Warning, "do not With Agency Twice!"), 1);
+    EXPECT_EQ(log.Count(LogKind::Warning, "do not With Agency Twice!"), 1);
     EXPECT_EQ(manager->Agency(), a);
     EXPECT_EQ(b->startBind, 0);
     manager->ProxyCreateHelper();

@@ -11,7 +11,7 @@ namespace vorn::chat::testing {
 namespace {
 
 using engine::LogCapture;
-using engine::LogType;
+using engine::LogKind;
 using engine::voice::VoiceCode;
 using engine::voice::VoiceStep;
 
@@ -33,7 +33,7 @@ TEST_F(VoiceRoomTest, EnteringBeforeVoiceInitFailsWithUnknown) {
     Bind(room);
     EXPECT_EQ(room.EnterRoomAsync("room-1"), 65536);
     EXPECT_EQ(
-        log.Count(LogType::Error, "[CSDK VoiceRoom] EnterRoomAsync error appID =  roomID = room-1"),
+        log.Count(LogKind::Error, "[CSDK VoiceRoom] EnterRoomAsync error appID =  roomID = room-1"),
         1);
     Frame();
     EXPECT_TRUE(entered.empty());
@@ -51,7 +51,7 @@ TEST_F(VoiceRoomTest, EnterAndExitWithMicrophoneAndSpeaker) {
     Bind(room);
     EXPECT_EQ(room.EnableMic(true), VoiceCode::RoomNotExist);
     EXPECT_EQ(room.EnterRoomAsync("room-1"), 0);
-    EXPECT_EQ(log.Count(LogType::Error, "------ [CSDK VoiceRoom] EnterRoomAsync result = 0 "), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "------ [CSDK VoiceRoom] EnterRoomAsync result = 0 "), 1);
     EXPECT_FALSE(room.IsRoomEntered());
     Frame();
     EXPECT_EQ(entered, (std::vector<std::pair<int, std::string>>{{0, ""}}));
@@ -108,14 +108,14 @@ TEST_F(VoiceRoomTest, AThrowingCallbackIsCaughtAndTheRoomStaysUsable) {
     room.BindExitRoomCompleteCallBack([] { throw std::runtime_error("bang"); });
     ASSERT_EQ(room.EnterRoomAsync("room-1"), 0);
     Frame();
-    EXPECT_EQ(log.Count(LogType::Error,
+    EXPECT_EQ(log.Count(LogKind::Error,
                         "[CSDK VoiceRoom] OnEnterCompleteCallback _enterCompleteCallBack?.Invoke "
                         "callback error = std::runtime_error: boom"),
               1);
     EXPECT_TRUE(room.IsRoomEntered());
     ASSERT_EQ(room.ExitRoomAsync(), 0);
     Frame();
-    EXPECT_EQ(log.Count(LogType::Error, "[CSDK VoiceRoom] _exitCompleteCallBack invoke error ="),
+    EXPECT_EQ(log.Count(LogKind::Error, "[CSDK VoiceRoom] _exitCompleteCallBack invoke error ="),
               1);
     EXPECT_TRUE(log.Contains("[CSDK VoiceRoom] OnExitCompleteCallback completed"));
 

@@ -4,25 +4,25 @@
 
 namespace vorn::chat {
 
-engine::GameObject* CsdkUiComponentBase::GetChild(std::string_view childName,
-                                                  std::string_view sourceName) {
+engine::SceneObject* CsdkUiComponentBase::GetChild(std::string_view childName,
+                                                   std::string_view sourceName) {
     VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChild");
-    return CsdkUiToolkit::GetChild(gameObject(), childName, sourceName);
+    return CsdkUiToolkit::GetChild(sceneObject(), childName, sourceName);
 }
 
-engine::GameObject* CsdkUiComponentBase::GetChildByPath(const std::string& path, bool fuzzy) {
+engine::SceneObject* CsdkUiComponentBase::GetChildByPath(const std::string& path, bool fuzzy) {
     VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildByPath");
-    return GetChildByPath(gameObject(), path, fuzzy);
+    return GetChildByPath(sceneObject(), path, fuzzy);
 }
 
-engine::GameObject* CsdkUiComponentBase::GetChildByPath(engine::GameObject* root,
-                                                        const std::string& path, bool fuzzy) {
+engine::SceneObject* CsdkUiComponentBase::GetChildByPath(engine::SceneObject* root,
+                                                         const std::string& path, bool fuzzy) {
     VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildByPath");
-    return CsdkUiToolkit::GetChildByPath(gameObject(), root, path, fuzzy, kNotice);
+    return CsdkUiToolkit::GetChildByPath(sceneObject(), root, path, fuzzy, kNotice);
 }
 
-std::shared_ptr<engine::GameObject> CsdkUiComponentBase::AddTemplateAtSceneObject(
-    engine::GameObject* parent, const std::string& templatePath, bool worldPositionStays) {
+std::shared_ptr<engine::SceneObject> CsdkUiComponentBase::AddTemplateAtSceneObject(
+    engine::SceneObject* parent, const std::string& templatePath, bool worldPositionStays) {
     VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::AddTemplateAtSceneObject");
     return CsdkUiToolkit::AddTemplateAtSceneObject(parent, templatePath, worldPositionStays);
 }

@@ -16,26 +16,26 @@ namespace vorn::chat {
 // object. Main thread only.
 class CsdkUiComponentBase : public engine::Component, public engine::VisibilityListener {
 public:
-    engine::GameObject* GetChild(std::string_view childName, std::string_view sourceName = {});
-    engine::GameObject* GetChildByPath(const std::string& path, bool fuzzy = false);
-    engine::GameObject* GetChildByPath(engine::GameObject* root, const std::string& path,
-                                       bool fuzzy = false);
+    engine::SceneObject* GetChild(std::string_view childName, std::string_view sourceName = {});
+    engine::SceneObject* GetChildByPath(const std::string& path, bool fuzzy = false);
+    engine::SceneObject* GetChildByPath(engine::SceneObject* root, const std::string& path,
+                                        bool fuzzy = false);
 
     template <class T>
     std::shared_ptr<T> GetChildComponent(const std::string& path, bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildComponent");
-        return GetChildComponent<T>(gameObject(), path, fuzzy);
+        return GetChildComponent<T>(sceneObject(), path, fuzzy);
     }
     template <class T>
-    std::shared_ptr<T> GetChildComponent(engine::GameObject* root, const std::string& path,
+    std::shared_ptr<T> GetChildComponent(engine::SceneObject* root, const std::string& path,
                                          bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiComponentBase::GetChildComponent");
-        return CsdkUiToolkit::GetChildComponent<T>(gameObject(), root, path, fuzzy, kNotice);
+        return CsdkUiToolkit::GetChildComponent<T>(sceneObject(), root, path, fuzzy, kNotice);
     }
 
-    std::shared_ptr<engine::GameObject> AddTemplateAtSceneObject(engine::GameObject* parent,
-                                                                 const std::string& templatePath,
-                                                                 bool worldPositionStays = false);
+    std::shared_ptr<engine::SceneObject> AddTemplateAtSceneObject(engine::SceneObject* parent,
+                                                                  const std::string& templatePath,
+                                                                  bool worldPositionStays = false);
     void ShowCanvasGroup(engine::ui::CanvasGroup* canvasGroup);
     void HideCanvasGroup(engine::ui::CanvasGroup* canvasGroup);
 

@@ -30,38 +30,38 @@ public:
         return name;
     }
 
-    engine::GameObject* GetChild(std::string_view childName, std::string_view sourceName = {}) {
+    engine::SceneObject* GetChild(std::string_view childName, std::string_view sourceName = {}) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChild");
-        return CsdkUiToolkit::GetChild(this->gameObject(), childName, sourceName);
+        return CsdkUiToolkit::GetChild(this->sceneObject(), childName, sourceName);
     }
     // A path may also begin with the panel's own name.
-    engine::GameObject* GetChildByPath(std::string path, bool fuzzy = false) {
+    engine::SceneObject* GetChildByPath(std::string path, bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildByPath");
-        if (auto* own = this->gameObject(); own && path.starts_with(own->name() + "/"))
+        if (auto* own = this->sceneObject(); own && path.starts_with(own->name() + "/"))
             path.erase(0, own->name().size() + 1);
-        return GetChildByPath(this->gameObject(), path, fuzzy);
+        return GetChildByPath(this->sceneObject(), path, fuzzy);
     }
-    engine::GameObject* GetChildByPath(engine::GameObject* root, const std::string& path,
-                                       bool fuzzy = false) {
+    engine::SceneObject* GetChildByPath(engine::SceneObject* root, const std::string& path,
+                                        bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildByPath");
-        return CsdkUiToolkit::GetChildByPath(this->gameObject(), root, path, fuzzy, kNotice);
+        return CsdkUiToolkit::GetChildByPath(this->sceneObject(), root, path, fuzzy, kNotice);
     }
 
     template <class C>
     std::shared_ptr<C> GetChildComponent(const std::string& path, bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildComponent");
-        return GetChildComponent<C>(this->gameObject(), path, fuzzy);
+        return GetChildComponent<C>(this->sceneObject(), path, fuzzy);
     }
     template <class C>
-    std::shared_ptr<C> GetChildComponent(engine::GameObject* root, const std::string& path,
+    std::shared_ptr<C> GetChildComponent(engine::SceneObject* root, const std::string& path,
                                          bool fuzzy = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::GetChildComponent");
-        return CsdkUiToolkit::GetChildComponent<C>(this->gameObject(), root, path, fuzzy, kNotice);
+        return CsdkUiToolkit::GetChildComponent<C>(this->sceneObject(), root, path, fuzzy, kNotice);
     }
 
-    std::shared_ptr<engine::GameObject> AddTemplateAtSceneObject(engine::GameObject* parent,
-                                                                 const std::string& templatePath,
-                                                                 bool worldPositionStays = false) {
+    std::shared_ptr<engine::SceneObject> AddTemplateAtSceneObject(engine::SceneObject* parent,
+                                                                  const std::string& templatePath,
+                                                                  bool worldPositionStays = false) {
         VORN_MAIN_THREAD_ONLY("CsdkUiSingleComponent::AddTemplateAtSceneObject");
         return CsdkUiToolkit::AddTemplateAtSceneObject(parent, templatePath, worldPositionStays);
     }

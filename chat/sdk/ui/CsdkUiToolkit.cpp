@@ -13,19 +13,19 @@
 namespace vorn::chat {
 
 using engine::Debug;
-using engine::GameObject;
+using engine::SceneObject;
 using runtime::VornSceneObjectUtil;
 
-GameObject* CsdkUiToolkit::GetChild(GameObject* own, std::string_view childName,
-                                    std::string_view sourceName) {
+SceneObject* CsdkUiToolkit::GetChild(SceneObject* own, std::string_view childName,
+                                     std::string_view sourceName) {
     VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::GetChild");
-    GameObject* under = own;
+    SceneObject* under = own;
     if (!sourceName.empty()) under = VornSceneObjectUtil::FindObjInChild(own, sourceName);
     return VornSceneObjectUtil::FindObjInChild(under, childName);
 }
 
-GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* root, std::string path,
-                                          bool fuzzy, FullPathNotice notice) {
+SceneObject* CsdkUiToolkit::GetChildByPath(const SceneObject* own, SceneObject* root,
+                                           std::string path, bool fuzzy, FullPathNotice notice) {
     VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::GetChildByPath");
     if (!root) {
         Debug::LogError("Null root node");
@@ -35,7 +35,7 @@ GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* roo
     if (path.starts_with(rootPrefix)) path.erase(0, rootPrefix.size());
     if (auto* direct = root->FindChild(path)) return direct;
 
-    GameObject* node = root;
+    SceneObject* node = root;
     for (size_t begin = 0; node;) {
         const size_t slash = path.find('/', begin);
         const std::string_view piece = std::string_view(path).substr(
@@ -56,9 +56,8 @@ GameObject* CsdkUiToolkit::GetChildByPath(const GameObject* own, GameObject* roo
     return node;
 }
 
-std::shared_ptr<GameObject> CsdkUiToolkit::AddTemplateAtSceneObject(GameObject* parent,
-                                                                    const std::string& templatePath,
-                                                                    bool worldPositionStays) {
+std::shared_ptr<SceneObject> CsdkUiToolkit::AddTemplateAtSceneObject(
+    SceneObject* parent, const std::string& templatePath, bool worldPositionStays) {
     VORN_MAIN_THREAD_ONLY("CsdkUiToolkit::AddTemplateAtSceneObject");
     // The built-in object templates are the engine's registered ones, by path.
     auto* engine = engine::Engine::Current();

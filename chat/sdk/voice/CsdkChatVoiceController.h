@@ -37,7 +37,7 @@ protected:
     void Update() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     CsdkChatVoiceController() = default;
 
     // The timer, made on first need (normally at Start) and bound to the engine's main thread.

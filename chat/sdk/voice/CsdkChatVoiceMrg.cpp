@@ -3,13 +3,13 @@
 #include "chat/foundation/logging/LogHelper.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 
 namespace vorn::chat {
 
 CsdkChatVoiceMrg::CsdkChatVoiceMrg() {
-    auto go = engine::GameObject::Create("CsdkChatVoiceMrg");
+    auto go = engine::SceneObject::Create("CsdkChatVoiceMrg");
     if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
     _controller = go->AddComponent<CsdkChatVoiceController>();
 }

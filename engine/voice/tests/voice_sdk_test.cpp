@@ -327,7 +327,7 @@ TEST_F(VoiceSdkTest, AThrowingHandlerDoesNotStopLaterEvents) {
     ASSERT_EQ(ptt().UploadRecordedFile(Path("a.wav")), C::Ok);
     sdk().Poll();
     EXPECT_EQ(later, 2);
-    EXPECT_EQ(log.Count(LogType::Error, "game fault"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "game fault"), 1);
 }
 
 TEST_F(VoiceSdkTest, DamagedFilesAreRefused) {

@@ -18,7 +18,7 @@
 namespace vorn::tools {
 namespace {
 
-using engine::LogType;
+using engine::LogKind;
 using Names = std::vector<std::string>;
 
 struct LoginSceneTest : chat::testing::SdkFixture {
@@ -113,7 +113,7 @@ TEST_F(LoginSceneTest, TheSceneSignsTheRoleInGreetsThePeerAndLogsWhatThePeerWrit
     EXPECT_TRUE(log->Contains("[Login] chat: Pia says \"clear\\x1b[2J\""));
     // The role's own messages are not shown as received.
     EXPECT_FALSE(log->Contains("says \"hello Pia\""));
-    EXPECT_EQ(log->Count(LogType::Error, "[Login]"), 0);
+    EXPECT_EQ(log->Count(LogKind::Error, "[Login]"), 0);
 }
 
 TEST_F(LoginSceneTest, WithoutSettingsTheSceneRunsWithoutChatAndARefusedRoleIsLogged) {
@@ -126,7 +126,7 @@ TEST_F(LoginSceneTest, WithoutSettingsTheSceneRunsWithoutChatAndARefusedRoleIsLo
     settings.roleId = "";
     LoginChatSettings::Set(settings);
     ASSERT_TRUE(engine.LoadScene("Login"));
-    ASSERT_TRUE(Pump([&] { return log->Count(LogType::Error, "was not signed in") > 0; }));
+    ASSERT_TRUE(Pump([&] { return log->Count(LogKind::Error, "was not signed in") > 0; }));
     EXPECT_TRUE(log->Contains("CODE_ERROR"));
     EXPECT_FALSE(log->Contains("never sent"));
 }

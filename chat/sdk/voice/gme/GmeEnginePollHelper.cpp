@@ -2,8 +2,8 @@
 
 #include "chat/foundation/logging/LogHelper.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/voice/VoiceCode.h"
 #include "engine/voice/VoiceSdk.h"
 
@@ -14,8 +14,8 @@ using engine::voice::VoiceSdk;
 
 std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper() {
     VORN_MAIN_THREAD_ONLY("GmeEnginePollHelper::CreateEnginePollHelper");
-    auto go = engine::GameObject::Create("GmeEnginePollHelper");
-    go->SetHideFlags(engine::HideFlags::HideAndDontSave);
+    auto go = engine::SceneObject::Create("GmeEnginePollHelper");
+    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
     if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
     return go->AddComponent<GmeEnginePollHelper>();
 }
@@ -26,7 +26,7 @@ bool GmeEnginePollHelper::DestroyEnginePollHelper(
     if (!helper) return true;
     auto* engine = engine::Engine::Current();
     std::string objectName = "null";
-    if (auto* go = helper->gameObject()) {
+    if (auto* go = helper->sceneObject()) {
         objectName = go->name();
         if (engine && !go->IsDestroyed()) engine->Destroy(go);
     }
@@ -37,7 +37,7 @@ bool GmeEnginePollHelper::DestroyEnginePollHelper(
 }
 
 void GmeEnginePollHelper::Awake() {
-    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(gameObject());
+    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(sceneObject());
 }
 
 void GmeEnginePollHelper::Update() {

@@ -23,7 +23,7 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    friend class engine::GameObject;
+    friend class engine::SceneObject;
     GmeEnginePollHelper() = default;
 };
 

@@ -1,32 +1,32 @@
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasSpace.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 
-RectTransform* ScrollRect::viewRect() const {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::viewRect");
+UiRect* ScrollView::viewRect() const {
+    VORN_MAIN_THREAD_ONLY("ScrollView::viewRect");
     if (Alive(viewport_)) return viewport_.get();
-    return gameObject() ? gameObject()->GetComponent<RectTransform>().get() : nullptr;
+    return sceneObject() ? sceneObject()->GetComponent<UiRect>().get() : nullptr;
 }
 
-bool ScrollRect::HasContent() const {
+bool ScrollView::HasContent() const {
     auto* view = viewRect();
-    return Alive(content_) && view && content_->gameObject() && view->gameObject() &&
-           CanvasSpace::LocalToAncestor(*content_->gameObject(), *view->gameObject());
+    return Alive(content_) && view && content_->sceneObject() && view->sceneObject() &&
+           CanvasSpace::LocalToAncestor(*content_->sceneObject(), *view->sceneObject());
 }
 
-ScrollRect::Span ScrollRect::SpanOf(int axis) const {
+ScrollView::Span ScrollView::SpanOf(int axis) const {
     auto* view = viewRect();
     const auto placement =
-        CanvasSpace::LocalToAncestor(*content_->gameObject(), *view->gameObject());
+        CanvasSpace::LocalToAncestor(*content_->sceneObject(), *view->sceneObject());
     const Rect c = content_->rect();
     const Vector2 contentMin = placement->Apply(c.min());
     const Vector2 contentMax = placement->Apply(c.max());
@@ -35,14 +35,14 @@ ScrollRect::Span ScrollRect::SpanOf(int axis) const {
     return {(contentMax.y - contentMin.y) - v.height, v.yMin() - contentMin.y};
 }
 
-float ScrollRect::Normalized(int axis) const {
+float ScrollView::Normalized(int axis) const {
     if (!HasContent()) return axis == 0 ? horizontal0_ : vertical0_;
     const Span s = SpanOf(axis);
     if (s.travel <= 0) return s.offset > 0 ? 1.0f : 0.0f;  // nothing to scroll
     return std::clamp(s.offset / s.travel, 0.0f, 1.0f);
 }
 
-void ScrollRect::SetNormalized(int axis, float value) {
+void ScrollView::SetNormalized(int axis, float value) {
     value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     if (!HasContent()) {
         (axis == 0 ? horizontal0_ : vertical0_) = value;
@@ -57,27 +57,27 @@ void ScrollRect::SetNormalized(int axis, float value) {
     content_->SetAnchoredPosition(p);
 }
 
-float ScrollRect::verticalNormalizedPosition() const {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::verticalNormalizedPosition");
+float ScrollView::verticalNormalizedPosition() const {
+    VORN_MAIN_THREAD_ONLY("ScrollView::verticalNormalizedPosition");
     return Normalized(1);
 }
 
-void ScrollRect::SetVerticalNormalizedPosition(float value) {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::SetVerticalNormalizedPosition");
+void ScrollView::SetVerticalNormalizedPosition(float value) {
+    VORN_MAIN_THREAD_ONLY("ScrollView::SetVerticalNormalizedPosition");
     SetNormalized(1, value);
 }
 
-float ScrollRect::horizontalNormalizedPosition() const {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::horizontalNormalizedPosition");
+float ScrollView::horizontalNormalizedPosition() const {
+    VORN_MAIN_THREAD_ONLY("ScrollView::horizontalNormalizedPosition");
     return Normalized(0);
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float value) {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::SetHorizontalNormalizedPosition");
+void ScrollView::SetHorizontalNormalizedPosition(float value) {
+    VORN_MAIN_THREAD_ONLY("ScrollView::SetHorizontalNormalizedPosition");
     SetNormalized(0, value);
 }
 
-void ScrollRect::Clamp() {
+void ScrollView::Clamp() {
     for (int axis = 0; axis < 2; ++axis) {
         const Span s = SpanOf(axis);
         const float low = std::min(0.0f, s.travel);  // offset range [0, travel]
@@ -91,8 +91,8 @@ void ScrollRect::Clamp() {
     }
 }
 
-void ScrollRect::Scroll(const Vector2& delta) {
-    VORN_MAIN_THREAD_ONLY("ScrollRect::Scroll");
+void ScrollView::Scroll(const Vector2& delta) {
+    VORN_MAIN_THREAD_ONLY("ScrollView::Scroll");
     if (!HasContent()) return;
     Vector2 p = content_->anchoredPosition();
     if (horizontal_) p.x += delta.x;
@@ -101,7 +101,7 @@ void ScrollRect::Scroll(const Vector2& delta) {
     Clamp();
 }
 
-void ScrollRect::LateUpdate() {
+void ScrollView::LateUpdate() {
     if (HasContent()) {
         auto* engine = Engine::Current();
         const double time = engine ? engine->unscaledTime() : 0;

@@ -8,7 +8,7 @@ namespace vorn::engine {
 // The 32 rendering layers and their names. Layers 0, 1, 2, 4 and 5 are built in ("Default",
 // "TransparentFX", "Ignore Raycast", "Water", "UI"); the others are named by the project.
 // The name table sits behind a mutex, so any thread may read it.
-class LayerMask {
+class LayerSet {
 public:
     static constexpr int kLayerCount = 32;
 

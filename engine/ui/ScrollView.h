@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "engine/core/Vectors.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
+#include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
-class RectTransform;
+class UiRect;
 
 // A scroll view: a content rectangle moved inside a viewport (the view's own rectangle when
 // no viewport is set; the content must lie below it). Positions are normalised, 0 at the
@@ -19,7 +19,7 @@ class RectTransform;
 // by decelerationRate per second and stops below 1 unit per second), keeps it within its
 // bounds, and raises onValueChanged with the normalised position whenever that changed since
 // the last late update. Scroll stands in for a drag. Main thread only.
-class ScrollRect : public UIBehaviour {
+class ScrollView : public UiComponent {
 public:
     float verticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
@@ -29,12 +29,12 @@ public:
         return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
     }
 
-    const std::shared_ptr<RectTransform>& content() const { return content_; }
-    void SetContent(std::shared_ptr<RectTransform> content) { content_ = std::move(content); }
-    const std::shared_ptr<RectTransform>& viewport() const { return viewport_; }
-    void SetViewport(std::shared_ptr<RectTransform> viewport) { viewport_ = std::move(viewport); }
+    const std::shared_ptr<UiRect>& content() const { return content_; }
+    void SetContent(std::shared_ptr<UiRect> content) { content_ = std::move(content); }
+    const std::shared_ptr<UiRect>& viewport() const { return viewport_; }
+    void SetViewport(std::shared_ptr<UiRect> viewport) { viewport_ = std::move(viewport); }
     // The viewport, else the view's own rectangle (null without either).
-    RectTransform* viewRect() const;
+    UiRect* viewRect() const;
 
     bool horizontal() const { return horizontal_; }
     void SetHorizontal(bool on) { horizontal_ = on; }
@@ -67,8 +67,8 @@ private:
     void SetNormalized(int axis, float value);
     void Clamp();
 
-    std::shared_ptr<RectTransform> content_;
-    std::shared_ptr<RectTransform> viewport_;
+    std::shared_ptr<UiRect> content_;
+    std::shared_ptr<UiRect> viewport_;
     bool horizontal_ = true;
     bool vertical_ = true;
     bool inertia_ = true;

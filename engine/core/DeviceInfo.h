@@ -5,7 +5,7 @@
 namespace vorn::engine {
 
 // Device facts, settable for tests. Any thread.
-class SystemInfo {
+class DeviceInfo {
 public:
     static std::string deviceModel();
     static void SetDeviceModel(const std::string& model);

@@ -1,17 +1,18 @@
-#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiRectMath.h"
 
 #include "engine/core/Camera.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
 
-Ray RectTransformUtility::ScreenPointToRay(const Camera* cam, const Vector2& screenPoint) {
+Ray UiRectMath::ScreenPointToRay(const Camera* cam, const Vector2& screenPoint) {
     if (cam) return cam->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
     return {{screenPoint.x, screenPoint.y, -100}, {0, 0, 1}};
 }
 
-std::optional<Vector3> RectTransformUtility::ScreenPointToWorldPointInRectangle(
-    const RectTransform& rect, const Vector2& screenPoint, const Camera* cam) {
+std::optional<Vector3> UiRectMath::ScreenPointToWorldPointInRectangle(const UiRect& rect,
+                                                                      const Vector2& screenPoint,
+                                                                      const Camera* cam) {
     const Ray ray = ScreenPointToRay(cam, screenPoint);
     if (ray.direction.z == 0) return std::nullopt;
     const float t = (rect.position().z - ray.origin.z) / ray.direction.z;
@@ -20,8 +21,9 @@ std::optional<Vector3> RectTransformUtility::ScreenPointToWorldPointInRectangle(
                    rect.position().z};
 }
 
-std::optional<Vector2> RectTransformUtility::ScreenPointToLocalPointInRectangle(
-    const RectTransform& rect, const Vector2& screenPoint, const Camera* cam) {
+std::optional<Vector2> UiRectMath::ScreenPointToLocalPointInRectangle(const UiRect& rect,
+                                                                      const Vector2& screenPoint,
+                                                                      const Camera* cam) {
     auto world = ScreenPointToWorldPointInRectangle(rect, screenPoint, cam);
     if (!world) return std::nullopt;
     const Vector3 local = rect.InverseTransformPoint(*world);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/core/LogCapture.h"
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 
 using namespace vorn::engine;
 
@@ -23,48 +23,48 @@ struct PrefsFile : ::testing::Test {
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        PlayerPrefs::OpenInMemory();
+        PlayerPreferences::OpenInMemory();
         std::filesystem::remove_all(dir);
     }
     std::string file() const { return (dir / "prefs.sqlite").string(); }
 };
 
 TEST_F(PrefsFile, ValuesSurviveReopenAndKindsAreKept) {
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    PlayerPrefs::SetString("名字 key", "värde ✓");
-    PlayerPrefs::SetInt("n", -7);
-    PlayerPrefs::SetFloat("f", 0.25f);
-    PlayerPrefs::SetString("gone", "x");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::DeleteKey("gone");
-    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPreferences::Open(file()));
+    PlayerPreferences::SetString("名字 key", "värde ✓");
+    PlayerPreferences::SetInt("n", -7);
+    PlayerPreferences::SetFloat("f", 0.25f);
+    PlayerPreferences::SetString("gone", "x");
+    ASSERT_TRUE(PlayerPreferences::Save());
+    PlayerPreferences::DeleteKey("gone");
+    PlayerPreferences::Close();
 
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(PlayerPrefs::GetString("名字 key"), "värde ✓");
-    EXPECT_EQ(PlayerPrefs::GetInt("n"), -7);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f"), 0.25f);
-    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
-    EXPECT_EQ(PlayerPrefs::GetInt("名字 key", 5), 5);  // other kind: the default
-    EXPECT_EQ(PlayerPrefs::GetString("absent", "d"), "d");
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::Close();
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+    ASSERT_TRUE(PlayerPreferences::Open(file()));
+    EXPECT_EQ(PlayerPreferences::GetString("名字 key"), "värde ✓");
+    EXPECT_EQ(PlayerPreferences::GetInt("n"), -7);
+    EXPECT_FLOAT_EQ(PlayerPreferences::GetFloat("f"), 0.25f);
+    EXPECT_FALSE(PlayerPreferences::HasKey("gone"));
+    EXPECT_EQ(PlayerPreferences::GetInt("名字 key", 5), 5);  // other kind: the default
+    EXPECT_EQ(PlayerPreferences::GetString("absent", "d"), "d");
+    PlayerPreferences::DeleteAll();
+    PlayerPreferences::Close();
+    ASSERT_TRUE(PlayerPreferences::Open(file()));
+    EXPECT_FALSE(PlayerPreferences::HasKey("n"));
 }
 
 TEST_F(PrefsFile, SecondProcessSeesWhatTheFirstSaved) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        PlayerPrefs::Open(file());
-        PlayerPrefs::SetString("from", "child");
-        _exit(PlayerPrefs::Save() ? 0 : 1);
+        PlayerPreferences::Open(file());
+        PlayerPreferences::SetString("from", "child");
+        _exit(PlayerPreferences::Save() ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(PlayerPrefs::GetString("from"), "child");
+    ASSERT_TRUE(PlayerPreferences::Open(file()));
+    EXPECT_EQ(PlayerPreferences::GetString("from"), "child");
 }
 
 TEST_F(PrefsFile, CorruptStoreIsMovedAsideNotOverwritten) {
@@ -73,16 +73,16 @@ TEST_F(PrefsFile, CorruptStoreIsMovedAsideNotOverwritten) {
         f << std::string(4096, 'x');
     }
     LogCapture log;
-    EXPECT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_GE(log.Count(LogType::Error, "moved aside"), 1);
+    EXPECT_TRUE(PlayerPreferences::Open(file()));
+    EXPECT_GE(log.Count(LogKind::Error, "moved aside"), 1);
     int aside = 0;
     for (auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().filename().string().find("prefs.sqlite.corrupt-") == 0 &&
             std::filesystem::file_size(e.path()) == 4096)
             ++aside;
     EXPECT_EQ(aside, 1);
-    PlayerPrefs::SetInt("fresh", 1);
-    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPreferences::SetInt("fresh", 1);
+    EXPECT_TRUE(PlayerPreferences::Save());
 }
 
 TEST_F(PrefsFile, StoreOutOfReachIsKeptNotMovedAside) {
@@ -91,11 +91,11 @@ TEST_F(PrefsFile, StoreOutOfReachIsKeptNotMovedAside) {
     std::filesystem::create_directories(file());
     std::ofstream(std::filesystem::path(file()) / "keep") << "x";
     LogCapture log;
-    EXPECT_FALSE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(log.Count(LogType::Error, "moved aside"), 0);
+    EXPECT_FALSE(PlayerPreferences::Open(file()));
+    EXPECT_EQ(log.Count(LogKind::Error, "moved aside"), 0);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(file()) / "keep"));
-    PlayerPrefs::SetInt("memory", 1);  // still usable, in memory
-    EXPECT_EQ(PlayerPrefs::GetInt("memory"), 1);
+    PlayerPreferences::SetInt("memory", 1);  // still usable, in memory
+    EXPECT_EQ(PlayerPreferences::GetInt("memory"), 1);
 }
 
 // A raw connection to a store file, as another process would hold it.
@@ -116,25 +116,25 @@ TEST_F(PrefsFile, LockedStoreSavesNothingUntilItIsReachedAgain) {
     ASSERT_TRUE(other.Exec("INSERT INTO prefs VALUES('kept', 0, 'old')"));
     ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
     LogCapture log;
-    EXPECT_FALSE(PlayerPrefs::Open(file()));
-    PlayerPrefs::SetString("new", "session");
-    PlayerPrefs::SetString("kept", "changed");
+    EXPECT_FALSE(PlayerPreferences::Open(file()));
+    PlayerPreferences::SetString("new", "session");
+    PlayerPreferences::SetString("kept", "changed");
     // Nothing reaches the disk while the lock holds: Save says so, the console once.
-    EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_EQ(log.Count(LogType::Error, "changes are not saved"), 1);
-    EXPECT_EQ(log.Count(LogType::Error, "moved aside"), 0);
+    EXPECT_FALSE(PlayerPreferences::Save());
+    EXPECT_FALSE(PlayerPreferences::Save());
+    EXPECT_EQ(log.Count(LogKind::Error, "changes are not saved"), 1);
+    EXPECT_EQ(log.Count(LogKind::Error, "moved aside"), 0);
     ASSERT_TRUE(other.Exec("COMMIT"));
     // The next Save reaches the file and lays the session's changes over what it holds.
-    PlayerPrefs::DeleteKey("new");
-    PlayerPrefs::SetString("later", "x");
-    EXPECT_TRUE(PlayerPrefs::Save());
-    EXPECT_EQ(PlayerPrefs::path(), file());
-    PlayerPrefs::Close();
-    ASSERT_TRUE(PlayerPrefs::Open(file()));
-    EXPECT_EQ(PlayerPrefs::GetString("kept"), "changed");
-    EXPECT_EQ(PlayerPrefs::GetString("later"), "x");
-    EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+    PlayerPreferences::DeleteKey("new");
+    PlayerPreferences::SetString("later", "x");
+    EXPECT_TRUE(PlayerPreferences::Save());
+    EXPECT_EQ(PlayerPreferences::path(), file());
+    PlayerPreferences::Close();
+    ASSERT_TRUE(PlayerPreferences::Open(file()));
+    EXPECT_EQ(PlayerPreferences::GetString("kept"), "changed");
+    EXPECT_EQ(PlayerPreferences::GetString("later"), "x");
+    EXPECT_FALSE(PlayerPreferences::HasKey("new"));
 }
 
 TEST_F(PrefsFile, CraftedLayoutsAreMovedAsideUnread) {
@@ -157,14 +157,14 @@ TEST_F(PrefsFile, CraftedLayoutsAreMovedAsideUnread) {
             ASSERT_TRUE(crafted.Exec(layout));
         }
         LogCapture log;
-        EXPECT_TRUE(PlayerPrefs::Open(file()));
-        EXPECT_EQ(log.Count(LogType::Error, "moved aside"), 1);
-        EXPECT_FALSE(PlayerPrefs::HasKey("k"));
-        PlayerPrefs::SetInt("fresh", 1);
-        EXPECT_TRUE(PlayerPrefs::Save());
-        PlayerPrefs::Close();
-        ASSERT_TRUE(PlayerPrefs::Open(file()));
-        EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+        EXPECT_TRUE(PlayerPreferences::Open(file()));
+        EXPECT_EQ(log.Count(LogKind::Error, "moved aside"), 1);
+        EXPECT_FALSE(PlayerPreferences::HasKey("k"));
+        PlayerPreferences::SetInt("fresh", 1);
+        EXPECT_TRUE(PlayerPreferences::Save());
+        PlayerPreferences::Close();
+        ASSERT_TRUE(PlayerPreferences::Open(file()));
+        EXPECT_EQ(PlayerPreferences::GetInt("fresh"), 1);
     }
 }
 

@@ -1,32 +1,32 @@
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerSet.h"
 #include "engine/core/MainThreadCheck.h"
 
 namespace vorn::engine {
 
-GameObject::GameObject(Engine& engine, std::string name)
+SceneObject::SceneObject(Engine& engine, std::string name)
     : engine_(engine), name_(std::move(name)) {}
 
-std::shared_ptr<GameObject> GameObject::Create(const std::string& name) {
+std::shared_ptr<SceneObject> SceneObject::Create(const std::string& name) {
     auto* engine = Engine::Current();
-    if (!engine) throw std::logic_error("GameObject::Create needs a running engine");
-    return engine->CreateGameObject(name);
+    if (!engine) throw std::logic_error("SceneObject::Create needs a running engine");
+    return engine->CreateSceneObject(name);
 }
 
-bool GameObject::activeInHierarchy() const {
-    VORN_MAIN_THREAD_ONLY("GameObject::activeInHierarchy");
+bool SceneObject::activeInHierarchy() const {
+    VORN_MAIN_THREAD_ONLY("SceneObject::activeInHierarchy");
     for (auto* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return !destroyed_;
 }
 
-void GameObject::SetActive(bool active) {
+void SceneObject::SetActive(bool active) {
     VORN_MAIN_THREAD_ONLY("SetActive");
     if (active_ == active || destroyed_) return;
     bool was = activeInHierarchy();
@@ -36,10 +36,10 @@ void GameObject::SetActive(bool active) {
     if (was && !now) engine_.DeactivateTree(*this);
 }
 
-bool GameObject::SetLayer(int layer) {
-    VORN_MAIN_THREAD_ONLY("GameObject::SetLayer");
-    if (layer < 0 || layer >= LayerMask::kLayerCount) {
-        Debug::LogError("GameObject " + name_ + ": layer " + std::to_string(layer) +
+bool SceneObject::SetLayer(int layer) {
+    VORN_MAIN_THREAD_ONLY("SceneObject::SetLayer");
+    if (layer < 0 || layer >= LayerSet::kLayerCount) {
+        Debug::LogError("SceneObject " + name_ + ": layer " + std::to_string(layer) +
                         " is outside [0, 31]");
         return false;
     }
@@ -47,17 +47,17 @@ bool GameObject::SetLayer(int layer) {
     return true;
 }
 
-void GameObject::SetParent(GameObject* parent) {
-    VORN_MAIN_THREAD_ONLY("GameObject::SetParent");
+void SceneObject::SetParent(SceneObject* parent) {
+    VORN_MAIN_THREAD_ONLY("SceneObject::SetParent");
     if (parent == parent_ || parent == this || (parent && destroyed_)) return;
     if (parent && (parent->destroyed_ || parent->destroying_)) {
-        Debug::LogError("GameObject " + name_ + ": cannot be parented under the destroyed " +
+        Debug::LogError("SceneObject " + name_ + ": cannot be parented under the destroyed " +
                         parent->name_);
         return;
     }
     for (auto* above = parent; above; above = above->parent_) {
         if (above == this) {
-            Debug::LogError("GameObject " + name_ + ": cannot be parented under its own child " +
+            Debug::LogError("SceneObject " + name_ + ": cannot be parented under its own child " +
                             parent->name_);
             return;
         }
@@ -67,13 +67,13 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent_) parent_->children_.push_back(this);
 }
 
-GameObject* GameObject::FindChild(std::string_view path) const {
-    VORN_MAIN_THREAD_ONLY("GameObject::FindChild");
-    const GameObject* node = this;
+SceneObject* SceneObject::FindChild(std::string_view path) const {
+    VORN_MAIN_THREAD_ONLY("SceneObject::FindChild");
+    const SceneObject* node = this;
     while (node) {
         const size_t slash = path.find('/');
         const std::string_view name = path.substr(0, slash);
-        const GameObject* next = nullptr;
+        const SceneObject* next = nullptr;
         for (auto* child : node->children_) {
             if (!child->destroyed_ && child->name_ == name) {
                 next = child;
@@ -84,22 +84,22 @@ GameObject* GameObject::FindChild(std::string_view path) const {
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }
-    return const_cast<GameObject*>(node);
+    return const_cast<SceneObject*>(node);
 }
 
-GameObject* GameObject::root() {
-    VORN_MAIN_THREAD_ONLY("GameObject::root");
+SceneObject* SceneObject::root() {
+    VORN_MAIN_THREAD_ONLY("SceneObject::root");
     auto* o = this;
     while (o->parent_) o = o->parent_;
     return o;
 }
 
-void GameObject::Attach(const std::shared_ptr<Component>& c) {
+void SceneObject::Attach(const std::shared_ptr<Component>& c) {
     VORN_MAIN_THREAD_ONLY("AddComponent");
     // A component added while the object is being destroyed would outlive it, pointing at it.
     if (destroyed_ || destroying_)
         throw std::logic_error("AddComponent on a destroyed object: " + name_);
-    c->gameObject_ = this;
+    c->sceneObject_ = this;
     components_.push_back(c);
     engine_.Register(c);
     if (activeInHierarchy()) {

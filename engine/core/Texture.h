@@ -12,10 +12,10 @@ namespace vorn::engine {
 // lower-left one, so texture coordinate (0, 0) is the lower-left corner and (1, 1) the
 // upper-right one. Main thread only, as every engine object; the shared white texture is
 // made once and never changed.
-class Texture2D {
+class Texture {
 public:
     // A size below 1 counts as 1; every pixel starts transparent black.
-    Texture2D(int width, int height, std::string name = {});
+    Texture(int width, int height, std::string name = {});
 
     const std::string& name() const { return name_; }
     int width() const { return width_; }
@@ -29,7 +29,7 @@ public:
     const std::vector<Color32>& pixels() const { return pixels_; }
 
     // The engine's 4 x 4 opaque white texture, drawn by graphics that have no texture.
-    static const std::shared_ptr<Texture2D>& whiteTexture();
+    static const std::shared_ptr<Texture>& whiteTexture();
 
 private:
     std::string name_;

@@ -1,4 +1,4 @@
-#include "engine/core/SystemInfo.h"
+#include "engine/core/DeviceInfo.h"
 
 #include <thread>
 
@@ -38,56 +38,56 @@ void Set(T State::*field, T value) {
 
 }  // namespace
 
-std::string SystemInfo::deviceModel() {
+std::string DeviceInfo::deviceModel() {
     return Get(&State::deviceModel);
 }
-void SystemInfo::SetDeviceModel(const std::string& v) {
+void DeviceInfo::SetDeviceModel(const std::string& v) {
     Set(&State::deviceModel, v);
 }
-std::string SystemInfo::deviceName() {
+std::string DeviceInfo::deviceName() {
     return Get(&State::deviceName);
 }
-void SystemInfo::SetDeviceName(const std::string& v) {
+void DeviceInfo::SetDeviceName(const std::string& v) {
     Set(&State::deviceName, v);
 }
-std::string SystemInfo::deviceUniqueIdentifier() {
+std::string DeviceInfo::deviceUniqueIdentifier() {
     return Get(&State::deviceUniqueIdentifier);
 }
-void SystemInfo::SetDeviceUniqueIdentifier(const std::string& v) {
+void DeviceInfo::SetDeviceUniqueIdentifier(const std::string& v) {
     Set(&State::deviceUniqueIdentifier, v);
 }
-std::string SystemInfo::graphicsDeviceName() {
+std::string DeviceInfo::graphicsDeviceName() {
     return Get(&State::graphicsDeviceName);
 }
-void SystemInfo::SetGraphicsDeviceName(const std::string& v) {
+void DeviceInfo::SetGraphicsDeviceName(const std::string& v) {
     Set(&State::graphicsDeviceName, v);
 }
-std::string SystemInfo::operatingSystem() {
+std::string DeviceInfo::operatingSystem() {
     return Get(&State::operatingSystem);
 }
-void SystemInfo::SetOperatingSystem(const std::string& v) {
+void DeviceInfo::SetOperatingSystem(const std::string& v) {
     Set(&State::operatingSystem, v);
 }
-int SystemInfo::systemMemorySize() {
+int DeviceInfo::systemMemorySize() {
     return Get(&State::systemMemorySize);
 }
-void SystemInfo::SetSystemMemorySize(int v) {
+void DeviceInfo::SetSystemMemorySize(int v) {
     Set(&State::systemMemorySize, v);
 }
-int SystemInfo::graphicsMemorySize() {
+int DeviceInfo::graphicsMemorySize() {
     return Get(&State::graphicsMemorySize);
 }
-void SystemInfo::SetGraphicsMemorySize(int v) {
+void DeviceInfo::SetGraphicsMemorySize(int v) {
     Set(&State::graphicsMemorySize, v);
 }
-int SystemInfo::processorCount() {
+int DeviceInfo::processorCount() {
     return Get(&State::processorCount);
 }
-void SystemInfo::SetProcessorCount(int v) {
+void DeviceInfo::SetProcessorCount(int v) {
     Set(&State::processorCount, v);
 }
 
-void SystemInfo::Reset() {
+void DeviceInfo::Reset() {
     vorn::MutexLock lock(g_mutex);
     TheState() = State{};
 }

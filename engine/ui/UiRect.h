@@ -18,7 +18,7 @@ namespace vorn::engine::ui {
 // anchors and anchored positions up the tree (see CanvasSpace). Changing the size, anchors
 // or pivot tells the UI components of the node and of every node below it.
 // Main thread only.
-class RectTransform : public Component, public Cloneable {
+class UiRect : public Component, public Cloneable {
 public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
 
@@ -50,7 +50,7 @@ public:
     // Where the pivot lies in the parent's local units.
     Vector2 localPositionInParent() const;
     // The rectangle of the parent node, or null.
-    RectTransform* parentRect() const;
+    UiRect* parentRect() const;
 
     // A world point in this node's local units: its offset from position divided by the
     // lossy scale (an axis scaled to 0 gives 0).
@@ -58,8 +58,8 @@ public:
     Vector3 TransformPoint(const Vector3& local) const;
 
     // Copies every setting from another rectangle.
-    void CopySettingsFrom(const RectTransform& other);
-    std::shared_ptr<Component> CloneOnto(GameObject& copy) const override;
+    void CopySettingsFrom(const UiRect& other);
+    std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 private:
     void DimensionsChanged();

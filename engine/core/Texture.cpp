@@ -1,4 +1,4 @@
-#include "engine/core/Texture2D.h"
+#include "engine/core/Texture.h"
 
 #include <algorithm>
 
@@ -6,33 +6,33 @@
 
 namespace vorn::engine {
 
-Texture2D::Texture2D(int width, int height, std::string name)
+Texture::Texture(int width, int height, std::string name)
     : name_(std::move(name)),
       width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
-Color32 Texture2D::GetPixel(int x, int y) const {
-    VORN_MAIN_THREAD_ONLY("Texture2D::GetPixel");
+Color32 Texture::GetPixel(int x, int y) const {
+    VORN_MAIN_THREAD_ONLY("Texture::GetPixel");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
-void Texture2D::SetPixel(int x, int y, Color32 color) {
-    VORN_MAIN_THREAD_ONLY("Texture2D::SetPixel");
+void Texture::SetPixel(int x, int y, Color32 color) {
+    VORN_MAIN_THREAD_ONLY("Texture::SetPixel");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
 }
 
-void Texture2D::Fill(Color32 color) {
-    VORN_MAIN_THREAD_ONLY("Texture2D::Fill");
+void Texture::Fill(Color32 color) {
+    VORN_MAIN_THREAD_ONLY("Texture::Fill");
     std::fill(pixels_.begin(), pixels_.end(), color);
 }
 
-const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
-    VORN_MAIN_THREAD_ONLY("Texture2D::whiteTexture");
-    static const std::shared_ptr<Texture2D> white = [] {
-        auto t = std::make_shared<Texture2D>(4, 4, "White");
+const std::shared_ptr<Texture>& Texture::whiteTexture() {
+    VORN_MAIN_THREAD_ONLY("Texture::whiteTexture");
+    static const std::shared_ptr<Texture> white = [] {
+        auto t = std::make_shared<Texture>(4, 4, "White");
         t->Fill(Color32::White());
         return t;
     }();

@@ -1,4 +1,4 @@
-#include "engine/core/PlayerPrefs.h"
+#include "engine/core/PlayerPreferences.h"
 
 #include <sqlite3.h>
 
@@ -187,12 +187,13 @@ bool MoveAside(const std::string& path) {
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     if (ec) {
-        Debug::LogError("PlayerPrefs: unreadable store could not be moved aside: " + ec.message());
+        Debug::LogError("PlayerPreferences: unreadable store could not be moved aside: " +
+                        ec.message());
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"})
         std::filesystem::rename(path + suffix, aside + suffix, ec);
-    Debug::LogError("PlayerPrefs: unreadable store moved aside to " + aside);
+    Debug::LogError("PlayerPreferences: unreadable store moved aside to " + aside);
     return true;
 }
 
@@ -204,7 +205,7 @@ Result<Loaded> Attach(const std::string& path, bool quiet) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     auto loaded = Load(path);
     if (loaded) return loaded;
-    if (!quiet) Debug::LogError("PlayerPrefs: cannot read " + path + ": " + loaded.message());
+    if (!quiet) Debug::LogError("PlayerPreferences: cannot read " + path + ": " + loaded.message());
     if (Classify(loaded.code()) == LoadFailure::Content && std::filesystem::exists(path) &&
         MoveAside(path))
         return Load(path);
@@ -235,7 +236,7 @@ bool OpenLocked(Store& s, const std::string& path) REQUIRES(s.mutex) {
         s.values = std::move(loaded->values);
         return true;
     }
-    Debug::LogError("PlayerPrefs: working in memory only: " + loaded.message());
+    Debug::LogError("PlayerPreferences: working in memory only: " + loaded.message());
     s.path.clear();
     if (Classify(loaded.code()) == LoadFailure::Access) s.unreached = path;
     return false;
@@ -247,7 +248,7 @@ bool Reattach(Store& s) REQUIRES(s.mutex) {
     auto loaded = Attach(s.unreached, true);
     if (!loaded) {
         if (!s.unreachedReported)
-            Debug::LogError("PlayerPrefs: changes are not saved: " + s.unreached +
+            Debug::LogError("PlayerPreferences: changes are not saved: " + s.unreached +
                             " cannot be reached (" + loaded.message() +
                             "); every Save tries again");
         s.unreachedReported = true;
@@ -262,7 +263,7 @@ bool Reattach(Store& s) REQUIRES(s.mutex) {
     s.path = std::move(s.unreached);
     s.unreached.clear();
     s.unreachedReported = false;
-    Debug::Log("PlayerPrefs: " + s.path + " reached again; changes made in memory are saved");
+    Debug::Log("PlayerPreferences: " + s.path + " reached again; changes made in memory are saved");
     return true;
 }
 
@@ -314,13 +315,13 @@ bool SaveLocked(Store& s) REQUIRES(s.mutex) {
         s.clearAll = false;
         return true;
     }
-    Debug::LogError(std::string("PlayerPrefs: save failed: ") + sqlite3_errmsg(s.db));
+    Debug::LogError(std::string("PlayerPreferences: save failed: ") + sqlite3_errmsg(s.db));
     Exec(s.db, "ROLLBACK");
     return false;
 }
 
 void Ready(Store& s) REQUIRES(s.mutex) {
-    if (!s.opened) OpenLocked(s, PlayerPrefs::DefaultPath());
+    if (!s.opened) OpenLocked(s, PlayerPreferences::DefaultPath());
 }
 
 template <class T>
@@ -345,7 +346,7 @@ void Write(const std::string& key, Value value) {
 
 }  // namespace
 
-bool PlayerPrefs::Open(const std::string& path) {
+bool PlayerPreferences::Open(const std::string& path) {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
@@ -353,7 +354,7 @@ bool PlayerPrefs::Open(const std::string& path) {
     return OpenLocked(s, path);
 }
 
-void PlayerPrefs::OpenInMemory() {
+void PlayerPreferences::OpenInMemory() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
@@ -361,7 +362,7 @@ void PlayerPrefs::OpenInMemory() {
     Reset(s, "");
 }
 
-void PlayerPrefs::Close() {
+void PlayerPreferences::Close() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     if (s.opened) SaveLocked(s);
@@ -370,44 +371,44 @@ void PlayerPrefs::Close() {
     s.opened = false;
 }
 
-std::string PlayerPrefs::path() {
+std::string PlayerPreferences::path() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     Ready(s);
     return s.path;
 }
 
-std::string PlayerPrefs::DefaultPath() {
-    return Application::persistentDataPath() + "/PlayerPrefs.sqlite";
+std::string PlayerPreferences::DefaultPath() {
+    return Application::persistentDataPath() + "/PlayerPreferences.sqlite";
 }
 
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
+std::string PlayerPreferences::GetString(const std::string& key, const std::string& d) {
     return Read<std::string>(key, d);
 }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
+void PlayerPreferences::SetString(const std::string& key, const std::string& v) {
     Write(key, v);
 }
-int32_t PlayerPrefs::GetInt(const std::string& key, int32_t d) {
+int32_t PlayerPreferences::GetInt(const std::string& key, int32_t d) {
     return Read<int32_t>(key, d);
 }
-void PlayerPrefs::SetInt(const std::string& key, int32_t v) {
+void PlayerPreferences::SetInt(const std::string& key, int32_t v) {
     Write(key, v);
 }
-float PlayerPrefs::GetFloat(const std::string& key, float d) {
+float PlayerPreferences::GetFloat(const std::string& key, float d) {
     return Read<float>(key, d);
 }
-void PlayerPrefs::SetFloat(const std::string& key, float v) {
+void PlayerPreferences::SetFloat(const std::string& key, float v) {
     Write(key, v);
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) {
+bool PlayerPreferences::HasKey(const std::string& key) {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     Ready(s);
     return s.values.count(key) > 0;
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) {
+void PlayerPreferences::DeleteKey(const std::string& key) {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     Ready(s);
@@ -416,7 +417,7 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     s.deleted.insert(key);
 }
 
-void PlayerPrefs::DeleteAll() {
+void PlayerPreferences::DeleteAll() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     Ready(s);
@@ -426,7 +427,7 @@ void PlayerPrefs::DeleteAll() {
     s.clearAll = true;
 }
 
-bool PlayerPrefs::Save() {
+bool PlayerPreferences::Save() {
     auto& s = TheStore();
     vorn::MutexLock lock(s.mutex);
     if (!s.opened) return true;

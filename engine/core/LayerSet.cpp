@@ -1,4 +1,4 @@
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerSet.h"
 
 #include <array>
 
@@ -13,7 +13,7 @@ bool IsBuiltIn(int layer) {
 
 struct Names {
     vorn::Mutex mutex;
-    std::array<std::string, LayerMask::kLayerCount> table GUARDED_BY(mutex);
+    std::array<std::string, LayerSet::kLayerCount> table GUARDED_BY(mutex);
     Names() {
         vorn::MutexLock lock(mutex);
         Reset();
@@ -35,7 +35,7 @@ Names& names() {
 
 }  // namespace
 
-int LayerMask::NameToLayer(std::string_view name) {
+int LayerSet::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     auto& n = names();
     vorn::MutexLock lock(n.mutex);
@@ -44,14 +44,14 @@ int LayerMask::NameToLayer(std::string_view name) {
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) {
+std::string LayerSet::LayerToName(int layer) {
     if (layer < 0 || layer >= kLayerCount) return {};
     auto& n = names();
     vorn::MutexLock lock(n.mutex);
     return n.table[layer];
 }
 
-bool LayerMask::SetLayerName(int layer, std::string_view name) {
+bool LayerSet::SetLayerName(int layer, std::string_view name) {
     if (layer < 0 || layer >= kLayerCount || IsBuiltIn(layer)) return false;
     auto& n = names();
     vorn::MutexLock lock(n.mutex);
@@ -62,7 +62,7 @@ bool LayerMask::SetLayerName(int layer, std::string_view name) {
     return true;
 }
 
-void LayerMask::ResetLayerNames() {
+void LayerSet::ResetLayerNames() {
     auto& n = names();
     vorn::MutexLock lock(n.mutex);
     n.Reset();

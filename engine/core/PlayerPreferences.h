@@ -10,7 +10,7 @@ namespace vorn::engine {
 // returns true (the engine saves at quit). A store file whose content is bad (unreadable, or
 // laid out other than as one plain table of key, kind and value) is reported and moved aside,
 // never overwritten or run. Any thread (one lock).
-class PlayerPrefs {
+class PlayerPreferences {
 public:
     // Opens the store file (created if absent), saving and closing any open store.
     // False when it cannot be opened at all; the store then works in memory, and while the
@@ -21,7 +21,7 @@ public:
     static void OpenInMemory();
     static void Close();
     // The file in use, or "" in memory. Without Open, the first use opens
-    // persistentDataPath + "/PlayerPrefs.sqlite".
+    // persistentDataPath + "/PlayerPreferences.sqlite".
     static std::string path();
     static std::string DefaultPath();
 

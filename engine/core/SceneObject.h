@@ -12,21 +12,21 @@ namespace vorn::engine {
 // Bit values as the engine defines them; 61 is hide-and-don't-save.
 enum HideFlags : int {
     None = 0,
-    HideInHierarchy = 1,
-    HideInInspector = 2,
-    DontSaveInEditor = 4,
+    NotListed = 1,
+    NotInspected = 2,
+    NotSavedInEditor = 4,
     NotEditable = 8,
-    DontSaveInBuild = 16,
-    DontUnloadUnusedAsset = 32,
-    DontSave = 52,
-    HideAndDontSave = 61,
+    NotSavedInBuild = 16,
+    KeptLoaded = 32,
+    NotSaved = 52,
+    HiddenAndNotSaved = 61,
 };
 
 // A named scene object holding components and children. Main thread only.
-class GameObject : public std::enable_shared_from_this<GameObject> {
+class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
     // Creates an object in the current engine's scene.
-    static std::shared_ptr<GameObject> Create(const std::string& name);
+    static std::shared_ptr<SceneObject> Create(const std::string& name);
 
     const std::string& name() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
@@ -35,7 +35,7 @@ public:
     void SetTag(const std::string& tag) { tag_ = tag; }
     int hideFlags() const { return hideFlags_; }
     void SetHideFlags(int flags) { hideFlags_ = flags; }
-    // The rendering layer, 0 to 31 (see LayerMask). A value outside that range is reported on
+    // The rendering layer, 0 to 31 (see LayerSet). A value outside that range is reported on
     // the console and changes nothing (false).
     int layer() const { return layer_; }
     bool SetLayer(int layer);
@@ -44,14 +44,14 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
 
-    GameObject* parent() const { return parent_; }
+    SceneObject* parent() const { return parent_; }
     // Re-parents; a null parent makes it a root object.
-    void SetParent(GameObject* parent);
-    const std::vector<GameObject*>& children() const { return children_; }
+    void SetParent(SceneObject* parent);
+    const std::vector<SceneObject*>& children() const { return children_; }
     // The descendant at a relative path: each "/"-separated name picks the first live direct
     // child of that name, starting from this object. Null when a name is not found.
-    GameObject* FindChild(std::string_view path) const;
-    GameObject* root();
+    SceneObject* FindChild(std::string_view path) const;
+    SceneObject* root();
 
     bool IsDestroyed() const { return destroyed_; }
     // Survives single scene loads (applies to its root, as the engine does).
@@ -75,7 +75,7 @@ public:
 
 private:
     friend class Engine;
-    explicit GameObject(Engine& engine, std::string name);
+    explicit SceneObject(Engine& engine, std::string name);
     void Attach(const std::shared_ptr<Component>& c);
 
     Engine& engine_;
@@ -88,8 +88,8 @@ private:
     bool pendingDestroy_ = false;
     bool destroying_ = false;  // its destruction hooks are running
     bool persistent_ = false;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
     std::vector<std::shared_ptr<Component>> components_;
 };
 
