@@ -115,8 +115,8 @@ void OperationSystem::EnsureDriver() {
     g_driverRun = engine->runId();
     auto object = SceneObject::Create("AssetSystemDriver");
     object->SetHideFlags(HideFlags::HiddenAndNotSaved);
-    g_driver = object->AddComponent<AssetSystemDriver>();
-    engine->DontDestroyOnLoad(object.get());
+    g_driver = object->Attach<AssetSystemDriver>();
+    engine->SurviveSceneLoads(object.get());
 }
 
 void OperationSystem::StartOperation(const std::shared_ptr<AssetOperation>& operation) {

@@ -7,10 +7,10 @@
 
 namespace vorn::engine::assets {
 
-TemplateAsset::Instance TemplateAsset::Instantiate(ResourcePackage& package,
-                                                   const std::string& location,
-                                                   SceneObject* parent) {
-    VORN_MAIN_THREAD_ONLY("TemplateAsset::Instantiate");
+TemplateAsset::Instance TemplateAsset::CreateInstance(ResourcePackage& package,
+                                                      const std::string& location,
+                                                      SceneObject* parent) {
+    VORN_MAIN_THREAD_ONLY("TemplateAsset::CreateInstance");
     Instance instance;
     instance.handle = package.LoadAssetSync(location);
     if (!instance.handle->IsValid()) return instance;
@@ -26,7 +26,7 @@ TemplateAsset::Instance TemplateAsset::Instantiate(ResourcePackage& package,
         Debug::LogError("Template " + name + " of " + location + ": no engine");
         return instance;
     }
-    instance.object = engine->InstantiateTemplate(name, parent);
+    instance.object = engine->CreateFromTemplate(name, parent);
     return instance;
 }
 

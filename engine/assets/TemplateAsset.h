@@ -22,8 +22,8 @@ public:
         std::shared_ptr<SceneObject> object;
     };
 
-    static Instance Instantiate(ResourcePackage& package, const std::string& location,
-                                SceneObject* parent = nullptr);
+    static Instance CreateInstance(ResourcePackage& package, const std::string& location,
+                                   SceneObject* parent = nullptr);
 };
 
 }  // namespace vorn::engine::assets

@@ -52,7 +52,7 @@ void AudioSource::Awake() {
 }
 
 std::shared_ptr<Component> AudioSource::CloneOnto(SceneObject& copy) const {
-    auto source = copy.AddComponent<AudioSource>();
+    auto source = copy.Attach<AudioSource>();
     source->clip_ = clip_;
     source->volume_ = volume_;
     source->loop_ = loop_;

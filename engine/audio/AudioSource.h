@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Clone.h"
 #include "engine/core/Component.h"
-#include "engine/core/Instantiate.h"
 
 namespace vorn::engine {
 

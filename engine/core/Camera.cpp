@@ -12,17 +12,16 @@ std::shared_ptr<Camera> Camera::main() {
     auto* engine = Engine::Current();
     if (!engine) return nullptr;
     for (auto& object : engine->Objects()) {
-        if (object->IsDestroyed() || !object->activeInHierarchy() || object->tag() != "MainCamera")
+        if (object->IsDestroyed() || !object->activatedInTree() || object->tag() != "MainCamera")
             continue;
-        if (auto camera = object->GetComponent<Camera>(); camera && camera->enabled())
-            return camera;
+        if (auto camera = object->Get<Camera>(); camera && camera->enabled()) return camera;
     }
     return nullptr;
 }
 
 Transform* Camera::OwnTransform() const {
     auto* object = sceneObject();
-    return object ? object->GetComponent<Transform>().get() : nullptr;
+    return object ? object->Get<Transform>().get() : nullptr;
 }
 
 Vector3 Camera::position() const {

@@ -9,7 +9,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || destroyed_) return;
     enabled_ = enabled;
     auto* engine = Engine::Current();
-    if (!engine || !sceneObject_ || !sceneObject_->activeInHierarchy()) return;
+    if (!engine || !sceneObject_ || !sceneObject_->activatedInTree()) return;
     if (enabled) {
         engine->Awaken(*this);
         engine->Enable(*this);
@@ -19,7 +19,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return !destroyed_ && enabled_ && sceneObject_ && sceneObject_->activeInHierarchy();
+    return !destroyed_ && enabled_ && sceneObject_ && sceneObject_->activatedInTree();
 }
 
 int Component::StartCoroutine(Coroutine coroutine) {

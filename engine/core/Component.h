@@ -12,8 +12,8 @@ class Engine;
 class SceneObject;
 
 // A behaviour attached to a SceneObject. The engine calls the lifecycle hooks on the main
-// thread: Awake and OnEnable when added (if its object is active), Start before its first
-// Update, Update and LateUpdate every frame, OnDisable and OnDestroy at destruction.
+// thread: Awake and OnEnabled when added (if its object is active), Start before its first
+// Update, Update and AfterUpdate every frame, OnDisable and OnDestroy at destruction.
 class Component : public std::enable_shared_from_this<Component> {
 public:
     virtual ~Component() = default;
@@ -40,12 +40,12 @@ protected:
     Component() = default;
 
     virtual void Awake() {}
-    virtual void OnEnable() {}
+    virtual void OnEnabled() {}
     virtual void Start() {}
-    // Once per fixed step (see Engine::fixedDeltaTime), before Update.
-    virtual void FixedUpdate() {}
+    // Once per fixed step (see Engine::fixedStep), before Update.
+    virtual void OnFixedStep() {}
     virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void AfterUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}

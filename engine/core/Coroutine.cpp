@@ -14,7 +14,7 @@ double FrameTime() {
 }
 double RealTime() {
     auto* e = Engine::Current();
-    return e ? e->realtimeSinceStartup() : 0.0;
+    return e ? e->realTimeSinceStart() : 0.0;
 }
 }  // namespace
 
@@ -64,12 +64,12 @@ void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const {
     });
 }
 
-void WaitForSeconds::await_suspend(Coroutine::Handle h) const {
+void WaitSeconds::await_suspend(Coroutine::Handle h) const {
     double due = FrameTime() + seconds;
     detail::Suspend(h, [due] { return FrameTime() >= due; });
 }
 
-void WaitForSecondsRealtime::await_suspend(Coroutine::Handle h) const {
+void WaitRealSeconds::await_suspend(Coroutine::Handle h) const {
     double due = RealTime() + seconds;
     detail::Suspend(h, [due] { return RealTime() >= due; });
 }

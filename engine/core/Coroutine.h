@@ -11,7 +11,7 @@ namespace vorn::engine {
 
 // A main-thread asynchronous step sequence, written as a C++20 coroutine:
 //
-//   Coroutine Boot() { co_await WaitForSeconds{1}; co_await LoadConfig(); ... }
+//   Coroutine Boot() { co_await WaitSeconds{1}; co_await LoadConfig(); ... }
 //
 // It runs its first step when started (Component::StartCoroutine or Engine::StartCoroutine)
 // and each later step when the frame loop finds what it awaits ready. Awaiting another
@@ -101,16 +101,16 @@ struct WaitForFixedUpdate : WaitBase {
 };
 
 // Resumes on the first frame whose (scaled) frame time is at least `seconds` later.
-struct WaitForSeconds : WaitBase {
+struct WaitSeconds : WaitBase {
     double seconds;
-    explicit WaitForSeconds(double s) : seconds(s) {}
+    explicit WaitSeconds(double s) : seconds(s) {}
     void await_suspend(Coroutine::Handle h) const;
 };
 
-// As WaitForSeconds but on real time since start-up, unaffected by the time scale.
-struct WaitForSecondsRealtime : WaitBase {
+// As WaitSeconds but on real time since start-up, unaffected by the time scale.
+struct WaitRealSeconds : WaitBase {
     double seconds;
-    explicit WaitForSecondsRealtime(double s) : seconds(s) {}
+    explicit WaitRealSeconds(double s) : seconds(s) {}
     void await_suspend(Coroutine::Handle h) const;
 };
 

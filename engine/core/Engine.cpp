@@ -113,25 +113,25 @@ void Engine::RunFrame() {
         if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->Update(); });
     StepCoroutines();
     for (auto& c : live)
-        if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->LateUpdate(); });
+        if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->AfterUpdate(); });
 
     EndOfFrame();
     inFrame_ = false;
     if (quitRequested_) Quit();
 }
 
-void Engine::SetFixedDeltaTime(double seconds) {
+void Engine::SetFixedStep(double seconds) {
     if (seconds > 0) fixedDeltaTime_ = seconds;
 }
 
 void Engine::RunFixedSteps(const std::vector<std::shared_ptr<Component>>& live, double delta) {
     fixedTimeOwed_ = std::min(fixedTimeOwed_ + delta, kMaximumDeltaTime);
-    // A small tolerance: steps of exactly fixedDeltaTime must not lose one to rounding.
+    // A small tolerance: steps of exactly fixedStep must not lose one to rounding.
     while (fixedTimeOwed_ + 1e-9 >= fixedDeltaTime_) {
         fixedTimeOwed_ = std::max(0.0, fixedTimeOwed_ - fixedDeltaTime_);
         ++fixedStepCount_;
         for (auto& c : live)
-            if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->FixedUpdate(); });
+            if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->OnFixedStep(); });
     }
 }
 
@@ -257,7 +257,7 @@ void Engine::Enable(Component& c) {
     // Awake may have disabled it or deactivated its object.
     if (c.onEnableCalled_ || !c.isActiveAndEnabled()) return;
     c.onEnableCalled_ = true;
-    Guard([&] { c.OnEnable(); });
+    Guard([&] { c.OnEnabled(); });
 }
 
 void Engine::Disable(Component& c) {
@@ -274,11 +274,11 @@ static std::vector<std::shared_ptr<SceneObject>> HeldChildren(const SceneObject&
     return held;
 }
 
-// A hook may flip the object back (SetActive inside OnEnable or OnDisable): the walk stops
+// A hook may flip the object back (SetActivated inside OnEnabled or OnDisable): the walk stops
 // where the object's state no longer asks for it.
 void Engine::ActivateTree(SceneObject& o) {
     for (auto& c : std::vector(o.components_)) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activatedInTree()) return;
         if (c->destroyed_) continue;
         Awaken(*c);
         if (c->enabled_) Enable(*c);
@@ -288,7 +288,7 @@ void Engine::ActivateTree(SceneObject& o) {
 
 void Engine::DeactivateTree(SceneObject& o) {
     for (auto& c : std::vector(o.components_)) {
-        if (o.activeInHierarchy()) return;
+        if (o.activatedInTree()) return;
         if (!c->destroyed_) Disable(*c);
     }
     for (auto& child : HeldChildren(o)) DeactivateTree(*child);
@@ -319,8 +319,8 @@ void Engine::Destroy(Component* component) {
     componentDestroyQueue_.push_back(component->shared_from_this());
 }
 
-void Engine::DestroyImmediate(SceneObject* object) {
-    if (RefusedOffMainThread("DestroyImmediate", NameOf(object))) return;
+void Engine::DestroyAtOnce(SceneObject* object) {
+    if (RefusedOffMainThread("DestroyAtOnce", NameOf(object))) return;
     if (object && !object->destroyed_ && !object->destroying_) DestroyNow(*object);
 }
 
@@ -366,13 +366,13 @@ void Engine::EndOfFrame() {
     }
 }
 
-void Engine::DontDestroyOnLoad(SceneObject* object) {
+void Engine::SurviveSceneLoads(SceneObject* object) {
     if (object) object->root()->persistent_ = true;
 }
 
 SceneObject* Engine::Find(const std::string& name) const {
     for (auto& o : objects_)
-        if (!o->destroyed_ && !o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy())
+        if (!o->destroyed_ && !o->pendingDestroy_ && o->name_ == name && o->activatedInTree())
             return o.get();
     return nullptr;
 }
@@ -422,8 +422,8 @@ bool Engine::HasTemplate(const std::string& name) const {
     return templates_.count(name) > 0;
 }
 
-std::shared_ptr<SceneObject> Engine::InstantiateTemplate(const std::string& name,
-                                                         SceneObject* parent) {
+std::shared_ptr<SceneObject> Engine::CreateFromTemplate(const std::string& name,
+                                                        SceneObject* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
         Debug::LogError("Template '" + name + "' couldn't be instantiated: it is not registered");

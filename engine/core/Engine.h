@@ -52,7 +52,7 @@ public:
 
     // --- frames -------------------------------------------------------------------------
     // One frame: time advances from the clock, posted work runs, then Start, the fixed steps,
-    // Update, coroutines, LateUpdate, and the end-of-frame destruction and scene loads.
+    // Update, coroutines, AfterUpdate, and the end-of-frame destruction and scene loads.
     void RunFrame();
     void RunFrames(int n);
     // Runs frames until the predicate holds or the real-time timeout passes; true if it held.
@@ -64,17 +64,17 @@ public:
     int frameCount() const { return frameCount_; }
     // Scaled frame time in seconds since start-up, as read at the start of the frame.
     double time() const { return time_; }
-    double deltaTime() const { return deltaTime_; }
+    double frameDelta() const { return deltaTime_; }
     double unscaledTime() const { return unscaledTime_; }
     // Real time since start-up, read from the clock now.
-    double realtimeSinceStartup() const { return clock_->Now() - startSeconds_; }
-    double timeScale() const { return timeScale_; }
-    void SetTimeScale(double scale) { timeScale_ = scale; }
-    // Fixed steps: each frame runs FixedUpdate once for every whole fixedDeltaTime of scaled
+    double realTimeSinceStart() const { return clock_->Now() - startSeconds_; }
+    double timeRate() const { return timeScale_; }
+    void SetTimeRate(double scale) { timeScale_ = scale; }
+    // Fixed steps: each frame runs OnFixedStep once for every whole fixedStep of scaled
     // time that has passed since the last step (at most maximumDeltaTime's worth per frame).
-    double fixedDeltaTime() const { return fixedDeltaTime_; }
+    double fixedStep() const { return fixedDeltaTime_; }
     // Ignored unless positive.
-    void SetFixedDeltaTime(double seconds);
+    void SetFixedStep(double seconds);
     static constexpr double kMaximumDeltaTime = 1.0 / 3;
     // Fixed steps run so far.
     int fixedStepCount() const { return fixedStepCount_; }
@@ -109,15 +109,15 @@ public:
     // main thread.
     void Destroy(SceneObject* object);
     void Destroy(Component* component);
-    void DestroyImmediate(SceneObject* object);
-    void DontDestroyOnLoad(SceneObject* object);
+    void DestroyAtOnce(SceneObject* object);
+    void SurviveSceneLoads(SceneObject* object);
     // An active object by name, or null.
     SceneObject* Find(const std::string& name) const;
     template <class T>
-    std::shared_ptr<T> FindObjectOfType() const {
+    std::shared_ptr<T> FindFirst() const {
         for (auto& o : objects_) {
             if (o->IsDestroyed() || o->pendingDestroy_) continue;
-            if (auto c = o->GetComponent<T>()) return c;
+            if (auto c = o->Get<T>()) return c;
         }
         return nullptr;
     }
@@ -149,8 +149,8 @@ public:
     bool HasTemplate(const std::string& name) const;
     // A new instance under parent (a root object when null); null for an unknown template or
     // a builder that made nothing or failed (logged).
-    std::shared_ptr<SceneObject> InstantiateTemplate(const std::string& name,
-                                                     SceneObject* parent = nullptr);
+    std::shared_ptr<SceneObject> CreateFromTemplate(const std::string& name,
+                                                    SceneObject* parent = nullptr);
 
     // --- coroutines ---------------------------------------------------------------------
     // Owner-less coroutine: stopped only by StopCoroutine or engine shutdown.

@@ -200,7 +200,7 @@ bool MoveAside(const std::string& path) {
 // Opens the store file: a file whose content is bad goes aside and a fresh one takes its
 // place; one that is merely out of reach now (held by another process, say) is good data and
 // stays where it is. `quiet` leaves the failure to the caller's report.
-Result<Loaded> Attach(const std::string& path, bool quiet) {
+Result<Loaded> AttachComponent(const std::string& path, bool quiet) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     auto loaded = Load(path);
@@ -230,7 +230,7 @@ void Reset(Store& s, std::string path) REQUIRES(s.mutex) {
 
 bool OpenLocked(Store& s, const std::string& path) REQUIRES(s.mutex) {
     Reset(s, path);
-    auto loaded = Attach(path, false);
+    auto loaded = AttachComponent(path, false);
     if (loaded) {
         s.db = loaded->db;
         s.values = std::move(loaded->values);
@@ -245,7 +245,7 @@ bool OpenLocked(Store& s, const std::string& path) REQUIRES(s.mutex) {
 // A store Open could not reach: tries the file again; once it opens, the entries changed in
 // memory since are laid over what the file holds.
 bool Reattach(Store& s) REQUIRES(s.mutex) {
-    auto loaded = Attach(s.unreached, true);
+    auto loaded = AttachComponent(s.unreached, true);
     if (!loaded) {
         if (!s.unreachedReported)
             Debug::LogError("PlayerPreferences: changes are not saved: " + s.unreached +

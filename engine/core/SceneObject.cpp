@@ -19,19 +19,19 @@ std::shared_ptr<SceneObject> SceneObject::Create(const std::string& name) {
     return engine->CreateSceneObject(name);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    VORN_MAIN_THREAD_ONLY("SceneObject::activeInHierarchy");
+bool SceneObject::activatedInTree() const {
+    VORN_MAIN_THREAD_ONLY("SceneObject::activatedInTree");
     for (auto* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return !destroyed_;
 }
 
-void SceneObject::SetActive(bool active) {
-    VORN_MAIN_THREAD_ONLY("SetActive");
+void SceneObject::SetActivated(bool active) {
+    VORN_MAIN_THREAD_ONLY("SetActivated");
     if (active_ == active || destroyed_) return;
-    bool was = activeInHierarchy();
+    bool was = activatedInTree();
     active_ = active;
-    bool now = activeInHierarchy();
+    bool now = activatedInTree();
     if (!was && now) engine_.ActivateTree(*this);
     if (was && !now) engine_.DeactivateTree(*this);
 }
@@ -94,15 +94,14 @@ SceneObject* SceneObject::root() {
     return o;
 }
 
-void SceneObject::Attach(const std::shared_ptr<Component>& c) {
-    VORN_MAIN_THREAD_ONLY("AddComponent");
+void SceneObject::AttachComponent(const std::shared_ptr<Component>& c) {
+    VORN_MAIN_THREAD_ONLY("Attach");
     // A component added while the object is being destroyed would outlive it, pointing at it.
-    if (destroyed_ || destroying_)
-        throw std::logic_error("AddComponent on a destroyed object: " + name_);
+    if (destroyed_ || destroying_) throw std::logic_error("Attach on a destroyed object: " + name_);
     c->sceneObject_ = this;
     components_.push_back(c);
     engine_.Register(c);
-    if (activeInHierarchy()) {
+    if (activatedInTree()) {
         engine_.Awaken(*c);
         if (c->enabled_) engine_.Enable(*c);
     }

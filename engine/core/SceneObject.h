@@ -40,9 +40,9 @@ public:
     int layer() const { return layer_; }
     bool SetLayer(int layer);
 
-    bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
-    void SetActive(bool active);
+    bool activated() const { return active_; }
+    bool activatedInTree() const;
+    void SetActivated(bool active);
 
     SceneObject* parent() const { return parent_; }
     // Re-parents; a null parent makes it a root object.
@@ -58,14 +58,14 @@ public:
     bool IsPersistent() const { return persistent_; }
 
     template <class T, class... Args>
-    std::shared_ptr<T> AddComponent(Args&&... args) {
+    std::shared_ptr<T> Attach(Args&&... args) {
         auto c = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
-        Attach(c);
+        AttachComponent(c);
         return c;
     }
 
     template <class T>
-    std::shared_ptr<T> GetComponent() const {
+    std::shared_ptr<T> Get() const {
         for (auto& c : components_)
             if (auto t = std::dynamic_pointer_cast<T>(c); t && !t->IsDestroyed()) return t;
         return nullptr;
@@ -76,7 +76,7 @@ public:
 private:
     friend class Engine;
     explicit SceneObject(Engine& engine, std::string name);
-    void Attach(const std::shared_ptr<Component>& c);
+    void AttachComponent(const std::shared_ptr<Component>& c);
 
     Engine& engine_;
     std::string name_;

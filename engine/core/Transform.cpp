@@ -7,15 +7,15 @@ namespace vorn::engine {
 
 std::shared_ptr<Transform> Transform::Of(SceneObject& object) {
     VORN_MAIN_THREAD_ONLY("Transform::Of");
-    if (auto existing = object.GetComponent<Transform>()) return existing;
-    return object.AddComponent<Transform>();
+    if (auto existing = object.Get<Transform>()) return existing;
+    return object.Attach<Transform>();
 }
 
 Transform* Transform::parent() const {
     VORN_MAIN_THREAD_ONLY("Transform::parent");
     auto* object = sceneObject();
     for (SceneObject* above = object ? object->parent() : nullptr; above; above = above->parent())
-        if (auto t = above->GetComponent<Transform>()) return t.get();
+        if (auto t = above->Get<Transform>()) return t.get();
     return nullptr;
 }
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Component.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vectors.h"
 

@@ -200,7 +200,7 @@ void HttpClient::AttachDriver() {
     if (attached == run || !driverRunId_.compare_exchange_strong(attached, run)) return;
     std::weak_ptr<HttpClient> client = weak_from_this();
     if (client.expired()) return;  // not held by a shared pointer: the owner delivers
-    engine->Post([client] { HttpClientDriver::Attach(client); });
+    engine->Post([client] { HttpClientDriver::AttachComponent(client); });
 }
 
 void HttpClient::StartTransfer(std::unique_ptr<Transfer> transfer) {

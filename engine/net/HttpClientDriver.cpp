@@ -6,13 +6,13 @@
 
 namespace vorn::engine {
 
-void HttpClientDriver::Attach(std::weak_ptr<HttpClient> client) {
+void HttpClientDriver::AttachComponent(std::weak_ptr<HttpClient> client) {
     auto* engine = Engine::Current();
     if (!engine || client.expired()) return;
     auto object = SceneObject::Create("HttpClientDriver");
     object->SetHideFlags(HideFlags::HiddenAndNotSaved);
-    object->AddComponent<HttpClientDriver>(std::move(client));
-    engine->DontDestroyOnLoad(object.get());
+    object->Attach<HttpClientDriver>(std::move(client));
+    engine->SurviveSceneLoads(object.get());
 }
 
 void HttpClientDriver::Update() {

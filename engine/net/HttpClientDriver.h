@@ -14,7 +14,7 @@ class HttpClient;
 class HttpClientDriver final : public Component {
 public:
     // Makes a driver for the client in the current engine. Main thread.
-    static void Attach(std::weak_ptr<HttpClient> client);
+    static void AttachComponent(std::weak_ptr<HttpClient> client);
 
 protected:
     void Update() override;

@@ -45,7 +45,7 @@ double Cross(Point a, Point b, Point c) {
 float GroupAlpha(const SceneObject& object) {
     float alpha = 1;
     for (const SceneObject* o = &object; o; o = o->parent())
-        if (auto group = o->GetComponent<ui::CanvasGroup>()) alpha *= group->alpha();
+        if (auto group = o->Get<ui::CanvasGroup>()) alpha *= group->alpha();
     return alpha;
 }
 
@@ -249,7 +249,7 @@ Color32 CanvasPicture::At(const Vector2& canvasPoint) const {
 
 Result<CanvasPicture> CanvasPainter::Paint(SceneObject& canvasRoot, const Options& options) {
     VORN_MAIN_THREAD_ONLY("CanvasPainter::Paint");
-    auto rect = canvasRoot.GetComponent<ui::UiRect>();
+    auto rect = canvasRoot.Get<ui::UiRect>();
     if (!rect)
         return Result<CanvasPicture>::Fail(kNoRectangle, canvasRoot.name() + " has no rectangle");
     const Rect area = rect->rect();
@@ -273,7 +273,7 @@ Result<CanvasPicture> CanvasPainter::Paint(SceneObject& canvasRoot, const Option
 
     Painter painter(cr.get(), width, height, {area, options.pixelsPerUnit});
     for (SceneObject* node : ui::CanvasSpace::InDrawOrder(canvasRoot)) {
-        auto graphic = node->GetComponent<ui::Graphic>();
+        auto graphic = node->Get<ui::Graphic>();
         if (!graphic || !graphic->IsActive()) continue;
         const auto placement = ui::CanvasSpace::LocalToAncestor(*node, canvasRoot);
         if (!placement) continue;

@@ -31,8 +31,8 @@ struct CanvasPainterTest : ::testing::Test {
 
     static std::shared_ptr<SceneObject> Canvas(float w, float h) {
         auto root = SceneObject::Create("Canvas");
-        root->AddComponent<ui::Canvas>();
-        root->AddComponent<UiRect>()->SetSize({w, h});
+        root->Attach<ui::Canvas>();
+        root->Attach<UiRect>()->SetSize({w, h});
         return root;
     }
     template <class T>
@@ -40,10 +40,10 @@ struct CanvasPainterTest : ::testing::Test {
                            SceneObject* parent = nullptr) {
         auto go = SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<UiRect>();
+        auto rt = go->Attach<UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
-        return go->AddComponent<T>();
+        return go->Attach<T>();
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(CanvasPainterTest, TextureCoordinatesMapTheSpriteOntoEachTriangle) {
 
     // The image's colour tints the texels; a canvas group's alpha fades the whole.
     image->SetColor({0.5f, 1, 1, 1});
-    root->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    root->Attach<CanvasGroup>()->SetAlpha(0.5f);
     picture = CanvasPainter::Paint(*root);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(Near(picture->At({25, 25}), {191, 255, 128, 255}, 8));  // (128, 255, 0) over white
@@ -192,7 +192,7 @@ TEST_F(CanvasPainterTest, RefusesWhatCannotBePictured) {
     auto bare = SceneObject::Create("bare");
     EXPECT_EQ(CanvasPainter::Paint(*bare).code(), CanvasPainter::kNoRectangle);
     for (Vector2 size : {Vector2{0, 10}, Vector2{10, -5}, Vector2{1e9f, 10}}) {
-        root->GetComponent<UiRect>()->SetSize(size);
+        root->Get<UiRect>()->SetSize(size);
         EXPECT_EQ(CanvasPainter::Paint(*root).code(), CanvasPainter::kBadSize);
     }
     EXPECT_EQ(PngFile::Read("/nonexistent/x.png").code(), PngFile::kReadFailed);

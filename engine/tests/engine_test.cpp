@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/Application.h"
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/PlayerPreferences.h"
 #include "engine/core/Renderer.h"
@@ -25,10 +25,10 @@ class Recorder : public Component {
 public:
     explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
     void Awake() override { g_events.push_back(tag_ + ".Awake"); }
-    void OnEnable() override { g_events.push_back(tag_ + ".OnEnable"); }
+    void OnEnabled() override { g_events.push_back(tag_ + ".OnEnabled"); }
     void Start() override { g_events.push_back(tag_ + ".Start"); }
     void Update() override { g_events.push_back(tag_ + ".Update"); }
-    void LateUpdate() override { g_events.push_back(tag_ + ".LateUpdate"); }
+    void AfterUpdate() override { g_events.push_back(tag_ + ".AfterUpdate"); }
     void OnDisable() override { g_events.push_back(tag_ + ".OnDisable"); }
     void OnDestroy() override { g_events.push_back(tag_ + ".OnDestroy"); }
     void OnApplicationQuit() override { g_events.push_back(tag_ + ".Quit"); }
@@ -52,8 +52,8 @@ struct EngineTest : ::testing::Test {
 
 TEST_F(EngineTest, LifecycleOrderOverFrames) {
     auto go = SceneObject::Create("a");
-    go->AddComponent<Recorder>("a");
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    go->Attach<Recorder>("a");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnabled"}));
     Frame();
     Frame();
     engine.RunFrame();  // a frame that destroys
@@ -67,9 +67,9 @@ TEST_F(EngineTest, LifecycleOrderOverFrames) {
         }
     };
     auto k = SceneObject::Create("k");
-    k->AddComponent<Killer>(go.get());
+    k->Attach<Killer>(go.get());
     Frame();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "destroy-asked", "a.LateUpdate",
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "destroy-asked", "a.AfterUpdate",
                                                   "a.OnDisable", "a.OnDestroy"}));
     EXPECT_TRUE(go->IsDestroyed());
     EXPECT_EQ(engine.Find("a"), nullptr);
@@ -77,23 +77,23 @@ TEST_F(EngineTest, LifecycleOrderOverFrames) {
 
 TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndOnlyOnce) {
     auto go = SceneObject::Create("a");
-    go->AddComponent<Recorder>("a");
+    go->Attach<Recorder>("a");
     Frame();
     Frame();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
-                                                  "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnabled", "a.Start", "a.Update",
+                                                  "a.AfterUpdate", "a.Update", "a.AfterUpdate"}));
 }
 
 TEST_F(EngineTest, InactiveObjectWakesWhenActivated) {
     auto go = SceneObject::Create("a");
-    go->SetActive(false);
-    go->AddComponent<Recorder>("a");
+    go->SetActivated(false);
+    go->Attach<Recorder>("a");
     Frame();
     EXPECT_TRUE(g_events.empty());
-    go->SetActive(true);
+    go->SetActivated(true);
     Frame();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
-                                                  "a.LateUpdate"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnabled", "a.Start", "a.Update",
+                                                  "a.AfterUpdate"}));
 }
 
 TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
@@ -101,7 +101,7 @@ TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
     auto keep = SceneObject::Create("keep");
     auto child = SceneObject::Create("child");
     child->SetParent(keep.get());
-    engine.DontDestroyOnLoad(child.get());  // marks its root, as the engine does
+    engine.SurviveSceneLoads(child.get());  // marks its root, as the engine does
     auto drop = SceneObject::Create("drop");
     EXPECT_TRUE(engine.LoadScene("next"));
     EXPECT_FALSE(keep->IsDestroyed());
@@ -133,7 +133,7 @@ Coroutine Steps(std::vector<std::string>& out, std::shared_ptr<LoadOperation> op
     out.push_back("begin");
     co_await NextFrame{};
     out.push_back("next-frame");
-    co_await WaitForSeconds{1.0};
+    co_await WaitSeconds{1.0};
     out.push_back("after-1s");
     co_await WaitUntil([&flag] { return flag; });
     out.push_back("until");
@@ -146,7 +146,7 @@ TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
     bool flag = false;
     auto op = std::make_shared<LoadOperation>();
     auto go = SceneObject::Create("runner");
-    auto owner = go->AddComponent<Recorder>("r");
+    auto owner = go->Attach<Recorder>("r");
     owner->StartCoroutine(Steps(out, op, flag));
     EXPECT_EQ(out, (std::vector<std::string>{"begin"}));
     Frame(0.1);
@@ -169,7 +169,7 @@ TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
 
 Coroutine Child(std::vector<std::string>& out) {
     out.push_back("child-begin");
-    co_await WaitForSeconds{0.5};
+    co_await WaitSeconds{0.5};
     out.push_back("child-end");
 }
 
@@ -202,7 +202,7 @@ Coroutine Forever(int& ticks) {
 TEST_F(EngineTest, CoroutineStopsWithItsOwner) {
     int ticks = 0;
     auto go = SceneObject::Create("runner");
-    auto owner = go->AddComponent<Recorder>("r");
+    auto owner = go->Attach<Recorder>("r");
     owner->StartCoroutine(Forever(ticks));
     Frame();
     Frame();
@@ -221,7 +221,7 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
         }
     };
     auto go = SceneObject::Create("AndroidNativeListenner");
-    auto l = go->AddComponent<Listener>();
+    auto l = go->Attach<Listener>();
     EXPECT_TRUE(engine.SendMessage("AndroidNativeListenner", "OnText", "hi"));
     EXPECT_EQ(l->got, "hi");
 
@@ -240,10 +240,10 @@ TEST_F(EngineTest, SendMessageDeliversOrReports) {
 
 TEST_F(EngineTest, QuitReachesEveryLiveComponentOnce) {
     auto a = SceneObject::Create("a");
-    a->AddComponent<Recorder>("a");
+    a->Attach<Recorder>("a");
     auto b = SceneObject::Create("b");
-    b->SetActive(false);
-    b->AddComponent<Recorder>("b");
+    b->SetActivated(false);
+    b->Attach<Recorder>("b");
     Frame();
     g_events.clear();
     Application::Quit();
@@ -261,9 +261,9 @@ TEST_F(EngineTest, FailingHookIsLoggedAndOthersStillRun) {
         void Update() override { throw std::runtime_error("update failed"); }
     };
     LogCapture log;
-    SceneObject::Create("t")->AddComponent<Thrower>();
+    SceneObject::Create("t")->Attach<Thrower>();
     auto r = SceneObject::Create("r");
-    r->AddComponent<Recorder>("r");
+    r->Attach<Recorder>("r");
     Frame();
     EXPECT_EQ(log.Count(LogKind::Exception, "update failed"), 1);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "r.Update"), g_events.end());
@@ -304,7 +304,7 @@ struct SelfDestroyer : Component {
         if (how == How::DestroySelf)
             e->Destroy(this);
         else if (sceneObject())
-            e->DestroyImmediate(sceneObject());
+            e->DestroyAtOnce(sceneObject());
     }
 };
 
@@ -313,7 +313,7 @@ TEST_F(EngineTest, DestroyFromInsideOnDestroyRunsItOnce) {
         int count = 0;
         // Outside a frame destruction is immediate; inside one it is queued.
         auto go = SceneObject::Create("d");
-        go->AddComponent<SelfDestroyer>(how, &count);
+        go->Attach<SelfDestroyer>(how, &count);
         engine.Destroy(go.get());
         EXPECT_EQ(count, 1);
         EXPECT_TRUE(go->IsDestroyed());
@@ -326,17 +326,17 @@ TEST_F(EngineTest, DestroyFromInsideOnDestroyRunsItOnce) {
             void Update() override {
                 if (!count) return;
                 auto o = SceneObject::Create("spawned");
-                o->AddComponent<SelfDestroyer>(how, count);
+                o->Attach<SelfDestroyer>(how, count);
                 Engine::Current()->Destroy(o.get());
                 count = nullptr;
             }
         };
         auto s = SceneObject::Create("s");
-        s->AddComponent<Spawner>(how, &count);
+        s->Attach<Spawner>(how, &count);
         Frame();
         Frame();
         EXPECT_EQ(count, 1);
-        engine.DestroyImmediate(s.get());
+        engine.DestroyAtOnce(s.get());
     }
 }
 
@@ -351,7 +351,7 @@ TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
             auto* e = Engine::Current();
             auto parent = SceneObject::Create("parent");
             auto child = SceneObject::Create("child");
-            child->AddComponent<Recorder>("child");
+            child->Attach<Recorder>("child");
             child->SetParent(parent.get());
             SceneObject* p = parent.get();
             SceneObject* c = child.get();
@@ -359,10 +359,10 @@ TEST_F(EngineTest, QueuedDestroyOfObjectFreedEarlierInTheFrame) {
             child.reset();
             e->Destroy(c);
             e->Destroy(c->components().front().get());
-            e->DestroyImmediate(p);
+            e->DestroyAtOnce(p);
         }
     };
-    SceneObject::Create("s")->AddComponent<Spawner>();
+    SceneObject::Create("s")->Attach<Spawner>();
     Frame();
     Frame();
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child.OnDestroy"), 1);
@@ -383,11 +383,11 @@ TEST_F(EngineTest, ParentingThatWouldMakeALoopIsRefused) {
     a->SetParent(c.get());  // c is a's grandchild
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(c->root(), a.get());
-    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_TRUE(a->activatedInTree());
     EXPECT_GE(log.Count(LogKind::Error, "a"), 1);
 
     auto gone = SceneObject::Create("gone");
-    engine.DestroyImmediate(gone.get());
+    engine.DestroyAtOnce(gone.get());
     c->SetParent(gone.get());  // a destroyed parent would be freed under its child
     EXPECT_EQ(c->parent(), b.get());
     EXPECT_TRUE(gone->children().empty());
@@ -401,17 +401,17 @@ TEST_F(EngineTest, OnDestroyDestroyingASiblingNow) {
     struct SiblingKiller : Component {
         SceneObject* sibling;
         explicit SiblingKiller(SceneObject* s) : sibling(s) {}
-        void OnDestroy() override { Engine::Current()->DestroyImmediate(sibling); }
+        void OnDestroy() override { Engine::Current()->DestroyAtOnce(sibling); }
     };
     auto parent = SceneObject::Create("parent");
     auto first = SceneObject::Create("first");
     auto second = SceneObject::Create("second");
     first->SetParent(parent.get());
     second->SetParent(parent.get());
-    second->AddComponent<Recorder>("second");
-    first->AddComponent<SiblingKiller>(second.get());
+    second->Attach<Recorder>("second");
+    first->Attach<SiblingKiller>(second.get());
     second.reset();  // only the engine holds it now
-    engine.DestroyImmediate(parent.get());
+    engine.DestroyAtOnce(parent.get());
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "second.OnDestroy"), 1);
     EXPECT_TRUE(parent->children().empty());
 }
@@ -421,28 +421,28 @@ TEST_F(EngineTest, DeactivatingFromInsideActivationStopsIt) {
         bool inAwake;
         explicit Deactivator(bool awake) : inAwake(awake) {}
         void Awake() override {
-            if (inAwake) sceneObject()->SetActive(false);
+            if (inAwake) sceneObject()->SetActivated(false);
         }
-        void OnEnable() override {
-            if (!inAwake) sceneObject()->SetActive(false);
+        void OnEnabled() override {
+            if (!inAwake) sceneObject()->SetActivated(false);
         }
     };
-    // Deactivated by the first component's OnEnable: the second is not woken.
+    // Deactivated by the first component's OnEnabled: the second is not woken.
     auto go = SceneObject::Create("a");
-    go->SetActive(false);
-    go->AddComponent<Deactivator>(false);
-    go->AddComponent<Recorder>("r");
-    go->SetActive(true);
-    EXPECT_FALSE(go->activeSelf());
+    go->SetActivated(false);
+    go->Attach<Deactivator>(false);
+    go->Attach<Recorder>("r");
+    go->SetActivated(true);
+    EXPECT_FALSE(go->activated());
     EXPECT_TRUE(g_events.empty()) << g_events.front();
 
     // Deactivated by a component's own Awake when added: it is not enabled.
     auto other = SceneObject::Create("b");
-    auto d = other->AddComponent<Deactivator>(true);
-    EXPECT_FALSE(other->activeSelf());
-    other->AddComponent<Recorder>("b");
-    other->SetActive(true);  // woken now; the Deactivator is enabled only now
-    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+    auto d = other->Attach<Deactivator>(true);
+    EXPECT_FALSE(other->activated());
+    other->Attach<Recorder>("b");
+    other->SetActivated(true);  // woken now; the Deactivator is enabled only now
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Awake", "b.OnEnabled"}));
     EXPECT_TRUE(d->isActiveAndEnabled());
 }
 
@@ -524,7 +524,7 @@ TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
     std::thread reader([&] {
         while (!stop) playing += Application::isPlaying() ? 1 : 0;
     });
-    SceneObject::Create("a")->AddComponent<Recorder>("a");
+    SceneObject::Create("a")->Attach<Recorder>("a");
     Frame();
     engine.SetPaused(true);
     engine.Quit();
@@ -537,7 +537,7 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
     struct Pauser : Component {
         std::shared_ptr<SceneObject> victim;
         void OnApplicationPause(bool) override {
-            if (victim) Engine::Current()->DestroyImmediate(victim.get());
+            if (victim) Engine::Current()->DestroyAtOnce(victim.get());
         }
     };
     struct Listener : Component {
@@ -546,9 +546,9 @@ TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {
         void OnApplicationPause(bool) override { ++*heard; }
     };
     int heard = 0;
-    auto p = SceneObject::Create("p")->AddComponent<Pauser>();
+    auto p = SceneObject::Create("p")->Attach<Pauser>();
     p->victim = SceneObject::Create("v");
-    p->victim->AddComponent<Listener>(&heard);
+    p->victim->Attach<Listener>(&heard);
     engine.SetPaused(true);
     EXPECT_EQ(heard, 0);
 }
@@ -562,15 +562,15 @@ TEST_F(EngineTest, SceneObjectChangesOffTheMainThreadStopADebugBuild) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto object = SceneObject::Create("held");
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"AddComponent", [&] { object->AddComponent<Component>(); }},
-        {"SetActive", [&] { object->SetActive(false); }},
+        {"Attach", [&] { object->Attach<Component>(); }},
+        {"SetActivated", [&] { object->SetActivated(false); }},
     };
     for (const auto& [name, call] : calls) {
         EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the main thread")
             << name;
     }
     for (const auto& [name, call] : calls) call();  // the main thread may
-    EXPECT_FALSE(object->activeSelf());
+    EXPECT_FALSE(object->activated());
 }
 
 // Making or destroying a scene object on another thread is refused the same way in every
@@ -578,7 +578,7 @@ TEST_F(EngineTest, SceneObjectChangesOffTheMainThreadStopADebugBuild) {
 // leaves one error naming the caller's thread and the object.
 TEST_F(EngineTest, SceneObjectsAreNeitherMadeNorDestroyedOffTheMainThread) {
     auto object = SceneObject::Create("held");
-    auto component = object->AddComponent<Component>();
+    auto component = object->Attach<Component>();
     const size_t objects = engine.Objects().size();
     LogCapture log;
     std::shared_ptr<SceneObject> made, copy;
@@ -588,19 +588,19 @@ TEST_F(EngineTest, SceneObjectsAreNeitherMadeNorDestroyedOffTheMainThread) {
         id << std::this_thread::get_id();
         worker = "refused on thread " + id.str();
         made = SceneObject::Create("from-worker");
-        copy = Instantiate(*object, nullptr);
+        copy = Clone(*object, nullptr);
         engine.Destroy(component.get());
         engine.Destroy(object.get());
-        engine.DestroyImmediate(object.get());
+        engine.DestroyAtOnce(object.get());
     }).join();
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(engine.Objects().size(), objects);
     EXPECT_FALSE(component->IsDestroyed());
     EXPECT_FALSE(object->IsDestroyed());
-    const char* refusals[] = {"SceneObject::Create of \"from-worker\" ", "Instantiate of \"held\" ",
+    const char* refusals[] = {"SceneObject::Create of \"from-worker\" ", "Clone of \"held\" ",
                               "Destroy (component) of \"held\" ", "Destroy of \"held\" ",
-                              "DestroyImmediate of \"held\" "};
+                              "DestroyAtOnce of \"held\" "};
     for (const char* refusal : refusals)
         EXPECT_EQ(log.Count(LogKind::Error, refusal + worker), 1) << refusal;
     EXPECT_EQ(log.Count(LogKind::Error), 5);
@@ -619,9 +619,9 @@ TEST_F(EngineTest, RendererVisibilityChangesReachTheLiveComponentsOfItsObject) {
         void OnBecameInvisible() override { seen.push_back(false); }
     };
     auto go = SceneObject::Create("a");
-    auto renderer = go->AddComponent<Renderer>();
-    auto first = go->AddComponent<Watch>();
-    auto second = go->AddComponent<Watch>();
+    auto renderer = go->Attach<Renderer>();
+    auto first = go->Attach<Watch>();
+    auto second = go->Attach<Watch>();
     EXPECT_FALSE(renderer->isVisible());
     renderer->SetVisible(false);  // no change, no hook
     renderer->SetVisible(true);

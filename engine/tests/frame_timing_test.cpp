@@ -27,12 +27,12 @@ struct FrameTimingTest : ::testing::Test {
 struct FixedCounter : Component {
     int fixed = 0;
     std::vector<int> fixedBeforeUpdate;
-    void FixedUpdate() override { ++fixed; }
+    void OnFixedStep() override { ++fixed; }
     void Update() override { fixedBeforeUpdate.push_back(fixed); }
 };
 
 TEST_F(FrameTimingTest, FixedStepsFollowScaledTimeBeforeUpdate) {
-    auto counter = SceneObject::Create("c")->AddComponent<FixedCounter>();
+    auto counter = SceneObject::Create("c")->Attach<FixedCounter>();
     Frame(0.01);  // starts; half a step owed
     EXPECT_EQ(counter->fixed, 0);
     Frame(0.01);
@@ -44,7 +44,7 @@ TEST_F(FrameTimingTest, FixedStepsFollowScaledTimeBeforeUpdate) {
     EXPECT_EQ(counter->fixedBeforeUpdate, (std::vector<int>{0, 1, 3, 4}));
     Frame(10);  // a long stall runs at most a third of a second of steps
     EXPECT_EQ(counter->fixed, 4 + 16);
-    engine.SetTimeScale(0);
+    engine.SetTimeRate(0);
     Frame(1);
     EXPECT_EQ(counter->fixed, 20);
 }
@@ -63,7 +63,7 @@ TEST_F(FrameTimingTest, WaitForFixedUpdateResumesAfterTheNextStep) {
 }
 
 TEST_F(FrameTimingTest, AnimatorTriggerShowsNextFrameWithItsClipLength) {
-    auto animator = SceneObject::Create("ui")->AddComponent<Animator>();
+    auto animator = SceneObject::Create("ui")->Attach<Animator>();
     animator->AddState("idle");
     animator->AddState("switch", {{"ShowShips", 1.25f}, {"Extra", 9}});
     animator->AddState("out");
@@ -116,7 +116,7 @@ TEST(DeviceStandInTest, ScreenTouchesAndAudio) {
     EXPECT_EQ(Input::touchCount(), 0);
 
     Engine engine{std::make_shared<ManualClock>()};
-    auto audio = SceneObject::Create("a")->AddComponent<AudioSource>();
+    auto audio = SceneObject::Create("a")->Attach<AudioSource>();
     audio->Play();  // no clip: nothing
     EXPECT_FALSE(audio->isPlaying());
     audio->SetClip(AudioClip::Create("bgm", 30));

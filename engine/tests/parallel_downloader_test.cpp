@@ -24,7 +24,7 @@ struct Outcomes {
     std::map<std::string, DownloadOutcome> done GUARDED_BY(mutex);
     std::map<std::string, std::vector<std::string>> attempts GUARDED_BY(mutex);
 
-    void Attach(DownloadRequest& r, const std::string& name) {
+    void AttachComponent(DownloadRequest& r, const std::string& name) {
         r.onFinished = [this, name](DownloadOutcome o) {
             MutexLock lock(mutex);
             done[name] = std::move(o);
@@ -114,7 +114,7 @@ TEST_F(DownloaderTest, FetchesManyFilesAtOnceAndPlacesEachWhole) {
         std::string name = "f" + std::to_string(i) + ".bin";
         files[name] = Serve(name, 1000 + i * 70000);
         auto r = FileRequest(name, files[name]);
-        outcomes.Attach(r, name);
+        outcomes.AttachComponent(r, name);
         downloader.Add(std::move(r));
     }
     for (auto& [name, bytes] : files) {
@@ -154,7 +154,7 @@ TEST_F(DownloaderTest, FaultyAnswersAreRefusedAndFetchedAgain) {
         c.fault(*host, "/" + name);
         auto r = FileRequest(name, bytes);
         r.retries = 3;
-        outcomes.Attach(r, name);
+        outcomes.AttachComponent(r, name);
         downloader.Add(std::move(r));
         auto o = outcomes.Wait(name);
         EXPECT_TRUE(o.ok) << c.name << ": " << o.error;
@@ -173,7 +173,7 @@ TEST_F(DownloaderTest, AFileThatStaysBadFailsAfterItsRetriesAndLeavesNothing) {
     host->Corrupt("/bad.bin", -1);
     auto r = FileRequest("bad.bin", bytes);
     r.retries = 2;
-    outcomes.Attach(r, "bad");
+    outcomes.AttachComponent(r, "bad");
     downloader.Add(std::move(r));
     auto o = outcomes.Wait("bad");
     EXPECT_FALSE(o.ok);
@@ -190,7 +190,7 @@ TEST_F(DownloaderTest, ThePrimaryDownUsesTheFallbackAndOnlyHttpIsFollowed) {
     auto viaFallback = FileRequest("a.bin", bytes);
     viaFallback.urls = {"http://127.0.0.1:1/a.bin", host->baseUrl() + "/a.bin"};
     viaFallback.retries = 1;
-    outcomes.Attach(viaFallback, "fallback");
+    outcomes.AttachComponent(viaFallback, "fallback");
     downloader.Add(std::move(viaFallback));
     EXPECT_TRUE(outcomes.Wait("fallback").ok);
 
@@ -198,7 +198,7 @@ TEST_F(DownloaderTest, ThePrimaryDownUsesTheFallbackAndOnlyHttpIsFollowed) {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/a.bin", "a.bin"}) {
         DownloadRequest r;
         r.urls = {url};
-        outcomes.Attach(r, url);
+        outcomes.AttachComponent(r, url);
         downloader.Add(std::move(r));
         auto o = outcomes.Wait(url);
         EXPECT_FALSE(o.ok) << url;
@@ -206,14 +206,14 @@ TEST_F(DownloaderTest, ThePrimaryDownUsesTheFallbackAndOnlyHttpIsFollowed) {
     host->Redirect("/moved.bin", "file:///etc/passwd");
     DownloadRequest toFile;
     toFile.urls = {host->baseUrl() + "/moved.bin"};
-    outcomes.Attach(toFile, "redirect-file");
+    outcomes.AttachComponent(toFile, "redirect-file");
     downloader.Add(std::move(toFile));
     EXPECT_FALSE(outcomes.Wait("redirect-file").ok);
 
     host->Redirect("/elsewhere.bin", host->baseUrl() + "/a.bin");
     DownloadRequest toHttp;
     toHttp.urls = {host->baseUrl() + "/elsewhere.bin"};
-    outcomes.Attach(toHttp, "redirect-http");
+    outcomes.AttachComponent(toHttp, "redirect-http");
     downloader.Add(std::move(toHttp));
     auto o = outcomes.Wait("redirect-http");
     EXPECT_TRUE(o.ok) << o.error;
@@ -232,7 +232,7 @@ TEST_F(DownloaderTest, StallsAndSilenceAreDetectedOnTheGivenClock) {
     auto r = FileRequest("slow.bin", bytes);
     r.retries = 1;
     r.timeoutSeconds = 1000;
-    outcomes.Attach(r, "slow");
+    outcomes.AttachComponent(r, "slow");
     downloader.Add(std::move(r));
     ASSERT_TRUE(host->WaitForHits("/slow.bin", 1));
     // 5000 bytes in 10 s is below 1024 bytes per second.
@@ -250,7 +250,7 @@ TEST_F(DownloaderTest, StallsAndSilenceAreDetectedOnTheGivenClock) {
     DownloadRequest silent;
     silent.urls = {host->baseUrl() + "/silent.bin"};
     silent.timeoutSeconds = 3;
-    outcomes.Attach(silent, "silent");
+    outcomes.AttachComponent(silent, "silent");
     downloader.Add(std::move(silent));
     ASSERT_TRUE(host->WaitForHits("/silent.bin", 1));
     ASSERT_TRUE(host->WaitForStalled(2));  // the first stalled answer is still held
@@ -268,7 +268,7 @@ TEST_F(DownloaderTest, BodiesInMemoryStopAtTheirCap) {
     DownloadRequest r;
     r.urls = {host->baseUrl() + "/big.txt"};
     r.maxMemoryBytes = 4096;
-    outcomes.Attach(r, "big");
+    outcomes.AttachComponent(r, "big");
     downloader.Add(std::move(r));
     auto o = outcomes.Wait("big");
     EXPECT_FALSE(o.ok);
@@ -292,7 +292,7 @@ TEST(ContentHostTest, ServesOnlyFilesInsideItsFolder) {
     for (auto& [path, served] : paths) {
         DownloadRequest r;
         r.urls = {host.baseUrl() + path};
-        outcomes.Attach(r, path);
+        outcomes.AttachComponent(r, path);
         downloader.Add(std::move(r));
         auto o = outcomes.Wait(path);
         EXPECT_EQ(o.ok, served) << path << " " << o.error;

@@ -54,7 +54,7 @@ TEST(TaskTest, ValuesFailuresAndAbandonedStepsAllComplete) {
     auto silent = StartTask<int>(nullptr, [](Task<int> r) { return Silent(r); });
     EXPECT_TRUE(silent->failed());
     auto go = SceneObject::Create("owner");
-    auto owner = go->AddComponent<Holder>();
+    auto owner = go->Attach<Holder>();
     auto owned = StartTask<int>(owner.get(), [](Task<int> r) { return Twice(1, r); });
     engine.Destroy(go.get());
     engine.RunFrames(2);

@@ -35,10 +35,10 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
         AssetPackages::Initialize();
         engine.RegisterTemplate("UILogo", [] {
             auto root = SceneObject::Create("UILogo");
-            root->SetActive(false);  // wakes once the whole tree is there
+            root->SetActivated(false);  // wakes once the whole tree is there
             SceneObject::Create("image")->SetParent(root.get());
-            root->AddComponent<Marker>();
-            root->SetActive(true);
+            root->Attach<Marker>();
+            root->SetActivated(true);
             return root;
         });
         engine.RegisterTemplate("Broken", []() -> std::shared_ptr<SceneObject> {
@@ -55,19 +55,20 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
         ASSERT_TRUE(engine.RunUntil([&] { return init->IsDone(); }, 20));
 
         auto parent = SceneObject::Create("screens");
-        auto logo = TemplateAsset::Instantiate(*package, "Assets/Launcher/Prefabs/UILogo.prefab",
-                                               parent.get());
+        auto logo = TemplateAsset::CreateInstance(*package, "Assets/Launcher/Prefabs/UILogo.prefab",
+                                                  parent.get());
         ASSERT_TRUE(logo.object);
         EXPECT_TRUE(logo.handle->IsValid());
         EXPECT_EQ(logo.object->parent(), parent.get());
-        EXPECT_EQ(logo.object->GetComponent<Marker>()->awakeChildren, 1);
-        auto second = TemplateAsset::Instantiate(*package, "Assets/Launcher/Prefabs/UILogo.prefab");
+        EXPECT_EQ(logo.object->Get<Marker>()->awakeChildren, 1);
+        auto second =
+            TemplateAsset::CreateInstance(*package, "Assets/Launcher/Prefabs/UILogo.prefab");
         EXPECT_NE(second.object, logo.object);  // every instance is a new tree
 
         for (const char* bad :
              {"Assets/Launcher/Prefabs/Broken.prefab", "Assets/Launcher/Prefabs/Unknown.prefab",
               "Assets/Launcher/Prefabs/Missing.prefab"})
-            EXPECT_EQ(TemplateAsset::Instantiate(*package, bad).object, nullptr) << bad;
+            EXPECT_EQ(TemplateAsset::CreateInstance(*package, bad).object, nullptr) << bad;
         EXPECT_EQ(log.Count(LogKind::Exception, "no pictures"), 1);
         EXPECT_EQ(log.Count(LogKind::Error, "'Nobody' couldn't be instantiated"), 1);
         AssetPackages::Destroy();

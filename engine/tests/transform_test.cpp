@@ -91,7 +91,7 @@ TEST_F(TransformTest, RotateAroundSwingsPositionAndFacing) {
 
 TEST_F(TransformTest, CameraPlaceIsItsTransformAndMainIsTagged) {
     auto object = SceneObject::Create("Main Camera");
-    auto camera = object->AddComponent<Camera>();
+    auto camera = object->Attach<Camera>();
     EXPECT_EQ(Camera::main(), nullptr);
     object->SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), camera);
@@ -107,7 +107,7 @@ TEST_F(TransformTest, CameraPlaceIsItsTransformAndMainIsTagged) {
     ExpectNear(t->forward(), {0, 0, -1});
     ExpectNear(camera->WorldToViewportPoint({1, 2, 0}), {0.5f, 0.5f, 3});
 
-    object->SetActive(false);
+    object->SetActivated(false);
     EXPECT_EQ(Camera::main(), nullptr);
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Animator.h"
+#include "engine/core/Clone.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/LogCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -41,14 +41,14 @@ struct UiGraphicsTest : ::testing::Test {
     std::shared_ptr<SceneObject> root = SceneObject::Create("Canvas");
 
     void SetUp() override {
-        root->AddComponent<Canvas>();
-        root->AddComponent<UiRect>()->SetSize({400, 400});
+        root->Attach<Canvas>();
+        root->Attach<UiRect>()->SetSize({400, 400});
     }
     std::shared_ptr<SceneObject> Node(const char* name, Vector2 size, SceneObject* parent = nullptr,
                                       Vector2 at = {}) {
         auto go = SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<UiRect>();
+        auto rt = go->Attach<UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
         return go;
@@ -115,7 +115,7 @@ TEST_F(UiGraphicsTest, ImageMeshesForEachType) {
     // one sprite pixel per layout unit.
     auto texture = std::make_shared<Texture>(40, 40);
     auto sprite = Sprite::Create(texture, {0, 0, 40, 40}, 100, {10, 10, 10, 10});
-    auto image = Node("image", {100, 60})->AddComponent<Image>();
+    auto image = Node("image", {100, 60})->Attach<Image>();
     image->SetSprite(sprite);
     const struct {
         Image::Type type;
@@ -160,7 +160,7 @@ TEST_F(UiGraphicsTest, ImageMeshesForEachType) {
 }
 
 TEST_F(UiGraphicsTest, FilledImages) {
-    auto image = Node("fill", {100, 100})->AddComponent<Image>();
+    auto image = Node("fill", {100, 100})->Attach<Image>();
     image->SetType(Image::Type::Filled);
     image->SetFillMethod(Image::FillMethod::Horizontal);
     image->SetFillAmount(0.25f);
@@ -208,7 +208,7 @@ TEST_F(UiGraphicsTest, DegenerateSpritesGiveFiniteMeshes) {
                  {100, {0, 0, 8, 8}, {0, 0}},
                  {100, {0, 0, 8, 8}, {1e-10f, 1e-10f}},
                  {NAN, {0, 0, 8, 8}, {50, 50}}};
-    auto image = Node("odd", {50, 50})->AddComponent<Image>();
+    auto image = Node("odd", {50, 50})->Attach<Image>();
     for (auto& c : cases) {
         image->SetSprite(Sprite::Create(texture, c.rect, c.ppu, {2, 2, 2, 2}, {1, 1, 1, 1}));
         image->uiRect()->SetSize(c.size);
@@ -249,10 +249,10 @@ TEST_F(UiGraphicsTest, CanvasUpdateRunsLayoutThenGraphicStagesOncePerElement) {
     std::vector<std::string> events;
     auto parent = Node("parent", {10, 10});
     auto child = Node("child", {10, 10}, parent.get());
-    auto deep = child->AddComponent<Recording>();
-    auto top = parent->AddComponent<Recording>();
-    auto broken = parent->AddComponent<Recording>();
-    auto gone = parent->AddComponent<Recording>();
+    auto deep = child->Attach<Recording>();
+    auto top = parent->Attach<Recording>();
+    auto broken = parent->Attach<Recording>();
+    auto gone = parent->Attach<Recording>();
     for (auto [r, t] : {std::pair{deep, "c"}, {top, "p"}, {broken, "x"}, {gone, "g"}}) {
         r->events = &events;
         r->tag = t;
@@ -282,7 +282,7 @@ TEST_F(UiGraphicsTest, CanvasUpdateRunsLayoutThenGraphicStagesOncePerElement) {
 }
 
 TEST_F(UiGraphicsTest, GraphicsRebuildWhenMarkedAndActiveOnly) {
-    auto image = Node("img", {10, 10})->AddComponent<Image>();
+    auto image = Node("img", {10, 10})->Attach<Image>();
     int marks = 0;
     image->RegisterDirtyVerticesCallback([&] { ++marks; });
     Canvas::ForceUpdateCanvases();
@@ -304,13 +304,13 @@ TEST_F(UiGraphicsTest, GraphicsRebuildWhenMarkedAndActiveOnly) {
 
 TEST_F(UiGraphicsTest, TogglesInAGroup) {
     auto groupObject = Node("group", {100, 100});
-    auto group = groupObject->AddComponent<ToggleGroup>();
+    auto group = groupObject->Attach<ToggleGroup>();
     std::vector<std::shared_ptr<Toggle>> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
         auto node = Node(("t" + std::to_string(i)).c_str(), {10, 10}, groupObject.get());
-        auto check = Node("check", {8, 8}, node.get())->AddComponent<Image>();
-        auto t = node->AddComponent<Toggle>();
+        auto check = Node("check", {8, 8}, node.get())->Attach<Image>();
+        auto t = node->Attach<Toggle>();
         t->SetGraphic(check);
         t->SetGroup(group);
         t->onValueChanged().AddListener(
@@ -343,7 +343,7 @@ TEST_F(UiGraphicsTest, TogglesInAGroup) {
 
 TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
     auto grid = Node("grid", {100, 80});
-    auto layout = grid->AddComponent<GridLayoutGroup>();
+    auto layout = grid->Attach<GridLayoutGroup>();
     layout->SetCellSize({20, 10});
     layout->SetSpacing({5, 2});
     layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
@@ -355,51 +355,50 @@ TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
     // Cell 4 is in row 1, column 1: left 4 + 25, top 6 + 12, of the grid's top-left (-50, 40).
     auto placement = CanvasSpace::LocalToAncestor(*cells[4], *grid);
     ASSERT_TRUE(placement);
-    const Rect r = cells[4]->GetComponent<UiRect>()->rect();
+    const Rect r = cells[4]->Get<UiRect>()->rect();
     EXPECT_EQ(placement->Apply(r.min()), (Vector2{-50 + 29, 40 - 18 - 10}));
     EXPECT_EQ(r.size(), (Vector2{20, 10}));
 
     // A child added later is placed at the next update.
     auto late = Node("late", {1, 1}, grid.get());
     Canvas::ForceUpdateCanvases();
-    EXPECT_EQ(CanvasSpace::LocalToAncestor(*late, *grid)
-                  ->Apply(late->GetComponent<UiRect>()->rect().min()),
+    EXPECT_EQ(CanvasSpace::LocalToAncestor(*late, *grid)->Apply(late->Get<UiRect>()->rect().min()),
               (Vector2{-50 + 4 + 50, 40 - 6 - 12 - 10}));
 
     auto row = Node("row", {100, 20});
-    row->AddComponent<HorizontalLayoutGroup>()->SetSpacing(10);
+    row->Attach<HorizontalLayoutGroup>()->SetSpacing(10);
     auto a = Node("a", {30, 20}, row.get()), b = Node("b", {20, 20}, row.get());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(CanvasSpace::LocalToAncestor(*b, *row)->offset, (Vector2{-50 + 40 + 10, 0}));
 }
 
 TEST_F(UiGraphicsTest, InstantiateCopiesATreeAndMapsItsReferences) {
-    auto group = Node("group", {100, 100})->AddComponent<ToggleGroup>();
+    auto group = Node("group", {100, 100})->Attach<ToggleGroup>();
     auto templ = Node("template", {30, 30});
-    auto check = Node("check", {10, 10}, templ.get())->AddComponent<Image>();
+    auto check = Node("check", {10, 10}, templ.get())->Attach<Image>();
     check->SetColor({0, 0, 1, 1});
-    auto label = Node("Label", {30, 30}, templ.get())->AddComponent<Text>();
+    auto label = Node("Label", {30, 30}, templ.get())->Attach<Text>();
     label->SetText("7");
-    auto toggle = templ->AddComponent<Toggle>();
+    auto toggle = templ->Attach<Toggle>();
     toggle->SetGraphic(check);
     toggle->SetGroup(group);
-    templ->AddComponent<Animator>();  // not copyable
-    templ->SetActive(false);
+    templ->Attach<Animator>();  // not copyable
+    templ->SetActivated(false);
 
-    auto copy = Instantiate(*templ, group->sceneObject());
+    auto copy = Clone(*templ, group->sceneObject());
     EXPECT_EQ(copy->name(), "template");
-    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_FALSE(copy->activated());
     EXPECT_EQ(copy->parent(), group->sceneObject());
-    auto copiedToggle = copy->GetComponent<Toggle>();
+    auto copiedToggle = copy->Get<Toggle>();
     ASSERT_TRUE(copiedToggle);
-    EXPECT_EQ(copiedToggle->graphic(), copy->FindChild("check")->GetComponent<Image>());
+    EXPECT_EQ(copiedToggle->graphic(), copy->FindChild("check")->Get<Image>());
     EXPECT_EQ(copiedToggle->group(), group);
-    EXPECT_EQ(copy->FindChild("Label")->GetComponent<Text>()->text(), "7");
-    EXPECT_EQ(copy->FindChild("check")->GetComponent<Image>()->color(), (Color{0, 0, 1, 1}));
-    EXPECT_EQ(copy->GetComponent<UiRect>()->size(), (Vector2{30, 30}));
-    EXPECT_FALSE(copy->GetComponent<Animator>());
+    EXPECT_EQ(copy->FindChild("Label")->Get<Text>()->text(), "7");
+    EXPECT_EQ(copy->FindChild("check")->Get<Image>()->color(), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(copy->Get<UiRect>()->size(), (Vector2{30, 30}));
+    EXPECT_FALSE(copy->Get<Animator>());
     EXPECT_EQ(log.Count(LogKind::Warning, "Animator cannot be copied"), 1);
-    copy->SetActive(true);
+    copy->SetActivated(true);
     EXPECT_EQ(group->toggles().size(), 1u);  // the copy joined once awake
     EXPECT_EQ(templ->FindChild("nothing/here"), nullptr);
 }
@@ -408,13 +407,13 @@ TEST_F(UiGraphicsTest, ScrollViewPositionsInertiaAndValueEvents) {
     auto view = Node("view", {100, 100});
     auto viewport = Node("viewport", {100, 100}, view.get());
     auto content = Node("content", {100, 300}, viewport.get());
-    auto scroll = view->AddComponent<ScrollView>();
-    scroll->SetViewport(viewport->GetComponent<UiRect>());
-    scroll->SetContent(content->GetComponent<UiRect>());
-    EXPECT_EQ(scroll->viewRect(), viewport->GetComponent<UiRect>().get());
+    auto scroll = view->Attach<ScrollView>();
+    scroll->SetViewport(viewport->Get<UiRect>());
+    scroll->SetContent(content->Get<UiRect>());
+    EXPECT_EQ(scroll->viewRect(), viewport->Get<UiRect>().get());
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.5f);  // centred content
     scroll->SetVerticalNormalizedPosition(1);
-    EXPECT_FLOAT_EQ(content->GetComponent<UiRect>()->anchoredPosition().y, -100);
+    EXPECT_FLOAT_EQ(content->Get<UiRect>()->anchoredPosition().y, -100);
     std::vector<Vector2> values;
     scroll->onValueChanged().AddListener([&](Vector2 v) { values.push_back(v); });
     Frame();
@@ -429,7 +428,7 @@ TEST_F(UiGraphicsTest, ScrollViewPositionsInertiaAndValueEvents) {
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);  // held at the bottom
     EXPECT_EQ(scroll->velocity().y, 0);
 
-    auto bare = Node("bare", {10, 10})->AddComponent<ScrollView>();
+    auto bare = Node("bare", {10, 10})->Attach<ScrollView>();
     bare->SetHorizontalNormalizedPosition(3);
     EXPECT_EQ(bare->horizontalNormalizedPosition(), 1);
 }
@@ -442,22 +441,22 @@ public:
 
 TEST_F(UiGraphicsTest, ClicksReachTheTopmostRaycastTarget) {
     auto back = Node("back", {200, 200});
-    back->AddComponent<Image>();
-    auto backClicks = back->AddComponent<Clicks>();
+    back->Attach<Image>();
+    auto backClicks = back->Attach<Clicks>();
     auto front = Node("front", {50, 50}, back.get(), {40, 0});
-    front->AddComponent<Image>();
-    auto frontClicks = front->AddComponent<Clicks>();
+    front->Attach<Image>();
+    auto frontClicks = front->Attach<Clicks>();
     EXPECT_EQ(PointerEvents::ClickAt(*root, {40, 0}), front.get());
     EXPECT_EQ(PointerEvents::ClickAt(*root, {-40, 0}), back.get());
-    front->GetComponent<Image>()->SetRaycastTarget(false);
+    front->Get<Image>()->SetRaycastTarget(false);
     EXPECT_EQ(PointerEvents::ClickAt(*root, {40, 0}), back.get());
-    back->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+    back->Attach<CanvasGroup>()->SetBlocksRaycasts(false);
     EXPECT_EQ(PointerEvents::ClickAt(*root, {40, 0}), nullptr);
     EXPECT_EQ(frontClicks->count, 1);
     EXPECT_EQ(backClicks->count, 2);
 
-    auto button = Node("button", {20, 20}, nullptr, {150, 150})->AddComponent<Button>();
-    button->sceneObject()->AddComponent<Image>();
+    auto button = Node("button", {20, 20}, nullptr, {150, 150})->Attach<Button>();
+    button->sceneObject()->Attach<Image>();
     int pressed = 0;
     button->onClick().AddListener([&] { ++pressed; });
     PointerEvents::ClickAt(*root, {150, 150}, PointerButton::Right);
@@ -475,12 +474,12 @@ public:
 TEST_F(UiGraphicsTest, AnimatorTellsItsObjectAfterWritingProperties) {
     std::vector<std::string> events;
     auto go = Node("animated", {10, 10});
-    auto animator = go->AddComponent<Animator>();
+    auto animator = go->Attach<Animator>();
     animator->AddState("idle");
     animator->AddState("pulse");
     animator->AddTransition("idle", "go", "pulse");
     animator->AddStateProperty("pulse", [&] { events.push_back("write"); });
-    go->AddComponent<AfterAnimation>()->events = &events;
+    go->Attach<AfterAnimation>()->events = &events;
     Frame();
     EXPECT_EQ(events, (std::vector<std::string>{"applied"}));
     animator->SetTrigger("go");
@@ -490,7 +489,7 @@ TEST_F(UiGraphicsTest, AnimatorTellsItsObjectAfterWritingProperties) {
 
 TEST_F(UiGraphicsTest, RectanglesFollowAnchorsAndPivots) {
     auto parent = Node("parent", {200, 100});
-    auto child = Node("child", {10, 10}, parent.get())->GetComponent<UiRect>();
+    auto child = Node("child", {10, 10}, parent.get())->Get<UiRect>();
     child->SetAnchorMin({0, 0});
     child->SetAnchorMax({1, 0.5f});
     child->SetSizeDelta({-20, 0});

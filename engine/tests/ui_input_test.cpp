@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -28,7 +28,7 @@ struct UiInputTest : ::testing::Test {
     std::shared_ptr<SceneObject> Node(const char* name, SceneObject* parent, Vector2 size) {
         auto o = SceneObject::Create(name);
         o->SetParent(parent);
-        o->AddComponent<UiRect>()->SetSizeDelta(size);
+        o->Attach<UiRect>()->SetSizeDelta(size);
         return o;
     }
 };
@@ -36,8 +36,8 @@ struct UiInputTest : ::testing::Test {
 TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
     Screen::SetResolution(2400, 1080);
     auto root = Node("canvas", nullptr, {100, 100});
-    auto canvas = root->AddComponent<Canvas>();
-    auto scaler = root->AddComponent<CanvasScaler>();
+    auto canvas = root->Attach<Canvas>();
+    auto scaler = root->Attach<CanvasScaler>();
     scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1920, 1080});
     struct Case {
@@ -48,8 +48,8 @@ TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
         scaler->SetMatchWidthOrHeight(c.match);
         Canvas::ForceUpdateCanvases();  // the scaler applies itself before the update
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4) << c.match;
-        EXPECT_NEAR(root->GetComponent<UiRect>()->size().x, 2400 / c.scale, 1e-2);
-        EXPECT_NEAR(root->GetComponent<UiRect>()->size().y, 1080 / c.scale, 1e-2);
+        EXPECT_NEAR(root->Get<UiRect>()->size().x, 2400 / c.scale, 1e-2);
+        EXPECT_NEAR(root->Get<UiRect>()->size().y, 1080 / c.scale, 1e-2);
     }
     scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.0f, 1e-5);
@@ -62,14 +62,14 @@ TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
 TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     Screen::SetResolution(800, 600);
     auto root = Node("canvas", nullptr, {800, 600});
-    root->AddComponent<Canvas>()->SetScaleFactor(2);  // 400 x 300 layout units
-    root->GetComponent<UiRect>()->SetSizeDelta({400, 300});
-    root->AddComponent<GraphicRaycaster>();
+    root->Attach<Canvas>()->SetScaleFactor(2);  // 400 x 300 layout units
+    root->Get<UiRect>()->SetSizeDelta({400, 300});
+    root->Attach<GraphicRaycaster>();
     auto panel = Node("panel", root.get(), {200, 100});  // centred: x 100..300, y 100..200
-    panel->AddComponent<Image>();
+    panel->Attach<Image>();
     auto button = Node("button", panel.get(), {20, 20});
-    button->AddComponent<Image>();
-    auto system = SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    button->Attach<Image>();
+    auto system = SceneObject::Create("EventSystem")->Attach<EventSystem>();
     ASSERT_EQ(EventSystem::current(), system);
 
     std::vector<RaycastResult> hits;
@@ -87,30 +87,29 @@ TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     system->RaycastAll(data, hits);
     EXPECT_TRUE(hits.empty());
 
-    system->sceneObject()->SetActive(false);
+    system->sceneObject()->SetActivated(false);
     EXPECT_EQ(EventSystem::current(), nullptr);
 }
 
 TEST_F(UiInputTest, ForcedLayoutPlacesNestedGroupsAtOnce) {
     auto row = Node("row", nullptr, {300, 50});
-    row->AddComponent<HorizontalLayoutGroup>()->SetSpacing(10);
+    row->Attach<HorizontalLayoutGroup>()->SetSpacing(10);
     auto first = Node("first", row.get(), {40, 20});
     auto inner = Node("inner", row.get(), {100, 50});
-    inner->AddComponent<HorizontalLayoutGroup>();
+    inner->Attach<HorizontalLayoutGroup>();
     auto leaf = Node("leaf", inner.get(), {30, 30});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->GetComponent<UiRect>());
-    EXPECT_EQ(first->GetComponent<UiRect>()->anchoredPosition(), (Vector2{20, -10}));
-    EXPECT_EQ(inner->GetComponent<UiRect>()->anchoredPosition(), (Vector2{100, -25}));
-    EXPECT_EQ(leaf->GetComponent<UiRect>()->anchoredPosition(), (Vector2{15, -15}));
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->Get<UiRect>());
+    EXPECT_EQ(first->Get<UiRect>()->anchoredPosition(), (Vector2{20, -10}));
+    EXPECT_EQ(inner->Get<UiRect>()->anchoredPosition(), (Vector2{100, -25}));
+    EXPECT_EQ(leaf->Get<UiRect>()->anchoredPosition(), (Vector2{15, -15}));
 
     // A copy keeps its groups and their settings.
-    auto copy = Instantiate(*row, nullptr);
-    ASSERT_TRUE(copy->GetComponent<HorizontalLayoutGroup>());
-    EXPECT_EQ(copy->GetComponent<HorizontalLayoutGroup>()->spacing(), 10);
-    copy->FindChild("first")->GetComponent<UiRect>()->SetSizeDelta({60, 20});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->GetComponent<UiRect>());
-    EXPECT_EQ(copy->FindChild("inner")->GetComponent<UiRect>()->anchoredPosition(),
-              (Vector2{120, -25}));
+    auto copy = Clone(*row, nullptr);
+    ASSERT_TRUE(copy->Get<HorizontalLayoutGroup>());
+    EXPECT_EQ(copy->Get<HorizontalLayoutGroup>()->spacing(), 10);
+    copy->FindChild("first")->Get<UiRect>()->SetSizeDelta({60, 20});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->Get<UiRect>());
+    EXPECT_EQ(copy->FindChild("inner")->Get<UiRect>()->anchoredPosition(), (Vector2{120, -25}));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(UiModelsTest, LayersAndTheirNames) {
 }
 
 TEST_F(UiModelsTest, OrthographicCameraConvertsBothWays) {
-    auto cam = SceneObject::Create("cam")->AddComponent<Camera>();
+    auto cam = SceneObject::Create("cam")->Attach<Camera>();
     cam->SetPosition({0, 0, -10});
     cam->SetOrthographicSize(5);
     cam->SetPixelSize(1000, 500);  // 20 by 10 world units
@@ -100,12 +100,12 @@ TEST_F(UiModelsTest, OrthographicCameraConvertsBothWays) {
 
 TEST_F(UiModelsTest, ScreenPointsIntoRectangles) {
     auto canvasObj = SceneObject::Create("Canvas");
-    auto canvasRect = canvasObj->AddComponent<UiRect>();
+    auto canvasRect = canvasObj->Attach<UiRect>();
     canvasRect->SetPosition({640, 360, 0});
     canvasRect->SetLocalScale({0.5f, 0.5f, 1});
     auto panel = SceneObject::Create("Panel");
     panel->SetParent(canvasObj.get());
-    auto panelRect = panel->AddComponent<UiRect>();
+    auto panelRect = panel->Attach<UiRect>();
     panelRect->SetLocalScale({2, 4, 1});
     EXPECT_EQ(panelRect->lossyScale(), (Vector3{1, 2, 1}));
     ExpectNear(panelRect->TransformPoint(panelRect->InverseTransformPoint({3, 5, 0})), {3, 5, 0});
@@ -117,10 +117,10 @@ TEST_F(UiModelsTest, ScreenPointsIntoRectangles) {
     EXPECT_NEAR(local->y, -100, 1e-3);
 
     // Through a camera: the ray meets the rectangle's plane.
-    auto cam = SceneObject::Create("cam")->AddComponent<Camera>();
+    auto cam = SceneObject::Create("cam")->Attach<Camera>();
     cam->SetPosition({0, 0, -10});
     cam->SetPixelSize(1000, 1000);  // 10 by 10 world units
-    auto worldRect = SceneObject::Create("World")->AddComponent<UiRect>();
+    auto worldRect = SceneObject::Create("World")->Attach<UiRect>();
     worldRect->SetPosition({0, 0, 5});
     worldRect->SetLocalScale({0.01f, 0.01f, 0.01f});
     local = UiRectMath::ScreenPointToLocalPointInRectangle(*worldRect, {750, 400}, cam.get());
@@ -136,7 +136,7 @@ TEST_F(UiModelsTest, ScreenPointsIntoRectangles) {
 
 TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
     auto go = SceneObject::Create("Canvas");
-    auto group = go->AddComponent<CanvasGroup>();
+    auto group = go->Attach<CanvasGroup>();
     EXPECT_EQ(group->alpha(), 1);
     EXPECT_TRUE(group->interactable());
     EXPECT_TRUE(group->blocksRaycasts());
@@ -147,10 +147,10 @@ TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
         EXPECT_EQ(group->alpha(), out) << in;
     }
 
-    auto canvas = go->AddComponent<Canvas>();
+    auto canvas = go->Attach<Canvas>();
     EXPECT_EQ(canvas->worldCamera(), nullptr);
     auto camObj = SceneObject::Create("cam");
-    auto cam = camObj->AddComponent<Camera>();
+    auto cam = camObj->Attach<Camera>();
     canvas->SetWorldCamera(cam);
     EXPECT_EQ(canvas->worldCamera(), cam);
     engine.Destroy(camObj.get());
@@ -158,7 +158,7 @@ TEST_F(UiModelsTest, CanvasGroupAndWorldCamera) {
 }
 
 TEST_F(UiModelsTest, RendererMaterialSlots) {
-    auto r = SceneObject::Create("ship")->AddComponent<Renderer>();
+    auto r = SceneObject::Create("ship")->Attach<Renderer>();
     EXPECT_EQ(r->sharedMaterial(), nullptr);
     auto hull = std::make_shared<Material>("hull"), glass = std::make_shared<Material>("glass"),
          gold = std::make_shared<Material>("gold");
@@ -173,7 +173,7 @@ TEST_F(UiModelsTest, RendererMaterialSlots) {
 }
 
 TEST_F(UiModelsTest, AnimatorStatesAndTriggers) {
-    auto a = SceneObject::Create("door")->AddComponent<Animator>();
+    auto a = SceneObject::Create("door")->Attach<Animator>();
     EXPECT_EQ(a->currentStateName(), "");
     a->AddState("Closed");
     a->AddState("Open");

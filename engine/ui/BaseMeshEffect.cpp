@@ -7,7 +7,7 @@ namespace vorn::engine::ui {
 
 Graphic* BaseMeshEffect::graphic() const {
     VORN_MAIN_THREAD_ONLY("BaseMeshEffect::graphic");
-    return sceneObject() ? sceneObject()->GetComponent<Graphic>().get() : nullptr;
+    return sceneObject() ? sceneObject()->Get<Graphic>().get() : nullptr;
 }
 
 void BaseMeshEffect::MarkGraphic() const {

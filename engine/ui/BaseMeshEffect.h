@@ -15,7 +15,7 @@ public:
     void OnDidApplyAnimationProperties() override { MarkGraphic(); }
 
 protected:
-    void OnEnable() override { MarkGraphic(); }
+    void OnEnabled() override { MarkGraphic(); }
     void OnDisable() override { MarkGraphic(); }
     // Marks the graphic's vertices dirty when there is a graphic.
     void MarkGraphic() const;

@@ -17,7 +17,7 @@ void Button::OnPointerClick(PointerEventData& eventData) {
 }
 
 std::shared_ptr<Component> Button::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<Button>();
+    auto c = copy.Attach<Button>();
     c->interactable_ = interactable_;
     return c;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UIEvent.h"
 #include "engine/ui/UiComponent.h"

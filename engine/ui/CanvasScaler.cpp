@@ -49,15 +49,15 @@ void CanvasScaler::Handle() {
     auto* object = sceneObject();
     if (!object || !IsActive()) return;
     const float scale = ComputeScaleFactor();
-    if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(scale);
-    if (auto rect = object->GetComponent<UiRect>()) {
+    if (auto canvas = object->Get<Canvas>()) canvas->SetScaleFactor(scale);
+    if (auto rect = object->Get<UiRect>()) {
         const Vector2 size{static_cast<float>(Screen::width()) / scale,
                            static_cast<float>(Screen::height()) / scale};
         if (rect->size() != size) rect->SetSize(size);
     }
 }
 
-void CanvasScaler::OnEnable() {
+void CanvasScaler::OnEnabled() {
     std::weak_ptr<Component> self = weak_from_this();
     willRenderId_ = Canvas::AddWillRenderCanvases([self] {
         if (auto c = self.lock()) static_cast<CanvasScaler&>(*c).Handle();
@@ -69,7 +69,7 @@ void CanvasScaler::OnDisable() {
     Canvas::RemoveWillRenderCanvases(willRenderId_);
     willRenderId_ = 0;
     if (auto* object = sceneObject())
-        if (auto canvas = object->GetComponent<Canvas>()) canvas->SetScaleFactor(1);
+        if (auto canvas = object->Get<Canvas>()) canvas->SetScaleFactor(1);
 }
 
 }  // namespace vorn::engine::ui

@@ -43,7 +43,7 @@ public:
     void Handle();
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
     void Update() override { Handle(); }
 

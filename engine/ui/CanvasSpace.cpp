@@ -13,7 +13,7 @@ std::optional<Placement> CanvasSpace::LocalToAncestor(const SceneObject& node,
     Placement total;
     for (const SceneObject* o = &node; o; o = o->parent()) {
         if (o == &ancestor) return total;
-        if (auto rt = o->GetComponent<UiRect>()) {
+        if (auto rt = o->Get<UiRect>()) {
             const Vector3& s = rt->localScale();
             total = Placement{{s.x, s.y}, rt->localPositionInParent()}.After(total);
         }
@@ -24,7 +24,7 @@ std::optional<Placement> CanvasSpace::LocalToAncestor(const SceneObject& node,
 std::vector<SceneObject*> CanvasSpace::InDrawOrder(SceneObject& root) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::InDrawOrder");
     std::vector<SceneObject*> order;
-    if (!root.activeInHierarchy()) return order;
+    if (!root.activatedInTree()) return order;
     std::vector<SceneObject*> pending{&root};
     while (!pending.empty()) {
         auto* node = pending.back();
@@ -32,7 +32,7 @@ std::vector<SceneObject*> CanvasSpace::InDrawOrder(SceneObject& root) {
         order.push_back(node);
         const auto& children = node->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if ((*it)->activeInHierarchy()) pending.push_back(*it);
+            if ((*it)->activatedInTree()) pending.push_back(*it);
     }
     return order;
 }
@@ -50,7 +50,7 @@ std::optional<Vector2> CanvasSpace::AncestorToLocal(const SceneObject& node,
 Canvas* CanvasSpace::FindCanvas(const SceneObject& object) {
     VORN_MAIN_THREAD_ONLY("CanvasSpace::FindCanvas");
     for (const SceneObject* o = &object; o; o = o->parent())
-        if (auto canvas = o->GetComponent<Canvas>()) return canvas.get();
+        if (auto canvas = o->Get<Canvas>()) return canvas.get();
     return nullptr;
 }
 

@@ -27,7 +27,7 @@ void EventSystem::RaycastAll(const PointerEventData& eventData,
         (*it)->Raycast(eventData, results);
 }
 
-void EventSystem::OnEnable() {
+void EventSystem::OnEnabled() {
     Current() = std::static_pointer_cast<EventSystem>(shared_from_this());
 }
 

@@ -20,7 +20,7 @@ public:
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
 };
 

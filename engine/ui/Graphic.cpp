@@ -39,7 +39,7 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
 
 UiRect* Graphic::uiRect() const {
     VORN_MAIN_THREAD_ONLY("Graphic::uiRect");
-    return sceneObject() ? sceneObject()->GetComponent<UiRect>().get() : nullptr;
+    return sceneObject() ? sceneObject()->Get<UiRect>().get() : nullptr;
 }
 
 Canvas* Graphic::canvas() const {
@@ -171,7 +171,7 @@ void Graphic::UpdateGeometry() {
     ++meshBuildCount_;
 }
 
-void Graphic::OnEnable() {
+void Graphic::OnEnabled() {
     SetAllDirty();
 }
 

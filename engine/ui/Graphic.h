@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Color.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Material.h"
 #include "engine/core/Texture.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
@@ -87,7 +87,7 @@ public:
     int meshBuildCount() const { return meshBuildCount_; }
 
     void OnDidApplyAnimationProperties() override { SetAllDirty(); }
-    // A graphic type that Instantiate can copy overrides this; by default it is left out.
+    // A graphic type that Clone can copy overrides this; by default it is left out.
     std::shared_ptr<Component> CloneOnto(SceneObject& /*copy*/) const override { return nullptr; }
     void OnUiRectDimensionsChange() override;
 
@@ -96,7 +96,7 @@ protected:
     virtual void OnPopulateMesh(VertexHelper& vh);
     virtual void UpdateGeometry();
     virtual void UpdateMaterial() {}
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
     void OnDestroy() override;
     // The settings every graphic has, for a copy.

@@ -22,8 +22,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData,
     VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Raycast");
     auto* object = sceneObject();
     if (!object || !IsActive()) return;
-    auto canvas = object->GetComponent<Canvas>();
-    auto rect = object->GetComponent<UiRect>();
+    auto canvas = object->Get<Canvas>();
+    auto rect = object->Get<UiRect>();
     if (!canvas || !rect) return;
     const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
     const Rect area = rect->rect();
@@ -38,7 +38,7 @@ std::vector<GraphicRaycaster*> GraphicRaycaster::Active() {
     return Registered();
 }
 
-void GraphicRaycaster::OnEnable() {
+void GraphicRaycaster::OnEnabled() {
     Registered().push_back(this);
 }
 

@@ -25,7 +25,7 @@ public:
     static std::vector<GraphicRaycaster*> Active();
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
 };
 

@@ -391,7 +391,7 @@ void Image::CopyImageSettings(const Image& from) {
 }
 
 std::shared_ptr<Component> Image::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<Image>();
+    auto c = copy.Attach<Image>();
     c->CopyImageSettings(*this);
     return c;
 }

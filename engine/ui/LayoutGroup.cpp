@@ -39,7 +39,7 @@ void LayoutGroup::MarkLayoutForRebuild(SceneObject& object) {
     }
 }
 
-void LayoutGroup::OnEnable() {
+void LayoutGroup::OnEnabled() {
     std::weak_ptr<Component> self = weak_from_this();
     willRenderId_ = Canvas::AddWillRenderCanvases([self] {
         if (auto c = self.lock()) static_cast<LayoutGroup&>(*c).SetDirty();
@@ -57,7 +57,7 @@ void LayoutGroup::OnDisable() {
 void LayoutGroup::Rebuild(CanvasUpdate stage) {
     if (stage != CanvasUpdate::Layout || !IsActive()) return;
     auto* object = sceneObject();
-    auto own = object ? object->GetComponent<UiRect>() : nullptr;
+    auto own = object ? object->Get<UiRect>() : nullptr;
     if (!own) return;
     const Rect r = own->rect();
     const Rect inner{r.x + padding_.left, r.y + padding_.bottom,
@@ -70,8 +70,8 @@ std::vector<UiRect*> LayoutGroup::LayoutChildren() const {
     std::vector<UiRect*> children;
     if (!sceneObject()) return children;
     for (auto* child : sceneObject()->children()) {
-        if (!child->activeInHierarchy()) continue;
-        if (auto rt = child->GetComponent<UiRect>()) children.push_back(rt.get());
+        if (!child->activatedInTree()) continue;
+        if (auto rt = child->Get<UiRect>()) children.push_back(rt.get());
     }
     return children;
 }
@@ -180,21 +180,21 @@ void GridLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& 
 namespace vorn::engine::ui {
 
 std::shared_ptr<Component> HorizontalLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<HorizontalLayoutGroup>();
+    auto c = copy.Attach<HorizontalLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
 std::shared_ptr<Component> VerticalLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<VerticalLayoutGroup>();
+    auto c = copy.Attach<VerticalLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
 std::shared_ptr<Component> GridLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<GridLayoutGroup>();
+    auto c = copy.Attach<GridLayoutGroup>();
     c->CopyLayoutSettings(*this);
     c->cellSize_ = cellSize_;
     c->spacing_ = spacing_;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/core/Vectors.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Text.h"
@@ -43,7 +43,7 @@ public:
     void Rebuild(CanvasUpdate stage) override;
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
     void CopyLayoutSettings(const LayoutGroup& from) {
         padding_ = from.padding_;

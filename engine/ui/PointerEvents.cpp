@@ -23,8 +23,7 @@ std::vector<std::shared_ptr<Component>> ClickHandlers(const SceneObject& object)
 
 bool IgnoresPointer(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->parent())
-        if (auto group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts())
-            return true;
+        if (auto group = o->Get<CanvasGroup>(); group && !group->blocksRaycasts()) return true;
     return false;
 }
 
@@ -55,7 +54,7 @@ std::vector<SceneObject*> PointerEvents::HitsAt(SceneObject& canvasRoot, const V
     const auto order = CanvasSpace::InDrawOrder(canvasRoot);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject& node = **it;
-        auto graphic = node.GetComponent<Graphic>();
+        auto graphic = node.Get<Graphic>();
         if (!graphic || !graphic->IsActive() || !graphic->raycastTarget() || IgnoresPointer(node))
             continue;
         auto local = CanvasSpace::AncestorToLocal(node, canvasRoot, point);

@@ -14,7 +14,7 @@ namespace vorn::engine::ui {
 UiRect* ScrollView::viewRect() const {
     VORN_MAIN_THREAD_ONLY("ScrollView::viewRect");
     if (Alive(viewport_)) return viewport_.get();
-    return sceneObject() ? sceneObject()->GetComponent<UiRect>().get() : nullptr;
+    return sceneObject() ? sceneObject()->Get<UiRect>().get() : nullptr;
 }
 
 bool ScrollView::HasContent() const {
@@ -101,7 +101,7 @@ void ScrollView::Scroll(const Vector2& delta) {
     Clamp();
 }
 
-void ScrollView::LateUpdate() {
+void ScrollView::AfterUpdate() {
     if (HasContent()) {
         auto* engine = Engine::Current();
         const double time = engine ? engine->unscaledTime() : 0;

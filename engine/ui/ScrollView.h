@@ -53,7 +53,7 @@ public:
     UIEvent<Vector2>& onValueChanged() { return onValueChanged_; }
 
 protected:
-    void LateUpdate() override;
+    void AfterUpdate() override;
 
 private:
     // Along one axis (0 x, 1 y): how far the content can move, and where it is.

@@ -46,7 +46,7 @@ void Text::SetAlignment(TextAnchor alignment) {
 }
 
 std::shared_ptr<Component> Text::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<Text>();
+    auto c = copy.Attach<Text>();
     c->CopyGraphicSettings(*this);
     c->text_ = text_;
     c->font_ = font_;

@@ -46,7 +46,7 @@ void Toggle::OnPointerClick(PointerEventData& eventData) {
     SetIsOn(!isOn_);
 }
 
-void Toggle::OnEnable() {
+void Toggle::OnEnabled() {
     if (Alive(group_)) group_->RegisterToggle(*this);
     ShowGraphic();
 }
@@ -60,7 +60,7 @@ void Toggle::OnDestroy() {
 }
 
 std::shared_ptr<Component> Toggle::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<Toggle>();
+    auto c = copy.Attach<Toggle>();
     c->isOn_ = isOn_;
     c->interactable_ = interactable_;
     c->graphic_ = graphic_;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UIEvent.h"
@@ -38,7 +38,7 @@ public:
     void RemapReferences(const CloneMap& map) override;
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
     void OnDestroy() override;
 

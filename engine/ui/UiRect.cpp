@@ -13,7 +13,7 @@ Vector3 UiRect::lossyScale() const {
     Vector3 s = localScale_;
     for (auto* node = sceneObject() ? sceneObject()->parent() : nullptr; node;
          node = node->parent()) {
-        if (auto rt = node->GetComponent<UiRect>()) {
+        if (auto rt = node->Get<UiRect>()) {
             s.x *= rt->localScale_.x;
             s.y *= rt->localScale_.y;
             s.z *= rt->localScale_.z;
@@ -39,7 +39,7 @@ Vector3 UiRect::TransformPoint(const Vector3& local) const {
 UiRect* UiRect::parentRect() const {
     VORN_MAIN_THREAD_ONLY("UiRect::parentRect");
     auto* parent = sceneObject() ? sceneObject()->parent() : nullptr;
-    return parent ? parent->GetComponent<UiRect>().get() : nullptr;
+    return parent ? parent->Get<UiRect>().get() : nullptr;
 }
 
 Vector2 UiRect::size() const {
@@ -121,7 +121,7 @@ void UiRect::CopySettingsFrom(const UiRect& other) {
 }
 
 std::shared_ptr<Component> UiRect::CloneOnto(SceneObject& copy) const {
-    auto c = copy.AddComponent<UiRect>();
+    auto c = copy.Attach<UiRect>();
     c->CopySettingsFrom(*this);
     return c;
 }

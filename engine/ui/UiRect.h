@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/Clone.h"
 #include "engine/core/Component.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Vectors.h"
 
 namespace vorn::engine::ui {

@@ -145,7 +145,7 @@ std::string Launcher::ErrorTypeName(const std::exception_ptr& error) {
 }
 
 double Launcher::Now() const {
-    return engine::Engine::Current()->realtimeSinceStartup();
+    return engine::Engine::Current()->realTimeSinceStart();
 }
 
 double Launcher::MillisecondsSince(double since) const {
@@ -200,7 +200,7 @@ Coroutine Launcher::StartUp() {
         platform::SDKInit::Init();
         ReturnToLoginPrompt::Install();
         engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
-        engine->DontDestroyOnLoad(sceneObject());
+        engine->SurviveSceneLoads(sceneObject());
         co_await Init();
         _logo = ShowLogo();
         QualityStartup::InitQualityConfig();
@@ -340,7 +340,7 @@ Coroutine Launcher::Run() {
             Report("download_complete", {{"duration_ms", MillisecondsSince(_downloadStartTime)},
                                          {"total_mb", totalMb},
                                          {"success", true}});
-            co_await engine::WaitForSeconds(1.0);
+            co_await engine::WaitSeconds(1.0);
             AndroidNativeDownloader::StopDownloadService();
             auto out = loading->PlayAnimation(
                 totalMb < kShipSceneMinMb ? LauncherAnimEnum::BgOut : LauncherAnimEnum::ShipsOut);
@@ -389,7 +389,7 @@ Coroutine Launcher::CheckAppVersion(std::optional<UpdaterConfig> config) {
     const std::function<void()> openAndQuit = AppPageAction(SelfOf(this), config->App->Url);
     ShowMessageBox(Text("str18101001"), "str18100001", "", openAndQuit, nullptr);
     co_await engine::WaitUntil(
-        [this] { return !sceneObject() || !sceneObject()->activeInHierarchy(); });
+        [this] { return !sceneObject() || !sceneObject()->activatedInTree(); });
 }
 
 void Launcher::OpenAppPage(const std::string& url) {
@@ -489,10 +489,10 @@ Coroutine Launcher::CellularConfirmationSteps(std::weak_ptr<Launcher> weak, int6
             result->Resolve(*confirmed);
             co_return;
         }
-        co_await engine::WaitForSeconds(0.1);
+        co_await engine::WaitSeconds(0.1);
         auto launcher = weak.lock();
         if (!launcher || launcher->IsDestroyed() || !launcher->sceneObject() ||
-            !launcher->sceneObject()->activeInHierarchy()) {
+            !launcher->sceneObject()->activatedInTree()) {
             Report("cellular_confirmation_app_closed");
             result->Resolve(false);
             co_return;
@@ -505,7 +505,7 @@ Coroutine Launcher::CellularConfirmationSteps(std::weak_ptr<Launcher> weak, int6
 std::shared_ptr<UILogo> Launcher::ShowLogo() {
     auto instance = LaunchTemplates::Load(LaunchTemplates::TemplatePath("UILogo"));
     if (!instance.object) throw std::runtime_error("the logo template is missing");
-    auto logo = instance.object->GetComponent<UILogo>();
+    auto logo = instance.object->Get<UILogo>();
     if (!logo) throw std::runtime_error("the logo template has no UILogo");
     _logoHandle = instance.handle;
     platform::Adapter::PostSplash();
@@ -516,9 +516,9 @@ std::shared_ptr<UILogo> Launcher::ShowLogo() {
 std::shared_ptr<UILaunchLoading> Launcher::ShowLoading() {
     if (auto loading = _uiLoading.lock(); loading && !loading->IsDestroyed()) return loading;
     auto instance = LaunchTemplates::Load(LaunchTemplates::TemplatePath("UILaunchLoading"));
-    auto loading = instance.object ? instance.object->GetComponent<UILaunchLoading>() : nullptr;
+    auto loading = instance.object ? instance.object->Get<UILaunchLoading>() : nullptr;
     if (!loading) throw std::runtime_error("the loading screen template is missing");
-    engine::Engine::Current()->DontDestroyOnLoad(instance.object.get());
+    engine::Engine::Current()->SurviveSceneLoads(instance.object.get());
     loading->SetTemplateHandle(instance.handle);
     _uiLoading = loading;
     return loading;
@@ -530,7 +530,7 @@ void Launcher::ShowMessageBox(const std::string& content, const std::string& okK
     auto box = _messageBox.lock();
     if (!box || box->IsDestroyed()) {
         auto instance = LaunchTemplates::Load(LaunchTemplates::TemplatePath("UIMessageBox"));
-        box = instance.object ? instance.object->GetComponent<UILaunchMessageBox>() : nullptr;
+        box = instance.object ? instance.object->Get<UILaunchMessageBox>() : nullptr;
         if (!box) throw std::runtime_error("the message box template is missing");
         box->SetTemplateHandle(instance.handle);
         _messageBox = box;

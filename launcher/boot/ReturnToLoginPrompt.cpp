@@ -15,7 +15,7 @@ bool ReturnToLoginPrompt::Show() {
         engine::Debug::LogError(std::string("ReturnToLogin: no package ") + kPackage);
         return false;
     }
-    auto instance = engine::assets::TemplateAsset::Instantiate(*package, kLocation);
+    auto instance = engine::assets::TemplateAsset::CreateInstance(*package, kLocation);
     // The instance lives in the scene; its asset's bytes are not needed once it is made.
     if (instance.handle) instance.handle->Release();
     return instance.object != nullptr;

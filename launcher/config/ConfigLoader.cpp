@@ -60,7 +60,7 @@ Coroutine LoadSteps(std::vector<std::string> urls, Task<std::optional<UpdaterCon
         }
         if (!failure.empty())
             engine::Debug::LogError("获取配置失败! " + failure + " " + url + " 重试...");
-        co_await engine::WaitForSeconds(1);
+        co_await engine::WaitSeconds(1);
     }
 }
 

@@ -118,7 +118,7 @@ Coroutine PackageInfo::CheckVersionSteps(Self self, Task<bool> result) {
             co_return;
         }
         Debug::LogWarning("[" + p.name_ + "] 更新包版本失败：" + p.versionOperation_->error());
-        co_await engine::WaitForSeconds(1.0);
+        co_await engine::WaitSeconds(1.0);
     }
 }
 
@@ -139,7 +139,7 @@ Coroutine PackageInfo::CheckManifestSteps(Self self, Task<bool> result) {
             co_return;
         }
         Debug::LogWarning("[" + p.name_ + "] 更新包清单失败：" + p.manifestOperation_->error());
-        co_await engine::WaitForSeconds(1.0);
+        co_await engine::WaitSeconds(1.0);
     }
 }
 
@@ -186,7 +186,7 @@ Coroutine PackageInfo::DownloadSteps(Self self, Task<bool> result) {
             co_return;
         }
         Debug::LogWarning("[" + p.name_ + "] 下载失败：" + p.downloader_->error());
-        co_await engine::WaitForSeconds(1.0);
+        co_await engine::WaitSeconds(1.0);
     }
 }
 

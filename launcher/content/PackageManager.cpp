@@ -159,7 +159,7 @@ Coroutine PackageManager::ProgressSteps(std::shared_ptr<State> state,
         state->progress(static_cast<float>(std::clamp(share, 0.0, 1.0)));
         // Ends also once every download has ended, so it never spins after they are done.
         if (done >= total || allEnded()) break;
-        co_await engine::WaitForSeconds(0.1);
+        co_await engine::WaitSeconds(0.1);
     }
     state->progress(1.0f);
 }

@@ -41,11 +41,11 @@ void EnsureListener() {
     auto* engine = engine::Engine::Current();
     if (!engine) return;
     if (auto* existing = engine->Find(AndroidNativeListenner::TAG);
-        existing && existing->GetComponent<AndroidNativeListenner>())
+        existing && existing->Get<AndroidNativeListenner>())
         return;  // made, not yet started
     auto object = engine::SceneObject::Create(AndroidNativeListenner::TAG);
-    object->AddComponent<AndroidNativeListenner>();
-    engine->DontDestroyOnLoad(object.get());
+    object->Attach<AndroidNativeListenner>();
+    engine->SurviveSceneLoads(object.get());
 }
 
 void InstallFactory() {

@@ -7,7 +7,7 @@ namespace vorn::launcher {
 namespace {
 
 engine::Coroutine AnswerAfterASecond(bool answer, engine::Task<bool> result) {
-    co_await engine::WaitForSeconds{1.0};
+    co_await engine::WaitSeconds{1.0};
     result->Resolve(answer);
 }
 

@@ -7,7 +7,7 @@
 namespace vorn::launcher {
 
 void UILaunchLocalizationText::Awake() {
-    if (auto* object = sceneObject()) text_ = object->GetComponent<engine::ui::Text>();
+    if (auto* object = sceneObject()) text_ = object->Get<engine::ui::Text>();
     Set(key);
 }
 
@@ -20,7 +20,7 @@ void UILaunchLocalizationText::Set(const std::string& k,
 
 std::shared_ptr<engine::Component> UILaunchLocalizationText::CloneOnto(
     engine::SceneObject& copy) const {
-    auto clone = copy.AddComponent<UILaunchLocalizationText>();
+    auto clone = copy.Attach<UILaunchLocalizationText>();
     clone->key = key;
     return clone;
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Component.h"
-#include "engine/core/Instantiate.h"
 #include "engine/ui/Text.h"
 #include "runtime/common/CompositeFormat.h"
 

@@ -46,7 +46,7 @@ std::string& SpeedTestBase() {
 
 double RealTime() {
     auto* e = engine::Engine::Current();
-    return e ? e->realtimeSinceStartup() : 0;
+    return e ? e->realTimeSinceStart() : 0;
 }
 
 template <class Handler, class... Args>

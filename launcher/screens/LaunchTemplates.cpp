@@ -21,7 +21,7 @@ engine::assets::TemplateAsset::Instance LaunchTemplates::Load(const std::string&
         engine::Debug::LogError(std::string("no package ") + Define::PackageName + " for " + path);
         return {};
     }
-    return engine::assets::TemplateAsset::Instantiate(*package, path, parent);
+    return engine::assets::TemplateAsset::CreateInstance(*package, path, parent);
 }
 
 }  // namespace vorn::launcher

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Camera.h"
+#include "engine/core/Clone.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
@@ -28,8 +28,8 @@ std::shared_ptr<SceneObject> Live(const std::weak_ptr<SceneObject>& object) {
     return o && !o->IsDestroyed() ? o : nullptr;
 }
 
-void SetActive(const std::weak_ptr<SceneObject>& object, bool active) {
-    if (auto o = Live(object)) o->SetActive(active);
+void SetActivated(const std::weak_ptr<SceneObject>& object, bool active) {
+    if (auto o = Live(object)) o->SetActivated(active);
 }
 
 void SetText(const std::shared_ptr<engine::ui::Text>& text, std::string value) {
@@ -38,7 +38,7 @@ void SetText(const std::shared_ptr<engine::ui::Text>& text, std::string value) {
 
 double RealTime() {
     auto* engine = engine::Engine::Current();
-    return engine ? engine->realtimeSinceStartup() : 0;
+    return engine ? engine->realTimeSinceStart() : 0;
 }
 
 std::string Text(const std::string& key, const std::vector<runtime::FormatArg>& args = {}) {
@@ -63,7 +63,7 @@ const char* AnimationName(LauncherAnimEnum anim) {
 
 void UILaunchLoading::Awake() {
     for (SceneObject* o = sceneObject(); o && !_canvasScaler; o = o->parent())
-        _canvasScaler = o->GetComponent<engine::ui::CanvasScaler>();
+        _canvasScaler = o->Get<engine::ui::CanvasScaler>();
     AdjustMatch();
     PlayLoopWait(LoopStatus::In);
     if (engine::Alive(noVolumeTogger)) {
@@ -78,10 +78,10 @@ void UILaunchLoading::Awake() {
     SetText(lastTimeTxt, "");
     SetText(processTxt, "");
     if (engine::Alive(processImg)) processImg->SetFillAmount(0);
-    SetActive(shipItemCacheGo, false);
-    SetActive(viewShip, false);
-    SetActive(viewShipUIGo, false);
-    SetActive(loadingInfoGo, false);
+    SetActivated(shipItemCacheGo, false);
+    SetActivated(viewShip, false);
+    SetActivated(viewShipUIGo, false);
+    SetActivated(loadingInfoGo, false);
 }
 
 void UILaunchLoading::AdjustMatch() {
@@ -102,7 +102,7 @@ void UILaunchLoading::Update() {
         total = engine::assets::AddSizes(total, package->TotalDownloadBytes());
     }
     auto* engine = engine::Engine::Current();
-    const float dt = engine ? static_cast<float>(engine->deltaTime()) : 0;
+    const float dt = engine ? static_cast<float>(engine->frameDelta()) : 0;
     RefreshDownload(current, total, dt);
     if (_shipViewCtrl) _shipViewCtrl->Update();
     if (_isFadeOutFirst) {
@@ -142,7 +142,7 @@ void UILaunchLoading::StartLoading() {
     VORN_MAIN_THREAD_ONLY("UILaunchLoading::StartLoading");
     _packages.clear();
     PlayLoopWait(LoopStatus::Out);
-    SetActive(loadingInfoGo, true);
+    SetActivated(loadingInfoGo, true);
 }
 
 void UILaunchLoading::SetProgress(float progress) {
@@ -247,7 +247,7 @@ engine::Coroutine UILaunchLoading::PlayAnimationSteps(std::shared_ptr<UILaunchLo
     if (clips.empty()) co_return skip("the state has no clip");
     const int64_t ms =
         MathUtils::SaturatingToInt64(static_cast<double>(clips.front().length) * 1000);
-    co_await engine::WaitForSecondsRealtime(static_cast<double>(ms) / 1000);
+    co_await engine::WaitRealSeconds(static_cast<double>(ms) / 1000);
     done->Resolve(true);
 }
 
@@ -257,10 +257,10 @@ void UILaunchLoading::ShowViewShip() {
     VORN_MAIN_THREAD_ONLY("UILaunchLoading::ShowViewShip");
     PlayLoopWait(LoopStatus::Out);
     CustomQualityManager::SetEnableDynamicScale(false);
-    SetActive(bgGo, false);
-    SetActive(viewShip, true);
-    SetActive(viewShipUIGo, true);
-    for (auto& item : _shipItemList) SetActive(item, false);
+    SetActivated(bgGo, false);
+    SetActivated(viewShip, true);
+    SetActivated(viewShipUIGo, true);
+    for (auto& item : _shipItemList) SetActivated(item, false);
     auto* engine = engine::Engine::Current();
     SceneObject* point = engine ? engine->Find("ship_point") : nullptr;
     if (!point) return;
@@ -278,9 +278,9 @@ void UILaunchLoading::ShowViewShip() {
         auto item = ShipItemFromCache();
         if (item) {
             item->SetName(id);
-            item->SetActive(true);
-            auto component = item->GetComponent<UILaunchLoadingShipItem>();
-            if (!component) component = item->AddComponent<UILaunchLoadingShipItem>();
+            item->SetActivated(true);
+            auto component = item->Get<UILaunchLoadingShipItem>();
+            if (!component) component = item->Attach<UILaunchLoadingShipItem>();
             std::weak_ptr<Component> self = weak_from_this();
             component->SetData(
                 id,
@@ -300,8 +300,8 @@ std::shared_ptr<SceneObject> UILaunchLoading::ShipItemFromCache() {
     auto cache = Live(shipItemCacheGo);
     if (!cache || !engine::Alive(shipItemRoot) || !shipItemRoot->sceneObject()) return nullptr;
     for (auto& item : _shipItemList)
-        if (auto o = Live(item); o && !o->activeSelf()) return o;
-    auto item = engine::Instantiate(*cache, shipItemRoot->sceneObject());
+        if (auto o = Live(item); o && !o->activated()) return o;
+    auto item = engine::Clone(*cache, shipItemRoot->sceneObject());
     _shipItemList.push_back(item);
     return item;
 }
@@ -315,13 +315,13 @@ void UILaunchLoading::SelectShip(const std::string& shipTrueId) {
     for (auto& entry : _shipModelGoDic) {
         auto model = Live(entry.model);
         if (!model) continue;  // no model: nothing to show or hand on
-        model->SetActive(entry.id == shipTrueId);
+        model->SetActivated(entry.id == shipTrueId);
         if (entry.id == shipTrueId) SetShip(shipTrueId, model);
     }
     for (auto& item : _shipItemList) {
         auto o = Live(item);
         if (!o) continue;
-        if (auto component = o->GetComponent<UILaunchLoadingShipItem>())
+        if (auto component = o->Get<UILaunchLoadingShipItem>())
             component->SetSelect(o->name() == shipTrueId);
     }
 }
@@ -365,7 +365,7 @@ void UILaunchLoading::OnVolumeToggleChange(bool isOn) {
         audioSource->Play();
     else
         audioSource->Pause();
-    SetActive(offSoundGo, !isOn);
+    SetActivated(offSoundGo, !isOn);
 }
 
 // --- pictures and texts by number -------------------------------------------------------------

@@ -20,13 +20,13 @@ std::weak_ptr<SceneObject> Weak(SceneObject* object) {
 template <class T>
 std::shared_ptr<T> ComponentAt(SceneObject* root, const char* path) {
     SceneObject* node = root ? root->FindChild(path) : nullptr;
-    return node ? node->GetComponent<T>() : nullptr;
+    return node ? node->Get<T>() : nullptr;
 }
 
 void Rebuild(const std::weak_ptr<SceneObject>& object) {
     auto o = object.lock();
     if (!o || o->IsDestroyed()) return;
-    if (auto rect = o->GetComponent<engine::ui::UiRect>())
+    if (auto rect = o->Get<engine::ui::UiRect>())
         engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
 }
 
@@ -57,7 +57,7 @@ UILaunchLoadingShipItem::Look UILaunchLoadingShipItem::Find(SceneObject* root) {
 
 void UILaunchLoadingShipItem::Awake() {
     SceneObject* object = sceneObject();
-    btn = object->GetComponent<engine::ui::Button>();
+    btn = object->Get<engine::ui::Button>();
     if (btn) {
         btn->onClick().RemoveAllListeners();
         std::weak_ptr<Component> self = weak_from_this();
@@ -99,8 +99,8 @@ void UILaunchLoadingShipItem::SetData(const std::string& shipId, ClickCallback c
 
 void UILaunchLoadingShipItem::SetSelect(bool select) {
     VORN_MAIN_THREAD_ONLY("UILaunchLoadingShipItem::SetSelect");
-    if (auto o = select_.root.lock(); o && !o->IsDestroyed()) o->SetActive(select);
-    if (auto o = unSelect_.root.lock(); o && !o->IsDestroyed()) o->SetActive(!select);
+    if (auto o = select_.root.lock(); o && !o->IsDestroyed()) o->SetActivated(select);
+    if (auto o = unSelect_.root.lock(); o && !o->IsDestroyed()) o->SetActivated(!select);
 }
 
 void UILaunchLoadingShipItem::OnClick() {
@@ -110,7 +110,7 @@ void UILaunchLoadingShipItem::OnClick() {
 
 std::shared_ptr<engine::Component> UILaunchLoadingShipItem::CloneOnto(SceneObject& copy) const {
     // The copy finds its own parts and button when it wakes; data comes with SetData.
-    return copy.AddComponent<UILaunchLoadingShipItem>();
+    return copy.Attach<UILaunchLoadingShipItem>();
 }
 
 }  // namespace vorn::launcher

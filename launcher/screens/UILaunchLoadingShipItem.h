@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Component.h"
-#include "engine/core/Instantiate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "launcher/localization/UILaunchLocalizationText.h"

@@ -20,7 +20,7 @@ void SetText(const std::shared_ptr<engine::ui::Text>& text, const std::string& v
 void SetButton(const std::shared_ptr<engine::ui::Button>& button,
                const std::shared_ptr<engine::ui::Text>& label, const std::string& key) {
     if (!engine::Alive(button) || !button->sceneObject()) return;
-    button->sceneObject()->SetActive(!key.empty());
+    button->sceneObject()->SetActivated(!key.empty());
     if (!key.empty()) SetText(label, Localised(key));
 }
 
@@ -59,12 +59,12 @@ void UILaunchMessageBox::Show(const std::string& contentKey, const std::string& 
     okCallback = std::move(okDel);
     cancelCallback = std::move(cancelDel);
     ++shows_;
-    if (sceneObject()) sceneObject()->SetActive(true);
+    if (sceneObject()) sceneObject()->SetActivated(true);
 }
 
 void UILaunchMessageBox::Hide() {
     VORN_MAIN_THREAD_ONLY("UILaunchMessageBox::Hide");
-    if (sceneObject()) sceneObject()->SetActive(false);
+    if (sceneObject()) sceneObject()->SetActivated(false);
 }
 
 void UILaunchMessageBox::OnOk() {

@@ -11,7 +11,7 @@ namespace {
 
 float RealTime() {
     auto* engine = engine::Engine::Current();
-    return engine ? static_cast<float>(engine->realtimeSinceStartup()) : 0;
+    return engine ? static_cast<float>(engine->realTimeSinceStart()) : 0;
 }
 
 // Holds the logo, so the wait reads its settings even once the logo is destroyed.
@@ -23,7 +23,7 @@ engine::Coroutine WaitFor(std::shared_ptr<UILogo> logo) {
 
 void UILogo::Start() {
     if (auto* engine = engine::Engine::Current(); engine && sceneObject())
-        engine->DontDestroyOnLoad(sceneObject());
+        engine->SurviveSceneLoads(sceneObject());
     _startTime = RealTime();
 }
 

@@ -46,7 +46,7 @@ std::shared_ptr<engine::Transform> LaunchShipViewCtrl::Live(
 
 float LaunchShipViewCtrl::DeltaTime() {
     auto* engine = engine::Engine::Current();
-    return engine ? static_cast<float>(engine->deltaTime()) : 0;
+    return engine ? static_cast<float>(engine->frameDelta()) : 0;
 }
 
 LaunchShipViewCtrl::LaunchShipViewCtrl(const std::shared_ptr<engine::Camera>& camera) {

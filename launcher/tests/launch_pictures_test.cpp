@@ -37,7 +37,7 @@ struct LaunchPicturesTest : vorn::launcher::testing::LaunchScreenFixture {
     }
     std::shared_ptr<SceneObject> Load(const std::string& name) {
         auto loaded = LaunchTemplates::Load(LaunchTemplates::TemplatePath(name));
-        if (loaded.object) engine->DontDestroyOnLoad(loaded.object.get());
+        if (loaded.object) engine->SurviveSceneLoads(loaded.object.get());
         return loaded.object;
     }
     engine::CanvasPicture Paint(SceneObject& root, const std::string& file) {
@@ -51,7 +51,7 @@ struct LaunchPicturesTest : vorn::launcher::testing::LaunchScreenFixture {
     }
     // The canvas rectangle of a node (in the root's units).
     static engine::Rect CanvasRect(SceneObject& node, SceneObject& root) {
-        auto rect = node.GetComponent<engine::ui::UiRect>()->rect();
+        auto rect = node.Get<engine::ui::UiRect>()->rect();
         auto placement = engine::ui::CanvasSpace::LocalToAncestor(node, root);
         const Vector2 lo = placement->Apply(rect.min()), hi = placement->Apply(rect.max());
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -78,7 +78,7 @@ TEST_F(LaunchPicturesTest, Logo) {
 TEST_F(LaunchPicturesTest, LoadingScreenProgressBarFollowsTheProgress) {
     auto root = Load("UILaunchLoading");
     ASSERT_TRUE(root);
-    auto screen = root->GetComponent<UILaunchLoading>();
+    auto screen = root->Get<UILaunchLoading>();
     screen->StartLoading();
     Frames(2);  // the waiting loop hides
     auto bar = CanvasRect(*root->FindChild("loadingInfo/barBack"), *root);
@@ -117,7 +117,7 @@ TEST_F(LaunchPicturesTest, LoadingScreenProgressBarFollowsTheProgress) {
 TEST_F(LaunchPicturesTest, SoundToggleShowsTheSpeakerWhileOnAndTheStruckOutSpeakerWhileOff) {
     auto root = Load("UILaunchLoading");
     ASSERT_TRUE(root);
-    auto screen = root->GetComponent<UILaunchLoading>();
+    auto screen = root->Get<UILaunchLoading>();
     const auto icon = CanvasRect(*root->FindChild("volume/on"), *root);
     // A point of the icon, by its share of the icon's width and height.
     const auto at = [&](float x, float y) {
@@ -142,7 +142,7 @@ TEST_F(LaunchPicturesTest, SoundToggleShowsTheSpeakerWhileOnAndTheStruckOutSpeak
 TEST_F(LaunchPicturesTest, MessageBoxWithOneAndTwoButtons) {
     auto root = Load("UIMessageBox");
     ASSERT_TRUE(root);
-    auto box = root->GetComponent<UILaunchMessageBox>();
+    auto box = root->Get<UILaunchMessageBox>();
     box->Show("str18101015", "str18100001", "", nullptr, nullptr, "str18100005");
     auto one = Paint(*root, "launch_message_box_one_button");
     auto ok = CanvasRect(*root->FindChild("panel/buttons/ok"), *root);
@@ -162,7 +162,7 @@ TEST_F(LaunchPicturesTest, ShipShowcase) {
     ShipDataTable::InitShipData();
     auto root = Load("UILaunchLoading");
     ASSERT_TRUE(root);
-    auto screen = root->GetComponent<UILaunchLoading>();
+    auto screen = root->Get<UILaunchLoading>();
     screen->StartLoading();
     ASSERT_TRUE(engine->LoadScene(tools::LauncherContent::kShipSceneName));
     Frame();

@@ -35,12 +35,12 @@ struct LaunchScreensTest : vorn::launcher::testing::LaunchScreenFixture {
     std::shared_ptr<T> Load(const std::string& name) {
         loaded = LaunchTemplates::Load(LaunchTemplates::TemplatePath(name));
         if (!loaded.object) return nullptr;
-        return loaded.object->GetComponent<T>();
+        return loaded.object->Get<T>();
     }
     std::shared_ptr<UILaunchLoading> Loading() {
         auto screen = Load<UILaunchLoading>("UILaunchLoading");
         if (screen) {
-            engine->DontDestroyOnLoad(screen->sceneObject());
+            engine->SurviveSceneLoads(screen->sceneObject());
             screen->SetTemplateHandle(loaded.handle);
         }
         return screen;
@@ -65,7 +65,7 @@ TEST_F(LaunchScreensTest, LogoStaysForItsDurationAcrossSceneLoads) {
         [](std::shared_ptr<UILogo> l, bool& d, double& at, engine::Engine& e) -> engine::Coroutine {
             co_await l->Wait();
             d = true;
-            at = e.realtimeSinceStartup();
+            at = e.realTimeSinceStart();
         }(logo, done, doneAt, *engine));
     engine->RegisterScene("Other", [](engine::Engine&) {});
     engine->LoadScene("Other");
@@ -88,16 +88,16 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
     EXPECT_EQ(box->titleText->text(), "Notice");
     EXPECT_EQ(box->contentText->text(), "No network: check it and try again.");
     EXPECT_EQ(box->okText->text(), "OK");
-    EXPECT_TRUE(box->okButton->sceneObject()->activeSelf());
-    EXPECT_FALSE(box->cancelButton->sceneObject()->activeSelf());
+    EXPECT_TRUE(box->okButton->sceneObject()->activated());
+    EXPECT_FALSE(box->cancelButton->sceneObject()->activated());
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(oks, 1);
     EXPECT_EQ(stale, 0);  // Show replaced the callback
-    EXPECT_FALSE(box->sceneObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activated());
 
     box->Show(
         "plain words", "str18101012", "str18101011", nullptr, [&] { ++cancels; }, "");
-    EXPECT_TRUE(box->sceneObject()->activeSelf());
+    EXPECT_TRUE(box->sceneObject()->activated());
     EXPECT_EQ(box->contentText->text(), "plain words");  // not a key: shown as it is
     EXPECT_EQ(box->okText->text(), "Download");
     EXPECT_EQ(box->cancelText->text(), "Cancel");
@@ -106,7 +106,7 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
         "x", "str18101012", "str18101011", nullptr, [&] { ++cancels; }, "");
     EXPECT_TRUE(box->cancelButton->Press());
     EXPECT_EQ(cancels, 1);
-    EXPECT_FALSE(box->sceneObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activated());
 
     // An OK action that shows the box again (a retry asking once more) leaves the new box up,
     // with its own callback, and does not pull its running callback from under itself.
@@ -121,13 +121,13 @@ TEST_F(LaunchScreensTest, MessageBoxWithOneAndTwoButtons) {
     box->Show("str18101015", "str18100001", "", ask("first"), nullptr, "");
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(askedBy, "first");
-    EXPECT_TRUE(box->sceneObject()->activeSelf());
+    EXPECT_TRUE(box->sceneObject()->activated());
     EXPECT_TRUE(box->okButton->Press());
     EXPECT_EQ(askedBy, "second");
-    EXPECT_FALSE(box->sceneObject()->activeSelf());
+    EXPECT_FALSE(box->sceneObject()->activated());
 
     auto handle = loaded.handle;
-    engine->DestroyImmediate(box->sceneObject());
+    engine->DestroyAtOnce(box->sceneObject());
     EXPECT_FALSE(handle->IsValid());  // released with the box
 }
 
@@ -232,7 +232,7 @@ TEST_F(LaunchScreensTest, PlayAnimationEndsOneClipAfterItsStateShows) {
 TEST_F(LaunchScreensTest, PlayAnimationSkipsWhatNeverComes) {
     auto screen = Loading();
     ASSERT_TRUE(screen);
-    auto animator = screen->sceneObject()->AddComponent<engine::Animator>();
+    auto animator = screen->sceneObject()->Attach<engine::Animator>();
     animator->AddState("idle");
     animator->AddState("switch");  // no clips
     animator->AddState("other");
@@ -272,14 +272,14 @@ TEST_F(LaunchScreensTest, WakingFitsTheScalerAndHidesTheLayers) {
         engine::Screen::SetResolution(c.width, c.height);
         auto screen = Loading();
         ASSERT_TRUE(screen);
-        auto scaler = screen->sceneObject()->GetComponent<engine::ui::CanvasScaler>();
+        auto scaler = screen->sceneObject()->Get<engine::ui::CanvasScaler>();
         EXPECT_EQ(scaler->matchWidthOrHeight(), c.match) << c.width;
         for (const char* layer : {"viewShip", "viewShipUI", "loadingInfo"})
-            EXPECT_FALSE(Child(screen, layer)->activeSelf()) << layer;
+            EXPECT_FALSE(Child(screen, layer)->activated()) << layer;
         EXPECT_TRUE(screen->LoopWaitAnim->IsTriggerSet("in"));
         EXPECT_TRUE(screen->LoopWaitAnim->GetBool("float_Bool"));
         screen->StartLoading();
-        EXPECT_TRUE(Child(screen, "loadingInfo")->activeSelf());
+        EXPECT_TRUE(Child(screen, "loadingInfo")->activated());
         EXPECT_TRUE(screen->LoopWaitAnim->IsTriggerSet("out"));
         screen->Dispose();
         Frame();
@@ -292,10 +292,10 @@ TEST_F(LaunchScreensTest, VolumeTogglePausesAndMarksTheSound) {
     EXPECT_TRUE(screen->audioSource->isPlaying());
     screen->noVolumeTogger->SetIsOn(false);
     EXPECT_TRUE(screen->audioSource->isPaused());
-    EXPECT_TRUE(Child(screen, "volume/offSound")->activeSelf());
+    EXPECT_TRUE(Child(screen, "volume/offSound")->activated());
     screen->noVolumeTogger->SetIsOn(true);
     EXPECT_TRUE(screen->audioSource->isPlaying());
-    EXPECT_FALSE(Child(screen, "volume/offSound")->activeSelf());
+    EXPECT_FALSE(Child(screen, "volume/offSound")->activated());
 }
 
 TEST_F(LaunchScreensTest, PicturesAndTextsByNumber) {
@@ -332,8 +332,8 @@ struct ShowcaseTest : LaunchScreensTest {
     }
     std::shared_ptr<UILaunchLoadingShipItem> Item(const std::string& id) {
         for (auto& item : screen->shipItemList())
-            if (auto o = item.lock(); o && o->name() == id && o->activeSelf())
-                return o->GetComponent<UILaunchLoadingShipItem>();
+            if (auto o = item.lock(); o && o->name() == id && o->activated())
+                return o->Get<UILaunchLoadingShipItem>();
         return nullptr;
     }
     // A ship scene whose "ship_point" has these children.
@@ -349,9 +349,9 @@ struct ShowcaseTest : LaunchScreensTest {
 TEST_F(ShowcaseTest, ShowsEveryShipAndChoosesTheThird) {
     LoadScene(tools::LauncherContent::kShipSceneName);
     screen->ShowViewShip();
-    EXPECT_FALSE(Child(screen, "bg")->activeSelf());
-    EXPECT_TRUE(Child(screen, "viewShip")->activeSelf());
-    EXPECT_TRUE(Child(screen, "viewShipUI")->activeSelf());
+    EXPECT_FALSE(Child(screen, "bg")->activated());
+    EXPECT_TRUE(Child(screen, "viewShip")->activated());
+    EXPECT_TRUE(Child(screen, "viewShipUI")->activated());
     EXPECT_FALSE(CustomQualityManager::EnableDynamicScale());
     EXPECT_EQ(screen->shipItemList().size(), 4u);
     EXPECT_EQ(screen->curShipId(), "1003");
@@ -361,42 +361,35 @@ TEST_F(ShowcaseTest, ShowsEveryShipAndChoosesTheThird) {
     ASSERT_TRUE(model);
     EXPECT_EQ(model->name(), "1003Go");
     EXPECT_EQ(model->parent()->name(), "1003");
-    EXPECT_TRUE(model->activeSelf());
+    EXPECT_TRUE(model->activated());
     for (const char* id : {"1001", "1002", "1004"}) EXPECT_EQ(screen->ShipModel(id), nullptr) << id;
 
     auto third = Item("1003");
     ASSERT_TRUE(third);
-    EXPECT_TRUE(third->sceneObject()->FindChild("select")->activeSelf());
-    EXPECT_FALSE(Item("1001")->sceneObject()->FindChild("select")->activeSelf());
-    auto name = Item("1001")
-                    ->sceneObject()
-                    ->FindChild("select/info/name")
-                    ->GetComponent<engine::ui::Text>();
+    EXPECT_TRUE(third->sceneObject()->FindChild("select")->activated());
+    EXPECT_FALSE(Item("1001")->sceneObject()->FindChild("select")->activated());
+    auto name = Item("1001")->sceneObject()->FindChild("select/info/name")->Get<engine::ui::Text>();
     EXPECT_EQ(name->text(), "Longwind");
-    auto camp = Item("1002")
-                    ->sceneObject()
-                    ->FindChild("unSelect/camp/campText")
-                    ->GetComponent<engine::ui::Text>();
+    auto camp =
+        Item("1002")->sceneObject()->FindChild("unSelect/camp/campText")->Get<engine::ui::Text>();
     EXPECT_EQ(camp->text(), "Northern Pact");
-    auto quality = Item("1001")
-                       ->sceneObject()
-                       ->FindChild("unSelect/info/quality")
-                       ->GetComponent<engine::ui::Image>();
+    auto quality =
+        Item("1001")->sceneObject()->FindChild("unSelect/info/quality")->Get<engine::ui::Image>();
     EXPECT_EQ(quality->sprite(), screen->GetQualityImg(4));
 
     // Tapping another ship hides the first and loads the new one once.
-    EXPECT_TRUE(Item("1001")->sceneObject()->GetComponent<engine::ui::Button>()->Press());
+    EXPECT_TRUE(Item("1001")->sceneObject()->Get<engine::ui::Button>()->Press());
     EXPECT_EQ(screen->curShipId(), "1001");
-    EXPECT_FALSE(model->activeSelf());
+    EXPECT_FALSE(model->activated());
     auto first = screen->ShipModel("1001");
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->activeSelf());
-    EXPECT_TRUE(Item("1001")->sceneObject()->FindChild("select")->activeSelf());
+    EXPECT_TRUE(first->activated());
+    EXPECT_TRUE(Item("1001")->sceneObject()->FindChild("select")->activated());
     Item("1001")->OnClick();  // the ship shown: nothing
     EXPECT_EQ(screen->ShipModel("1001"), first);
     Item("1003")->OnClick();
     EXPECT_EQ(screen->ShipModel("1003"), model);  // not loaded again
-    EXPECT_TRUE(model->activeSelf());
+    EXPECT_TRUE(model->activated());
 
     // The transition runs on its own and the music fades into the showcase's own.
     EXPECT_TRUE(screen->isFadeOutFirst());
@@ -451,7 +444,7 @@ TEST_F(ShowcaseTest, ShipsWithoutTemplateOrRecordAndNoShipPoint) {
     engine->RegisterScene("Empty", [](engine::Engine&) {});
     LoadScene("Empty");
     other->ShowViewShip();
-    EXPECT_TRUE(Child(other, "viewShip")->activeSelf());
+    EXPECT_TRUE(Child(other, "viewShip")->activated());
     EXPECT_FALSE(other->isFadeOutFirst());  // the music stays
     EXPECT_TRUE(other->shipItemList().empty());
 }

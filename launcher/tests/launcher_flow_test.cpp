@@ -118,7 +118,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
     void Launch(int apiLevel = 32) {
         java = engine::java::SimulatedJavaSide::Install(apiLevel);
         auto boot = engine->CreateSceneObject("Launcher");
-        launcher = boot->AddComponent<Launcher>();
+        launcher = boot->Attach<Launcher>();
     }
     bool Frames(const std::function<bool()>& done) { return Pump(done, 0.05); }
 
@@ -157,8 +157,8 @@ struct LauncherFlowTest : testing::LauncherFixture {
 
     // The message box once it shows, else null.
     std::shared_ptr<UILaunchMessageBox> Box() const {
-        auto box = engine->FindObjectOfType<UILaunchMessageBox>();
-        return box && box->sceneObject()->activeInHierarchy() ? box : nullptr;
+        auto box = engine->FindFirst<UILaunchMessageBox>();
+        return box && box->sceneObject()->activatedInTree() ? box : nullptr;
     }
     std::string BoxText() const { return Box() ? Box()->contentText->text() : ""; }
     void PressOk() {
@@ -201,7 +201,7 @@ TEST_F(LauncherFlowTest, NothingToDownloadEntersTheGameStraightAway) {
     EXPECT_FALSE(engine::assets::AssetPackages::ContainsPackage("dlls"));
     EXPECT_TRUE(engine::assets::AssetPackages::ContainsPackage("login"));
     // No download: no loading screen and no logo wait; the logo stays, the launcher goes.
-    EXPECT_EQ(engine->FindObjectOfType<UILaunchLoading>(), nullptr);
+    EXPECT_EQ(engine->FindFirst<UILaunchLoading>(), nullptr);
     EXPECT_NE(engine->Find("UILogo"), nullptr);
     EXPECT_TRUE(launcher->IsDestroyed());
     ASSERT_TRUE(
@@ -241,7 +241,7 @@ TEST_F(LauncherFlowTest, ASmallDownloadAsksForTheNotificationPermissionFirstOnAp
     EXPECT_TRUE(log->Contains("totalCountMB = " + std::to_string(totalMb)));
     ASSERT_TRUE(Frames([&] { return Entered(); }));
     // The loading screen went with the run; the logo went when the download began.
-    ASSERT_TRUE(Frames([&] { return engine->FindObjectOfType<UILaunchLoading>() == nullptr; }));
+    ASSERT_TRUE(Frames([&] { return engine->FindFirst<UILaunchLoading>() == nullptr; }));
     EXPECT_EQ(engine->Find("UILogo"), nullptr);
 }
 
@@ -266,7 +266,7 @@ TEST_F(LauncherFlowTest, ACellularCancelShowsTheRetryBoxAndTheRetryRunsAgain) {
     // The screen of the first run shows the second run's packages once each.
     ASSERT_TRUE(Frames([&] { return Sent("download_complete"); }));
     engine->RunFrames(1);
-    auto loading = engine->FindObjectOfType<UILaunchLoading>();
+    auto loading = engine->FindFirst<UILaunchLoading>();
     ASSERT_NE(loading, nullptr);
     const auto total = static_cast<float>(Event("update_check", 1)["total_bytes"].get<int64_t>());
     EXPECT_EQ(loading->updateSizeTxt->text(), FileSize::Get(total) + "/" + FileSize::Get(total));
@@ -409,7 +409,7 @@ TEST_F(LauncherFlowTest, FiftyMegabytesDueShowTheShipSceneAndLeaveByTheShipsWayO
         ASSERT_TRUE(Pump(
             [&] {
                 scenes.insert(engine->activeSceneName());
-                if (auto loading = engine->FindObjectOfType<UILaunchLoading>()) {
+                if (auto loading = engine->FindFirst<UILaunchLoading>()) {
                     if (loading->curAnim)
                         loadingStates.insert(loading->curAnim->currentStateName());
                     shipsShown = shipsShown || loading->isFadeOutFirst();

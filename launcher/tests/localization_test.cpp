@@ -82,24 +82,24 @@ TEST_F(LocalizationTest, LookupsWithFormatsAndAFormatError) {
 TEST_F(LocalizationTest, TextComponentShowsItsKeyOnWaking) {
     UseLanguage(SystemLanguage::ChineseSimplified);
     auto object = engine::SceneObject::Create("label");
-    object->SetActive(false);
-    auto text = object->AddComponent<engine::ui::Text>();
+    object->SetActivated(false);
+    auto text = object->Attach<engine::ui::Text>();
     text->SetText("placeholder");
-    auto label = object->AddComponent<UILaunchLocalizationText>();
+    auto label = object->Attach<UILaunchLocalizationText>();
     label->key = "only_zh";
-    object->SetActive(true);
+    object->SetActivated(true);
     EXPECT_EQ(text->text(), "仅中文");
     label->Set("size", {"2 KB"});
     EXPECT_EQ(text->text(), "下载 2 KB？");
     EXPECT_EQ(label->key, "only_zh");  // Set does not remember its key
 
     auto empty = engine::SceneObject::Create("empty");
-    auto emptyText = empty->AddComponent<engine::ui::Text>();
+    auto emptyText = empty->Attach<engine::ui::Text>();
     emptyText->SetText("placeholder");
-    empty->AddComponent<UILaunchLocalizationText>();
+    empty->Attach<UILaunchLocalizationText>();
     EXPECT_EQ(emptyText->text(), "");  // an empty key shows as itself
 
-    auto bare = engine::SceneObject::Create("no text")->AddComponent<UILaunchLocalizationText>();
+    auto bare = engine::SceneObject::Create("no text")->Attach<UILaunchLocalizationText>();
     bare->Set("size");  // nothing to show it in: nothing happens
 }
 

@@ -425,11 +425,11 @@ TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
     auto table = std::make_shared<QualityBaseConfigAsset>();
     table->m_ShadowInfos[1].m_ShadowDistance = 33;
     auto object = engine::SceneObject::Create("scene quality");
-    object->SetActive(false);
-    auto setting = object->AddComponent<SceneQualityConfigSetting>();
+    object->SetActivated(false);
+    auto setting = object->Attach<SceneQualityConfigSetting>();
     setting->QualityBaseConfigAssets = {std::make_shared<QualityBaseConfigAsset>(), table};
     setting->curIndex = 1;
-    object->SetActive(true);
+    object->SetActivated(true);
     EXPECT_EQ(SceneQualityConfigSetting::Inst(), setting.get());
     EXPECT_EQ(engine::RenderPipelineAsset::Current()->shadowDistance, 33);
     EXPECT_EQ(Q::mainLightShadowmapResolution(), 1024);
@@ -441,7 +441,7 @@ TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
     Q::SetCurQuality(Preset::Recommend);  // aspects 0 and 1 run: the table again
     EXPECT_EQ(engine::RenderPipelineAsset::Current()->shadowDistance, 44);
 
-    engine->DestroyImmediate(object.get());
+    engine->DestroyAtOnce(object.get());
     EXPECT_EQ(SceneQualityConfigSetting::Inst(), nullptr);
     table->m_ShadowInfos[1].m_ShadowDistance = 55;
     Q::SetCurQuality(Preset::Recommend);

@@ -63,7 +63,7 @@ struct ShipShowcaseTest : vorn::launcher::testing::LaunchScreenFixture {
         cameraObject = engine::SceneObject::Create("Main Camera");
         cameraObject->SetTag("MainCamera");
         camera = engine::Transform::Of(*cameraObject);
-        auto cam = cameraObject->AddComponent<engine::Camera>();
+        auto cam = cameraObject->Attach<engine::Camera>();
         shipObject = engine::SceneObject::Create("shipGo");
         ship = engine::Transform::Of(*shipObject);
         ctrl = std::make_unique<LaunchShipViewCtrl>(cam);
@@ -197,14 +197,14 @@ TEST_F(ShipShowcaseTest, DistancePercentWithOneDistanceOnly) {
 TEST_F(ShipShowcaseTest, TouchesOverTheUiDoNotTurnTheCamera) {
     Show("A");
     auto canvas = engine::SceneObject::Create("canvas");
-    canvas->AddComponent<engine::ui::Canvas>();
-    canvas->AddComponent<engine::ui::UiRect>()->SetSizeDelta({1920, 1080});
-    canvas->AddComponent<engine::ui::GraphicRaycaster>();
+    canvas->Attach<engine::ui::Canvas>();
+    canvas->Attach<engine::ui::UiRect>()->SetSizeDelta({1920, 1080});
+    canvas->Attach<engine::ui::GraphicRaycaster>();
     auto panel = engine::SceneObject::Create("panel");
     panel->SetParent(canvas.get());
-    panel->AddComponent<engine::ui::UiRect>()->SetSizeDelta({400, 1080});
-    panel->AddComponent<engine::ui::Image>();  // x 760..1160 on the screen
-    engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    panel->Attach<engine::ui::UiRect>()->SetSizeDelta({400, 1080});
+    panel->Attach<engine::ui::Image>();  // x 760..1160 on the screen
+    engine::SceneObject::Create("EventSystem")->Attach<engine::ui::EventSystem>();
 
     Drag({900, 500}, {200, 0});  // began over the panel
     EXPECT_NEAR(Yaw(*camera), 0, 1e-3);
@@ -216,12 +216,12 @@ TEST_F(ShipShowcaseTest, TouchesOverTheUiDoNotTurnTheCamera) {
 
 TEST_F(ShipShowcaseTest, ShipsRockOnTheWaveOfTheirType) {
     auto settings = engine::SceneObject::Create("waves");
-    settings->SetActive(false);
-    auto waves = settings->AddComponent<SceneSineCurveSetting>();
+    settings->SetActivated(false);
+    auto waves = settings->Attach<SceneSineCurveSetting>();
     SineCurveInfo wave;
     wave.shipType = GShipType::ZhanLie;
     waves->SineCurveInfos = {SineCurveInfo{.shipType = GShipType::HangMu}, wave};
-    settings->SetActive(true);
+    settings->SetActivated(true);
     Show("A");
     float time = 0;
     for (int i = 0; i < 30; ++i) {
@@ -241,7 +241,7 @@ TEST_F(ShipShowcaseTest, ShipsRockOnTheWaveOfTheirType) {
     EXPECT_EQ(waves->SineCurveInfos[1].xDelay, 0);  // ran down once, in the shared entry
 
     // Without a setting the ship keeps still.
-    engine->DestroyImmediate(settings.get());
+    engine->DestroyAtOnce(settings.get());
     EXPECT_EQ(SceneSineCurveSetting::Inst(), nullptr);
     ctrl->Init(ship, "A", true);
     ship->SetLocalPosition({});
@@ -260,11 +260,11 @@ TEST_F(ShipShowcaseTest, GoneObjectsAndMissingRecordsStopTheController) {
     Drag({0, 500}, {500, 0});
     EXPECT_GT(Yaw(*camera), 1);
     // The ship scene goes first: the controller then does nothing.
-    engine->DestroyImmediate(shipObject.get());
+    engine->DestroyAtOnce(shipObject.get());
     const Vector3 after = camera->position();
     Drag({0, 500}, {500, 0});
     EXPECT_EQ(camera->position(), after);
-    engine->DestroyImmediate(cameraObject.get());
+    engine->DestroyAtOnce(cameraObject.get());
     Drag({0, 500}, {500, 0});
 }
 

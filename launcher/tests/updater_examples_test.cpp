@@ -60,7 +60,7 @@ struct UpdaterExamplesTest : launcher::testing::LauncherFixture {
 
 TEST_F(UpdaterExamplesTest, TheCheckerExampleLogsEventsConfirmsAfterASecondAndStopsWhenDestroyed) {
     auto object = engine->CreateSceneObject("NetworkCheckerExample");
-    auto example = object->AddComponent<NetworkCheckerExample>();
+    auto example = object->Attach<NetworkCheckerExample>();
     ASSERT_NE(example->networkChecker(), nullptr);
     // The monitor's first check runs at once.
     ASSERT_TRUE(Pump([&] {
@@ -100,7 +100,7 @@ TEST_F(UpdaterExamplesTest, ThePlainCheckerExampleDeclinesACellularDownloadAfter
 
 TEST_F(UpdaterExamplesTest, ThePackageExampleDownloadsLogsProgressAndDeclinesOverCellular) {
     auto object = engine->CreateSceneObject("PackageManagerExample");
-    auto example = object->AddComponent<PackageManagerExample>();
+    auto example = object->Attach<PackageManagerExample>();
     example->defaultBaseUrl = "http://127.0.0.1:1";  // down: the fallback serves
     example->fallbackBaseUrl = host->baseUrl();
 

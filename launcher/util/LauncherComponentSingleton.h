@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Clone.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "launcher/util/ComponentCreateSwitch.h"
@@ -34,14 +34,14 @@ public:
         std::shared_ptr<engine::SceneObject> object;
         std::shared_ptr<T> component;
         if (objectTemplate) {
-            object = engine::Instantiate(*objectTemplate, nullptr);
-            component = object->GetComponent<T>();
-            if (!component) component = object->template AddComponent<T>();
+            object = engine::Clone(*objectTemplate, nullptr);
+            component = object->Get<T>();
+            if (!component) component = object->template Attach<T>();
         } else {
             object = engine::SceneObject::Create(TypeName());
-            component = object->template AddComponent<T>();
+            component = object->template Attach<T>();
         }
-        engine->DontDestroyOnLoad(object.get());
+        engine->SurviveSceneLoads(object.get());
         _inst = component;
         ComponentCreateSwitch::Push([] { DestroyInst(); });
         return component;

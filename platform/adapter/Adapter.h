@@ -30,8 +30,8 @@ public:
         if (_isInit) return;
         _isInit = true;
         auto go = engine::SceneObject::Create("__SDK_ADAPTER__");
-        if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(go.get());
-        auto component = go->AddComponent<T>();
+        if (auto* e = engine::Engine::Current()) e->SurviveSceneLoads(go.get());
+        auto component = go->Attach<T>();
         vorn::MutexLock lock(mutex_);
         _adapter = component;
         _logAdapter = component;

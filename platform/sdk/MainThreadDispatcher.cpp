@@ -48,7 +48,7 @@ void MainThreadDispatcher::ClearPending() {
 void MainThreadDispatcher::Awake() {
     if (_instance()) return;
     g_instance = weak_from_this();
-    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(sceneObject());
+    if (auto* e = engine::Engine::Current()) e->SurviveSceneLoads(sceneObject());
 }
 
 void MainThreadDispatcher::OnDestroy() {

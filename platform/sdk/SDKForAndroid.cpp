@@ -48,7 +48,7 @@ R SDKForAndroid::Ask(const char* op, R fallback, F&& call) {
 
 SDKForAndroid::SDKForAndroid() {
     auto go = engine::SceneObject::Create("VornSdk");
-    go->AddComponent<MainThreadDispatcher>();
+    go->Attach<MainThreadDispatcher>();
     listener = std::make_shared<PlatformCallbackListener>();
     Java("currentActivity", std::nullopt, [&] {
         ao = AndroidJavaClass(JavaVM::kPlayerClass)

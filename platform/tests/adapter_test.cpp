@@ -213,7 +213,7 @@ TEST_F(AdapterTest, LogoutCallsBackOnceAndTellsTheSwitchObject) {
     EXPECT_EQ(got[0], "0:logout success");
 
     auto w = vorn::engine::SceneObject::Create("WaitSwitchAccount");
-    w->AddComponent<WaitSwitch>(&got);
+    w->Attach<WaitSwitch>(&got);
     Adapter::Logout([&](int code, const std::string&) { got.push_back(std::to_string(code)); });
     ASSERT_TRUE(Pump([&] { return got.size() == 3; }));
     EXPECT_EQ(got[1], "0");

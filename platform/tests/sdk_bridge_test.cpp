@@ -623,7 +623,7 @@ TEST_F(SdkBridgeTest, RefusedJavaCallsAnswerTheirSlotOnceWithFailed) {
 
 TEST_F(SdkBridgeTest, ABridgeWithoutAnActivityAnswersFailuresInsteadOfCrashing) {
     VornUSDK::ResetForTests();
-    engine->DestroyImmediate(engine->Find("VornSdk"));
+    engine->DestroyAtOnce(engine->Find("VornSdk"));
     vorn::engine::java::JavaVM::Reset();  // no simulated Java side at all
     std::string heardInit;
     auto& bare = VornUSDK::getInstance();
@@ -635,7 +635,7 @@ TEST_F(SdkBridgeTest, ABridgeWithoutAnActivityAnswersFailuresInsteadOfCrashing) 
 
 TEST_F(SdkBridgeTest, ResultsQueuedBeforeTheDispatcherExistsAreDeliveredWhenItRuns) {
     VornUSDK::ResetForTests();
-    engine->DestroyImmediate(engine->Find("VornSdk"));
+    engine->DestroyAtOnce(engine->Find("VornSdk"));
     engine->RunFrame();
     EXPECT_EQ(MainThreadDispatcher::_instance(), nullptr);
     std::vector<int> ran;

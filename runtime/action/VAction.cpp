@@ -102,7 +102,7 @@ namespace {
 // of 0 (a paused game) does not stop them. Read from any thread.
 double ClockNow() {
     auto* e = engine::Engine::Current();
-    return e ? e->realtimeSinceStartup() : 0.0;
+    return e ? e->realTimeSinceStart() : 0.0;
 }
 }  // namespace
 

@@ -17,7 +17,7 @@ VActionMgr* VActionMgr::Instance() {
         return nullptr;
     }
     auto go = engine::SceneObject::Create("VActionMgr");
-    return go->AddComponent<VActionMgr>().get();
+    return go->Attach<VActionMgr>().get();
 }
 
 void VActionMgr::Awake() {

@@ -258,9 +258,9 @@ public:
         // where this is used.
         typename SceneObjectOf<T>::type* root = rootObject;
         if (!root) return nullptr;
-        if (auto own = root->template GetComponent<T>()) return own;
+        if (auto own = root->template Get<T>()) return own;
         auto* child = FindObjInChild(root, childName);
-        if (child) return child->template GetComponent<T>();
+        if (child) return child->template Get<T>();
         if (doCheck)
             engine::Debug::LogWarning("对象 " + root->name() + " 的子对象中，没有找到名为 " +
                                       std::string(childName) + " 的 " + TypeName<T>() + " 控件.");

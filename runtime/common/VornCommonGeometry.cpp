@@ -72,7 +72,7 @@ void VornCommon::RectTransformSetWorldPositionWithScale(engine::ui::UiRect* tran
 Vector2 VornCommon::WorldToCanvasPoint(const engine::ui::Canvas* canvas,
                                        const Vector3& worldPosition, const engine::Camera* camera) {
     if (!canvas || !camera || !canvas->sceneObject()) return {};
-    auto rect = canvas->sceneObject()->GetComponent<engine::ui::UiRect>();
+    auto rect = canvas->sceneObject()->Get<engine::ui::UiRect>();
     if (!rect) return {};
     const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
     auto local = engine::ui::UiRectMath::ScreenPointToLocalPointInRectangle(
@@ -85,7 +85,7 @@ std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* 
     if (!text) return {};
     float width = 0;
     if (auto* go = text->sceneObject())
-        if (auto rect = go->GetComponent<engine::ui::UiRect>()) width = rect->rect().width;
+        if (auto rect = go->Get<engine::ui::UiRect>()) width = rect->rect().width;
     const auto& font = text->font();
     if (!font) return SplitBattleLogText(width, nullptr, value);
     std::u32string glyphs;

@@ -83,7 +83,7 @@ namespace {
 
 void SetActiveDescendantsLayer(engine::SceneObject* node, int layer) {
     for (auto* child : node->children()) {
-        if (child->IsDestroyed() || !child->activeSelf())
+        if (child->IsDestroyed() || !child->activated())
             continue;  // nothing below is active either
         child->SetLayer(layer);
         SetActiveDescendantsLayer(child, layer);
@@ -101,8 +101,8 @@ void ForEachDescendant(engine::SceneObject* root, F&& f) {
 }
 
 std::shared_ptr<engine::Animator> AnimatorInChildren(engine::SceneObject* node) {
-    if (node->IsDestroyed() || !node->activeInHierarchy()) return nullptr;
-    if (auto a = node->GetComponent<engine::Animator>()) return a;
+    if (node->IsDestroyed() || !node->activatedInTree()) return nullptr;
+    if (auto a = node->Get<engine::Animator>()) return a;
     for (auto* child : node->children())
         if (auto a = AnimatorInChildren(child)) return a;
     return nullptr;
@@ -120,7 +120,7 @@ void VornCommon::SetLayer(engine::SceneObject* obj, std::string_view layer, bool
         return;
     }
     obj->SetLayer(number);
-    if (recursive && obj->activeInHierarchy()) SetActiveDescendantsLayer(obj, number);
+    if (recursive && obj->activatedInTree()) SetActiveDescendantsLayer(obj, number);
 }
 
 void VornCommon::ReplaceMaterial(engine::SceneObject* trans,
@@ -129,7 +129,7 @@ void VornCommon::ReplaceMaterial(engine::SceneObject* trans,
     VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::SceneObject& node) {
-        auto r = node.GetComponent<engine::Renderer>();
+        auto r = node.Get<engine::Renderer>();
         if (!r) return;
         auto shared = r->sharedMaterial();
         if (shared && shared == org) r->SetMaterial(newMat);
@@ -141,7 +141,7 @@ void VornCommon::ReplaceMaterial(engine::SceneObject* trans,
     VORN_MAIN_THREAD_ONLY("VornCommon::ReplaceMaterial");
     if (!trans) return;
     ForEachDescendant(trans, [&](engine::SceneObject& node) {
-        auto r = node.GetComponent<engine::Renderer>();
+        auto r = node.Get<engine::Renderer>();
         if (r && r->sharedMaterial()) r->SetMaterial(newMat);
     });
 }

@@ -29,11 +29,11 @@ Row MakeRow(SceneObject* canvas, const std::string& row, const std::string& text
     auto rowObject = Child(row, canvas);
     Row r;
     auto view = Child(viewName, rowObject.get());
-    r.view = view->AddComponent<ui::ScrollView>();
-    r.text = Child(textName, view.get())->AddComponent<ui::Text>();
-    r.add = Child(addName, rowObject.get())->AddComponent<ui::Button>();
-    r.replace = Child(replaceName, rowObject.get())->AddComponent<ui::Button>();
-    r.remove = Child(deleteName, rowObject.get())->AddComponent<ui::Button>();
+    r.view = view->Attach<ui::ScrollView>();
+    r.text = Child(textName, view.get())->Attach<ui::Text>();
+    r.add = Child(addName, rowObject.get())->Attach<ui::Button>();
+    r.replace = Child(replaceName, rowObject.get())->Attach<ui::Button>();
+    r.remove = Child(deleteName, rowObject.get())->Attach<ui::Button>();
     return r;
 }
 
@@ -42,7 +42,7 @@ Row MakeRow(SceneObject* canvas, const std::string& row, const std::string& text
 void RegisterTimerDemoScene(engine::Engine& engine) {
     engine.RegisterScene(kTimerDemoScene, [](engine::Engine&) {
         auto canvas = SceneObject::Create("Canvas");
-        canvas->AddComponent<ui::Canvas>();
+        canvas->Attach<ui::Canvas>();
         auto time =
             MakeRow(canvas.get(), "TimeTaskRow", "TimerTaskText", "TimeTaskScrollRect",
                     "ButtonTimerTaskAdd", "ButtonTimerTaskAddReplace", "ButtonTimerTaskAddDelete");
@@ -54,8 +54,8 @@ void RegisterTimerDemoScene(engine::Engine& engine) {
                                  "ButtonCountdownTimerReplace", "ButtonCountdownTimerDelete");
 
         // The fields are in place before the panel's Start binds the buttons.
-        auto panel = Child("PanelVornDTimerGlobalMrg", canvas.get())
-                         ->AddComponent<PanelVornDTimerGlobalMrg>();
+        auto panel =
+            Child("PanelVornDTimerGlobalMrg", canvas.get())->Attach<PanelVornDTimerGlobalMrg>();
         panel->TimerTaskText = time.text;
         panel->TimeTaskScrollRect = time.view;
         panel->ButtonTimerTaskAdd = time.add;

@@ -17,7 +17,7 @@ namespace {
 
 void SetCanvasGroup(SceneObject* obj, bool shown) {
     if (!obj) return;
-    auto group = obj->GetComponent<engine::ui::CanvasGroup>();
+    auto group = obj->Get<engine::ui::CanvasGroup>();
     if (!group) {
         // Hide reports with Show's text as well.
         engine::Debug::LogError(obj->name() + ".ShowCanvasGroup() not as CanvasGroup");
@@ -43,11 +43,11 @@ void VornSceneObjectUtil::HideCanvasGroup(SceneObject* obj) {
 engine::Rect VornSceneObjectUtil::GetUIRectInCanvas(const SceneObject* root,
                                                     const SceneObject* ui) {
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetUIRectInCanvas");
-    if (!root || !ui || !root->GetComponent<engine::ui::Canvas>()) return {};
-    auto canvasRect = root->GetComponent<engine::ui::UiRect>();
-    auto uiRect = ui->GetComponent<engine::ui::UiRect>();
+    if (!root || !ui || !root->Get<engine::ui::Canvas>()) return {};
+    auto canvasRect = root->Get<engine::ui::UiRect>();
+    auto uiRect = ui->Get<engine::ui::UiRect>();
     if (!canvasRect || !uiRect) return {};
-    auto camera = root->GetComponent<engine::Camera>();
+    auto camera = root->Get<engine::Camera>();
     const engine::Vector3& p = uiRect->position();
     const engine::Vector2 at = engine::ui::UiRectMath::ScreenPointToLocalPointInRectangle(
                                    *canvasRect, {p.x, p.y}, camera.get())
@@ -69,8 +69,7 @@ std::string VornSceneObjectUtil::GetControlFullPath(const SceneObject* control) 
     VORN_MAIN_THREAD_ONLY("VornSceneObjectUtil::GetControlFullPath");
     if (!control) return {};
     std::string path = control->name();
-    for (const SceneObject* node = control;
-         !node->GetComponent<engine::ui::Canvas>() && node->parent();) {
+    for (const SceneObject* node = control; !node->Get<engine::ui::Canvas>() && node->parent();) {
         node = node->parent();
         path = node->name() + "/" + path;
     }

@@ -94,11 +94,11 @@ private:
     static std::shared_ptr<T> Create() {
         auto* engine = engine::Engine::Current();
         if (!engine) return nullptr;
-        auto found = engine->FindObjectOfType<T>();
+        auto found = engine->FindFirst<T>();
         if (!found) {
             auto go = engine::SceneObject::Create(SimpleName());
-            engine->DontDestroyOnLoad(go.get());
-            found = go->template AddComponent<T>();
+            engine->SurviveSceneLoads(go.get());
+            found = go->template Attach<T>();
         }
         static_cast<ISingleton&>(*found).OnSingletonInit();
         return found;

@@ -30,7 +30,7 @@ protected:
             s_instance = std::static_pointer_cast<T>(shared_from_this());
         else
             engine->Destroy(sceneObject());
-        engine->DontDestroyOnLoad(sceneObject());
+        engine->SurviveSceneLoads(sceneObject());
     }
 
 private:

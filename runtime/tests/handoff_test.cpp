@@ -126,7 +126,7 @@ TEST_F(InvokerTest, RunsAppendedActionsInTheSamePassAndSurvivesFailures) {
     EXPECT_EQ(log.Count(engine::LogKind::Warning, "VornInvokerMainThread"), 1);
 
     auto go = engine::SceneObject::Create("invoker");
-    go->AddComponent<VornInvokerMainThread>();
+    go->Attach<VornInvokerMainThread>();
     std::vector<int> seen;
     VornInvokerMainThread::InvokeInMainThread([&] {
         seen.push_back(1);

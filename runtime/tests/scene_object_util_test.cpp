@@ -62,10 +62,10 @@ TEST_F(SceneObjectUtilTest, HierarchyPaths) {
 TEST_F(SceneObjectUtilTest, ControlPathsEndAtTheNearestCanvas) {
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_),
               "Canvas/Panel/List/Item");  // no canvas: to the root
-    canvas_->AddComponent<vorn::engine::ui::Canvas>();
+    canvas_->Attach<vorn::engine::ui::Canvas>();
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Canvas/Panel/List/Item");
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(canvas_), "Canvas");
-    panel_->AddComponent<vorn::engine::ui::Canvas>();  // a nested canvas ends the path sooner
+    panel_->Attach<vorn::engine::ui::Canvas>();  // a nested canvas ends the path sooner
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(item_), "Panel/List/Item");
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(footerItem_), "Canvas/Footer/Item");
     EXPECT_EQ(VornSceneObjectUtil::GetControlFullPath(nullptr), "");

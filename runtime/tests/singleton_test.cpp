@@ -236,7 +236,7 @@ TEST_F(ComponentSingletonTest, CreatesAPersistentObjectNamedAfterTheTypeAndRecre
 
 TEST_F(ComponentSingletonTest, AdoptsAnExistingComponent) {
     auto go = vorn::engine::SceneObject::Create("placed in the scene");
-    auto placed = go->AddComponent<UiBus>();
+    auto placed = go->Attach<UiBus>();
     EXPECT_EQ(UiBus::Instance(), placed);
     EXPECT_EQ(placed->inits, 1);
 }
@@ -288,9 +288,9 @@ TEST_F(ComponentSingletonTest, OffTheMainThreadNothingIsMadeAndDisposeHopsToTheM
 }
 
 TEST_F(ComponentSingletonTest, SecondPersistentComponentDestroysItsOwnObject) {
-    auto first = vorn::engine::SceneObject::Create("first")->AddComponent<Keeper>();
+    auto first = vorn::engine::SceneObject::Create("first")->Attach<Keeper>();
     auto secondObject = vorn::engine::SceneObject::Create("second");
-    auto second = secondObject->AddComponent<Keeper>();
+    auto second = secondObject->Attach<Keeper>();
     EXPECT_EQ(Keeper::Instance(), first);
     EXPECT_TRUE(first->sceneObject()->IsPersistent());
     EXPECT_TRUE(secondObject->IsDestroyed());  // outside a frame destruction is immediate

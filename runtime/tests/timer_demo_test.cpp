@@ -35,7 +35,7 @@ struct TimerDemoTest : ::testing::Test {
     void SetUp() override {
         RegisterTimerDemoScene(engine);
         ASSERT_TRUE(engine.LoadScene(kTimerDemoScene));
-        panel = engine.FindObjectOfType<PanelVornDTimerGlobalMrg>();
+        panel = engine.FindFirst<PanelVornDTimerGlobalMrg>();
         ASSERT_TRUE(panel);
         Frame();  // Start binds the buttons
     }
@@ -51,7 +51,7 @@ struct TimerDemoTest : ::testing::Test {
     void Press(const std::string& button) {
         auto* go = engine.Find(button);
         ASSERT_TRUE(go) << button;
-        ASSERT_TRUE(go->GetComponent<ui::Button>()->Press()) << button;
+        ASSERT_TRUE(go->Get<ui::Button>()->Press()) << button;
         Frame();  // the handler's own line reaches the label at the next drain
     }
     // The worker runs jobs in order: once a marker job has run, every callback handed to it
@@ -63,7 +63,7 @@ struct TimerDemoTest : ::testing::Test {
         Frame();
     }
     std::string Label(const std::string& name) {
-        return engine.Find(name)->GetComponent<ui::Text>()->text();
+        return engine.Find(name)->Get<ui::Text>()->text();
     }
     // Task callbacks run on the worker thread in real time. The clock moves on only after the
     // worker has delivered everything that fell due, so a later run can never slip in before
@@ -93,10 +93,9 @@ TEST_F(TimerDemoTest, TimeRowAddsReplacesAndDeletes) {
         1);
     EXPECT_EQ(log.Count(LogKind::Log, "AddTimeTask,Tid = 1"), 1);  // the service logs in debug mode
     EXPECT_EQ(ui::Canvas::forcedUpdateCount(), forcedBefore + 2);
-    EXPECT_EQ(engine.Find("TimeTaskScrollRect")
-                  ->GetComponent<ui::ScrollView>()
-                  ->verticalNormalizedPosition(),
-              0.0f);
+    EXPECT_EQ(
+        engine.Find("TimeTaskScrollRect")->Get<ui::ScrollView>()->verticalNormalizedPosition(),
+        0.0f);
 
     Press("ButtonTimerTaskAddReplace");
     EXPECT_NE(Label("TimerTaskText").find("OnClickBtnTimerTaskReplace res True"),

@@ -35,7 +35,7 @@ struct UiHelpersTest : runtime::testing::EngineFixture {
     }
     // A camera at (0, 0, -10) that sees 10 by 10 world units on 1000 by 1000 pixels.
     std::shared_ptr<engine::Camera> MakeCamera(SceneObject* on = nullptr) {
-        auto cam = (on ? on : Make("cam"))->AddComponent<engine::Camera>();
+        auto cam = (on ? on : Make("cam"))->Attach<engine::Camera>();
         cam->SetPosition({0, 0, -10});
         cam->SetOrthographicSize(5);
         cam->SetPixelSize(1000, 1000);
@@ -52,7 +52,7 @@ void ExpectRect(const engine::Rect& got, const engine::Rect& want) {
 
 TEST_F(UiHelpersTest, CanvasGroupShownAndHidden) {
     auto* panel = Make("Panel");
-    auto group = panel->AddComponent<engine::ui::CanvasGroup>();
+    auto group = panel->Attach<engine::ui::CanvasGroup>();
     VornSceneObjectUtil::HideCanvasGroup(panel);
     EXPECT_EQ(group->alpha(), 0);
     EXPECT_FALSE(group->interactable());
@@ -75,14 +75,14 @@ TEST_F(UiHelpersTest, CanvasGroupShownAndHidden) {
 TEST_F(UiHelpersTest, UiRectInCanvas) {
     auto* root = Make("Canvas");
     auto* icon = Make("Icon", root);
-    auto iconRect = icon->AddComponent<engine::ui::UiRect>();
+    auto iconRect = icon->Attach<engine::ui::UiRect>();
     iconRect->SetSize({200, 100});
     iconRect->SetPosition({740, 310, 0});
     EXPECT_EQ(VornSceneObjectUtil::GetUIRectInCanvas(root, icon), engine::Rect{});  // no canvas yet
 
     // Drawn over the screen: the canvas rectangle's centre at (640, 360), scaled by half.
-    root->AddComponent<engine::ui::Canvas>();
-    auto canvasRect = root->AddComponent<engine::ui::UiRect>();
+    root->Attach<engine::ui::Canvas>();
+    auto canvasRect = root->Attach<engine::ui::UiRect>();
     canvasRect->SetPosition({640, 360, 0});
     canvasRect->SetLocalScale({0.5f, 0.5f, 1});
     ExpectRect(VornSceneObjectUtil::GetUIRectInCanvas(root, icon), {100, -150, 200, 100});
@@ -107,7 +107,7 @@ TEST_F(UiHelpersTest, LayersOnTrees) {
     auto* a1 = Make("a1", a);
     auto* b = Make("b", root);
     auto* b1 = Make("b1", b);
-    b->SetActive(false);
+    b->SetActivated(false);
     auto layers = [&] {
         return std::vector<int>{root->layer(), a->layer(), a1->layer(), b->layer(), b1->layer()};
     };
@@ -145,12 +145,12 @@ TEST_F(UiHelpersTest, ReplaceMaterialBelowTheRoot) {
     auto* b = Make("b", root);
     auto* b1 = Make("b1", b);
     auto* c = Make("c", root);
-    b->SetActive(false);
-    auto rRoot = root->AddComponent<engine::Renderer>();
-    auto rA = a->AddComponent<engine::Renderer>();
-    auto rA1 = a1->AddComponent<engine::Renderer>();
-    auto rB1 = b1->AddComponent<engine::Renderer>();
-    auto rC = c->AddComponent<engine::Renderer>();
+    b->SetActivated(false);
+    auto rRoot = root->Attach<engine::Renderer>();
+    auto rA = a->Attach<engine::Renderer>();
+    auto rA1 = a1->Attach<engine::Renderer>();
+    auto rB1 = b1->Attach<engine::Renderer>();
+    auto rC = c->Attach<engine::Renderer>();
     auto reset = [&] {
         rRoot->SetSharedMaterials({org});
         rA->SetSharedMaterials({org, other});
@@ -189,14 +189,14 @@ TEST_F(UiHelpersTest, PlaysTheFirstAnimatorFound) {
     EXPECT_FALSE(VornCommon::TryPlaySceneObjectAni(nullptr, "Idle"));
 
     auto makeAnimator = [](SceneObject* on) {
-        auto a = on->AddComponent<engine::Animator>();
+        auto a = on->Attach<engine::Animator>();
         a->AddState("Idle");
         a->AddState("Win");
         return a;
     };
     auto skipped = makeAnimator(hiddenChild);
     auto played = makeAnimator(deep);
-    hidden->SetActive(false);
+    hidden->SetActivated(false);
     EXPECT_TRUE(VornCommon::TryPlaySceneObjectAni(root, "Win"));
     EXPECT_EQ(played->currentStateName(), "Win");
     EXPECT_EQ(skipped->currentStateName(), "Idle");  // its object is not active
@@ -212,7 +212,7 @@ TEST_F(UiHelpersTest, PlaysTheFirstAnimatorFound) {
 
 TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
     auto cam = MakeCamera();
-    auto node = Make("marker")->AddComponent<engine::ui::UiRect>();
+    auto node = Make("marker")->Attach<engine::ui::UiRect>();
     VornCommon::RectTransformSetWorldPositionWithScale(node.get(), cam.get(), {0.5f, 2},
                                                        {2.5f, -1, 0}, 3);
     EXPECT_NEAR(node->anchoredPosition().x, 375, 1e-2);  // screen (750, 400) times the scaler
@@ -224,10 +224,10 @@ TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
 
     // A canvas drawn over the screen, centred at (500, 500).
     auto* canvasObj = Make("Canvas");
-    auto canvas = canvasObj->AddComponent<engine::ui::Canvas>();
+    auto canvas = canvasObj->Attach<engine::ui::Canvas>();
     EXPECT_EQ(VornCommon::WorldToCanvasPoint(canvas.get(), {2.5f, -1, 0}, cam.get()),
               engine::Vector2{});  // no rect
-    auto canvasRect = canvasObj->AddComponent<engine::ui::UiRect>();
+    auto canvasRect = canvasObj->Attach<engine::ui::UiRect>();
     canvasRect->SetPosition({500, 500, 0});
     auto p = VornCommon::WorldToCanvasPoint(canvas.get(), {2.5f, -1, 0}, cam.get());
     EXPECT_NEAR(p.x, 250, 1e-2);
@@ -248,8 +248,8 @@ TEST_F(UiHelpersTest, PlacesUiNodesByWorldPoints) {
 
 TEST_F(UiHelpersTest, BattleLogFitsTheLabel) {
     auto* go = Make("log");
-    auto label = go->AddComponent<engine::ui::Text>();
-    auto rect = go->AddComponent<engine::ui::UiRect>();
+    auto label = go->Attach<engine::ui::Text>();
+    auto rect = go->Attach<engine::ui::UiRect>();
     rect->SetSize({30.9f, 20});  // truncated to 30
     auto font = std::make_shared<engine::ui::Font>("Body", 0.5f);
     font->SetEmAdvance(U'中', 0.6f);

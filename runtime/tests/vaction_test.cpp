@@ -94,7 +94,7 @@ TEST_F(VActionTest, FrameDelayUsesIntegerMillisecondsPerFrame) {
 
 TEST_F(VActionTest, WaitsCountUnscaledClockTime) {
     // A paused game (time scale 0) does not stop a delay or a time-out.
-    engine.SetTimeScale(0);
+    engine.SetTimeRate(0);
     bool delayed = false;
     auto v = Make();
     v->Delay(1).Do([&] { delayed = true; }).Execute(true);

@@ -363,7 +363,7 @@ TEST_F(SceneTest, FindsChildrenAndPaths) {
     EXPECT_EQ(VornCommon::GetSceneObjectHierarchyPath(c.get()), "root/a/b/c");
 
     struct Marker : engine::Component {};
-    c->AddComponent<Marker>();
+    c->Attach<Marker>();
     EXPECT_NE(VornCommon::FindComponentInObjChild<Marker>(root.get(), "b/c"), nullptr);
     EXPECT_EQ(VornCommon::FindComponentInObjChild<Marker>(root.get(), "nobody"), nullptr);
     EXPECT_EQ(log.Count(engine::LogKind::Warning,
@@ -389,7 +389,7 @@ TEST(VornGeometryTest, LineCircleAndCamera) {
 
     engine::Engine engine(std::make_shared<engine::ManualClock>());
     auto go = engine.CreateSceneObject("camera");
-    auto& cam = *go->AddComponent<engine::Camera>();
+    auto& cam = *go->Attach<engine::Camera>();
     cam.SetPosition({0, 10, 0});
     cam.SetOrthographicSize(5);
     cam.SetPixelSize(1000, 1000);

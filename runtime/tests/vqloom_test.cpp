@@ -35,7 +35,7 @@ TEST_F(VQLoomTest, InstanceIsOnePersistentObjectNamedAfterTheType) {
     EXPECT_TRUE(go->IsPersistent());
     // A second component on an object of its own is refused with its object.
     auto other = engine::SceneObject::Create("another");
-    other->AddComponent<VQLoom>();
+    other->Attach<VQLoom>();
     Frame();
     EXPECT_TRUE(other->IsDestroyed());
     EXPECT_EQ(VQLoom::Instance(), loom);

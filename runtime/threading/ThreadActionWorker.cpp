@@ -114,8 +114,8 @@ void ThreadActionWorker::CreateObject() {
     if (!engine) return;
     auto go = engine::SceneObject::Create("ThreadActionWorker");
     go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
-    s_worker = go->AddComponent<ThreadActionWorker>();  // wakes at once: Create
-    engine->DontDestroyOnLoad(go.get());
+    s_worker = go->Attach<ThreadActionWorker>();  // wakes at once: Create
+    engine->SurviveSceneLoads(go.get());
 }
 
 void ThreadActionWorker::Awake() {
@@ -217,7 +217,7 @@ void ThreadActionWorker::OnApplicationQuit() {
     auto self = s_worker;
     s_worker.reset();
     if (auto* engine = Engine::Current(); engine && self->sceneObject())
-        engine->DestroyImmediate(self->sceneObject());
+        engine->DestroyAtOnce(self->sceneObject());
     // Each leftover job runs once, here; one that fails is logged and the rest still run.
     for (auto& job : leftover) RunGuarded(job.action);
 }

@@ -182,7 +182,7 @@ void LoomBehavior::Stop(int id, const void* callback) {
 }
 
 std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& chain,
-                                                                float deltaTime) {
+                                                                float frameDelta) {
     switch (chain._status) {
         case LoomStatus::NOTWORKING:
             chain._status = LoomStatus::WORKING;
@@ -204,7 +204,7 @@ std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& ch
             job->_status = LoomStatus::WORKING;
             return job;
         case LoomStatus::WORKING:
-            job->_Timer += deltaTime;
+            job->_Timer += frameDelta;
             if (job->_Timer >= static_cast<float>(job->TimeOut)) job->Stop();
             return nullptr;
         case LoomStatus::END:
@@ -217,7 +217,7 @@ std::shared_ptr<LoomThreadObjectBase> LoomBehavior::UpdateChain(LoomLinkList& ch
     return nullptr;
 }
 
-void LoomBehavior::Update(float deltaTime) {
+void LoomBehavior::Update(float frameDelta) {
     std::vector<Entry> snapshot;
     {
         vorn::MutexLock lock(lockObj);
@@ -235,7 +235,7 @@ void LoomBehavior::Update(float deltaTime) {
                 if (Find(_current, id) == chain) Erase(_current, id);
                 break;
             }
-            invoke = UpdateChain(*chain, deltaTime);
+            invoke = UpdateChain(*chain, frameDelta);
         }
         if (invoke) invoke->Invoke();
     }
@@ -364,12 +364,12 @@ VQLoom* VQLoom::Instance() {
         return nullptr;
     }
     for (auto& o : engine->Objects())
-        if (!o->IsDestroyed() && o->GetComponent<VQLoom>()) engine->Destroy(o.get());
+        if (!o->IsDestroyed() && o->Get<VQLoom>()) engine->Destroy(o.get());
     auto go = engine::SceneObject::Create(FullTypeName());
     s_singletonObj = go.get();
-    auto loom = go->AddComponent<VQLoom>();
+    auto loom = go->Attach<VQLoom>();
     s_instance = loom.get();
-    engine->DontDestroyOnLoad(go.get());
+    engine->SurviveSceneLoads(go.get());
     return s_instance;
 }
 
@@ -382,7 +382,7 @@ void VQLoom::Awake() {
     auto* engine = engine::Engine::Current();
     if (!s_singletonObj) {
         s_singletonObj = sceneObject();
-        if (engine) engine->DontDestroyOnLoad(s_singletonObj);
+        if (engine) engine->SurviveSceneLoads(s_singletonObj);
         s_singletonObj->SetName(FullTypeName());
         s_instance = this;
     } else if (s_singletonObj != sceneObject() && engine) {
@@ -395,7 +395,7 @@ void VQLoom::Awake() {
 
 void VQLoom::Update() {
     auto* engine = engine::Engine::Current();
-    float dt = engine ? static_cast<float>(engine->deltaTime()) : 0.0f;
+    float dt = engine ? static_cast<float>(engine->frameDelta()) : 0.0f;
     if (MainLane().hasAction) MainLane().Update(dt);
     if (AsyncLane().hasAction) AsyncLane().Update(dt);
 }

@@ -97,7 +97,7 @@ public:
     void Queue(int id, std::shared_ptr<LoomThreadObjectBase> job);
     void Stop(int id);
     void Stop(int id, const void* callback);
-    void Update(float deltaTime);
+    void Update(float frameDelta);
     void OnDispose();
     // An id that no chain of this lane uses.
     int FreshId();
@@ -113,7 +113,7 @@ private:
     static void Erase(std::vector<Entry>& map, int id);
     static void Start(LoomLinkList& chain);
     // Advances one state; answers a job to invoke outside the lock.
-    std::shared_ptr<LoomThreadObjectBase> UpdateChain(LoomLinkList& chain, float deltaTime);
+    std::shared_ptr<LoomThreadObjectBase> UpdateChain(LoomLinkList& chain, float frameDelta);
 
     mutable vorn::Mutex lockObj;
     std::vector<Entry> _current GUARDED_BY(lockObj);

@@ -25,8 +25,8 @@ void VSLoom::Initialize() {
     if (!engine || !Engine::IsMainThread() || engine->isQuitting()) return;
     auto go = engine::SceneObject::Create("VSLoom");
     go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
-    engine->DontDestroyOnLoad(go.get());
-    _current = go->AddComponent<VSLoom>();
+    engine->SurviveSceneLoads(go.get());
+    _current = go->Attach<VSLoom>();
     _threadId = std::this_thread::get_id();
     _initialized = true;
 }

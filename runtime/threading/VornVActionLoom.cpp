@@ -43,7 +43,7 @@ void VornVActionLoom::Initialize() {
         s_initialized = true;
     }
     auto go = engine::SceneObject::Create("VornVActionLoom");
-    go->AddComponent<VornVActionLoom>();  // Awake makes it current and persistent
+    go->Attach<VornVActionLoom>();  // Awake makes it current and persistent
 }
 
 void VornVActionLoom::Awake() {
@@ -52,10 +52,10 @@ void VornVActionLoom::Awake() {
         s_current = this;
         s_initialized = true;
     }
-    if (auto* e = engine::Engine::Current()) e->DontDestroyOnLoad(sceneObject());
+    if (auto* e = engine::Engine::Current()) e->SurviveSceneLoads(sceneObject());
 }
 
-void VornVActionLoom::OnEnable() {
+void VornVActionLoom::OnEnabled() {
     MutexLock lock(s_mutex);
     if (!s_current) s_current = this;
 }

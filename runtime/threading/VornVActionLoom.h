@@ -29,7 +29,7 @@ public:
 
 protected:
     void Awake() override;
-    void OnEnable() override;
+    void OnEnabled() override;
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;

@@ -16,8 +16,8 @@ std::atomic<bool> VornDTimerGlobalMrg::s_isUnitTestMode{false};
 
 VornDTimerGlobalMrg::VornDTimerGlobalMrg() {
     auto go = engine::SceneObject::Create("VornDTimerGlobalCtrl");
-    if (!IsUnitTestMode()) Engine::Current()->DontDestroyOnLoad(go.get());
-    _controller = go->AddComponent<VornDTimerGlobalCtrl>();
+    if (!IsUnitTestMode()) Engine::Current()->SurviveSceneLoads(go.get());
+    _controller = go->Attach<VornDTimerGlobalCtrl>();
     // The timer exists before the first frame, bound to this (the main) thread.
     _controller->CheckTimeSys();
     updateHandlerId_ = _controller->AddUpdateAction([queues = queues_] { Drain(*queues); });

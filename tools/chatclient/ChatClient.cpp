@@ -51,7 +51,7 @@ void ChatClient::OnMain(std::function<void()> fn) {
 }
 
 double ChatClient::Now() const {
-    return engine_.realtimeSinceStartup();
+    return engine_.realTimeSinceStart();
 }
 
 void ChatClient::Enter(Phase phase) {

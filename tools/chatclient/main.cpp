@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
             if (auto c = weak.lock()) c->NoteConsoleEntry(text);
         });
     auto frame = engine.CreateSceneObject("ChatClient");
-    frame->AddComponent<ChatClientFrame>(client);
+    frame->Attach<ChatClientFrame>(client);
     client->Start();
     engine.Run();  // until the client has signed out and uninitialised
     // The SDK object goes while the services its destruction reaches are still there (the

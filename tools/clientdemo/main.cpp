@@ -206,12 +206,12 @@ protected:
     void Update() override {
         auto* engine = Engine::Current();
         if (finishing_) {
-            if (engine->realtimeSinceStartup() - finishedAt_ > 10)
+            if (engine->realTimeSinceStart() - finishedAt_ > 10)
                 engine::Application::Quit();  // the SDK did not answer
             return;
         }
         PrintTelemetry();
-        if (auto logo = engine->FindObjectOfType<launcher::UILogo>(); logo && !logoSeen_) {
+        if (auto logo = engine->FindFirst<launcher::UILogo>(); logo && !logoSeen_) {
             logoSeen_ = true;
             std::printf("logo:   shown\n");
             std::printf("quality: preset %s for the GPU %s\n",
@@ -219,7 +219,7 @@ protected:
                         engine::DeviceInfo::graphicsDeviceName().c_str());
             Picture(*logo->sceneObject(), "logo");
         }
-        if (auto loading = engine->FindObjectOfType<launcher::UILaunchLoading>();
+        if (auto loading = engine->FindFirst<launcher::UILaunchLoading>();
             loading && loading->processImg) {
             const float fill = loading->processImg->fillAmount();
             const int filled = static_cast<int>(fill * 40 + 0.5f);
@@ -240,9 +240,9 @@ protected:
                 Picture(*loading->sceneObject(), stage);
             }
         }
-        if (auto box = engine->FindObjectOfType<launcher::UILaunchMessageBox>();
-            box && box->sceneObject()->activeInHierarchy() && box->okButton &&
-            box->okButton->sceneObject()->activeInHierarchy()) {
+        if (auto box = engine->FindFirst<launcher::UILaunchMessageBox>();
+            box && box->sceneObject()->activatedInTree() && box->okButton &&
+            box->okButton->sceneObject()->activatedInTree()) {
             EndBar();
             std::printf("box:    \"%s\" -> %s\n", box->contentText->text().c_str(),
                         box->okText->text().c_str());
@@ -253,16 +253,16 @@ protected:
             loginSeen_ = true;
             EndBar();
             std::printf("login:  scene open after %.1f s\n",
-                        engine->realtimeSinceStartup() - startedAt);
+                        engine->realTimeSinceStart() - startedAt);
         }
         if (mate) mate->Poll(captainUid());
         if (startPeer && progress->conversationOpen) std::exchange(startPeer, nullptr)();
         if (progress->answersSeen >= static_cast<int>(kAnswers.size())) {
             std::printf("chat:   the captain has the mate's answers after %.1f s\n",
-                        engine->realtimeSinceStartup() - startedAt);
+                        engine->realTimeSinceStart() - startedAt);
             Finish(0);
         }
-        if (engine->realtimeSinceStartup() - startedAt > timeout) {
+        if (engine->realTimeSinceStart() - startedAt > timeout) {
             EndBar();
             std::printf("no chat in the login scene after %.0f s\n", timeout);
             Finish(1);
@@ -303,7 +303,7 @@ private:
     void Finish(int code) {
         if (finishing_) return;
         finishing_ = true;
-        finishedAt_ = Engine::Current()->realtimeSinceStartup();
+        finishedAt_ = Engine::Current()->realTimeSinceStart();
         exitCode = code;
         auto self = std::static_pointer_cast<DemoWatcher>(shared_from_this());
         chat::CsdkCompatV2::User()->SignOut([self](chat::CsdkChatCode, std::string) {
@@ -443,12 +443,12 @@ int main(int argc, char** argv) {
     }
 
     auto watcher = engine.CreateSceneObject("DemoWatcher");
-    engine.DontDestroyOnLoad(watcher.get());
-    auto watch = watcher->AddComponent<DemoWatcher>();
+    engine.SurviveSceneLoads(watcher.get());
+    auto watch = watcher->Attach<DemoWatcher>();
     watch->telemetry = java.telemetry;
     watch->pictures = options.pictures;
     watch->timeout = options.timeout;
-    watch->startedAt = engine.realtimeSinceStartup();
+    watch->startedAt = engine.realTimeSinceStart();
     watch->mate = std::move(standIn);
     watch->captainUid = [] {
         auto profile = chat::CsdkCompatV2::User()->UserProfile();
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
     };
     watch->startPeer = std::move(startPeer);
     watch->progress = &progress;
-    engine.CreateSceneObject("Launcher")->AddComponent<launcher::Launcher>();
+    engine.CreateSceneObject("Launcher")->Attach<launcher::Launcher>();
     engine.Run();
 
     const int code = watch->exitCode;

@@ -49,12 +49,12 @@ public:
                           {"countdown", "CountdownTimerTaskText"}};
     std::string Text(const char* label) const {
         auto* go = Engine::Current()->Find(label);
-        auto text = go ? go->GetComponent<engine::ui::Text>() : nullptr;
+        auto text = go ? go->Get<engine::ui::Text>() : nullptr;
         return text ? text->text() : "";
     }
 
 protected:
-    void LateUpdate() override {
+    void AfterUpdate() override {
         for (auto& row : rows) {
             std::string text = Text(row.label);
             g_lastText[row.label] = text;
@@ -117,8 +117,8 @@ engine::Coroutine DrivePlatform(Engine& e) {
               (token.empty() ? " no token" : " token ***"));
         loggedIn = true;
     });
-    double until = e.realtimeSinceStartup() + kPlatformTimeout;
-    co_await engine::WaitUntil([&] { return loggedIn || e.realtimeSinceStartup() > until; });
+    double until = e.realTimeSinceStart() + kPlatformTimeout;
+    co_await engine::WaitUntil([&] { return loggedIn || e.realTimeSinceStart() > until; });
 
     platform::Adapter::EnterGame("1", "Demo Server", "10001", 10001, "DemoHero");
     bool paid = false;
@@ -128,7 +128,7 @@ engine::Coroutine DrivePlatform(Engine& e) {
                                Heard("pay " + std::to_string(code) + " " + order);
                                paid = true;
                            });
-    co_await engine::WaitUntil([&] { return paid || e.realtimeSinceStartup() > until; });
+    co_await engine::WaitUntil([&] { return paid || e.realTimeSinceStart() > until; });
 
     bool loggedOut = false;
     std::printf("> %-28s (%s)\n", "Adapter::Logout", "account logout");
@@ -136,7 +136,7 @@ engine::Coroutine DrivePlatform(Engine& e) {
         Heard("logout " + std::to_string(code));
         loggedOut = true;
     });
-    co_await engine::WaitUntil([&] { return loggedOut || e.realtimeSinceStartup() > until; });
+    co_await engine::WaitUntil([&] { return loggedOut || e.realTimeSinceStart() > until; });
 }
 
 engine::Coroutine Drive(Engine& e) {
@@ -146,7 +146,7 @@ engine::Coroutine Drive(Engine& e) {
         co_await engine::WaitUntil([&e, at] { return e.time() >= at; });
         std::printf("> %-28s (%s)\n", step.button, step.why);
         auto* go = e.Find(step.button);
-        auto button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+        auto button = go ? go->Get<engine::ui::Button>() : nullptr;
         if (!button || !button->Press()) std::printf("! %s could not be pressed\n", step.button);
     }
     double platformAt = start + kPlatformAt;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
                 e.targetFrameRate(), kPlatformAt + 1);
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
     auto printerObject = engine::SceneObject::Create("DemoRowPrinter");
-    auto printer = printerObject->AddComponent<RowPrinter>();
+    auto printer = printerObject->Attach<RowPrinter>();
     e.StartCoroutine(Drive(e));
     e.Run();  // until the driver quits
 

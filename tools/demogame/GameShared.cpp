@@ -30,7 +30,7 @@ extern "C" __attribute__((visibility("default"))) const VornCodePackageInfo* Vor
     uint32_t hostEntryVersion) {
     if (hostEntryVersion != vorn::engine::codeload::kCodePackageEntryVersion) return nullptr;
     Engine::Current()->RegisterScene("Game.Shared.Probe", [](Engine& engine) {
-        engine.CreateSceneObject("SharedProbe")->AddComponent<SharedProbe>();
+        engine.CreateSceneObject("SharedProbe")->Attach<SharedProbe>();
     });
     vorn::engine::Debug::Log("Game.Shared registered its scenes");
     return &kInfo;

@@ -218,11 +218,11 @@ extern "C" __attribute__((visibility("default"))) const VornCodePackageInfo* Vor
     uint32_t hostEntryVersion) {
     if (hostEntryVersion != vorn::engine::codeload::kCodePackageEntryVersion) return nullptr;
     Engine::Current()->RegisterScene("Login", [](Engine& engine) {
-        engine.CreateSceneObject("LoginScene")->AddComponent<LoginScene>();
+        engine.CreateSceneObject("LoginScene")->Attach<LoginScene>();
     });
     Engine::Current()->RegisterTemplate("ReturnToLogin", [] {
         auto prompt = Engine::Current()->CreateSceneObject("ReturnToLogin");
-        prompt->AddComponent<ReturnToLogin>();
+        prompt->Attach<ReturnToLogin>();
         return prompt;
     });
     return &kInfo;

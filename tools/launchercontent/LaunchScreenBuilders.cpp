@@ -36,12 +36,12 @@ constexpr Color kDim{0.55f, 0.62f, 0.72f, 1};
 std::shared_ptr<SceneObject> CanvasRoot(const std::string& name) {
     auto root =
         UiNode::Make(name, nullptr, {LaunchScreenBuilders::kWidth, LaunchScreenBuilders::kHeight});
-    root->SetActive(false);
-    root->AddComponent<engine::ui::Canvas>();
-    auto scaler = root->AddComponent<engine::ui::CanvasScaler>();
+    root->SetActivated(false);
+    root->Attach<engine::ui::Canvas>();
+    auto scaler = root->Attach<engine::ui::CanvasScaler>();
     scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({LaunchScreenBuilders::kWidth, LaunchScreenBuilders::kHeight});
-    root->AddComponent<engine::ui::GraphicRaycaster>();
+    root->Attach<engine::ui::GraphicRaycaster>();
     return root;
 }
 
@@ -59,7 +59,7 @@ std::shared_ptr<engine::ui::Text> KeyLabel(const std::string& name, SceneObject*
                                            int fontSize, Color color, const std::string& key,
                                            TextAnchor alignment = TextAnchor::MiddleCenter) {
     auto text = Label(name, parent, size, anchor, offset, fontSize, color, alignment);
-    text->sceneObject()->AddComponent<launcher::UILaunchLocalizationText>()->key = key;
+    text->sceneObject()->Attach<launcher::UILaunchLocalizationText>()->key = key;
     return text;
 }
 
@@ -69,7 +69,7 @@ std::shared_ptr<engine::ui::Button> MakeButton(const std::string& name, SceneObj
     auto node = UiNode::Make(name, parent, {320, 96});
     auto image = UiNode::AddImage(*node, Color::White(), UiNode::Badge(name, color, 64, 20));
     image->SetType(engine::ui::Image::Type::Sliced);  // the corners keep their round
-    auto button = node->AddComponent<engine::ui::Button>();
+    auto button = node->Attach<engine::ui::Button>();
     label = Label("label", node.get(), {300, 90}, {0.5f, 0.5f}, {}, 36, kNight);
     return button;
 }
@@ -79,12 +79,12 @@ void ShipLook(const std::string& name, SceneObject* item, Color background, Colo
     auto look = UiNode::Fill(name, item);
     UiNode::AddImage(*look, background);
     auto info = UiNode::Make("info", look.get(), {380, 56}, {0, 1}, {20, -12});
-    info->AddComponent<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
+    info->Attach<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
     KeyLabel("name", info.get(), {250, 56}, {0, 1}, {}, 34, textColor, "", TextAnchor::MiddleLeft);
     UiNode::AddImage(*UiNode::Make("quality", info.get(), {44, 44}), Color::White());
     UiNode::AddImage(*UiNode::Make("type", info.get(), {44, 44}), Color::White());
     auto camp = UiNode::Make("camp", look.get(), {380, 40}, {0, 0}, {20, 12});
-    camp->AddComponent<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
+    camp->Attach<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
     UiNode::AddImage(*UiNode::Make("campIcon", camp.get(), {36, 36}), Color::White());
     KeyLabel("campText", camp.get(), {300, 40}, {0, 1}, {}, 26, textColor, "",
              TextAnchor::MiddleLeft);
@@ -95,7 +95,7 @@ std::shared_ptr<launcher::LaunchImageResourceList> Pictures(const std::string& n
                                                             std::initializer_list<Color> colors) {
     auto node = SceneObject::Create(name);
     node->SetParent(parent);
-    auto list = node->AddComponent<launcher::LaunchImageResourceList>();
+    auto list = node->Attach<launcher::LaunchImageResourceList>();
     int n = 0;
     for (const Color& c : colors)
         list->ImageList.push_back(UiNode::Badge(name + std::to_string(++n), c));
@@ -113,8 +113,8 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLogo() {
           "VORN");
     Label("slogan", root.get(), {1200, 80}, {0.5f, 0}, {0, 170}, 48, kPale,
           TextAnchor::MiddleCenter, "扬帆起航 · Set sail");
-    root->AddComponent<launcher::UILogo>();
-    root->SetActive(true);
+    root->Attach<launcher::UILogo>();
+    root->SetActivated(true);
     return root;
 }
 
@@ -123,26 +123,26 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildMessageBox() {
     UiNode::AddImage(*UiNode::Fill("mask", root.get()), {0, 0, 0, 0.6f});
     auto panel = UiNode::Make("panel", root.get(), {980, 560});
     UiNode::AddImage(*panel, kPanel);
-    auto box = root->AddComponent<launcher::UILaunchMessageBox>();
+    auto box = root->Attach<launcher::UILaunchMessageBox>();
     box->titleText = Label("title", panel.get(), {900, 70}, {0.5f, 1}, {0, -30}, 46, kGold);
     box->contentText = Label("content", panel.get(), {880, 260}, {0.5f, 0.5f}, {0, 20}, 36, kPale);
     auto buttons = UiNode::Make("buttons", panel.get(), {900, 110}, {0.5f, 0}, {0, 40});
-    auto row = buttons->AddComponent<engine::ui::HorizontalLayoutGroup>();
+    auto row = buttons->Attach<engine::ui::HorizontalLayoutGroup>();
     row->SetSpacing(80);
     row->SetChildAlignment(TextAnchor::MiddleCenter);
     box->cancelButton = MakeButton("cancel", buttons.get(), kDim, box->cancelText);
     box->okButton = MakeButton("ok", buttons.get(), kGold, box->okText);
-    root->SetActive(true);
+    root->SetActivated(true);
     return root;
 }
 
 std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     auto root = CanvasRoot("UILaunchLoading");
-    auto audio = root->AddComponent<engine::AudioSource>();
+    auto audio = root->Attach<engine::AudioSource>();
     audio->SetClip(engine::AudioClip::Create("launch_theme", 96));
     audio->SetLoop(true);
     audio->SetPlayOnAwake(true);
-    auto transitions = root->AddComponent<engine::Animator>();
+    auto transitions = root->Attach<engine::Animator>();
     transitions->AddState("idle", {{"loading_idle", 1}});
     transitions->AddState("switch", {{"loading_show_ships", 1.2f}});
     transitions->AddState("out1", {{"loading_ships_out", 0.8f}});
@@ -156,7 +156,7 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
 
     auto loop = UiNode::Make("loopWait", root.get(), {160, 160}, {0.5f, 0.5f}, {0, -60});
     auto spinner = UiNode::AddImage(*loop, Color::White(), UiNode::Badge("spinner", kGold, 64));
-    auto loopAnim = loop->AddComponent<engine::Animator>();
+    auto loopAnim = loop->Attach<engine::Animator>();
     loopAnim->AddState("hidden");
     loopAnim->AddState("loop", {{"loading_loop", 1.5f}});
     loopAnim->AddTransition("", "in", "loop");
@@ -173,7 +173,7 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     fill->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
     fill->SetFillOrigin(engine::ui::Image::Left);
 
-    auto screen = root->AddComponent<launcher::UILaunchLoading>();
+    auto screen = root->Attach<launcher::UILaunchLoading>();
     screen->curAnim = transitions;
     screen->LoopWaitAnim = loopAnim;
     screen->audioSource = audio;
@@ -202,13 +202,13 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     UiNode::AddImage(*shipPanel, {0.03f, 0.05f, 0.09f, 0.7f});
     screen->viewShipUIGo = shipPanel;
     auto itemRoot = UiNode::Fill("shipItemRoot", shipPanel.get());
-    auto column = itemRoot->AddComponent<engine::ui::VerticalLayoutGroup>();
+    auto column = itemRoot->Attach<engine::ui::VerticalLayoutGroup>();
     column->SetSpacing(14);
     column->SetPadding({20, 20, 20, 20});
-    screen->shipItemRoot = itemRoot->GetComponent<engine::ui::UiRect>();
+    screen->shipItemRoot = itemRoot->Get<engine::ui::UiRect>();
     auto item = UiNode::Make("shipItem", itemRoot.get(), {420, 130});
     UiNode::AddImage(*item, {0, 0, 0, 0.01f});  // takes the item's clicks
-    item->AddComponent<engine::ui::Button>();
+    item->Attach<engine::ui::Button>();
     ShipLook("select", item.get(), {0.86f, 0.64f, 0.22f, 0.92f}, kNight);
     ShipLook("unSelect", item.get(), kPanel, kPale);
     screen->shipItemCacheGo = item;
@@ -217,7 +217,7 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     // (the toggle's graphic), the struck-out speaker while it is off (offSoundGo).
     auto volume = UiNode::Make("volume", root.get(), {84, 84}, {1, 1}, {-40, -110});
     UiNode::AddImage(*volume, Color::White(), UiNode::Badge("volumeBack", kPanel, 48));
-    auto toggle = volume->AddComponent<engine::ui::Toggle>();
+    auto toggle = volume->Attach<engine::ui::Toggle>();
     toggle->SetIsOnWithoutNotify(true);
     auto on = UiNode::Make("on", volume.get(), {64, 64});
     auto speaker = UiNode::AddImage(*on, kPale, UiNode::Speaker("soundOn", false));
@@ -225,7 +225,7 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     toggle->SetGraphic(speaker);
     auto off = UiNode::Make("offSound", volume.get(), {64, 64});
     UiNode::AddImage(*off, kPale, UiNode::Speaker("soundOff", true))->SetRaycastTarget(false);
-    off->SetActive(false);
+    off->SetActivated(false);
     screen->noVolumeTogger = toggle;
     screen->offSoundGo = off;
 
@@ -245,7 +245,7 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
                                     {0.3f, 0.6f, 0.9f, 1},
                                     {0.4f, 0.8f, 0.45f, 1},
                                     {0.95f, 0.8f, 0.3f, 1}});
-    root->SetActive(true);
+    root->SetActivated(true);
     return root;
 }
 

@@ -81,8 +81,8 @@ void BuildShipScene(engine::Engine&) {
     camera->SetTag("MainCamera");
     auto place = engine::Transform::Of(*camera);
     place->SetPosition({0, 12, -40});
-    camera->AddComponent<engine::Camera>();
-    engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    camera->Attach<engine::Camera>();
+    engine::SceneObject::Create("EventSystem")->Attach<engine::ui::EventSystem>();
 
     auto point = engine::SceneObject::Create("ship_point");
     engine::Transform::Of(*point);
@@ -93,17 +93,17 @@ void BuildShipScene(engine::Engine&) {
     }
 
     auto settings = engine::SceneObject::Create("SceneSettings");
-    settings->SetActive(false);
-    auto waves = settings->AddComponent<launcher::SceneSineCurveSetting>();
+    settings->SetActivated(false);
+    auto waves = settings->Attach<launcher::SceneSineCurveSetting>();
     for (int type : {11, 12, 13, 14, 15}) {
         launcher::SineCurveInfo wave;
         wave.shipType = static_cast<launcher::GShipType>(type);
         wave.amplitudeY = -0.04f - 0.01f * static_cast<float>(type - 11);
         waves->SineCurveInfos.push_back(wave);
     }
-    auto quality = settings->AddComponent<launcher::SceneQualityConfigSetting>();
+    auto quality = settings->Attach<launcher::SceneQualityConfigSetting>();
     quality->QualityBaseConfigAssets = {std::make_shared<launcher::QualityBaseConfigAsset>()};
-    settings->SetActive(true);
+    settings->SetActivated(true);
 }
 
 }  // namespace

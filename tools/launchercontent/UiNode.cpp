@@ -15,7 +15,7 @@ std::shared_ptr<SceneObject> UiNode::Make(const std::string& name, SceneObject* 
                                           Vector2 size, Vector2 anchor, Vector2 offset) {
     auto node = SceneObject::Create(name);
     node->SetParent(parent);
-    auto rect = node->AddComponent<engine::ui::UiRect>();
+    auto rect = node->Attach<engine::ui::UiRect>();
     rect->SetAnchorMin(anchor);
     rect->SetAnchorMax(anchor);
     rect->SetPivot(anchor);
@@ -26,7 +26,7 @@ std::shared_ptr<SceneObject> UiNode::Make(const std::string& name, SceneObject* 
 
 std::shared_ptr<SceneObject> UiNode::Fill(const std::string& name, SceneObject* parent) {
     auto node = Make(name, parent, {0, 0});
-    auto rect = node->GetComponent<engine::ui::UiRect>();
+    auto rect = node->Get<engine::ui::UiRect>();
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});
     return node;
@@ -34,7 +34,7 @@ std::shared_ptr<SceneObject> UiNode::Fill(const std::string& name, SceneObject* 
 
 std::shared_ptr<engine::ui::Image> UiNode::AddImage(SceneObject& node, Color color,
                                                     std::shared_ptr<engine::ui::Sprite> sprite) {
-    auto image = node.AddComponent<engine::ui::Image>();
+    auto image = node.Attach<engine::ui::Image>();
     image->SetColor(color);
     if (sprite) image->SetSprite(std::move(sprite));
     return image;
@@ -43,7 +43,7 @@ std::shared_ptr<engine::ui::Image> UiNode::AddImage(SceneObject& node, Color col
 std::shared_ptr<engine::ui::Text> UiNode::AddText(SceneObject& node, const std::string& value,
                                                   int size, Color color,
                                                   engine::ui::TextAnchor alignment) {
-    auto text = node.AddComponent<engine::ui::Text>();
+    auto text = node.Attach<engine::ui::Text>();
     text->SetText(value);
     text->SetFontSize(size);
     text->SetColor(color);

@@ -28,7 +28,7 @@ bool SumUpTo(const UiRect* rect, const UiRect* stop, Vector2& sum) {
     const engine::SceneObject* target = stop ? stop->sceneObject() : nullptr;
     for (; node; node = node->parent()) {
         if (node == target) return true;
-        if (auto rt = node->GetComponent<UiRect>()) sum += rt->anchoredPosition();
+        if (auto rt = node->Get<UiRect>()) sum += rt->anchoredPosition();
     }
     return target == nullptr;
 }

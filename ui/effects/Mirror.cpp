@@ -41,7 +41,7 @@ Vector2 Mirror::GetOverturnUV(Vector2 uv, float start, float end, bool horizonta
 
 engine::ui::UiRect* Mirror::ownRect() {
     if (!ownRectLooked_ && sceneObject()) {
-        ownRect_ = sceneObject()->GetComponent<engine::ui::UiRect>();
+        ownRect_ = sceneObject()->Get<engine::ui::UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();

@@ -23,7 +23,7 @@ void PolygonMask::SetMaskType(MaskType type) {
 std::shared_ptr<UiRect> PolygonMask::maskRect() const {
     if (maskRect_) return maskRect_;
     auto* parent = sceneObject() ? sceneObject()->parent() : nullptr;
-    return parent ? parent->GetComponent<UiRect>() : nullptr;
+    return parent ? parent->Get<UiRect>() : nullptr;
 }
 
 void PolygonMask::SetMaskRect(std::shared_ptr<UiRect> rect) {
@@ -104,7 +104,7 @@ std::vector<int> PolygonMask::Triangulate(const std::vector<Vector2>& points) {
 
 UiRect* PolygonMask::ownRect() {
     if (!ownRectLooked_ && sceneObject()) {
-        ownRect_ = sceneObject()->GetComponent<UiRect>();
+        ownRect_ = sceneObject()->Get<UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();
@@ -157,7 +157,7 @@ void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
             return;
         }
         auto* object = collider_->sceneObject();
-        auto source = object ? object->GetComponent<UiRect>() : nullptr;
+        auto source = object ? object->Get<UiRect>() : nullptr;
         const Vector2 offset = isLocal_ ? Vector2{} : GetLayoutRectOffset(ownRect(), source.get());
         for (int i : Triangulate(points))
             stream->push_back(vertex(points[static_cast<size_t>(i)], offset));

@@ -13,7 +13,7 @@ using engine::ui::UIVertex;
 std::shared_ptr<UiRect> RectMask::maskRect() const {
     if (maskRect_) return maskRect_;
     auto* parent = sceneObject() ? sceneObject()->parent() : nullptr;
-    return parent ? parent->GetComponent<UiRect>() : nullptr;
+    return parent ? parent->Get<UiRect>() : nullptr;
 }
 
 void RectMask::SetMaskRect(std::shared_ptr<UiRect> rect) {
@@ -28,7 +28,7 @@ Vector2 RectMask::GetLayoutRectOffset(const UiRect* rect1, const UiRect* rect2) 
 
 UiRect* RectMask::ownRect() {
     if (!ownRectLooked_ && sceneObject()) {
-        ownRect_ = sceneObject()->GetComponent<UiRect>();
+        ownRect_ = sceneObject()->Get<UiRect>();
         ownRectLooked_ = true;
     }
     return ownRect_.lock().get();

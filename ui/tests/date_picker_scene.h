@@ -28,12 +28,12 @@ struct DatePickerScene {
     explicit DatePickerScene(UiFixture& f) {
         using namespace engine::ui;
         panel = f.Node("DatePicker", {280, 340});
-        panel->AddComponent<Image>()->SetColor({0.95f, 0.95f, 0.95f, 1});
+        panel->Attach<Image>()->SetColor({0.95f, 0.95f, 0.95f, 1});
 
         auto arrow = [&](const char* name, float x) {
             auto b = f.Node(name, {30, 30}, panel.get(), {x, 150});
-            b->AddComponent<Image>()->SetColor({0.6f, 0.6f, 0.6f, 1});
-            return b->AddComponent<Button>();
+            b->Attach<Image>()->SetColor({0.6f, 0.6f, 0.6f, 1});
+            return b->Attach<Button>();
         };
         left = arrow("Left", -120);
         right = arrow("Right", 120);
@@ -43,21 +43,21 @@ struct DatePickerScene {
         label->SetColor({0, 0, 0, 1});
 
         auto weeks = f.Node("Weeks", {280, 20}, panel.get(), {0, 115});
-        weeks->AddComponent<HorizontalLayoutGroup>();
+        weeks->Attach<HorizontalLayoutGroup>();
         auto week = f.Add<Text>("WeekTemplate", {40, 20}, weeks.get());
         week->SetFontSize(12);
         week->SetAlignment(TextAnchor::MiddleCenter);
         week->SetColor({0.2f, 0.2f, 0.2f, 1});
 
         grid = f.Node("Days", {280, 240}, panel.get(), {0, -15});
-        auto layout = grid->AddComponent<GridLayoutGroup>();
+        auto layout = grid->Attach<GridLayoutGroup>();
         layout->SetCellSize({40, 40});
         layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
         layout->SetConstraintCount(7);
-        group = grid->AddComponent<ToggleGroup>();
+        group = grid->Attach<ToggleGroup>();
 
         auto cell = f.Node("DayTemplate", {40, 40}, grid.get());
-        cell->AddComponent<Image>()->SetColor({1, 1, 1, 1});
+        cell->Attach<Image>()->SetColor({1, 1, 1, 1});
         auto check = f.Add<Image>("Checkmark", {34, 34}, cell.get());
         check->SetColor(kCheck);
         check->SetRaycastTarget(false);
@@ -65,16 +65,16 @@ struct DatePickerScene {
         day->SetFontSize(16);
         day->SetAlignment(TextAnchor::MiddleCenter);
         day->SetRaycastTarget(false);
-        auto toggle = cell->AddComponent<Toggle>();
+        auto toggle = cell->Attach<Toggle>();
         toggle->SetGraphic(check);
         toggle->SetGroup(group);
 
-        picker = panel->AddComponent<DatePicker>();
+        picker = panel->Attach<DatePicker>();
         picker->m_LeftButton = left;
         picker->m_RightButton = right;
         picker->m_DateText = label;
         picker->m_TemplateWeekText = week;
-        picker->m_TemplateDayItem = cell->GetComponent<UiRect>();
+        picker->m_TemplateDayItem = cell->Get<UiRect>();
         picker->m_TemplateDayText = day;
     }
 };

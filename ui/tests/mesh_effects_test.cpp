@@ -47,7 +47,7 @@ TEST_F(MeshEffectsTest, OutlineShadowMakesSixCopiesBackToFront) {
     Canvas::ForceUpdateCanvases();
     const auto input = Stream(*image);
     ASSERT_EQ(input.size(), 6u);
-    auto effect = image->sceneObject()->AddComponent<OutlineShadow>();
+    auto effect = image->sceneObject()->Attach<OutlineShadow>();
     effect->SetShadowEffectColor({0, 0, 1, 0.5f});
     effect->SetShadowEffectDistance({5, -5});
     effect->SetOutlineEffectColor({1, 0, 0, 1});
@@ -78,7 +78,7 @@ TEST_F(MeshEffectsTest, OutlineShadowMakesSixCopiesBackToFront) {
 
 TEST_F(MeshEffectsTest, OutlineShadowDistancesAreHeldAndTinyMovesIgnored) {
     auto image = Quad({20, 20});
-    auto effect = image->sceneObject()->AddComponent<OutlineShadow>();
+    auto effect = image->sceneObject()->Attach<OutlineShadow>();
     EXPECT_EQ(effect->outlineEffectColor(), (Color{0, 0, 0, 0.5f}));
     EXPECT_EQ(effect->shadowEffectDistance(), (Vector2{1, -1}));
     EXPECT_TRUE(effect->outlineUseGraphicAlpha());
@@ -107,7 +107,7 @@ TEST_F(MeshEffectsTest, OutlineShadowDistancesAreHeldAndTinyMovesIgnored) {
 
 TEST_F(MeshEffectsTest, GradientByAngle) {
     auto image = Quad({100, 100});
-    auto gradient = image->sceneObject()->AddComponent<Gradient>();
+    auto gradient = image->sceneObject()->Attach<Gradient>();
     EXPECT_EQ(gradient->startColor(), (Color32{255, 255, 255, 255}));
     EXPECT_EQ(gradient->endColor(), (Color32{0, 0, 0, 255}));
     gradient->SetStartColor({255, 0, 0, 255});
@@ -162,7 +162,7 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
 
 TEST_F(MeshEffectsTest, MirrorSimplePathInItsThreeModes) {
     auto image = Quad({100, 50});  // the rectangle -50..50 by -25..25
-    auto mirror = image->sceneObject()->AddComponent<Mirror>();
+    auto mirror = image->sceneObject()->Attach<Mirror>();
     const struct {
         Mirror::MirrorType type;
         bool reversed;
@@ -206,7 +206,7 @@ TEST_F(MeshEffectsTest, MirrorOnSlicedTiledAndFilledImages) {
     auto texture = std::make_shared<Texture>(30, 20);
     auto image = Quad({10, 20});
     image->uiRect()->SetPivot({0, 0});
-    auto mirror = image->sceneObject()->AddComponent<Mirror>();
+    auto mirror = image->sceneObject()->Attach<Mirror>();
 
     // Sliced, borders 10 and 2 squeezed into 10 units (8.33 and 1.67): the centre and right
     // columns fold onto the middle and their triangles are dropped; the left column is mirrored.
@@ -276,15 +276,15 @@ TEST_F(MeshEffectsTest, PolygonMaskEarClipping) {
 
 TEST_F(MeshEffectsTest, PolygonMaskReplacesTheMesh) {
     auto image = Quad({100, 100}, {20, 0});
-    auto mask = image->sceneObject()->AddComponent<PolygonMask>();
+    auto mask = image->sceneObject()->Attach<PolygonMask>();
     EXPECT_EQ(mask->maskType(), PolygonMask::MaskType::Polygon);
-    EXPECT_EQ(mask->maskRect(), root->GetComponent<UiRect>());  // the parent's
+    EXPECT_EQ(mask->maskRect(), root->Get<UiRect>());  // the parent's
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->canvasMesh().vertices.size(), 4u);  // no collider: unchanged
 
     // A collider on a sibling at (-20, 0): its points move by the layout offset (40, 0).
     auto shape = Node("shape", {10, 10}, nullptr, {-20, 0});
-    auto collider = shape->AddComponent<engine::PolygonCollider2D>();
+    auto collider = shape->Attach<engine::PolygonCollider2D>();
     collider->SetPoints({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     mask->SetColliderPolygon(collider);
     Canvas::ForceUpdateCanvases();
@@ -322,13 +322,13 @@ TEST_F(MeshEffectsTest, PolygonMaskReplacesTheMesh) {
 TEST_F(MeshEffectsTest, RectMaskUsesOnlyAStoredRectangle) {
     auto image = Quad({100, 100}, {-20, 0});
     image->SetSprite(Sprite::Create(std::make_shared<Texture>(10, 10), {0, 0, 10, 10}));
-    auto mask = image->sceneObject()->AddComponent<RectMask>();
-    EXPECT_EQ(mask->maskRect(), root->GetComponent<UiRect>());
+    auto mask = image->sceneObject()->Attach<RectMask>();
+    EXPECT_EQ(mask->maskRect(), root->Get<UiRect>());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->canvasMesh().vertices.size(), 4u);  // the parent fallback does not count
 
     auto window = Node("window", {40, 40}, nullptr, {10, 0});  // canvas x -10..30
-    mask->SetMaskRect(window->GetComponent<UiRect>());
+    mask->SetMaskRect(window->Get<UiRect>());
     Canvas::ForceUpdateCanvases();
     const auto p = Positions(*image);
     EXPECT_EQ(
@@ -342,9 +342,9 @@ TEST_F(MeshEffectsTest, EffectsBorrowTheirListsAndReturnThem) {
     auto image = Quad({100, 100});
     auto* object = image->sceneObject();
     auto window = Node("window", {40, 40});
-    object->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<UiRect>());
-    object->AddComponent<Mirror>();
-    object->AddComponent<OutlineShadow>();
+    object->Attach<RectMask>()->SetMaskRect(window->Get<UiRect>());
+    object->Attach<Mirror>();
+    object->Attach<OutlineShadow>();
     Canvas::ForceUpdateCanvases();
     auto& pool = ListPool<UIVertex>::pool();
     const int made = pool.count();
@@ -363,9 +363,7 @@ TEST_F(MeshEffectsTest, LayoutRectOffsets) {
     auto child = Node("C", {10, 10}, parent.get(), {1, 2});
     auto grandchild = Node("G", {10, 10}, child.get(), {3, 3});
     auto sibling = Node("S", {10, 10}, nullptr, {10, 0});
-    auto rt = [](const std::shared_ptr<engine::SceneObject>& o) {
-        return o->GetComponent<UiRect>().get();
-    };
+    auto rt = [](const std::shared_ptr<engine::SceneObject>& o) { return o->Get<UiRect>().get(); };
     const struct {
         UiRect *a, *b;
         Vector2 want;

@@ -76,7 +76,7 @@ TEST_F(MeshGraphicsTest, AnimationRefreshesByItsFlagsIntoItsOwnMaterial) {
     EXPECT_EQ(g->mainTexST(), (engine::Vector4{1, 1, 0, 0}));
     g->SetAnimDirtyMode(AnimDirtyMode::Vertices | AnimDirtyMode::MateralParameter);
     g->SetMainTexST({2, 2, 0.5f, 0});
-    auto animator = g->sceneObject()->AddComponent<engine::Animator>();
+    auto animator = g->sceneObject()->Attach<engine::Animator>();
     animator->AddState("idle");
     Canvas::ForceUpdateCanvases();
     const int built = g->meshBuildCount();

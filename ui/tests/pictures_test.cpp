@@ -69,7 +69,7 @@ std::shared_ptr<Sprite> QuadrantSprite() {
 
 TEST_F(PicturesTest, RoundRect) {
     auto rr = Add<RoundRect>("round", {200, 100});
-    root->GetComponent<UiRect>()->SetSize({240, 140});
+    root->Get<UiRect>()->SetSize({240, 140});
     rr->SetSprite(DiscSprite());
     rr->SetRadius(80);  // corner cells of 40 units showing a quarter of the disc each
     rr->SetColor(kTeal);
@@ -85,7 +85,7 @@ TEST_F(PicturesTest, RoundRect) {
 }
 
 TEST_F(PicturesTest, PolygonAndRing) {
-    root->GetComponent<UiRect>()->SetSize({400, 200});
+    root->Get<UiRect>()->SetSize({400, 200});
     auto hexagon = Add<RegularPolygon>("hexagon", {160, 160}, nullptr, {-100, 0});
     hexagon->SetSide(6);
     hexagon->SetColor(kTeal);
@@ -147,17 +147,17 @@ TEST_F(PicturesTest, Lines) {
 }
 
 TEST_F(PicturesTest, PolygonAndRectMasks) {
-    root->GetComponent<UiRect>()->SetSize({400, 200});
+    root->Get<UiRect>()->SetSize({400, 200});
     auto triangle = Add<Image>("triangle", {160, 160}, nullptr, {-100, 0});
     triangle->SetColor({1, 0, 0, 1});
-    auto collider = triangle->sceneObject()->AddComponent<engine::PolygonCollider2D>();
+    auto collider = triangle->sceneObject()->Attach<engine::PolygonCollider2D>();
     collider->SetPoints({{-70, -70}, {0, 70}, {70, -70}});
-    triangle->sceneObject()->AddComponent<PolygonMask>()->SetColliderPolygon(collider);
+    triangle->sceneObject()->Attach<PolygonMask>()->SetColliderPolygon(collider);
 
     auto windowed = Add<Image>("windowed", {160, 160}, nullptr, {100, 0});
     windowed->SetColor({0, 1, 0, 1});
     auto window = Node("window", {60, 40}, nullptr, {120, 30});
-    windowed->sceneObject()->AddComponent<RectMask>()->SetMaskRect(window->GetComponent<UiRect>());
+    windowed->sceneObject()->Attach<RectMask>()->SetMaskRect(window->Get<UiRect>());
     const auto picture = Paint("ui_masks");
     ExpectPixels(picture, {{{-100, -30}, kRed},   // inside the triangle
                            {{-100, 60}, kRed},    // near its top
@@ -170,13 +170,13 @@ TEST_F(PicturesTest, PolygonAndRectMasks) {
 }
 
 TEST_F(PicturesTest, Gradient) {
-    root->GetComponent<UiRect>()->SetSize({200, 220});
+    root->Get<UiRect>()->SetSize({200, 220});
     auto across = Add<Image>("across", {200, 100}, nullptr, {0, 55});
-    auto gradient = across->sceneObject()->AddComponent<Gradient>();
+    auto gradient = across->sceneObject()->Attach<Gradient>();
     gradient->SetStartColor({255, 0, 0, 255});
     gradient->SetEndColor({0, 0, 255, 255});
     auto upward = Add<Image>("upward", {200, 100}, nullptr, {0, -55});
-    auto second = upward->sceneObject()->AddComponent<Gradient>();
+    auto second = upward->sceneObject()->Attach<Gradient>();
     second->SetStartColor({255, 255, 0, 255});
     second->SetEndColor({0, 0, 0, 255});
     second->SetAngle(450);  // 90: bottom to top, from the end colour to the start colour
@@ -193,7 +193,7 @@ TEST_F(PicturesTest, Gradient) {
 }
 
 TEST_F(PicturesTest, MirrorInItsThreeModes) {
-    root->GetComponent<UiRect>()->SetSize({340, 120});
+    root->Get<UiRect>()->SetSize({340, 120});
     const Color32 yellow{255, 255, 0, 255};
     const struct {
         Mirror::MirrorType type;
@@ -204,7 +204,7 @@ TEST_F(PicturesTest, MirrorInItsThreeModes) {
     for (auto& i : images) {
         auto image = Add<Image>("mirrored", {100, 100}, nullptr, {i.x, 0});
         image->SetSprite(QuadrantSprite());
-        image->sceneObject()->AddComponent<Mirror>()->SetMirrorType(i.type);
+        image->sceneObject()->Attach<Mirror>()->SetMirrorType(i.type);
     }
     const auto picture = Paint("ui_mirror");
     auto at = [](float x, float dx, float dy) { return Vector2{x + dx, dy}; };
@@ -233,7 +233,7 @@ TEST_F(PicturesTest, MirrorInItsThreeModes) {
 
 TEST_F(PicturesTest, OutlineShadow) {
     auto square = Add<Image>("square", {60, 60});
-    auto effect = square->sceneObject()->AddComponent<OutlineShadow>();
+    auto effect = square->sceneObject()->Attach<OutlineShadow>();
     effect->SetShadowEffectColor({0, 0, 0, 1});
     effect->SetShadowEffectDistance({12, -12});
     effect->SetOutlineEffectColor({1, 0, 0, 1});
@@ -250,7 +250,7 @@ TEST_F(PicturesTest, OutlineShadow) {
 }
 
 TEST_F(PicturesTest, DatePicker) {
-    root->GetComponent<UiRect>()->SetSize({300, 360});
+    root->Get<UiRect>()->SetSize({300, 360});
     DatePickerScene scene(*this);
     scene.picker->SetSelectDate(Date(2024, 2, 14));
     Frame();
@@ -272,7 +272,7 @@ TEST_F(PicturesTest, DatePicker) {
 }
 
 TEST_F(PicturesTest, ProgressBar) {
-    root->GetComponent<UiRect>()->SetSize({240, 80});
+    root->Get<UiRect>()->SetSize({240, 80});
     auto back = Add<Image>("back", {200, 20}, nullptr, {0, 15});
     back->SetColor({0.8f, 0.8f, 0.8f, 1});
     auto fill = Add<Image>("fill", {200, 20}, back->sceneObject());

@@ -40,8 +40,8 @@ struct UiFixture : ::testing::Test {
 
     static std::shared_ptr<engine::SceneObject> MakeCanvas(Vector2 size) {
         auto root = engine::SceneObject::Create("Canvas");
-        root->AddComponent<engine::ui::Canvas>();
-        root->AddComponent<engine::ui::UiRect>()->SetSize(size);
+        root->Attach<engine::ui::Canvas>();
+        root->Attach<engine::ui::UiRect>()->SetSize(size);
         return root;
     }
     // A node with a rectangle of that size, its pivot at the given anchored position.
@@ -50,7 +50,7 @@ struct UiFixture : ::testing::Test {
                                               Vector2 at = {}) {
         auto go = engine::SceneObject::Create(name);
         go->SetParent(parent ? parent : root.get());
-        auto rt = go->AddComponent<engine::ui::UiRect>();
+        auto rt = go->Attach<engine::ui::UiRect>();
         rt->SetSize(size);
         rt->SetAnchoredPosition(at);
         return go;
@@ -58,7 +58,7 @@ struct UiFixture : ::testing::Test {
     template <class T>
     std::shared_ptr<T> Add(const std::string& name, Vector2 size,
                            engine::SceneObject* parent = nullptr, Vector2 at = {}) {
-        return Node(name, size, parent, at)->AddComponent<T>();
+        return Node(name, size, parent, at)->Attach<T>();
     }
     void Frame(double seconds = 1.0 / 30) {
         clock->Advance(seconds);

@@ -145,7 +145,7 @@ TEST_F(WidgetsTest, ProgressBarFillsAndMarksOnlyOnChange) {
     Canvas::ForceUpdateCanvases();
 
     auto* rect = fill->uiRect();
-    bar->SetFillTransform(fill->sceneObject()->GetComponent<UiRect>());
+    bar->SetFillTransform(fill->sceneObject()->Get<UiRect>());
     bar->SetLength(300);
     for (auto [type, axis] :
          {std::pair{ProgressBar::Type::width, 0}, {ProgressBar::Type::height, 1}}) {
@@ -180,8 +180,8 @@ TEST_F(DatePickerTest, GridStartsOnTheSundayOnOrBeforeTheFirst) {
     ASSERT_EQ(scene.picker->weekTexts().size(), 7u);
     EXPECT_EQ(scene.picker->weekTexts()[0]->text(), "周日");
     EXPECT_EQ(scene.picker->weekTexts()[6]->text(), "周六");
-    EXPECT_FALSE(scene.picker->m_TemplateWeekText->sceneObject()->activeSelf());
-    EXPECT_FALSE(scene.picker->m_TemplateDayItem->sceneObject()->activeSelf());
+    EXPECT_FALSE(scene.picker->m_TemplateWeekText->sceneObject()->activated());
+    EXPECT_FALSE(scene.picker->m_TemplateDayItem->sceneObject()->activated());
     const struct {
         int year;
         unsigned month;
@@ -267,10 +267,10 @@ TEST_F(WidgetsTest, TimePickerFollowsHourDrags) {
     auto hours = Node("Hours", {100, 250});
     auto viewport = Node("Viewport", {100, 250}, hours.get());
     auto content = Node("Content", {100, 1200}, viewport.get());
-    auto scroll = hours->AddComponent<engine::ui::ScrollView>();
-    scroll->SetViewport(viewport->GetComponent<UiRect>());
-    scroll->SetContent(content->GetComponent<UiRect>());
-    auto picker = Node("TimePicker", {10, 10})->AddComponent<TimePicker>();
+    auto scroll = hours->Attach<engine::ui::ScrollView>();
+    scroll->SetViewport(viewport->Get<UiRect>());
+    scroll->SetContent(content->Get<UiRect>());
+    auto picker = Node("TimePicker", {10, 10})->Attach<TimePicker>();
     picker->m_HourScrollView = scroll;
     picker->UpdateScrollView();
     EXPECT_EQ(picker->m_ItemHeight, 50);
@@ -289,8 +289,8 @@ TEST_F(WidgetsTest, LocateScrollViewSkipsTheScrollViewsLateUpdate) {
         using View = std::remove_pointer_t<decltype(kind)>;
         auto view = Node("View", {100, 100});
         auto content = Node("Content", {100, 400}, view.get());
-        auto scroll = view->AddComponent<View>();
-        scroll->SetContent(content->GetComponent<UiRect>());
+        auto scroll = view->Attach<View>();
+        scroll->SetContent(content->Get<UiRect>());
         scroll->SetVelocity({0, 300});
         return scroll;
     };
@@ -309,15 +309,15 @@ TEST_F(WidgetsTest, LocateScrollViewSkipsTheScrollViewsLateUpdate) {
 
 TEST_F(WidgetsTest, ChangeRenderQSetsTheRenderPriority) {
     auto go = Node("ship", {1, 1});
-    auto renderer = go->AddComponent<engine::MeshRenderer>();
-    auto change = go->AddComponent<ChangeRenderQ>();
+    auto renderer = go->Attach<engine::MeshRenderer>();
+    auto change = go->Attach<ChangeRenderQ>();
     EXPECT_EQ(change->Render, renderer);
     EXPECT_EQ(renderer->rendererPriority(), 1);
     change->SetEnabled(false);
     change->RenderQ = 3000;
     change->SetEnabled(true);
     EXPECT_EQ(renderer->rendererPriority(), 3000);
-    auto bare = Node("bare", {1, 1})->AddComponent<ChangeRenderQ>();
+    auto bare = Node("bare", {1, 1})->Attach<ChangeRenderQ>();
     EXPECT_EQ(bare->Render, nullptr);
 }
 

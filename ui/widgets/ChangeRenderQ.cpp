@@ -4,8 +4,8 @@
 
 namespace vorn::ui {
 
-void ChangeRenderQ::OnEnable() {
-    Render = sceneObject() ? sceneObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+void ChangeRenderQ::OnEnabled() {
+    Render = sceneObject() ? sceneObject()->Get<engine::MeshRenderer>() : nullptr;
     if (Render) Render->SetRendererPriority(RenderQ);
 }
 

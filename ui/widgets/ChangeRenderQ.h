@@ -14,7 +14,7 @@ public:
     int RenderQ = 1;
 
 protected:
-    void OnEnable() override;
+    void OnEnabled() override;
 };
 
 }  // namespace vorn::ui

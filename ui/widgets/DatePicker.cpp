@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Toggle.h"
@@ -70,33 +70,33 @@ void DatePicker::SetLabel() {
 void DatePicker::SetupCells() {
     if (engine::Alive(m_TemplateWeekText) && m_TemplateWeekText->sceneObject()) {
         auto* templ = m_TemplateWeekText->sceneObject();
-        templ->SetActive(true);
+        templ->SetActivated(true);
         for (const auto& name : WEEK_NAMES) {
-            auto copy = engine::Instantiate(*templ, templ->parent());
-            auto text = copy->GetComponent<engine::ui::Text>();
+            auto copy = engine::Clone(*templ, templ->parent());
+            auto text = copy->Get<engine::ui::Text>();
             if (text) text->SetText(name);
             m_WeekTexts.push_back(text);
         }
-        templ->SetActive(false);
+        templ->SetActivated(false);
     }
     if (engine::Alive(m_TemplateDayItem) && m_TemplateDayItem->sceneObject()) {
         auto* templ = m_TemplateDayItem->sceneObject();
-        templ->SetActive(true);
-        auto item = templ->GetComponent<DayItem>();
-        if (!item) item = templ->AddComponent<DayItem>();
-        item->SetToggle(templ->GetComponent<engine::ui::Toggle>());
+        templ->SetActivated(true);
+        auto item = templ->Get<DayItem>();
+        if (!item) item = templ->Attach<DayItem>();
+        item->SetToggle(templ->Get<engine::ui::Toggle>());
         item->SetLabel(m_TemplateDayText);
         std::weak_ptr<Component> self = weak_from_this();
         for (int i = 0; i < 42; ++i) {
-            auto copy = engine::Instantiate(*templ, templ->parent());
-            auto cell = copy->GetComponent<DayItem>();
+            auto copy = engine::Clone(*templ, templ->parent());
+            auto cell = copy->Get<DayItem>();
             cell->onClick().AddListener([self](const LocalDateTime& date) {
                 if (auto c = self.lock(); c && !c->IsDestroyed())
                     static_cast<DatePicker&>(*c).OnDayClick(date);
             });
             m_DayItems.push_back(cell);
         }
-        templ->SetActive(false);
+        templ->SetActivated(false);
     }
     FillDays();
 }

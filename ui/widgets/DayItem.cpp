@@ -20,7 +20,7 @@ void DayItem::OnPointerClick(engine::ui::PointerEventData& /*eventData*/) {
 }
 
 std::shared_ptr<engine::Component> DayItem::CloneOnto(engine::SceneObject& copy) const {
-    auto c = copy.AddComponent<DayItem>();
+    auto c = copy.Attach<DayItem>();
     c->label_ = label_;
     c->toggle_ = toggle_;
     c->date_ = date_;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"

@@ -11,7 +11,7 @@ public:
     int m_Share = 1;  // not used
 
 protected:
-    void LateUpdate() override {}
+    void AfterUpdate() override {}
 };
 
 }  // namespace vorn::ui

@@ -51,7 +51,7 @@ public:
     std::string LabelText() const;
 
 protected:
-    void OnEnable() override { SetDirty(); }
+    void OnEnabled() override { SetDirty(); }
     void OnDestroy() override;
 
 private:

@@ -23,7 +23,7 @@ void TimePicker::Start() {
     });
 }
 
-void TimePicker::LateUpdate() {
+void TimePicker::AfterUpdate() {
     if (m_Dirty && m_Dragging) m_Dragging = false;
 }
 

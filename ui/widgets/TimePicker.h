@@ -26,7 +26,7 @@ public:
 
 protected:
     void Start() override;
-    void LateUpdate() override;
+    void AfterUpdate() override;
 
 private:
     bool m_Dragging = false;

@@ -24,7 +24,7 @@ namespace {
 // Everything a client raises, in order, with the threads it was raised on.
 class Recorder {
 public:
-    void Attach(AsyncTCPClient& c) {
+    void AttachComponent(AsyncTCPClient& c) {
         c.OnSocketError.Add(
             [this](const std::string&, const AsyncTcpError& e) { Note("error", &e); });
         // Their texts begin with "connecting", "connect" and "disconnect".
@@ -115,7 +115,7 @@ TEST(AsyncTCPClientTest, ConnectsSendsAndReceivesChunksInOrder) {
     LoopbackPeer peer(/*echo=*/true);
     Recorder r;  // outlives the client, whose thread raises into it
     AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
-    r.Attach(client);
+    r.AttachComponent(client);
     const std::string target = "tcp://127.0.0.1:" + std::to_string(peer.Port());
     client.Connect();  // normally answers false: the connect is still under way
     ASSERT_TRUE(r.WaitFor(Recorder::Has("connect " + target)));
@@ -143,7 +143,7 @@ TEST(AsyncTCPClientTest, FramesFromManyThreadsNeverInterleave) {
     LoopbackPeer peer;
     Recorder r;
     AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
-    r.Attach(client);
+    r.AttachComponent(client);
     client.Connect();
     ASSERT_TRUE(
         r.WaitFor([](const auto& v) { return !v.empty() && v.back().rfind("connect ", 0) == 0; }));
@@ -179,7 +179,7 @@ TEST(AsyncTCPClientTest, ThePeerClosingIsReportedOnce) {
     LoopbackPeer peer;
     Recorder r;
     AsyncTCPClient client("127.0.0.1", peer.Port(), true, false);
-    r.Attach(client);
+    r.AttachComponent(client);
     client.Connect();
     ASSERT_TRUE(peer.WaitFor([&] { return peer.AcceptedLocked() == 1; }));
     ASSERT_TRUE(
@@ -212,7 +212,7 @@ TEST(AsyncTCPClientTest, RetriesARefusedConnectUntilDisconnected) {
     const int port = LoopbackPeer::FreePort();
     Recorder r;
     AsyncTCPClient client("127.0.0.1", port, true, false, Quick());
-    r.Attach(client);
+    r.AttachComponent(client);
     client.Connect();
     ASSERT_TRUE(r.WaitFor(Recorder::Has("error", 3)));
     for (const auto& e : r.Errors()) {
@@ -246,7 +246,7 @@ TEST(AsyncTCPClientTest, DisconnectHasDisconnectedWhenItReturns) {
     };
     AsyncTCPClient client("127.0.0.1", peer.Port(), true, false, Quick());
     Release releaseAtEnd{release, {}};
-    r.Attach(client);
+    r.AttachComponent(client);
     client.OnBinaryDataAvailable.Add([&](const std::vector<uint8_t>&) {
         if (!first.exchange(false)) return;
         entered.set_value();
@@ -272,7 +272,7 @@ TEST(AsyncTCPClientTest, DisconnectHasDisconnectedWhenItReturns) {
 TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
     Recorder r;
     AsyncTCPClient idle("", 0, true, false, Quick());
-    r.Attach(idle);
+    r.AttachComponent(idle);
     EXPECT_FALSE(idle.Connect());  // no host: nothing at all
     idle.RemoteIPAddress("127.0.0.1");
     EXPECT_FALSE(idle.Connect());  // port 0: nothing either
@@ -296,7 +296,7 @@ TEST(AsyncTCPClientTest, CallsWithoutAConnectionOnlyReport) {
     EXPECT_EQ(named.LocalIPAddress(), "127.0.0.1");
     EXPECT_GE(named.LocalPort(), 10000);
     EXPECT_LE(named.LocalPort(), 65534);
-    rn.Attach(named);
+    rn.AttachComponent(named);
     named.Connect();
     ASSERT_TRUE(
         rn.WaitFor(Recorder::Has("connect tcp://localhost:" + std::to_string(peer.Port()))));

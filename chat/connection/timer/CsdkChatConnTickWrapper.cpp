@@ -46,8 +46,8 @@ void CsdkChatConnTickWrapper::ConnTickerInit() {
     }
     auto clock = options_.clock ? options_.clock : engine->sharedClock();
     auto object = engine->CreateSceneObject("CsdkConnTicker");
-    if (!_isUnitTestMode) engine->DontDestroyOnLoad(object.get());
-    auto ticker = object->AddComponent<CsdkConnTicker>(std::move(clock), Worker());
+    if (!_isUnitTestMode) engine->SurviveSceneLoads(object.get());
+    auto ticker = object->Attach<CsdkConnTicker>(std::move(clock), Worker());
     ticker->CheckTimeSys();
     std::weak_ptr<CsdkChatConnTickWrapper> weak = weak_from_this();
     ticker->PressureCall = [weak](int32_t count) {

@@ -23,8 +23,8 @@ std::shared_ptr<CsdkLifecycleObject> CsdkLifecycleObject::GetInstance() {
     if (engine::Alive(s_instance)) return s_instance;
     auto go = engine::SceneObject::Create("CsdkLifecycleObject");
     go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
-    s_instance = go->AddComponent<CsdkLifecycleObject>();
-    engine->DontDestroyOnLoad(go.get());
+    s_instance = go->Attach<CsdkLifecycleObject>();
+    engine->SurviveSceneLoads(go.get());
     return s_instance;
 }
 

@@ -33,9 +33,9 @@ protected:
     void Awake() override { Note("Awake"); }
     void Start() override { Note("Start"); }
     void OnBecameInvisible() override { Note("OnBecameInvisible"); }
-    void OnEnable() override { Note("OnEnable"); }
+    void OnEnabled() override { Note("OnEnabled"); }
     void Update() override { Note("Update"); }
-    void FixedUpdate() override { Note("FixedUpdate"); }
+    void OnFixedStep() override { Note("OnFixedStep"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
 
@@ -69,7 +69,7 @@ struct UiHelperTest : ::testing::Test {
     //   Top / Middle / Leaf
     //   Other / Deep / Leaf2
     std::shared_ptr<SceneObject> panelObject = SceneObject::Create("Panel");
-    std::shared_ptr<ChatPanel> panel = panelObject->AddComponent<ChatPanel>();
+    std::shared_ptr<ChatPanel> panel = panelObject->Attach<ChatPanel>();
     SceneObject* top = Child(panelObject.get(), "Top");
     SceneObject* middle = Child(top, "Middle");
     SceneObject* leaf = Child(middle, "Leaf");
@@ -151,7 +151,7 @@ TEST_F(UiHelperTest, RootedLookupStripsTheRootsNameAndNamesTheAskingPanelOnAMiss
 }
 
 TEST_F(UiHelperTest, ChildByNameAndChildComponents) {
-    auto group = leaf->AddComponent<engine::ui::CanvasGroup>();
+    auto group = leaf->Attach<engine::ui::CanvasGroup>();
     engine::LogCapture log;
     EXPECT_EQ(panel->GetChild("Leaf"), leaf);
     EXPECT_EQ(panel->GetChild("Leaf2", "Other"), leaf2);
@@ -170,7 +170,7 @@ TEST_F(UiHelperTest, ChildByNameAndChildComponents) {
 }
 
 TEST_F(UiHelperTest, CanvasGroupsShowAndHideAndAMissingGroupIsOnlyReported) {
-    auto group = top->AddComponent<engine::ui::CanvasGroup>();
+    auto group = top->Attach<engine::ui::CanvasGroup>();
     panel->HideCanvasGroup(group.get());
     EXPECT_EQ(group->alpha(), 0);
     EXPECT_FALSE(group->interactable());
@@ -220,16 +220,16 @@ TEST_F(UiHelperTest, TemplatesAreCopiedUnderTheParentKeepingWorldOrLocalPlacemen
 }
 
 TEST_F(UiHelperTest, HooksRunOnTheMainThreadAndStopWhenThePanelIsDestroyed) {
-    auto renderer = panelObject->AddComponent<engine::Renderer>();
-    auto watch = panelObject->AddComponent<VisibilityWatch>();
+    auto renderer = panelObject->Attach<engine::Renderer>();
+    auto watch = panelObject->Attach<VisibilityWatch>();
     Frame();
     renderer->SetVisible(true);
     renderer->SetVisible(false);
     EXPECT_EQ(watch->visible, 1);
 
     engine.Destroy(panel.get());  // the panel goes, its object stays
-    const std::vector<std::string> expected = {"Awake",       "OnEnable", "Start",
-                                               "FixedUpdate", "Update",   "OnBecameInvisible",
+    const std::vector<std::string> expected = {"Awake",       "OnEnabled", "Start",
+                                               "OnFixedStep", "Update",    "OnBecameInvisible",
                                                "OnDisable",   "OnDestroy"};
     EXPECT_EQ(panel->hooks, expected);
     for (auto thread : panel->threads) EXPECT_EQ(thread, engine.mainThreadId());

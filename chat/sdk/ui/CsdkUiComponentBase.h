@@ -45,9 +45,9 @@ protected:
     void Awake() override {}
     void Start() override {}
     void OnBecameInvisible() override {}
-    void OnEnable() override {}
+    void OnEnabled() override {}
     void Update() override {}
-    void FixedUpdate() override {}
+    void OnFixedStep() override {}
     void OnDisable() override {}
     void OnDestroy() override {}
     void OnBecameVisible() final {}

@@ -65,9 +65,9 @@ std::shared_ptr<SceneObject> CsdkUiToolkit::AddTemplateAtSceneObject(
         Debug::LogError("can not AddTemplateAtSceneObject, no template at path: " + templatePath);
         return nullptr;
     }
-    auto copy = engine->InstantiateTemplate(templatePath);
+    auto copy = engine->CreateFromTemplate(templatePath);
     if (!copy) return nullptr;  // the engine reported why
-    auto transform = worldPositionStays ? copy->GetComponent<engine::Transform>() : nullptr;
+    auto transform = worldPositionStays ? copy->Get<engine::Transform>() : nullptr;
     if (!transform) {
         copy->SetParent(parent);  // keeps its local placement
         return copy;

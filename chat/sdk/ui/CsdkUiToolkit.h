@@ -47,7 +47,7 @@ public:
             engine::Debug::LogWarning("can not get Child Component by path " + path);
             return nullptr;
         }
-        return child->GetComponent<T>();
+        return child->Get<T>();
     }
 
     // A new copy of the built-in object template at the path under parent (a root object when

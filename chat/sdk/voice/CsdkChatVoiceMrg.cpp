@@ -10,8 +10,8 @@ namespace vorn::chat {
 
 CsdkChatVoiceMrg::CsdkChatVoiceMrg() {
     auto go = engine::SceneObject::Create("CsdkChatVoiceMrg");
-    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
-    _controller = go->AddComponent<CsdkChatVoiceController>();
+    if (auto* engine = engine::Engine::Current()) engine->SurviveSceneLoads(go.get());
+    _controller = go->Attach<CsdkChatVoiceController>();
 }
 
 std::shared_ptr<CsdkVoicePrototype> CsdkChatVoiceMrg::Registered() const {
@@ -132,7 +132,7 @@ Result<void> CsdkChatVoiceMrg::Invoke(std::function<void()> action, float second
 }
 
 engine::Coroutine CsdkChatVoiceMrg::InvokeRoutine(std::function<void()> action, float seconds) {
-    co_await engine::WaitForSeconds(seconds);
+    co_await engine::WaitSeconds(seconds);
     action();
 }
 

@@ -16,8 +16,8 @@ std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper
     VORN_MAIN_THREAD_ONLY("GmeEnginePollHelper::CreateEnginePollHelper");
     auto go = engine::SceneObject::Create("GmeEnginePollHelper");
     go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
-    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(go.get());
-    return go->AddComponent<GmeEnginePollHelper>();
+    if (auto* engine = engine::Engine::Current()) engine->SurviveSceneLoads(go.get());
+    return go->Attach<GmeEnginePollHelper>();
 }
 
 bool GmeEnginePollHelper::DestroyEnginePollHelper(
@@ -37,7 +37,7 @@ bool GmeEnginePollHelper::DestroyEnginePollHelper(
 }
 
 void GmeEnginePollHelper::Awake() {
-    if (auto* engine = engine::Engine::Current()) engine->DontDestroyOnLoad(sceneObject());
+    if (auto* engine = engine::Engine::Current()) engine->SurviveSceneLoads(sceneObject());
 }
 
 void GmeEnginePollHelper::Update() {

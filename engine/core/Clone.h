@@ -9,7 +9,7 @@ namespace vorn::engine {
 
 class SceneObject;
 
-// Originals to copies during one Instantiate, so that a copied component that refers to a
+// Originals to copies during one Clone, so that a copied component that refers to a
 // part of the copied tree refers to the copy of that part instead.
 class CloneMap {
 public:
@@ -39,7 +39,7 @@ private:
     std::map<const Component*, std::shared_ptr<Component>> components_;
 };
 
-// A component that Instantiate can copy. CloneOnto adds a component of the same type to the
+// A component that Clone can copy. CloneOnto adds a component of the same type to the
 // copy object and gives it this one's settings (null: this one cannot be copied);
 // RemapReferences then points its references to parts of the copied tree at their copies.
 class Cloneable {
@@ -51,8 +51,8 @@ public:
 
 // A copy of an object and everything below it, under parent (a root object when null), with
 // the same names, tags, activity and layers. Components that are not Cloneable are left out and
-// reported as a warning. The copies' Awake and OnEnable run once the whole copy is made and
+// reported as a warning. The copies' Awake and OnEnabled run once the whole copy is made and
 // its references are remapped. Main thread only: refused (null) on another thread.
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent);
+std::shared_ptr<SceneObject> Clone(const SceneObject& original, SceneObject* parent);
 
 }  // namespace vorn::engine

@@ -1,4 +1,4 @@
-#include "engine/core/Instantiate.h"
+#include "engine/core/Clone.h"
 
 #include <set>
 #include <string>
@@ -22,7 +22,7 @@ void CopyTree(const SceneObject& original, SceneObject* parent,
               std::vector<std::shared_ptr<SceneObject>>& made, std::vector<Copied>& order,
               CloneMap& map) {
     auto copy = SceneObject::Create(original.name());
-    copy->SetActive(false);  // no hook runs before the copy is complete
+    copy->SetActivated(false);  // no hook runs before the copy is complete
     copy->SetParent(parent);
     copy->SetHideFlags(original.hideFlags());
     copy->SetTag(original.tag());
@@ -36,9 +36,9 @@ void CopyTree(const SceneObject& original, SceneObject* parent,
 
 }  // namespace
 
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent) {
+std::shared_ptr<SceneObject> Clone(const SceneObject& original, SceneObject* parent) {
     if (auto* engine = Engine::Current();
-        engine && engine->RefusedOffMainThread("Instantiate", original.name()))
+        engine && engine->RefusedOffMainThread("Clone", original.name()))
         return nullptr;
     CloneMap map;
     std::vector<std::shared_ptr<SceneObject>> made;
@@ -63,13 +63,13 @@ std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObjec
     }
     for (auto& copy : copies) dynamic_cast<Cloneable&>(*copy).RemapReferences(map);
     for (auto& name : skipped)
-        Debug::LogWarning("Instantiate " + original.name() + ": a component of type " + name +
+        Debug::LogWarning("Clone " + original.name() + ": a component of type " + name +
                           " cannot be copied and is left out");
 
     // Below the root first, so the root's activation wakes the whole copy at once.
     for (size_t i = order.size(); i-- > 1;)
-        order[i].copy->SetActive(order[i].original->activeSelf());
-    made.front()->SetActive(original.activeSelf());
+        order[i].copy->SetActivated(order[i].original->activated());
+    made.front()->SetActivated(original.activated());
     return made.front();
 }
 
