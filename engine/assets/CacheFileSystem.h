@@ -13,7 +13,7 @@ namespace vorn::engine::assets {
 
 struct CacheFileSystemParameters {
     std::shared_ptr<IRemoteServices> remoteServices;
-    // Keep the file extension on the data file ("__data.unity" instead of "__data").
+    // Keep the file extension on the data file ("__data.scene" instead of "__data").
     bool appendFileExtension = false;
     // Empty: DefaultRoot of the persistent data folder.
     std::string rootDirectory;

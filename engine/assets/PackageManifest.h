@@ -31,9 +31,9 @@ struct ManifestBundle {
 //     "PackageName": "login",
 //     "PackageVersion": "2026.01.05-1",
 //     "Bundles": [
-//       { "BundleName": "assets_login_login.unity", "Asset": "Assets/Login/Login.unity",
+//       { "BundleName": "assets_login_login.scene", "Asset": "Assets/Login/Login.scene",
 //         "FileSize": 812, "FileHash": "<64 hex>", "FileCRC": "<8 hex>",
-//         "FileExtension": ".unity" }
+//         "FileExtension": ".scene" }
 //     ]
 //   }
 //

@@ -37,7 +37,7 @@ struct AssetPackagesTest : ::testing::Test {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<tools::ContentHost> host;
     std::map<std::string, std::string> v1 = {
-        {"Assets/Login/Login.unity", "LoginScene"},
+        {"Assets/Login/Login.scene", "LoginScene"},
         {"Assets/Pack/Dlls/dep.txt", "*Game\nMeta"},
         {"Assets/Pack/Dlls/Game.bytes", std::string(70000, 'g')},
         {"Assets/Pack/Dlls/Meta.bytes", std::string(3000, 'm')},
@@ -175,7 +175,7 @@ TEST_F(AssetPackagesTest, ARestartAdmitsOnlyWholeFilesAndFetchesTheRest) {
     EXPECT_EQ(downloader->TotalDownloadCount(), 3);
     Download(*downloader);
     EXPECT_EQ(host->Hits("/login/" + game->StoredName()), 1);
-    EXPECT_EQ(host->Hits("/login/" + StoredName("Assets/Login/Login.unity")), 0);
+    EXPECT_EQ(host->Hits("/login/" + StoredName("Assets/Login/Login.scene")), 0);
     EXPECT_EQ(again->LoadAssetSync("Assets/Pack/Dlls/Game.bytes")->GetRawFileData(),
               v1["Assets/Pack/Dlls/Game.bytes"]);
 }
@@ -206,7 +206,7 @@ TEST_F(AssetPackagesTest, ThePrimaryHostDownUsesTheFallbackForEveryRequest) {
     auto package = Init("http://127.0.0.1:1/login", host->baseUrl() + "/login");
     auto downloader = Update(*package);
     Download(*downloader);
-    EXPECT_TRUE(package->LoadAssetSync("Assets/Login/Login.unity")->IsValid());
+    EXPECT_TRUE(package->LoadAssetSync("Assets/Login/Login.scene")->IsValid());
 }
 
 // An update that does not finish leaves the old version in force at the next start; a
@@ -239,7 +239,7 @@ TEST_F(AssetPackagesTest, AnInterruptedOrRefusedUpdateLeavesTheOldContentLoadabl
     ASSERT_TRUE(Await(manifest));
     EXPECT_EQ(manifest->status(), OperationStatus::Failed);
     EXPECT_EQ(again->GetPackageVersion(), "v1");
-    EXPECT_TRUE(again->LoadAssetSync("Assets/Login/Login.unity")->IsValid());
+    EXPECT_TRUE(again->LoadAssetSync("Assets/Login/Login.scene")->IsValid());
 }
 
 TEST_F(AssetPackagesTest, ShippedPackagesLoadWithoutAnyHost) {
@@ -310,7 +310,7 @@ TEST_F(AssetPackagesTest, DamagedShippedFilesAreFetchedLikeMissingOnes) {
     auto again = Init();
     EXPECT_EQ(again->CreateResourceDownloader(10, 2)->TotalDownloadCount(), 0);
     EXPECT_EQ(again->LoadAssetSync(game.asset)->GetRawFileData(), v1[game.asset]);
-    EXPECT_EQ(again->LoadAssetSync("Assets/Login/Login.unity")->GetRawFileText(), "LoginScene");
+    EXPECT_EQ(again->LoadAssetSync("Assets/Login/Login.scene")->GetRawFileText(), "LoginScene");
     EXPECT_EQ(host->Hits("*"), 0);
     EXPECT_EQ(log.Count(LogKind::Warning, "is damaged"), 2);
     EXPECT_EQ(log.Count(LogKind::Warning, "shipped bundle " + game.bundleName + " is damaged"), 1);
@@ -321,7 +321,7 @@ TEST_F(AssetPackagesTest, ScenesLoadByTheNameTheirFileHolds) {
     engine->RegisterScene("LoginScene", [&](Engine&) { ++built; });
     auto package = Init();
     Download(*Update(*package));
-    auto load = package->LoadSceneAsync("Assets/Login/Login.unity");
+    auto load = package->LoadSceneAsync("Assets/Login/Login.scene");
     ASSERT_TRUE(Await(load));
     EXPECT_EQ(load->status(), OperationStatus::Succeeded) << load->error();
     EXPECT_EQ(built, 1);

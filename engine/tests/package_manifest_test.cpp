@@ -14,7 +14,7 @@ PackageManifest Sample() {
     m.packageName = "login";
     m.packageVersion = "2026.01.05-1";
     m.bundles.push_back(
-        {"assets_login_login.unity", "Assets/Login/Login.unity", 812, kHash, "0a1b2c3d", ".unity"});
+        {"assets_login_login.scene", "Assets/Login/Login.scene", 812, kHash, "0a1b2c3d", ".scene"});
     m.bundles.push_back(
         {"dep.txt", "Assets/Pack/Dlls/dep.txt", 0, std::string(64, 'b'), "00000000", ""});
     return m;
@@ -27,7 +27,7 @@ TEST(PackageManifestTest, ReadsBackWhatItWrites) {
     ASSERT_TRUE(parsed) << parsed.message();
     EXPECT_EQ(parsed->packageVersion, "2026.01.05-1");
     ASSERT_EQ(parsed->bundles.size(), 2u);
-    EXPECT_EQ(parsed->bundles[0].StoredName(), kHash + ".unity");
+    EXPECT_EQ(parsed->bundles[0].StoredName(), kHash + ".scene");
     EXPECT_EQ(parsed->FindByAsset("Assets/Pack/Dlls/dep.txt")->bundleName, "dep.txt");
     EXPECT_EQ(parsed->FindByAsset("Assets/Pack/Dlls/dep"), nullptr);
 

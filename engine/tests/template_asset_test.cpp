@@ -46,28 +46,28 @@ TEST(TemplateAssetTest, TemplatesInstantiateByTheNameTheirAssetHolds) {
         });
         ASSERT_TRUE(tools::PackageBuilder::BuildFromAssets(
             "launcher", "1.0",
-            {{"Assets/Launcher/Prefabs/UILogo.prefab", "UILogo\n"},
-             {"Assets/Launcher/Prefabs/Broken.prefab", "Broken"},
-             {"Assets/Launcher/Prefabs/Unknown.prefab", "Nobody"}},
+            {{"Assets/Launcher/Templates/UILogo.template", "UILogo\n"},
+             {"Assets/Launcher/Templates/Broken.template", "Broken"},
+             {"Assets/Launcher/Templates/Unknown.template", "Nobody"}},
             Application::streamingAssetsPath() + "/Packages/launcher"));
         auto package = *AssetPackages::CreatePackage("launcher");
         auto init = package->InitializeAsync({});
         ASSERT_TRUE(engine.RunUntil([&] { return init->IsDone(); }, 20));
 
         auto parent = SceneObject::Create("screens");
-        auto logo = TemplateAsset::CreateInstance(*package, "Assets/Launcher/Prefabs/UILogo.prefab",
-                                                  parent.get());
+        auto logo = TemplateAsset::CreateInstance(
+            *package, "Assets/Launcher/Templates/UILogo.template", parent.get());
         ASSERT_TRUE(logo.object);
         EXPECT_TRUE(logo.handle->IsValid());
         EXPECT_EQ(logo.object->parent(), parent.get());
         EXPECT_EQ(logo.object->Get<Marker>()->awakeChildren, 1);
         auto second =
-            TemplateAsset::CreateInstance(*package, "Assets/Launcher/Prefabs/UILogo.prefab");
+            TemplateAsset::CreateInstance(*package, "Assets/Launcher/Templates/UILogo.template");
         EXPECT_NE(second.object, logo.object);  // every instance is a new tree
 
-        for (const char* bad :
-             {"Assets/Launcher/Prefabs/Broken.prefab", "Assets/Launcher/Prefabs/Unknown.prefab",
-              "Assets/Launcher/Prefabs/Missing.prefab"})
+        for (const char* bad : {"Assets/Launcher/Templates/Broken.template",
+                                "Assets/Launcher/Templates/Unknown.template",
+                                "Assets/Launcher/Templates/Missing.template"})
             EXPECT_EQ(TemplateAsset::CreateInstance(*package, bad).object, nullptr) << bad;
         EXPECT_EQ(log.Count(LogKind::Exception, "no pictures"), 1);
         EXPECT_EQ(log.Count(LogKind::Error, "'Nobody' couldn't be instantiated"), 1);

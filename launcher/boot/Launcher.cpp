@@ -47,8 +47,8 @@ using platform::QDZObject;
 namespace {
 
 constexpr const char* kBuildVersionClass = "android.os.Build$VERSION";
-constexpr const char* kShipScenePath = "Assets/Launcher/LauncherShip.unity";
-constexpr const char* kLoginScenePath = "Assets/Login/Login.unity";
+constexpr const char* kShipScenePath = "Assets/Launcher/LauncherShip.scene";
+constexpr const char* kLoginScenePath = "Assets/Login/Login.scene";
 constexpr int64_t kMiB = 1048576;
 
 std::string Text(const std::string& key, const std::vector<runtime::FormatArg>& args = {}) {

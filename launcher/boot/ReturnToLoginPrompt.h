@@ -8,7 +8,7 @@ namespace vorn::launcher {
 class ReturnToLoginPrompt {
 public:
     static constexpr const char* kPackage = "default";
-    static constexpr const char* kLocation = "Assets/Prefabs/ReturnToLogin.prefab";
+    static constexpr const char* kLocation = "Assets/Templates/ReturnToLogin.template";
 
     // Creates the prompt; false when the package, the asset or its template is missing
     // (logged).

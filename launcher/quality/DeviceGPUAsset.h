@@ -25,7 +25,7 @@ struct DeviceGpuInfo {
     }
 };
 
-// The device table ("Assets/Launcher/Configs/DeviceGPUAsset.asset" in the launcher package).
+// The device table ("Assets/Launcher/Configs/DeviceGPUAsset.data" in the launcher package).
 // Its stored form is a JSON object whose keys are the member names below; a row is an object
 // with the five lists; a default row set is a list of three lists of eight numbers. A member
 // missing from the text keeps its default.

@@ -14,7 +14,7 @@ struct TextureInfo {
     bool m_HighTurnOn = true;
 };
 
-// The launcher's global quality table ("Assets/Launcher/Configs/QualityConfigAsset.asset" in
+// The launcher's global quality table ("Assets/Launcher/Configs/QualityConfigAsset.data" in
 // the launcher package), in the stored form of QualityBaseConfigAsset with these members too.
 struct QualityConfigAsset : QualityBaseConfigAsset {
     // Percentages, indexed by render-scale level + 1.

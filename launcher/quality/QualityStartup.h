@@ -6,9 +6,9 @@ namespace vorn::launcher {
 class QualityStartup {
 public:
     static constexpr const char* kQualityConfigAssetPath =
-        "Assets/Launcher/Configs/QualityConfigAsset.asset";
+        "Assets/Launcher/Configs/QualityConfigAsset.data";
     static constexpr const char* kDeviceGpuAssetPath =
-        "Assets/Launcher/Configs/DeviceGPUAsset.asset";
+        "Assets/Launcher/Configs/DeviceGPUAsset.data";
 
     // The settings from the preferences, the two quality tables from the launcher package,
     // the GPU classification, the effects hung on the presets, then InitCurQuality.

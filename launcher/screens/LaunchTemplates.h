@@ -9,9 +9,9 @@ namespace vorn::launcher {
 // Where the launcher package keeps its object templates, and their loading.
 class LaunchTemplates {
 public:
-    static constexpr const char* kFolder = "Assets/Launcher/Prefabs/";
-    static constexpr const char* kShipsFolder = "Assets/Launcher/Prefabs/Ships/";
-    static constexpr const char* kExtension = ".prefab";
+    static constexpr const char* kFolder = "Assets/Launcher/Templates/";
+    static constexpr const char* kShipsFolder = "Assets/Launcher/Templates/Ships/";
+    static constexpr const char* kExtension = ".template";
 
     static std::string TemplatePath(const std::string& name);
     static std::string ShipPath(const std::string& shipId);

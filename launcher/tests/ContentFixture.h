@@ -22,7 +22,7 @@ struct ContentFixture : LauncherFixture {
           {"Assets/Pack/Dlls/Game.bytes", std::string(150000, 'g')},
           {"Assets/Pack/Dlls/Meta.bytes", std::string(40000, 'm')}}},
         {"login",
-         {{"Assets/Login/Login.unity", "LoginScene"},
+         {{"Assets/Login/Login.scene", "LoginScene"},
           {"Assets/Login/Bytes/Login.Runtime.dll.bytes", std::string(90000, 'l')}}},
     };
     std::map<std::string, engine::assets::PackageManifest> manifests;

@@ -90,10 +90,10 @@ TEST_F(SingletonTest, QualityAssetsLoadFromTheLauncherPackageInTheirStoredForm) 
     gpu.AndroidCommonQuality.LowValues = {0, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(tools::PackageBuilder::BuildFromAssets(
         Define::PackageName, "1",
-        {{"Assets/Launcher/Configs/QualityConfigAsset.asset", config.ToJson()},
-         {"Assets/Launcher/Configs/DeviceGPUAsset.asset", gpu.ToJson()},
-         {"Assets/Launcher/Configs/Partial.asset", R"({"m_FrameTypes": [3, 2]})"},
-         {"Assets/Launcher/Configs/Broken.asset", R"({"m_FrameInfos": "fast"})"},
+        {{"Assets/Launcher/Configs/QualityConfigAsset.data", config.ToJson()},
+         {"Assets/Launcher/Configs/DeviceGPUAsset.data", gpu.ToJson()},
+         {"Assets/Launcher/Configs/Partial.data", R"({"m_FrameTypes": [3, 2]})"},
+         {"Assets/Launcher/Configs/Broken.data", R"({"m_FrameInfos": "fast"})"},
          {"Assets/Launcher/Configs/localization.txt", "str1=hello"}},
         engine::Application::streamingAssetsPath() + "/Packages/launcher"));
     auto package = *engine::assets::AssetPackages::CreatePackage(Define::PackageName);
@@ -101,26 +101,26 @@ TEST_F(SingletonTest, QualityAssetsLoadFromTheLauncherPackageInTheirStoredForm) 
     ASSERT_TRUE(Pump([&] { return init->IsDone(); }));
 
     auto loadedConfig =
-        LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/QualityConfigAsset.asset");
+        LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/QualityConfigAsset.data");
     ASSERT_NE(loadedConfig, nullptr);
     EXPECT_EQ(loadedConfig->m_FrameInfos, (std::vector<int>{24, 30, 60, 120}));
     EXPECT_EQ(loadedConfig->m_ShadowInfos[2].m_ShadowCascades, ShadowCascadesOption::FourCascades);
     EXPECT_FALSE(loadedConfig->m_WaterInfos[0].m_Caustics);
     EXPECT_EQ(loadedConfig->m_ShadowInfos[0].ConversionCascade4()[2], 0.067f + 0.2f + 0.467f);
-    auto loadedGpu = LauncherLoadMgr::LoadGpuAsset("Assets/Launcher/Configs/DeviceGPUAsset.asset");
+    auto loadedGpu = LauncherLoadMgr::LoadGpuAsset("Assets/Launcher/Configs/DeviceGPUAsset.data");
     ASSERT_NE(loadedGpu, nullptr);
     EXPECT_EQ(loadedGpu->AdrnoModelNames[1], "730");
     EXPECT_EQ(loadedGpu->AdrnoQuality[1].RecValues[0], 2);
     EXPECT_EQ(loadedGpu->AndroidDefaultQualitys[2][6], 3);
 
-    auto partial = LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/Partial.asset");
+    auto partial = LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/Partial.data");
     ASSERT_NE(partial, nullptr);
     EXPECT_EQ(partial->m_FrameTypes,
               (std::vector<FrameQualityType>{FrameQualityType::NoLimit, FrameQualityType::High}));
     EXPECT_EQ(partial->m_FrameInfos, (std::vector<int>{30, 45, 60, 90}));
     EXPECT_EQ(partial->m_TextureInfos.size(), 3u);
-    EXPECT_EQ(LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/Broken.asset"), nullptr);
-    EXPECT_EQ(LauncherLoadMgr::LoadGpuAsset("Assets/Launcher/Configs/None.asset"), nullptr);
+    EXPECT_EQ(LauncherLoadMgr::LoadConfigAsset("Assets/Launcher/Configs/Broken.data"), nullptr);
+    EXPECT_EQ(LauncherLoadMgr::LoadGpuAsset("Assets/Launcher/Configs/None.data"), nullptr);
     EXPECT_EQ(LauncherLoadMgr::LoadTextAsset("Assets/Launcher/Configs/localization.txt"),
               std::optional<std::string>("str1=hello"));
 }

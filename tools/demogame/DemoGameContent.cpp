@@ -37,7 +37,7 @@ Result<DemoGameContent::Packages> DemoGameContent::Assets() {
                      {"Assets/Pack/Dlls/Game.Shared.bytes", *shared},
                      {"Assets/Pack/Dlls/Game.Meta.bytes", MetadataSupplementBytes()}};
     packages.login = {{"Assets/Login/Bytes/Login.Runtime.dll.bytes", *login},
-                      {"Assets/Login/Login.unity", "Login"}};
+                      {"Assets/Login/Login.scene", "Login"}};
     packages.defaults = {{kReturnToLoginPath, "ReturnToLogin"}};
     return packages;
 }

@@ -16,7 +16,7 @@ namespace vorn::tools {
 class DemoGameContent {
 public:
     static constexpr const char* kVersion = "1.0";
-    static constexpr const char* kReturnToLoginPath = "Assets/Prefabs/ReturnToLogin.prefab";
+    static constexpr const char* kReturnToLoginPath = "Assets/Templates/ReturnToLogin.template";
 
     struct Packages {
         std::map<std::string, std::string> dlls, login, defaults;

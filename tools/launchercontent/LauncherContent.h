@@ -16,7 +16,7 @@ namespace vorn::tools {
 // assets that name them.
 class LauncherContent {
 public:
-    static constexpr const char* kShipScenePath = "Assets/Launcher/LauncherShip.unity";
+    static constexpr const char* kShipScenePath = "Assets/Launcher/LauncherShip.scene";
     static constexpr const char* kShipSceneName = "LauncherShip";
     // The ships of the scene's "ship_point", in order.
     static const char* const kShipIds[4];

@@ -10,7 +10,7 @@ namespace vorn::tools {
 
 // Builds a package folder in the layout of engine::assets::PackageManifest from a folder of
 // files: every file below the input folder becomes one bundle whose asset is its path
-// relative to that folder ("Assets/Login/Login.unity"); its bytes are stored under their
+// relative to that folder ("Assets/Login/Login.scene"); its bytes are stored under their
 // SHA-256 and extension, beside the version's manifest and the version file. Building another
 // version into the same folder keeps the files of earlier versions, so a host can serve both.
 class PackageBuilder {

@@ -192,7 +192,7 @@ TEST_F(UiHelperTest, CanvasGroupsShowAndHideAndAMissingGroupIsOnlyReported) {
 }
 
 TEST_F(UiHelperTest, TemplatesAreCopiedUnderTheParentKeepingWorldOrLocalPlacement) {
-    engine.RegisterTemplate("Prefabs/ChatBubble", [] {
+    engine.RegisterTemplate("Templates/ChatBubble", [] {
         auto bubble = SceneObject::Create("ChatBubble");
         engine::Transform::Of(*bubble)->SetLocalPosition({1, 2, 0});
         SceneObject::Create("Text")->SetParent(bubble.get());
@@ -200,23 +200,23 @@ TEST_F(UiHelperTest, TemplatesAreCopiedUnderTheParentKeepingWorldOrLocalPlacemen
     });
     engine::Transform::Of(*top)->SetLocalPosition({10, 0, 0});
 
-    auto local = panel->AddTemplateAtSceneObject(top, "Prefabs/ChatBubble", false);
+    auto local = panel->AddTemplateAtSceneObject(top, "Templates/ChatBubble", false);
     ASSERT_TRUE(local);
     EXPECT_EQ(local->parent(), top);
     ASSERT_TRUE(local->FindChild("Text"));
     EXPECT_FLOAT_EQ(engine::Transform::Of(*local)->position().x, 11);
 
-    auto world = panel->AddTemplateAtSceneObject(top, "Prefabs/ChatBubble", true);
+    auto world = panel->AddTemplateAtSceneObject(top, "Templates/ChatBubble", true);
     ASSERT_TRUE(world);
     EXPECT_EQ(world->parent(), top);
     EXPECT_FLOAT_EQ(engine::Transform::Of(*world)->position().x, 1);
     EXPECT_FLOAT_EQ(engine::Transform::Of(*world)->localPosition().x, -9);
 
     engine::LogCapture log;
-    EXPECT_EQ(panel->AddTemplateAtSceneObject(top, "Prefabs/Missing", false), nullptr);
+    EXPECT_EQ(panel->AddTemplateAtSceneObject(top, "Templates/Missing", false), nullptr);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].type, LogKind::Error);
-    EXPECT_NE(log.Lines()[0].text.find("Prefabs/Missing"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].text.find("Templates/Missing"), std::string::npos);
 }
 
 TEST_F(UiHelperTest, HooksRunOnTheMainThreadAndStopWhenThePanelIsDestroyed) {
