@@ -4,7 +4,7 @@
 
 namespace vorn::engine {
 
-uint8_t Color32::ChannelToByte(float channel) {
+uint8_t ByteColor::ChannelToByte(float channel) {
     if (!(channel > 0)) return 0;  // also NaN
     if (channel >= 1) return 255;
     const float scaled = channel * 255.0f;
@@ -15,7 +15,7 @@ uint8_t Color32::ChannelToByte(float channel) {
     return static_cast<uint8_t>(whole);
 }
 
-Color32 Color32::FromColor(const Color& c) {
+ByteColor ByteColor::FromColor(const Color& c) {
     return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
 }
 

@@ -15,16 +15,16 @@ struct Color {
 };
 
 // A colour of four bytes, as meshes store it.
-struct Color32 {
+struct ByteColor {
     uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color32&) const = default;
+    bool operator==(const ByteColor&) const = default;
 
     // Per channel: clamped to [0, 1], times 255, rounded half to even (NaN counts as 0).
-    static Color32 FromColor(const Color& c);
+    static ByteColor FromColor(const Color& c);
     static uint8_t ChannelToByte(float channel);
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 
-    static constexpr Color32 White() { return {255, 255, 255, 255}; }
+    static constexpr ByteColor White() { return {255, 255, 255, 255}; }
 };
 
 }  // namespace vorn::engine

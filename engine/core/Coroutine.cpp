@@ -55,7 +55,7 @@ void NextFrame::await_suspend(Coroutine::Handle h) const {
     detail::Suspend(h, nullptr);
 }
 
-void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const {
+void WaitFixedStep::await_suspend(Coroutine::Handle h) const {
     auto* e = Engine::Current();
     const int step = e ? e->fixedStepCount() : 0;
     detail::Suspend(h, [step] {

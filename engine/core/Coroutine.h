@@ -96,7 +96,7 @@ struct NextFrame : WaitBase {
 };
 
 // Resumes after the next fixed step has run (on a later frame).
-struct WaitForFixedUpdate : WaitBase {
+struct WaitFixedStep : WaitBase {
     void await_suspend(Coroutine::Handle h) const;
 };
 

@@ -15,7 +15,7 @@ namespace vorn::engine {
 struct Mesh {
     std::string name;
     std::vector<Vector3> vertices;
-    std::vector<Color32> colors32;
+    std::vector<ByteColor> colors32;
     std::vector<Vector2> uv;
     std::vector<int> triangles;
 

@@ -22,11 +22,11 @@ public:
     int height() const { return height_; }
 
     // Outside the texture: transparent black.
-    Color32 GetPixel(int x, int y) const;
+    ByteColor GetPixel(int x, int y) const;
     // Outside the texture: ignored.
-    void SetPixel(int x, int y, Color32 color);
-    void Fill(Color32 color);
-    const std::vector<Color32>& pixels() const { return pixels_; }
+    void SetPixel(int x, int y, ByteColor color);
+    void Fill(ByteColor color);
+    const std::vector<ByteColor>& pixels() const { return pixels_; }
 
     // The engine's 4 x 4 opaque white texture, drawn by graphics that have no texture.
     static const std::shared_ptr<Texture>& whiteTexture();
@@ -35,7 +35,7 @@ private:
     std::string name_;
     int width_;
     int height_;
-    std::vector<Color32> pixels_;  // rows from the bottom
+    std::vector<ByteColor> pixels_;  // rows from the bottom
 };
 
 }  // namespace vorn::engine

@@ -13,7 +13,7 @@ CairoSurface::Surface CairoSurface::FromTexture(const Texture& texture) {
     for (int y = 0; y < texture.height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         for (int x = 0; x < texture.width(); ++x) {
-            const Color32 c = texture.GetPixel(x, texture.height() - 1 - y);
+            const ByteColor c = texture.GetPixel(x, texture.height() - 1 - y);
             auto pre = [&](uint8_t v) { return static_cast<uint32_t>((v * c.a + 127) / 255); };
             row[x] = static_cast<uint32_t>(c.a) << 24 | pre(c.r) << 16 | pre(c.g) << 8 | pre(c.b);
         }

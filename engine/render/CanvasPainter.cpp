@@ -64,7 +64,7 @@ public:
         auto material = graphic.material();
         const Vector4 st = material ? material->mainTextureScaleOffset() : Vector4{1, 1, 0, 0};
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            std::array<const ui::UIVertex*, 3> v{};
+            std::array<const ui::UiVertex*, 3> v{};
             bool valid = true;
             for (int k = 0; k < 3; ++k) {
                 const int idx = mesh.indices[i + static_cast<size_t>(k)];
@@ -124,13 +124,13 @@ private:
         return it->second.get();
     }
 
-    void DrawTriangle(const std::array<const ui::UIVertex*, 3>& v, const Placement& placement,
+    void DrawTriangle(const std::array<const ui::UiVertex*, 3>& v, const Placement& placement,
                       const Texture& texture, cairo_surface_t* surface, const Vector4& st,
                       float alpha) {
         Point p[3];
         Point t[3];  // texel coordinates, top row first
         for (int k = 0; k < 3; ++k) {
-            const ui::UIVertex& vertex = *v[static_cast<size_t>(k)];
+            const ui::UiVertex& vertex = *v[static_cast<size_t>(k)];
             p[k] = toDevice_(placement.Apply({vertex.position.x, vertex.position.y}));
             const double u = vertex.uv0.x * st.x + st.z, w = vertex.uv0.y * st.y + st.w;
             t[k] = {u * texture.width(), (1 - w) * texture.height()};
@@ -195,7 +195,7 @@ private:
 
     // Multiplies each covered pixel by the vertex colours interpolated at its centre.
     static void Tint(cairo_surface_t* tile, int x0, int y0, const Point (&p)[3],
-                     const std::array<const ui::UIVertex*, 3>& v, double area, float alpha) {
+                     const std::array<const ui::UiVertex*, 3>& v, double area, float alpha) {
         cairo_surface_flush(tile);
         unsigned char* data = cairo_image_surface_get_data(tile);
         const int stride = cairo_image_surface_get_stride(tile);
@@ -213,7 +213,7 @@ private:
                 if (sum <= 0) continue;
                 double rgba[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 3; ++k) {
-                    const Color32& col = v[static_cast<size_t>(k)]->color;
+                    const ByteColor& col = v[static_cast<size_t>(k)]->color;
                     rgba[0] += b[k] / sum * col.r;
                     rgba[1] += b[k] / sum * col.g;
                     rgba[2] += b[k] / sum * col.b;
@@ -239,7 +239,7 @@ private:
 
 }  // namespace
 
-Color32 CanvasPicture::At(const Vector2& canvasPoint) const {
+ByteColor CanvasPicture::At(const Vector2& canvasPoint) const {
     if (!pixels) return {};
     const double x = std::floor((canvasPoint.x - area.x) * pixelsPerUnit);
     const double y = std::floor((canvasPoint.y - area.y) * pixelsPerUnit);

@@ -20,7 +20,7 @@ struct CanvasPicture {
     float pixelsPerUnit = 1;
 
     // The pixel under a point of the canvas root's local units (transparent black outside).
-    Color32 At(const Vector2& canvasPoint) const;
+    ByteColor At(const Vector2& canvasPoint) const;
 };
 
 // Paints a canvas into a picture, the one way the UI becomes pictures. The canvas is updated

@@ -48,7 +48,7 @@ struct CanvasPainterTest : ::testing::Test {
 };
 
 // Two colours are alike when no channel differs by more than the tolerance.
-::testing::AssertionResult Near(Color32 got, Color32 want, int tolerance = 2) {
+::testing::AssertionResult Near(ByteColor got, ByteColor want, int tolerance = 2) {
     for (auto [g, w] :
          {std::pair{got.r, want.r}, {got.g, want.g}, {got.b, want.b}, {got.a, want.a}})
         if (std::abs(g - w) > tolerance)
@@ -59,7 +59,7 @@ struct CanvasPainterTest : ::testing::Test {
     return ::testing::AssertionSuccess();
 }
 
-constexpr Color32 kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
+constexpr ByteColor kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
     kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
 
 TEST_F(CanvasPainterTest, ColouredRectangleOverTheBackgroundAndThroughAPngFile) {
@@ -123,7 +123,7 @@ TEST_F(CanvasPainterTest, TextsInTheCjkFont) {
     text->SetText("周日 25");
     text->SetFontSize(30);
     text->SetColor({0, 0, 0, 1});
-    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetAlignment(TextAlignment::MiddleCenter);
     auto picture = CanvasPainter::PaintToPng(*root, vorn::testing::PicturePath("painter_text"));
     ASSERT_TRUE(picture) << picture.message();
     int inkInside = 0, inkOutside = 0;
@@ -139,10 +139,10 @@ TEST_F(CanvasPainterTest, TextsInTheCjkFont) {
 }
 
 // Triangles given straight to the builder: one far off the picture, one with a NaN corner.
-class Wild : public MaskableGraphic {
+class Wild : public ClippedGraphic {
 protected:
-    void OnPopulateMesh(VertexHelper& vh) override {
-        const Color32 red{255, 0, 0, 255};
+    void OnBuildMesh(MeshBuilder& vh) override {
+        const ByteColor red{255, 0, 0, 255};
         vh.AddVert({-1e30f, -1e30f, 0}, red, {});
         vh.AddVert({1e30f, -1e30f, 0}, red, {});
         vh.AddVert({0, 1e30f, 0}, red, {});

@@ -52,7 +52,7 @@ TEST_F(FrameTimingTest, FixedStepsFollowScaledTimeBeforeUpdate) {
 TEST_F(FrameTimingTest, WaitForFixedUpdateResumesAfterTheNextStep) {
     int resumed = -1;
     engine.StartCoroutine([](int& frame, Engine& e) -> Coroutine {
-        co_await WaitForFixedUpdate{};
+        co_await WaitFixedStep{};
         frame = e.frameCount();
     }(resumed, engine));
     Frame(0.005);

@@ -13,7 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 
 namespace vorn::engine::main_thread_check {
 // From a translation unit built as a release build is (main_thread_check_release.cpp): how
@@ -42,7 +42,7 @@ TEST(MainThreadCheckTest, MainThreadOnlyOperationsStopADebugBuildOffTheMainThrea
          }},
         {"Canvas::AddWillRenderCanvases",
          [] { ui::Canvas::RemoveWillRenderCanvases(ui::Canvas::AddWillRenderCanvases([] {})); }},
-        {"CanvasUpdateRegistry::PerformUpdate", [] { ui::CanvasUpdateRegistry::PerformUpdate(); }},
+        {"CanvasRefreshList::PerformUpdate", [] { ui::CanvasRefreshList::PerformUpdate(); }},
         {"AssetPackages::TryGetPackage", [] { (void)assets::AssetPackages::TryGetPackage("x"); }},
         {"Input::touchCount", [] { (void)Input::touchCount(); }},
     };

@@ -12,10 +12,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRefreshList.h"
 #include "engine/ui/CanvasSpace.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/ChildLayout.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -80,12 +80,12 @@ TEST(ColorTest, BytesRoundHalfToEven) {
     } cases[] = {{0, 0},      {1, 255},     {-0.2f, 0},      {1.5f, 255},   {NAN, 0},
                  {0.5f, 128}, {0.3f, 76},   {0.1f, 26},      {0.7f, 178},   {0.9f, 230},
                  {0.25f, 64}, {0.75f, 191}, {INFINITY, 255}, {-INFINITY, 0}};
-    for (auto& c : cases) EXPECT_EQ(Color32::ChannelToByte(c.in), c.out) << c.in;
-    EXPECT_EQ(Color32::FromColor({0.3f, 0.1f, 2, -1}), (Color32{76, 26, 255, 0}));
+    for (auto& c : cases) EXPECT_EQ(ByteColor::ChannelToByte(c.in), c.out) << c.in;
+    EXPECT_EQ(ByteColor::FromColor({0.3f, 0.1f, 2, -1}), (ByteColor{76, 26, 255, 0}));
 }
 
 TEST_F(UiGraphicsTest, VertexHelperRefusesTrianglesOfMissingVerticesAndBeyondTheCap) {
-    VertexHelper vh;
+    MeshBuilder vh;
     EXPECT_TRUE(vh.AddVert({}));
     EXPECT_TRUE(vh.AddVert({}));
     EXPECT_FALSE(vh.AddTriangle(0, 1, 2));
@@ -93,18 +93,18 @@ TEST_F(UiGraphicsTest, VertexHelperRefusesTrianglesOfMissingVerticesAndBeyondThe
     EXPECT_EQ(vh.currentIndexCount(), 0);
     EXPECT_EQ(log.Count(LogKind::Error, "names no vertex"), 2);
 
-    for (int i = 2; i < VertexHelper::kMaxVertices; ++i) ASSERT_TRUE(vh.AddVert({}));
+    for (int i = 2; i < MeshBuilder::kMaxVertices; ++i) ASSERT_TRUE(vh.AddVert({}));
     EXPECT_FALSE(vh.AddVert({}));
     EXPECT_FALSE(vh.AddVert({}));
-    EXPECT_EQ(vh.currentVertCount(), VertexHelper::kMaxVertices);
+    EXPECT_EQ(vh.currentVertCount(), MeshBuilder::kMaxVertices);
     EXPECT_EQ(log.Count(LogKind::Error, "at most 65000 vertices"), 1);  // once per filling
 
     // A stream round trip keeps three vertices per triangle, dropping a trailing partial one.
-    std::vector<UIVertex> stream(7);
+    std::vector<UiVertex> stream(7);
     for (int i = 0; i < 7; ++i) stream[static_cast<size_t>(i)].position.x = static_cast<float>(i);
     vh.AddUIVertexTriangleStream(stream);
     EXPECT_EQ(vh.currentVertCount(), 6);
-    std::vector<UIVertex> back;
+    std::vector<UiVertex> back;
     vh.GetUIVertexStream(back);
     ASSERT_EQ(back.size(), 6u);
     EXPECT_EQ(back[5].position.x, 5);
@@ -230,13 +230,13 @@ TEST_F(UiGraphicsTest, DegenerateSpritesGiveFiniteMeshes) {
     EXPECT_EQ(log.Count(LogKind::Error, "at most"), 0);
 }
 
-class Recording : public UiComponent, public ICanvasElement {
+class Recording : public UiComponent, public ICanvasRefreshable {
 public:
     std::vector<std::string>* events = nullptr;
     std::string tag;
     bool fail = false;
     std::function<void()> during;
-    void Rebuild(CanvasUpdate stage) override {
+    void Rebuild(CanvasRefreshStage stage) override {
         if (fail) throw std::runtime_error("broken element");
         events->push_back(tag + std::to_string(static_cast<int>(stage)));
         if (during) during();
@@ -258,18 +258,18 @@ TEST_F(UiGraphicsTest, CanvasUpdateRunsLayoutThenGraphicStagesOncePerElement) {
         r->tag = t;
     }
     broken->fail = true;
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*deep));
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*top));
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*top));  // once
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*broken));
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*top));
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*gone));
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*deep));
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*top));
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*top));  // once
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*broken));
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(*top));
+    EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(*gone));
     engine.Destroy(gone.get());
     // Asking for the stage that runs is refused; asking for the graphic stages is not.
     top->during = [&] {
         top->during = nullptr;
-        EXPECT_FALSE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*deep));
-        EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*deep));
+        EXPECT_FALSE(CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*deep));
+        EXPECT_TRUE(CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(*deep));
     };
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(events, (std::vector<std::string>{"p0", "c0", "p1", "c1", "p2", "c2", "pL", "xL",
@@ -296,7 +296,7 @@ TEST_F(UiGraphicsTest, GraphicsRebuildWhenMarkedAndActiveOnly) {
     EXPECT_EQ(marks, 2);
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(image->meshBuildCount(), built + 1);
-    EXPECT_EQ(image->canvasMesh().vertices[0].color, (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(image->canvasMesh().vertices[0].color, (ByteColor{255, 0, 0, 255}));
     image->SetEnabled(false);
     image->SetColor({0, 1, 0, 1});
     EXPECT_EQ(marks, 2);
@@ -325,7 +325,7 @@ TEST_F(UiGraphicsTest, TogglesInAGroup) {
     toggles[2]->SetIsOn(false);  // the last one on stays on
     EXPECT_TRUE(toggles[2]->isOn());
 
-    PointerEventData click;
+    PointerInfo click;
     PointerEvents::ExecuteClick(*toggles[1]->sceneObject(), click);
     EXPECT_TRUE(toggles[1]->isOn());
     EXPECT_FALSE(toggles[2]->isOn());
@@ -343,10 +343,10 @@ TEST_F(UiGraphicsTest, TogglesInAGroup) {
 
 TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
     auto grid = Node("grid", {100, 80});
-    auto layout = grid->Attach<GridLayoutGroup>();
+    auto layout = grid->Attach<GridLayout>();
     layout->SetCellSize({20, 10});
     layout->SetSpacing({5, 2});
-    layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+    layout->SetConstraint(GridLayout::Constraint::FixedColumnCount);
     layout->SetConstraintCount(3);
     layout->SetPadding({4, 0, 6, 0});
     std::vector<std::shared_ptr<SceneObject>> cells;
@@ -366,7 +366,7 @@ TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
               (Vector2{-50 + 4 + 50, 40 - 6 - 12 - 10}));
 
     auto row = Node("row", {100, 20});
-    row->Attach<HorizontalLayoutGroup>()->SetSpacing(10);
+    row->Attach<RowLayout>()->SetSpacing(10);
     auto a = Node("a", {30, 20}, row.get()), b = Node("b", {20, 20}, row.get());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(CanvasSpace::LocalToAncestor(*b, *row)->offset, (Vector2{-50 + 40 + 10, 0}));
@@ -433,10 +433,10 @@ TEST_F(UiGraphicsTest, ScrollViewPositionsInertiaAndValueEvents) {
     EXPECT_EQ(bare->horizontalNormalizedPosition(), 1);
 }
 
-class Clicks : public UiComponent, public IPointerClickHandler {
+class Clicks : public UiComponent, public IClickHandler {
 public:
     int count = 0;
-    void OnPointerClick(PointerEventData&) override { ++count; }
+    void OnClicked(PointerInfo&) override { ++count; }
 };
 
 TEST_F(UiGraphicsTest, ClicksReachTheTopmostRaycastTarget) {

@@ -8,12 +8,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/CanvasFit.h"
+#include "engine/ui/ChildLayout.h"
+#include "engine/ui/GraphicHitTest.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/InputRouter.h"
+#include "engine/ui/LayoutRefresh.h"
 #include "engine/ui/UiRect.h"
 
 using namespace vorn::engine;
@@ -37,8 +37,8 @@ TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
     Screen::SetResolution(2400, 1080);
     auto root = Node("canvas", nullptr, {100, 100});
     auto canvas = root->Attach<Canvas>();
-    auto scaler = root->Attach<CanvasScaler>();
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    auto scaler = root->Attach<CanvasFit>();
+    scaler->SetUiScaleMode(CanvasFit::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1920, 1080});
     struct Case {
         float match;
@@ -51,11 +51,11 @@ TEST_F(UiInputTest, ScalerFitsTheCanvasToTheScreen) {
         EXPECT_NEAR(root->Get<UiRect>()->size().x, 2400 / c.scale, 1e-2);
         EXPECT_NEAR(root->Get<UiRect>()->size().y, 1080 / c.scale, 1e-2);
     }
-    scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
+    scaler->SetScreenMatchMode(CanvasFit::ScreenMatchMode::Expand);
     EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.0f, 1e-5);
-    scaler->SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Shrink);
+    scaler->SetScreenMatchMode(CanvasFit::ScreenMatchMode::Shrink);
     EXPECT_NEAR(scaler->ComputeScaleFactor(), 1.25f, 1e-5);
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+    scaler->SetUiScaleMode(CanvasFit::ScaleMode::ConstantPixelSize);
     EXPECT_EQ(scaler->ComputeScaleFactor(), 1);
 }
 
@@ -64,16 +64,16 @@ TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     auto root = Node("canvas", nullptr, {800, 600});
     root->Attach<Canvas>()->SetScaleFactor(2);  // 400 x 300 layout units
     root->Get<UiRect>()->SetSizeDelta({400, 300});
-    root->Attach<GraphicRaycaster>();
+    root->Attach<GraphicHitTest>();
     auto panel = Node("panel", root.get(), {200, 100});  // centred: x 100..300, y 100..200
     panel->Attach<Image>();
     auto button = Node("button", panel.get(), {20, 20});
     button->Attach<Image>();
-    auto system = SceneObject::Create("EventSystem")->Attach<EventSystem>();
-    ASSERT_EQ(EventSystem::current(), system);
+    auto system = SceneObject::Create("InputRouter")->Attach<InputRouter>();
+    ASSERT_EQ(InputRouter::current(), system);
 
-    std::vector<RaycastResult> hits;
-    PointerEventData data;
+    std::vector<HitResult> hits;
+    PointerInfo data;
     data.screenPosition = {400, 300};  // the canvas centre, over both
     system->RaycastAll(data, hits);
     ASSERT_EQ(hits.size(), 2u);
@@ -88,27 +88,27 @@ TEST_F(UiInputTest, RaycastFindsGraphicsUnderAScreenPointTopmostFirst) {
     EXPECT_TRUE(hits.empty());
 
     system->sceneObject()->SetActivated(false);
-    EXPECT_EQ(EventSystem::current(), nullptr);
+    EXPECT_EQ(InputRouter::current(), nullptr);
 }
 
 TEST_F(UiInputTest, ForcedLayoutPlacesNestedGroupsAtOnce) {
     auto row = Node("row", nullptr, {300, 50});
-    row->Attach<HorizontalLayoutGroup>()->SetSpacing(10);
+    row->Attach<RowLayout>()->SetSpacing(10);
     auto first = Node("first", row.get(), {40, 20});
     auto inner = Node("inner", row.get(), {100, 50});
-    inner->Attach<HorizontalLayoutGroup>();
+    inner->Attach<RowLayout>();
     auto leaf = Node("leaf", inner.get(), {30, 30});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*row->Get<UiRect>());
+    LayoutRefresh::RefreshLayoutNow(*row->Get<UiRect>());
     EXPECT_EQ(first->Get<UiRect>()->anchoredPosition(), (Vector2{20, -10}));
     EXPECT_EQ(inner->Get<UiRect>()->anchoredPosition(), (Vector2{100, -25}));
     EXPECT_EQ(leaf->Get<UiRect>()->anchoredPosition(), (Vector2{15, -15}));
 
     // A copy keeps its groups and their settings.
     auto copy = Clone(*row, nullptr);
-    ASSERT_TRUE(copy->Get<HorizontalLayoutGroup>());
-    EXPECT_EQ(copy->Get<HorizontalLayoutGroup>()->spacing(), 10);
+    ASSERT_TRUE(copy->Get<RowLayout>());
+    EXPECT_EQ(copy->Get<RowLayout>()->spacing(), 10);
     copy->FindChild("first")->Get<UiRect>()->SetSizeDelta({60, 20});
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*copy->Get<UiRect>());
+    LayoutRefresh::RefreshLayoutNow(*copy->Get<UiRect>());
     EXPECT_EQ(copy->FindChild("inner")->Get<UiRect>()->anchoredPosition(), (Vector2{120, -25}));
 }
 

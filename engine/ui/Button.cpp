@@ -12,7 +12,7 @@ bool Button::Press() {
     return true;
 }
 
-void Button::OnPointerClick(PointerEventData& eventData) {
+void Button::OnClicked(PointerInfo& eventData) {
     if (eventData.button == PointerButton::Left) Press();
 }
 

@@ -13,7 +13,7 @@ class ButtonClickedEvent : public UIEvent<> {};
 // A button. A left click (or Press, which stands in for one) fires onClick when the button
 // is active, enabled and interactable. A copy keeps the settings, not the listeners.
 // Main thread only.
-class Button : public UiComponent, public IPointerClickHandler, public Cloneable {
+class Button : public UiComponent, public IClickHandler, public Cloneable {
 public:
     ButtonClickedEvent& onClick() { return onClick_; }
     bool interactable() const { return interactable_; }
@@ -21,7 +21,7 @@ public:
     // True when the click reached the listeners.
     bool Press();
 
-    void OnPointerClick(PointerEventData& eventData) override;
+    void OnClicked(PointerInfo& eventData) override;
     std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 private:

@@ -6,7 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 
 namespace vorn::engine::ui {
 namespace {
@@ -27,7 +27,7 @@ void Canvas::ForceUpdateCanvases() {
             Debug::LogException(std::current_exception());
         }
     }
-    CanvasUpdateRegistry::PerformUpdate();
+    CanvasRefreshList::PerformUpdate();
 }
 
 int Canvas::forcedUpdateCount() {

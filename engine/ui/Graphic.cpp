@@ -4,7 +4,7 @@
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasSpace.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ChildLayout.h"
 #include "engine/ui/UiRect.h"
 
 namespace vorn::engine::ui {
@@ -63,7 +63,7 @@ void Graphic::SetAllDirty() {
 void Graphic::SetLayoutDirty() {
     VORN_MAIN_THREAD_ONLY("Graphic::SetLayoutDirty");
     if (!IsActive()) return;
-    if (auto* object = sceneObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+    if (auto* object = sceneObject()) ChildLayout::MarkLayoutForRebuild(*object);
     Raise(kLayout);
 }
 
@@ -71,7 +71,7 @@ void Graphic::SetVerticesDirty() {
     VORN_MAIN_THREAD_ONLY("Graphic::SetVerticesDirty");
     if (!IsActive()) return;
     verticesDirty_ = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+    CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(*this);
     Raise(kVertices);
 }
 
@@ -79,7 +79,7 @@ void Graphic::SetMaterialDirty() {
     VORN_MAIN_THREAD_ONLY("Graphic::SetMaterialDirty");
     if (!IsActive()) return;
     materialDirty_ = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+    CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(*this);
     Raise(kMaterial);
 }
 
@@ -118,8 +118,8 @@ void Graphic::Raise(int kind) {
     }
 }
 
-void Graphic::Rebuild(CanvasUpdate stage) {
-    if (stage != CanvasUpdate::PreRender || IsDestroyed()) return;
+void Graphic::Rebuild(CanvasRefreshStage stage) {
+    if (stage != CanvasRefreshStage::PreRender || IsDestroyed()) return;
     if (verticesDirty_) {
         verticesDirty_ = false;
         UpdateGeometry();
@@ -140,9 +140,9 @@ void Graphic::OnUiRectDimensionsChange() {
     SetVerticesDirty();
 }
 
-void Graphic::OnPopulateMesh(VertexHelper& vh) {
+void Graphic::OnBuildMesh(MeshBuilder& vh) {
     const Rect r = GetPixelAdjustedRect();
-    const Color32 c = Color32::FromColor(color_);
+    const ByteColor c = ByteColor::FromColor(color_);
     vh.AddVert({r.xMin(), r.yMin(), 0}, c, {0, 0, 0, 0});
     vh.AddVert({r.xMin(), r.yMax(), 0}, c, {0, 1, 0, 0});
     vh.AddVert({r.xMax(), r.yMax(), 0}, c, {1, 1, 0, 0});
@@ -152,15 +152,15 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void Graphic::UpdateGeometry() {
-    VertexHelper vh;
-    OnPopulateMesh(vh);
+    MeshBuilder vh;
+    OnBuildMesh(vh);
     if (auto* object = sceneObject()) {
         auto components = object->components();  // an effect may add or remove components
         for (auto& c : components) {
-            auto* modifier = dynamic_cast<IMeshModifier*>(c.get());
+            auto* modifier = dynamic_cast<IMeshTweak*>(c.get());
             if (!modifier || c->IsDestroyed()) continue;
             try {
-                modifier->ModifyMesh(vh);
+                modifier->TweakMesh(vh);
             } catch (...) {
                 Debug::LogException(std::current_exception());
             }
@@ -176,12 +176,12 @@ void Graphic::OnEnabled() {
 }
 
 void Graphic::OnDisable() {
-    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
-    if (auto* object = sceneObject()) LayoutGroup::MarkLayoutForRebuild(*object);
+    CanvasRefreshList::UnRegisterCanvasElementForRebuild(*this);
+    if (auto* object = sceneObject()) ChildLayout::MarkLayoutForRebuild(*object);
 }
 
 void Graphic::OnDestroy() {
-    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    CanvasRefreshList::UnRegisterCanvasElementForRebuild(*this);
 }
 
 void Graphic::CopyGraphicSettings(const Graphic& from) {

@@ -9,9 +9,9 @@
 #include "engine/core/Color.h"
 #include "engine/core/Material.h"
 #include "engine/core/Texture.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
+#include "engine/ui/MeshBuilder.h"
 #include "engine/ui/UiComponent.h"
-#include "engine/ui/VertexHelper.h"
 
 namespace vorn::engine::ui {
 
@@ -20,24 +20,24 @@ class UiRect;
 
 // The triangles a graphic hands to its canvas for drawing, in its own local units.
 struct UIMesh {
-    std::vector<UIVertex> vertices;
+    std::vector<UiVertex> vertices;
     std::vector<int> indices;
 };
 
 // A mesh effect: after a graphic has built its mesh, every mesh modifier component on the
 // graphic's object, in component order, may rewrite it.
-class IMeshModifier {
+class IMeshTweak {
 public:
-    virtual ~IMeshModifier() = default;
-    virtual void ModifyMesh(VertexHelper& vh) = 0;
+    virtual ~IMeshTweak() = default;
+    virtual void TweakMesh(MeshBuilder& vh) = 0;
 };
 
 // Something drawn on a canvas. Its mesh is rebuilt at the next canvas update after the
-// vertices are marked dirty: the builder is cleared, OnPopulateMesh fills it, each mesh
+// vertices are marked dirty: the builder is cleared, OnBuildMesh fills it, each mesh
 // modifier beside the graphic rewrites it, and the result becomes canvasMesh(). Marking
 // does nothing while the graphic is not active; enabling marks everything dirty.
 // Main thread only.
-class Graphic : public UiComponent, public ICanvasElement, public Cloneable {
+class Graphic : public UiComponent, public ICanvasRefreshable, public Cloneable {
 public:
     // Opaque white by default; a change marks the vertices dirty.
     const Color& color() const { return color_; }
@@ -78,7 +78,7 @@ public:
     void UnregisterDirtyCallback(int id);
 
     // The graphic stage rebuilds the mesh and the material when they are marked.
-    void Rebuild(CanvasUpdate stage) override;
+    void Rebuild(CanvasRefreshStage stage) override;
     // Whether a pointer at this local point hits the graphic; the whole rectangle by default.
     virtual bool IsRaycastLocationValid(const Vector2& localPoint) const;
     // The mesh last built for the canvas.
@@ -93,7 +93,7 @@ public:
 
 protected:
     // Fills the (cleared) builder: a quad over the rectangle in the graphic's colour.
-    virtual void OnPopulateMesh(VertexHelper& vh);
+    virtual void OnBuildMesh(MeshBuilder& vh);
     virtual void UpdateGeometry();
     virtual void UpdateMaterial() {}
     void OnEnabled() override;
@@ -124,13 +124,13 @@ private:
 };
 
 // A graphic that masks can clip; the stand-in draws no masks, so this only marks the kind.
-class MaskableGraphic : public Graphic {
+class ClippedGraphic : public Graphic {
 public:
     bool maskable() const { return maskable_; }
     void SetMaskable(bool on) { maskable_ = on; }
 
 protected:
-    void CopyGraphicSettings(const MaskableGraphic& from) {
+    void CopyGraphicSettings(const ClippedGraphic& from) {
         Graphic::CopyGraphicSettings(from);
         maskable_ = from.maskable_;
     }

@@ -46,13 +46,13 @@ double TileCount(float distance, float tile) {
 // Covers [x0, x1] x [y0, y1] with tiles of the given size (the whole span on an axis that
 // does not repeat) over the coordinates uv; the last tile of a row or column is cut short,
 // with its coordinates.
-void TileRegion(VertexHelper& vh, float x0, float x1, float y0, float y1, float tw, float th,
-                const Vector4& uv, Color32 color, bool repeatX, bool repeatY) {
+void TileRegion(MeshBuilder& vh, float x0, float x1, float y0, float y1, float tw, float th,
+                const Vector4& uv, ByteColor color, bool repeatX, bool repeatY) {
     if (!(x1 > x0) || !(y1 > y0)) return;
     const float stepX = repeatX ? tw : x1 - x0;
     const float stepY = repeatY ? th : y1 - y0;
     const double countX = TileCount(x1 - x0, stepX), countY = TileCount(y1 - y0, stepY);
-    if (!(countX * countY <= VertexHelper::kMaxVertices / 4.0)) return;  // also non-finite
+    if (!(countX * countY <= MeshBuilder::kMaxVertices / 4.0)) return;  // also non-finite
     const auto nx = static_cast<long>(countX), ny = static_cast<long>(countY);
     for (long j = 0; j < ny; ++j) {
         const float ya = y0 + stepY * static_cast<float>(j);
@@ -198,12 +198,12 @@ void Image::SetNativeSize() {
     SetAllDirty();
 }
 
-void Image::OnPopulateMesh(VertexHelper& vh) {
+void Image::OnBuildMesh(MeshBuilder& vh) {
     if (!activeSprite()) {
         if (type_ == Type::Filled)
             GenerateFilledSprite(vh, preserveAspect_);
         else
-            Graphic::OnPopulateMesh(vh);
+            Graphic::OnBuildMesh(vh);
         return;
     }
     switch (type_) {
@@ -251,13 +251,13 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect) const {
     return {r.x + r.width * v.x, r.y + r.height * v.y, r.x + r.width * v.z, r.y + r.height * v.w};
 }
 
-void Image::GenerateSimpleSprite(VertexHelper& vh, bool preserveAspect) const {
+void Image::GenerateSimpleSprite(MeshBuilder& vh, bool preserveAspect) const {
     const Vector4 v = GetDrawingDimensions(preserveAspect);
     const Vector4 uv = activeSprite() ? activeSprite()->outerUV() : Vector4{0, 0, 1, 1};
-    vh.AddQuad({v.x, v.y}, {v.z, v.w}, Color32::FromColor(color()), {uv.x, uv.y}, {uv.z, uv.w});
+    vh.AddQuad({v.x, v.y}, {v.z, v.w}, ByteColor::FromColor(color()), {uv.x, uv.y}, {uv.z, uv.w});
 }
 
-void Image::GenerateSlicedSprite(VertexHelper& vh) const {
+void Image::GenerateSlicedSprite(MeshBuilder& vh) const {
     const auto& sprite = activeSprite();
     const Vector4 outer = sprite->outerUV(), inner = sprite->innerUV();
     const float ppu = pixelsPerUnit();
@@ -271,7 +271,7 @@ void Image::GenerateSlicedSprite(VertexHelper& vh) const {
                          r.yMax() - padding.w};
     const float us[4] = {outer.x, inner.x, inner.z, outer.z};
     const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
-    const Color32 c = Color32::FromColor(color());
+    const ByteColor c = ByteColor::FromColor(color());
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
             if (!fillCenter() && x == 1 && y == 1) continue;
@@ -281,7 +281,7 @@ void Image::GenerateSlicedSprite(VertexHelper& vh) const {
     }
 }
 
-void Image::GenerateTiledSprite(VertexHelper& vh) const {
+void Image::GenerateTiledSprite(MeshBuilder& vh) const {
     const auto& sprite = activeSprite();
     const Vector4 outer = sprite->outerUV(), inner = sprite->innerUV();
     const float ppu = pixelsPerUnit();
@@ -296,7 +296,7 @@ void Image::GenerateTiledSprite(VertexHelper& vh) const {
     if (!(tw > 0)) tw = x2 - x1;
     if (!(th > 0)) th = y2 - y1;
     // Tiles grow (doubling) until the centre and edges fit into one mesh.
-    constexpr double kMaxQuads = VertexHelper::kMaxVertices / 4.0;
+    constexpr double kMaxQuads = MeshBuilder::kMaxVertices / 4.0;
     for (int i = 0; i < 128; ++i) {
         const double nx = TileCount(x2 - x1, tw), ny = TileCount(y2 - y1, th);
         if (nx * ny + 2 * (nx + ny) + 4 <= kMaxQuads) break;
@@ -304,7 +304,7 @@ void Image::GenerateTiledSprite(VertexHelper& vh) const {
         th *= 2;
     }
 
-    const Color32 c = Color32::FromColor(color());
+    const ByteColor c = ByteColor::FromColor(color());
     if (fillCenter()) TileRegion(vh, x1, x2, y1, y2, tw, th, inner, c, true, true);
     if (!hasBorder()) return;
     // Edges repeat along their length; corners are single cells.
@@ -318,11 +318,11 @@ void Image::GenerateTiledSprite(VertexHelper& vh) const {
     TileRegion(vh, x2, x3, y2, y3, tw, th, {inner.z, inner.w, outer.z, outer.w}, c, false, false);
 }
 
-void Image::GenerateFilledSprite(VertexHelper& vh, bool preserveAspect) const {
+void Image::GenerateFilledSprite(MeshBuilder& vh, bool preserveAspect) const {
     if (fillAmount_ < 0.001f) return;
     const Vector4 v = GetDrawingDimensions(preserveAspect);
     const Vector4 uv = activeSprite() ? activeSprite()->outerUV() : Vector4{0, 0, 1, 1};
-    const Color32 c = Color32::FromColor(color());
+    const ByteColor c = ByteColor::FromColor(color());
     const float a = fillAmount_;
 
     if (fillMethod_ == FillMethod::Horizontal || fillMethod_ == FillMethod::Vertical) {
@@ -378,7 +378,7 @@ void Image::GenerateFilledSprite(VertexHelper& vh, bool preserveAspect) const {
 }
 
 void Image::CopyImageSettings(const Image& from) {
-    MaskableGraphic::CopyGraphicSettings(from);
+    ClippedGraphic::CopyGraphicSettings(from);
     sprite_ = from.sprite_;
     overrideSprite_ = from.overrideSprite_;
     type_ = from.type_;

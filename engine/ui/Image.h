@@ -21,7 +21,7 @@ namespace vorn::engine::ui {
 //   centre), clockwise or not. An amount below 0.001 draws nothing.
 // Sizes of sprite pixels are divided by pixelsPerUnit; a zero or non-finite divisor counts
 // the sprite's border and padding as 0 and its tiles as the whole area. Main thread only.
-class Image : public MaskableGraphic {
+class Image : public ClippedGraphic {
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod {
@@ -77,13 +77,13 @@ public:
     std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
-    void OnPopulateMesh(VertexHelper& vh) override;
+    void OnBuildMesh(MeshBuilder& vh) override;
     // (x0, y0, x1, y1) of the sprite's drawn area in local units.
     Vector4 GetDrawingDimensions(bool shouldPreserveAspect) const;
-    void GenerateSimpleSprite(VertexHelper& vh, bool preserveAspect) const;
-    void GenerateSlicedSprite(VertexHelper& vh) const;
-    void GenerateTiledSprite(VertexHelper& vh) const;
-    void GenerateFilledSprite(VertexHelper& vh, bool preserveAspect) const;
+    void GenerateSimpleSprite(MeshBuilder& vh, bool preserveAspect) const;
+    void GenerateSlicedSprite(MeshBuilder& vh) const;
+    void GenerateTiledSprite(MeshBuilder& vh) const;
+    void GenerateFilledSprite(MeshBuilder& vh, bool preserveAspect) const;
     void CopyImageSettings(const Image& from);
 
     // Set directly by subclasses that switch the type while marking (no second mark).

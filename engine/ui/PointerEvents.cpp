@@ -16,8 +16,7 @@ namespace {
 std::vector<std::shared_ptr<Component>> ClickHandlers(const SceneObject& object) {
     std::vector<std::shared_ptr<Component>> handlers;
     for (auto& c : object.components())
-        if (dynamic_cast<IPointerClickHandler*>(c.get()) && c->isActiveAndEnabled())
-            handlers.push_back(c);
+        if (dynamic_cast<IClickHandler*>(c.get()) && c->isActiveAndEnabled()) handlers.push_back(c);
     return handlers;
 }
 
@@ -29,7 +28,7 @@ bool IgnoresPointer(const SceneObject& object) {
 
 }  // namespace
 
-SceneObject* PointerEvents::ExecuteClick(SceneObject& target, PointerEventData& eventData) {
+SceneObject* PointerEvents::ExecuteClick(SceneObject& target, PointerInfo& eventData) {
     VORN_MAIN_THREAD_ONLY("PointerEvents::ExecuteClick");
     for (SceneObject* o = &target; o; o = o->parent()) {
         auto handlers = ClickHandlers(*o);
@@ -38,7 +37,7 @@ SceneObject* PointerEvents::ExecuteClick(SceneObject& target, PointerEventData& 
         for (auto& h : handlers) {
             if (h->IsDestroyed()) continue;
             try {
-                dynamic_cast<IPointerClickHandler&>(*h).OnPointerClick(eventData);
+                dynamic_cast<IClickHandler&>(*h).OnClicked(eventData);
             } catch (...) {
                 Debug::LogException(std::current_exception());
             }
@@ -71,7 +70,7 @@ SceneObject* PointerEvents::ClickAt(SceneObject& canvasRoot, const Vector2& poin
     VORN_MAIN_THREAD_ONLY("PointerEvents::ClickAt");
     const auto hits = HitsAt(canvasRoot, point);
     if (hits.empty()) return nullptr;
-    PointerEventData data;
+    PointerInfo data;
     data.position = point;
     data.button = button;
     return ExecuteClick(*hits.front(), data);

@@ -13,7 +13,7 @@ namespace vorn::engine::ui {
 enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 
 // One pointer event: where (in the root canvas's local units) and with which button.
-struct PointerEventData {
+struct PointerInfo {
     Vector2 position;
     // Where on the screen, in pixels from its lower-left corner: what the event system's ray
     // casts read.
@@ -25,10 +25,10 @@ struct PointerEventData {
 };
 
 // A component that takes pointer clicks.
-class IPointerClickHandler {
+class IClickHandler {
 public:
-    virtual ~IPointerClickHandler() = default;
-    virtual void OnPointerClick(PointerEventData& eventData) = 0;
+    virtual ~IClickHandler() = default;
+    virtual void OnClicked(PointerInfo& eventData) = 0;
 };
 
 // Pointer clicks, as the UI's event system delivers them. Main thread only.
@@ -37,7 +37,7 @@ public:
     // Delivers a click to the nearest object at or above target that has click handlers
     // (active and enabled ones), all of that object's handlers in component order. Answers
     // the object that took it, or null.
-    static SceneObject* ExecuteClick(SceneObject& target, PointerEventData& eventData);
+    static SceneObject* ExecuteClick(SceneObject& target, PointerInfo& eventData);
     // The graphics at a point of the canvas root's local units that take pointer hits there
     // (active, a raycast target, under no canvas group that blocks them, and valid at that
     // point), topmost first.

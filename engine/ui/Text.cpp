@@ -38,7 +38,7 @@ void Text::SetFontStyle(FontStyle style) {
     Changed();
 }
 
-void Text::SetAlignment(TextAnchor alignment) {
+void Text::SetAlignment(TextAlignment alignment) {
     VORN_MAIN_THREAD_ONLY("Text::SetAlignment");
     if (alignment == alignment_) return;
     alignment_ = alignment;

@@ -10,7 +10,7 @@
 namespace vorn::engine::ui {
 
 // Where a text sits in its rectangle.
-enum class TextAnchor {
+enum class TextAlignment {
     UpperLeft = 0,
     UpperCenter = 1,
     UpperRight = 2,
@@ -26,7 +26,7 @@ enum class TextAnchor {
 // the text itself in a real font, at fontSize layout units, in the graphic's colour, one line
 // per "\n", placed by the alignment. Changing what is shown marks the vertices and the layout
 // dirty. Main thread only, as all UI is.
-class Text : public MaskableGraphic {
+class Text : public ClippedGraphic {
 public:
     Text() { SetColorWithoutMarking({50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}); }
 
@@ -39,14 +39,14 @@ public:
     void SetFontSize(int size);
     FontStyle fontStyle() const { return fontStyle_; }
     void SetFontStyle(FontStyle style);
-    TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor alignment);
+    TextAlignment alignment() const { return alignment_; }
+    void SetAlignment(TextAlignment alignment);
 
     std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
 
 protected:
     // No triangles: the glyphs are drawn from the text.
-    void OnPopulateMesh(VertexHelper& /*vh*/) override {}
+    void OnBuildMesh(MeshBuilder& /*vh*/) override {}
 
 private:
     void Changed();
@@ -55,7 +55,7 @@ private:
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     FontStyle fontStyle_ = FontStyle::Normal;
-    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    TextAlignment alignment_ = TextAlignment::UpperLeft;
 };
 
 }  // namespace vorn::engine::ui

@@ -41,7 +41,7 @@ void Toggle::SetGroup(std::shared_ptr<ToggleGroup> group) {
         group_->NotifyToggleOn(*this, true);
 }
 
-void Toggle::OnPointerClick(PointerEventData& eventData) {
+void Toggle::OnClicked(PointerInfo& eventData) {
     if (eventData.button != PointerButton::Left || !IsActive() || !interactable_) return;
     SetIsOn(!isOn_);
 }

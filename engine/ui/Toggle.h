@@ -18,7 +18,7 @@ class ToggleGroup;
 // is raised with the new value whenever the value changes, unless told not to notify. A copy
 // keeps the settings (its group and graphic mapped into the copied tree), not the listeners.
 // Main thread only.
-class Toggle : public UiComponent, public IPointerClickHandler, public Cloneable {
+class Toggle : public UiComponent, public IClickHandler, public Cloneable {
 public:
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
@@ -33,7 +33,7 @@ public:
     // Leaves the old group and joins the new one (null: none).
     void SetGroup(std::shared_ptr<ToggleGroup> group);
 
-    void OnPointerClick(PointerEventData& eventData) override;
+    void OnClicked(PointerInfo& eventData) override;
     std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
     void RemapReferences(const CloneMap& map) override;
 

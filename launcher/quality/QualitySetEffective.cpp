@@ -5,7 +5,7 @@
 #include "engine/core/MainThreadCheck.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
-#include "engine/rendering/RenderPipelineAsset.h"
+#include "engine/rendering/RenderSettingsAsset.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
 
@@ -147,7 +147,7 @@ void QualitySetEffective::EffectiveShadow(const QualityBaseConfigAsset* asset) {
     const int resolution = s == 1 ? 1024 : (s == 2 || s == 3) ? 2048 : 512;
     CustomQualityManager::SetSoftShadowValue(row->m_SoftShadowsSupported);
     CustomQualityManager::SetShadowResolution(resolution);
-    auto pipeline = engine::RenderPipelineAsset::Current();
+    auto pipeline = engine::RenderSettingsAsset::Current();
     if (!pipeline) {
         engine::Debug::LogWarning("QualitySetEffective: no render pipeline for the shadows");
         return;

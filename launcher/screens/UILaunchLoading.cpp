@@ -63,7 +63,7 @@ const char* AnimationName(LauncherAnimEnum anim) {
 
 void UILaunchLoading::Awake() {
     for (SceneObject* o = sceneObject(); o && !_canvasScaler; o = o->parent())
-        _canvasScaler = o->Get<engine::ui::CanvasScaler>();
+        _canvasScaler = o->Get<engine::ui::CanvasFit>();
     AdjustMatch();
     PlayLoopWait(LoopStatus::In);
     if (engine::Alive(noVolumeTogger)) {
@@ -86,7 +86,7 @@ void UILaunchLoading::Awake() {
 
 void UILaunchLoading::AdjustMatch() {
     if (!engine::Alive(_canvasScaler) ||
-        _canvasScaler->uiScaleMode() != engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize)
+        _canvasScaler->uiScaleMode() != engine::ui::CanvasFit::ScaleMode::ScaleWithScreenSize)
         return;
     const float screen =
         static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());

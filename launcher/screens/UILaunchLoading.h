@@ -14,7 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/CanvasFit.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -135,7 +135,7 @@ private:
                                                         {12, "str18100202"},
                                                         {13, "str18100203"},
                                                         {14, "str18100204"}};
-    std::shared_ptr<engine::ui::CanvasScaler> _canvasScaler;
+    std::shared_ptr<engine::ui::CanvasFit> _canvasScaler;
     int volumeListener_ = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRefresh.h"
 #include "engine/ui/UiRect.h"
 #include "launcher/screens/UILaunchLoading.h"
 #include "launcher/ship/ShipDataTable.h"
@@ -27,7 +27,7 @@ void Rebuild(const std::weak_ptr<SceneObject>& object) {
     auto o = object.lock();
     if (!o || o->IsDestroyed()) return;
     if (auto rect = o->Get<engine::ui::UiRect>())
-        engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+        engine::ui::LayoutRefresh::RefreshLayoutNow(*rect);
 }
 
 void SetSprite(const std::shared_ptr<engine::ui::Image>& image,

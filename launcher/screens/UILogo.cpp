@@ -16,7 +16,7 @@ float RealTime() {
 
 // Holds the logo, so the wait reads its settings even once the logo is destroyed.
 engine::Coroutine WaitFor(std::shared_ptr<UILogo> logo) {
-    while (logo->duration > RealTime() - logo->startTime()) co_await engine::WaitForFixedUpdate{};
+    while (logo->duration > RealTime() - logo->startTime()) co_await engine::WaitFixedStep{};
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputRouter.h"
 #include "launcher/ship/ShipDataTable.h"
 
 namespace vorn::launcher {
@@ -173,9 +173,9 @@ bool LaunchShipViewCtrl::CheckOverUI() {
     VORN_MAIN_THREAD_ONLY("LaunchShipViewCtrl::CheckOverUI");
     const int count = engine::Input::touchCount();
     if (count == 0) return false;
-    auto system = engine::ui::EventSystem::current();
+    auto system = engine::ui::InputRouter::current();
     if (!system) return false;
-    std::vector<engine::ui::RaycastResult> hits;
+    std::vector<engine::ui::HitResult> hits;
     for (int i = 0; i < std::min(count, 2); ++i) {
         eventDataCurrentPosition.screenPosition = engine::Input::GetTouch(i).position;
         system->RaycastAll(eventDataCurrentPosition, hits);

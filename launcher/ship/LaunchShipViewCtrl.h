@@ -96,7 +96,7 @@ private:
     engine::Vector2 oldPosition1, oldPosition2;
     engine::Vector2 lastMoveLen;
     bool bFirstInit = true;
-    engine::ui::PointerEventData eventDataCurrentPosition;
+    engine::ui::PointerInfo eventDataCurrentPosition;
     // The wave entry lives in the scene's setting: held through the setting, by index.
     std::weak_ptr<SceneSineCurveSetting> waveSetting_;
     size_t waveIndex_ = 0;

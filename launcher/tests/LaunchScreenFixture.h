@@ -19,7 +19,7 @@
 #include "engine/core/Screen.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
-#include "engine/rendering/RenderPipelineAsset.h"
+#include "engine/rendering/RenderSettingsAsset.h"
 #include "launcher/Define.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 #include "launcher/quality/AnalysisGameQuality.h"
@@ -87,7 +87,7 @@ struct LaunchScreenFixture : ::testing::Test {
         engine::DeviceInfo::Reset();
         engine::Screen::Reset();
         engine::Input::ClearTouches();
-        engine::RenderPipelineAsset::Reset();
+        engine::RenderSettingsAsset::Reset();
         engine::QualitySettings::Reset();
         engine::OceanSettings::Reset();
         CustomQualityManager::Reset();

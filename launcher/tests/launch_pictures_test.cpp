@@ -16,7 +16,7 @@
 
 using namespace vorn;
 using namespace vorn::launcher;
-using engine::Color32;
+using engine::ByteColor;
 using engine::SceneObject;
 using engine::SystemLanguage;
 using engine::Vector2;
@@ -56,8 +56,8 @@ struct LaunchPicturesTest : vorn::launcher::testing::LaunchScreenFixture {
         const Vector2 lo = placement->Apply(rect.min()), hi = placement->Apply(rect.max());
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     }
-    static bool Near(Color32 got, engine::Color want, int tolerance = 12) {
-        const Color32 w = Color32::FromColor(want);
+    static bool Near(ByteColor got, engine::Color want, int tolerance = 12) {
+        const ByteColor w = ByteColor::FromColor(want);
         return std::abs(got.r - w.r) <= tolerance && std::abs(got.g - w.g) <= tolerance &&
                std::abs(got.b - w.b) <= tolerance;
     }
@@ -123,7 +123,7 @@ TEST_F(LaunchPicturesTest, SoundToggleShowsTheSpeakerWhileOnAndTheStruckOutSpeak
     const auto at = [&](float x, float y) {
         return Vector2{icon.x + x * icon.width, icon.y + y * icon.height};
     };
-    const auto light = [](Color32 c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    const auto light = [](ByteColor c) { return c.r > 170 && c.g > 170 && c.b > 170; };
     const Vector2 speaker = at(0.25f, 0.5f), wave = at(0.82f, 0.5f), cross = at(0.76f, 0.5f);
 
     auto on = Paint(*root, "launch_loading_sound_on");

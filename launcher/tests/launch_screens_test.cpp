@@ -272,7 +272,7 @@ TEST_F(LaunchScreensTest, WakingFitsTheScalerAndHidesTheLayers) {
         engine::Screen::SetResolution(c.width, c.height);
         auto screen = Loading();
         ASSERT_TRUE(screen);
-        auto scaler = screen->sceneObject()->Get<engine::ui::CanvasScaler>();
+        auto scaler = screen->sceneObject()->Get<engine::ui::CanvasFit>();
         EXPECT_EQ(scaler->matchWidthOrHeight(), c.match) << c.width;
         for (const char* layer : {"viewShip", "viewShipUI", "loadingInfo"})
             EXPECT_FALSE(Child(screen, layer)->activated()) << layer;

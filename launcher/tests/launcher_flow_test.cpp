@@ -11,7 +11,7 @@
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
-#include "engine/rendering/RenderPipelineAsset.h"
+#include "engine/rendering/RenderSettingsAsset.h"
 #include "launcher/boot/Launcher.h"
 #include "launcher/boot/ReturnToLoginPrompt.h"
 #include "launcher/config/UpdaterDefine.h"
@@ -84,7 +84,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
         platform::CrashReportSettings::Reset();
         engine::DeviceInfo::Reset();
         engine::Screen::Reset();
-        engine::RenderPipelineAsset::Reset();
+        engine::RenderSettingsAsset::Reset();
         engine::QualitySettings::Reset();
         engine::OceanSettings::Reset();
         engine::Permission::Reset();

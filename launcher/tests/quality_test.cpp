@@ -11,7 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/rendering/OceanSettings.h"
 #include "engine/rendering/QualitySettings.h"
-#include "engine/rendering/RenderPipelineAsset.h"
+#include "engine/rendering/RenderSettingsAsset.h"
 #include "launcher/quality/AnalysisGameQuality.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGPUAsset.h"
@@ -388,7 +388,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     scene.m_WaterInfos[2].m_Caustics = false;
     scene.m_WaterInfos[2].m_EnvironmentIntensityMultiplier = 0.5f;
     QualitySetEffective::Inst().EffectiveSub(&scene);
-    auto pipeline = engine::RenderPipelineAsset::Current();
+    auto pipeline = engine::RenderSettingsAsset::Current();
     EXPECT_EQ(pipeline->shadowCascadeCount, 4);
     EXPECT_EQ(pipeline->shadowDistance, 80);
     EXPECT_NEAR(pipeline->cascade4Split.z, 0.734f, 1e-5);
@@ -431,7 +431,7 @@ TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
     setting->curIndex = 1;
     object->SetActivated(true);
     EXPECT_EQ(SceneQualityConfigSetting::Inst(), setting.get());
-    EXPECT_EQ(engine::RenderPipelineAsset::Current()->shadowDistance, 33);
+    EXPECT_EQ(engine::RenderSettingsAsset::Current()->shadowDistance, 33);
     EXPECT_EQ(Q::mainLightShadowmapResolution(), 1024);
 
     setting->EffectiveSub(5);  // ignored
@@ -439,13 +439,13 @@ TEST_F(QualityTest, SceneSettingFollowsShadowAndWaterAndLetsGo) {
     EXPECT_EQ(setting->GetCurIndex(), 1);
     table->m_ShadowInfos[1].m_ShadowDistance = 44;
     Q::SetCurQuality(Preset::Recommend);  // aspects 0 and 1 run: the table again
-    EXPECT_EQ(engine::RenderPipelineAsset::Current()->shadowDistance, 44);
+    EXPECT_EQ(engine::RenderSettingsAsset::Current()->shadowDistance, 44);
 
     engine->DestroyAtOnce(object.get());
     EXPECT_EQ(SceneQualityConfigSetting::Inst(), nullptr);
     table->m_ShadowInfos[1].m_ShadowDistance = 55;
     Q::SetCurQuality(Preset::Recommend);
-    EXPECT_EQ(engine::RenderPipelineAsset::Current()->shadowDistance, 44);
+    EXPECT_EQ(engine::RenderSettingsAsset::Current()->shadowDistance, 44);
 }
 
 // --- start-up restore -----------------------------------------------------------------------

@@ -11,9 +11,9 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GraphicHitTest.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputRouter.h"
 #include "engine/ui/UiRect.h"
 #include "launcher/ship/LaunchShipData.h"
 #include "launcher/ship/LaunchShipViewCtrl.h"
@@ -199,12 +199,12 @@ TEST_F(ShipShowcaseTest, TouchesOverTheUiDoNotTurnTheCamera) {
     auto canvas = engine::SceneObject::Create("canvas");
     canvas->Attach<engine::ui::Canvas>();
     canvas->Attach<engine::ui::UiRect>()->SetSizeDelta({1920, 1080});
-    canvas->Attach<engine::ui::GraphicRaycaster>();
+    canvas->Attach<engine::ui::GraphicHitTest>();
     auto panel = engine::SceneObject::Create("panel");
     panel->SetParent(canvas.get());
     panel->Attach<engine::ui::UiRect>()->SetSizeDelta({400, 1080});
     panel->Attach<engine::ui::Image>();  // x 760..1160 on the screen
-    engine::SceneObject::Create("EventSystem")->Attach<engine::ui::EventSystem>();
+    engine::SceneObject::Create("InputRouter")->Attach<engine::ui::InputRouter>();
 
     Drag({900, 500}, {200, 0});  // began over the panel
     EXPECT_NEAR(Yaw(*camera), 0, 1e-3);

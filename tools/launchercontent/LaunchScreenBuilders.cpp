@@ -6,9 +6,9 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/GraphicRaycaster.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/CanvasFit.h"
+#include "engine/ui/ChildLayout.h"
+#include "engine/ui/GraphicHitTest.h"
 #include "engine/ui/Toggle.h"
 #include "launcher/localization/UILaunchLocalizationText.h"
 #include "launcher/screens/LaunchImageResourceList.h"
@@ -23,7 +23,7 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using engine::ui::TextAnchor;
+using engine::ui::TextAlignment;
 
 constexpr Color kNight{0.05f, 0.08f, 0.14f, 1};
 constexpr Color kPanel{0.09f, 0.13f, 0.21f, 0.94f};
@@ -38,16 +38,16 @@ std::shared_ptr<SceneObject> CanvasRoot(const std::string& name) {
         UiNode::Make(name, nullptr, {LaunchScreenBuilders::kWidth, LaunchScreenBuilders::kHeight});
     root->SetActivated(false);
     root->Attach<engine::ui::Canvas>();
-    auto scaler = root->Attach<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    auto scaler = root->Attach<engine::ui::CanvasFit>();
+    scaler->SetUiScaleMode(engine::ui::CanvasFit::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({LaunchScreenBuilders::kWidth, LaunchScreenBuilders::kHeight});
-    root->Attach<engine::ui::GraphicRaycaster>();
+    root->Attach<engine::ui::GraphicHitTest>();
     return root;
 }
 
 std::shared_ptr<engine::ui::Text> Label(const std::string& name, SceneObject* parent, Vector2 size,
                                         Vector2 anchor, Vector2 offset, int fontSize, Color color,
-                                        TextAnchor alignment = TextAnchor::MiddleCenter,
+                                        TextAlignment alignment = TextAlignment::MiddleCenter,
                                         const std::string& text = {}) {
     auto node = UiNode::Make(name, parent, size, anchor, offset);
     return UiNode::AddText(*node, text, fontSize, color, alignment);
@@ -57,7 +57,7 @@ std::shared_ptr<engine::ui::Text> Label(const std::string& name, SceneObject* pa
 std::shared_ptr<engine::ui::Text> KeyLabel(const std::string& name, SceneObject* parent,
                                            Vector2 size, Vector2 anchor, Vector2 offset,
                                            int fontSize, Color color, const std::string& key,
-                                           TextAnchor alignment = TextAnchor::MiddleCenter) {
+                                           TextAlignment alignment = TextAlignment::MiddleCenter) {
     auto text = Label(name, parent, size, anchor, offset, fontSize, color, alignment);
     text->sceneObject()->Attach<launcher::UILaunchLocalizationText>()->key = key;
     return text;
@@ -79,15 +79,16 @@ void ShipLook(const std::string& name, SceneObject* item, Color background, Colo
     auto look = UiNode::Fill(name, item);
     UiNode::AddImage(*look, background);
     auto info = UiNode::Make("info", look.get(), {380, 56}, {0, 1}, {20, -12});
-    info->Attach<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
-    KeyLabel("name", info.get(), {250, 56}, {0, 1}, {}, 34, textColor, "", TextAnchor::MiddleLeft);
+    info->Attach<engine::ui::RowLayout>()->SetSpacing(10);
+    KeyLabel("name", info.get(), {250, 56}, {0, 1}, {}, 34, textColor, "",
+             TextAlignment::MiddleLeft);
     UiNode::AddImage(*UiNode::Make("quality", info.get(), {44, 44}), Color::White());
     UiNode::AddImage(*UiNode::Make("type", info.get(), {44, 44}), Color::White());
     auto camp = UiNode::Make("camp", look.get(), {380, 40}, {0, 0}, {20, 12});
-    camp->Attach<engine::ui::HorizontalLayoutGroup>()->SetSpacing(10);
+    camp->Attach<engine::ui::RowLayout>()->SetSpacing(10);
     UiNode::AddImage(*UiNode::Make("campIcon", camp.get(), {36, 36}), Color::White());
     KeyLabel("campText", camp.get(), {300, 40}, {0, 1}, {}, 26, textColor, "",
-             TextAnchor::MiddleLeft);
+             TextAlignment::MiddleLeft);
 }
 
 std::shared_ptr<launcher::LaunchImageResourceList> Pictures(const std::string& name,
@@ -109,10 +110,10 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLogo() {
     UiNode::AddImage(*UiNode::Fill("bg", root.get()), kNight);
     auto logo = UiNode::Make("logo", root.get(), {420, 420}, {0.5f, 0.5f}, {0, 60});
     UiNode::AddImage(*logo, Color::White(), UiNode::Badge("logo", kGold, 128));
-    Label("mark", logo.get(), {400, 160}, {0.5f, 0.5f}, {}, 120, kNight, TextAnchor::MiddleCenter,
-          "VORN");
+    Label("mark", logo.get(), {400, 160}, {0.5f, 0.5f}, {}, 120, kNight,
+          TextAlignment::MiddleCenter, "VORN");
     Label("slogan", root.get(), {1200, 80}, {0.5f, 0}, {0, 170}, 48, kPale,
-          TextAnchor::MiddleCenter, "扬帆起航 · Set sail");
+          TextAlignment::MiddleCenter, "扬帆起航 · Set sail");
     root->Attach<launcher::UILogo>();
     root->SetActivated(true);
     return root;
@@ -127,9 +128,9 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildMessageBox() {
     box->titleText = Label("title", panel.get(), {900, 70}, {0.5f, 1}, {0, -30}, 46, kGold);
     box->contentText = Label("content", panel.get(), {880, 260}, {0.5f, 0.5f}, {0, 20}, 36, kPale);
     auto buttons = UiNode::Make("buttons", panel.get(), {900, 110}, {0.5f, 0}, {0, 40});
-    auto row = buttons->Attach<engine::ui::HorizontalLayoutGroup>();
+    auto row = buttons->Attach<engine::ui::RowLayout>();
     row->SetSpacing(80);
-    row->SetChildAlignment(TextAnchor::MiddleCenter);
+    row->SetChildAlignment(TextAlignment::MiddleCenter);
     box->cancelButton = MakeButton("cancel", buttons.get(), kDim, box->cancelText);
     box->okButton = MakeButton("ok", buttons.get(), kGold, box->okText);
     root->SetActivated(true);
@@ -182,27 +183,27 @@ std::shared_ptr<SceneObject> LaunchScreenBuilders::BuildLoading() {
     screen->bgGo = bg;
     screen->loadingInfoGo = info;
     screen->processTxt = Label("processTxt", info.get(), {240, 50}, {0.5f, 0}, {630, 160}, 40,
-                               kGold, TextAnchor::MiddleRight);
+                               kGold, TextAlignment::MiddleRight);
     screen->updateSizeTxt = Label("updateSizeTxt", info.get(), {700, 50}, {0.5f, 0}, {-400, 160},
-                                  34, kPale, TextAnchor::MiddleLeft);
+                                  34, kPale, TextAlignment::MiddleLeft);
     screen->speedTxt = Label("speedTxt", info.get(), {500, 50}, {0.5f, 0}, {-500, 50}, 32, kDim,
-                             TextAnchor::MiddleLeft);
+                             TextAlignment::MiddleLeft);
     screen->lastTimeTxt = Label("lastTimeTxt", info.get(), {600, 50}, {0.5f, 0}, {450, 50}, 32,
-                                kDim, TextAnchor::MiddleRight);
+                                kDim, TextAlignment::MiddleRight);
     screen->curVersionTxt = Label("curVersionTxt", root.get(), {400, 40}, {1, 1}, {-30, -20}, 26,
-                                  kDim, TextAnchor::MiddleRight);
+                                  kDim, TextAlignment::MiddleRight);
     screen->targetVersionTxt = Label("targetVersionTxt", root.get(), {400, 40}, {1, 1}, {-30, -60},
-                                     26, kDim, TextAnchor::MiddleRight);
+                                     26, kDim, TextAlignment::MiddleRight);
 
     auto showcase = UiNode::Fill("viewShip", root.get());
     Label("hint", showcase.get(), {1000, 50}, {0.5f, 1}, {0, -40}, 30, kPale,
-          TextAnchor::MiddleCenter, "拖动旋转 · 双指缩放");
+          TextAlignment::MiddleCenter, "拖动旋转 · 双指缩放");
     screen->viewShip = showcase;
     auto shipPanel = UiNode::Make("viewShipUI", root.get(), {460, 640}, {0, 0.5f}, {40, 60});
     UiNode::AddImage(*shipPanel, {0.03f, 0.05f, 0.09f, 0.7f});
     screen->viewShipUIGo = shipPanel;
     auto itemRoot = UiNode::Fill("shipItemRoot", shipPanel.get());
-    auto column = itemRoot->Attach<engine::ui::VerticalLayoutGroup>();
+    auto column = itemRoot->Attach<engine::ui::ColumnLayout>();
     column->SetSpacing(14);
     column->SetPadding({20, 20, 20, 20});
     screen->shipItemRoot = itemRoot->Get<engine::ui::UiRect>();

@@ -7,7 +7,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputRouter.h"
 #include "launcher/Define.h"
 #include "launcher/quality/DeviceGPUAsset.h"
 #include "launcher/quality/QualityConfigAsset.h"
@@ -82,7 +82,7 @@ void BuildShipScene(engine::Engine&) {
     auto place = engine::Transform::Of(*camera);
     place->SetPosition({0, 12, -40});
     camera->Attach<engine::Camera>();
-    engine::SceneObject::Create("EventSystem")->Attach<engine::ui::EventSystem>();
+    engine::SceneObject::Create("InputRouter")->Attach<engine::ui::InputRouter>();
 
     auto point = engine::SceneObject::Create("ship_point");
     engine::Transform::Of(*point);

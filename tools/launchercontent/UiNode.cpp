@@ -42,7 +42,7 @@ std::shared_ptr<engine::ui::Image> UiNode::AddImage(SceneObject& node, Color col
 
 std::shared_ptr<engine::ui::Text> UiNode::AddText(SceneObject& node, const std::string& value,
                                                   int size, Color color,
-                                                  engine::ui::TextAnchor alignment) {
+                                                  engine::ui::TextAlignment alignment) {
     auto text = node.Attach<engine::ui::Text>();
     text->SetText(value);
     text->SetFontSize(size);
@@ -68,7 +68,7 @@ std::shared_ptr<engine::ui::Sprite> UiNode::Badge(const std::string& name, Color
                 std::max(0.0f, std::fabs(static_cast<float>(y) + 0.5f - half) - (half - radius));
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > radius) continue;
-            texture->SetPixel(x, y, engine::Color32::FromColor(d > radius - 3 ? rim : color));
+            texture->SetPixel(x, y, engine::ByteColor::FromColor(d > radius - 3 ? rim : color));
         }
     }
     return engine::ui::Sprite::Create(
@@ -105,7 +105,7 @@ std::shared_ptr<engine::ui::Sprite> UiNode::Speaker(const std::string& name, boo
                                      (static_cast<float>(y) + (sy + 0.5f) / kSamples) / pixels);
             if (covered == 0) continue;
             const float alpha = static_cast<float>(covered) / (kSamples * kSamples);
-            texture->SetPixel(x, y, engine::Color32::FromColor({1, 1, 1, alpha}));
+            texture->SetPixel(x, y, engine::ByteColor::FromColor({1, 1, 1, alpha}));
         }
     }
     return engine::ui::Sprite::Create(

@@ -28,7 +28,7 @@ struct UiNode {
         std::shared_ptr<engine::ui::Sprite> sprite = {});
     static std::shared_ptr<engine::ui::Text> AddText(
         engine::SceneObject& node, const std::string& text, int size, engine::Color color,
-        engine::ui::TextAnchor alignment = engine::ui::TextAnchor::MiddleCenter);
+        engine::ui::TextAlignment alignment = engine::ui::TextAlignment::MiddleCenter);
     // A picture of a rounded square in one colour with a lighter rim, for icons (an image
     // multiplies it by its own colour: white keeps it as drawn).
     // A border (in pixels) lets a sliced image keep the corners at any size.

@@ -8,7 +8,7 @@
 
 namespace vorn::ui {
 
-using engine::Color32;
+using engine::ByteColor;
 using engine::ui::MeshMath;
 
 namespace {
@@ -20,9 +20,9 @@ uint8_t Truncated(uint8_t from, uint8_t to, float t) {
 
 }  // namespace
 
-void Gradient::ModifyMesh(engine::ui::VertexHelper& vh) {
+void Gradient::TweakMesh(engine::ui::MeshBuilder& vh) {
     if (!IsActive() || vh.currentVertCount() == 0) return;
-    std::vector<engine::ui::UIVertex> stream;
+    std::vector<engine::ui::UiVertex> stream;
     vh.GetUIVertexStream(stream);
     auto* g = graphic();
     const engine::Rect r = g ? g->GetPixelAdjustedRect() : engine::Rect{};
@@ -30,8 +30,8 @@ void Gradient::ModifyMesh(engine::ui::VertexHelper& vh) {
     const float a = angle_;
     const bool alongX = (a >= 0 && a < 90) || (a >= 180 && a < 270);
     const bool fromStart = (a >= 0 && a < 90) || !(a >= 0 && a < 270);
-    const Color32 from = fromStart ? startColor_ : endColor_;
-    const Color32 to = fromStart ? endColor_ : startColor_;
+    const ByteColor from = fromStart ? startColor_ : endColor_;
+    const ByteColor to = fromStart ? endColor_ : startColor_;
     for (auto& v : stream) {
         const float t = std::clamp(alongX ? MeshMath::SafeRatio(v.position.x - r.xMin(), r.width)
                                           : MeshMath::SafeRatio(v.position.y - r.yMin(), r.height),

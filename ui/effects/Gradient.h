@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/MeshTweak.h"
 
 namespace vorn::ui {
 
@@ -12,23 +12,23 @@ namespace vorn::ui {
 // to end. Red, green and blue are interpolated and truncated; alpha likewise, then times the
 // vertex's alpha over 255. A zero-width (or zero-height) rectangle counts as position 0.
 // The setters only store. Does nothing while not active or on an empty mesh.
-class Gradient : public engine::ui::BaseMeshEffect {
+class Gradient : public engine::ui::MeshTweak {
 public:
-    const engine::Color32& startColor() const { return startColor_; }
-    void SetStartColor(const engine::Color32& color) { startColor_ = color; }
-    const engine::Color32& endColor() const { return endColor_; }
-    void SetEndColor(const engine::Color32& color) { endColor_ = color; }
+    const engine::ByteColor& startColor() const { return startColor_; }
+    void SetStartColor(const engine::ByteColor& color) { startColor_ = color; }
+    const engine::ByteColor& endColor() const { return endColor_; }
+    void SetEndColor(const engine::ByteColor& color) { endColor_ = color; }
     float angle() const { return angle_; }
     void SetAngle(float angle) { angle_ = angle; }
     // Stored only.
     float percent() const { return percent_; }
     void SetPercent(float percent) { percent_ = percent; }
 
-    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+    void TweakMesh(engine::ui::MeshBuilder& vh) override;
 
 private:
-    engine::Color32 startColor_{255, 255, 255, 255};
-    engine::Color32 endColor_{0, 0, 0, 255};
+    engine::ByteColor startColor_{255, 255, 255, 255};
+    engine::ByteColor endColor_{0, 0, 0, 255};
     float angle_ = 0;
     float percent_ = 0;
 };

@@ -10,9 +10,9 @@ namespace vorn::ui {
 using engine::Vector2;
 using engine::ui::UiRect;
 
-engine::ui::UIVertex MaskShape::Vertex(const Vector2& v, const engine::Rect& r,
-                                       const engine::Vector4& uv, engine::Color32 color) {
-    engine::ui::UIVertex vertex;
+engine::ui::UiVertex MaskShape::Vertex(const Vector2& v, const engine::Rect& r,
+                                       const engine::Vector4& uv, engine::ByteColor color) {
+    engine::ui::UiVertex vertex;
     vertex.position = {v.x, v.y, 0};
     vertex.color = color;
     vertex.uv0 = engine::ui::MeshMath::UvAt(uv, r, v);

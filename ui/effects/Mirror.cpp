@@ -13,7 +13,7 @@ namespace vorn::ui {
 using engine::Vector2;
 using engine::ui::Image;
 using engine::ui::MeshMath;
-using engine::ui::UIVertex;
+using engine::ui::UiVertex;
 
 void Mirror::SetMirrorType(MirrorType type) {
     if (type == mirrorType_) return;
@@ -61,13 +61,13 @@ void Mirror::SetNativeSize() {
     image->SetVerticesDirty();
 }
 
-void Mirror::ModifyMesh(engine::ui::VertexHelper& vh) {
+void Mirror::TweakMesh(engine::ui::MeshBuilder& vh) {
     if (!IsActive()) return;
     auto* g = graphic();
     if (!g) return;
     auto* image = dynamic_cast<Image*>(g);
     if (image && image->type() == Image::Type::Filled) return;
-    ListPool<UIVertex>::Lease list;
+    ListPool<UiVertex>::Lease list;
     vh.GetUIVertexStream(*list);
     const engine::Rect r = g->GetPixelAdjustedRect();
     if (!image || image->type() == Image::Type::Simple)
@@ -110,7 +110,7 @@ void Mirror::MirrorVerts(Stream& list, const engine::Rect& r, size_t k, bool hor
     const Vector2 centre = r.center();
     for (size_t t = 0; t < k; ++t) {
         // A copy by value: appending may move the list's storage.
-        UIVertex v = list[reversed ? t : k - 1 - t];
+        UiVertex v = list[reversed ? t : k - 1 - t];
         if (horizontal || reversed) v.position.x = 2 * centre.x - v.position.x;
         if (!horizontal || reversed) v.position.y = 2 * centre.y - v.position.y;
         list.push_back(v);
@@ -155,14 +155,14 @@ void Mirror::SlicedPath(Stream& list, const engine::Rect& r, const engine::ui::G
         }
     }
     // Triangles squeezed to nothing: each is overwritten by the last one, examined again.
-    auto close = [](const UIVertex& a, const UIVertex& b) {
+    auto close = [](const UiVertex& a, const UiVertex& b) {
         const float dx = a.position.x - b.position.x, dy = a.position.y - b.position.y,
                     dz = a.position.z - b.position.z;
         return dx * dx + dy * dy + dz * dz < 1e-10f;
     };
     size_t count = list.size() / 3;
     for (size_t i = 0; i < count;) {
-        const UIVertex* t = &list[3 * i];
+        const UiVertex* t = &list[3 * i];
         if (close(t[0], t[1]) || close(t[1], t[2]) || close(t[0], t[2])) {
             --count;
             std::copy_n(list.begin() + static_cast<ptrdiff_t>(3 * count), 3,
@@ -191,7 +191,7 @@ void Mirror::TiledPath(Stream& list, const engine::Rect& r, const engine::ui::Gr
         return std::isfinite(cell) && std::fmod(cell, 2.0f) == 1;
     };
     for (size_t i = 0; i + 2 < list.size(); i += 3) {
-        UIVertex* t = &list[i];
+        UiVertex* t = &list[i];
         if (horizontal &&
             odd(GetCenter(t[0].position.x, t[1].position.x, t[2].position.x), r.xMin(), tw)) {
             for (int k = 0; k < 3; ++k) t[k].uv0 = {n.x + n.z - t[k].uv0.x, t[k].uv0.y, 0, 0};

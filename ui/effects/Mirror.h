@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ui/BaseMeshEffect.h"
-#include "engine/ui/UIVertex.h"
+#include "engine/ui/MeshTweak.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiVertex.h"
 
 namespace vorn::ui {
 
@@ -17,7 +17,7 @@ namespace vorn::ui {
 // drops the triangles that shrink to nothing; a tiled image flips the texture of every other
 // column (row) of tiles in place; a filled image is left as it is. Does nothing while not
 // active.
-class Mirror : public engine::ui::BaseMeshEffect {
+class Mirror : public engine::ui::MeshTweak {
 public:
     enum class MirrorType { Horizontal = 0, Vertical = 1, Quarter = 2 };
 
@@ -30,14 +30,14 @@ public:
     // For an image with a sprite: the anchors meet at their minimum and the rectangle becomes
     // twice the sprite's size along the mirrored axes; then the graphic is marked.
     void SetNativeSize();
-    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+    void TweakMesh(engine::ui::MeshBuilder& vh) override;
 
     static float GetCenter(float a, float b, float c);
     static engine::Vector2 GetOverturnUV(engine::Vector2 uv, float start, float end,
                                          bool horizontal);
 
 private:
-    using Stream = std::vector<engine::ui::UIVertex>;
+    using Stream = std::vector<engine::ui::UiVertex>;
     void SimplePath(Stream& list, const engine::Rect& r, bool compress) const;
     void SlicedPath(Stream& list, const engine::Rect& r, const engine::ui::Graphic& image) const;
     void TiledPath(Stream& list, const engine::Rect& r, const engine::ui::Graphic& image) const;

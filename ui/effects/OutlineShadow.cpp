@@ -7,7 +7,7 @@
 namespace vorn::ui {
 
 using engine::Vector2;
-using engine::ui::UIVertex;
+using engine::ui::UiVertex;
 
 Vector2 OutlineShadow::DistanceLimit(const Vector2& d) {
     return {std::clamp(d.x, -kMaxEffectDistance, kMaxEffectDistance),
@@ -53,22 +53,22 @@ void OutlineShadow::SetShadowUseGraphicAlpha(bool on) {
 
 void OutlineShadow::ApplyShadow(Stream& list, const engine::Color& color, size_t start, size_t end,
                                 float x, float y, bool useGraphicAlpha) {
-    const engine::Color32 c = engine::Color32::FromColor(color);
+    const engine::ByteColor c = engine::ByteColor::FromColor(color);
     for (size_t i = start; i < end; ++i) {
-        const UIVertex original = list[i];  // by value: appending may move the storage
+        const UiVertex original = list[i];  // by value: appending may move the storage
         list.push_back(original);
-        UIVertex& v = list[i];
+        UiVertex& v = list[i];
         v.position.x += x;
         v.position.y += y;
-        engine::Color32 shaded = c;
+        engine::ByteColor shaded = c;
         if (useGraphicAlpha) shaded.a = static_cast<uint8_t>(c.a * original.color.a / 255);
         v.color = shaded;
     }
 }
 
-void OutlineShadow::ModifyMesh(engine::ui::VertexHelper& vh) {
+void OutlineShadow::TweakMesh(engine::ui::MeshBuilder& vh) {
     if (!IsActive()) return;
-    ListPool<UIVertex>::Lease list;
+    ListPool<UiVertex>::Lease list;
     vh.GetUIVertexStream(*list);
     const size_t n = list->size();
     list->reserve(6 * n);

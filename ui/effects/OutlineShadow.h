@@ -4,8 +4,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Vectors.h"
-#include "engine/ui/BaseMeshEffect.h"
-#include "engine/ui/UIVertex.h"
+#include "engine/ui/MeshTweak.h"
+#include "engine/ui/UiVertex.h"
 
 namespace vorn::ui {
 
@@ -15,7 +15,7 @@ namespace vorn::ui {
 // then the mesh unchanged. A copy's alpha is the effect colour's times the vertex's over 255
 // when its use-graphic-alpha switch is set. Distances are held within -600..600 on each axis.
 // Does nothing while not active.
-class OutlineShadow : public engine::ui::BaseMeshEffect {
+class OutlineShadow : public engine::ui::MeshTweak {
 public:
     static constexpr float kMaxEffectDistance = 600;
 
@@ -34,12 +34,12 @@ public:
     bool shadowUseGraphicAlpha() const { return shadowUseAlpha_; }
     void SetShadowUseGraphicAlpha(bool on);
 
-    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+    void TweakMesh(engine::ui::MeshBuilder& vh) override;
 
     static engine::Vector2 DistanceLimit(const engine::Vector2& distance);
 
 private:
-    using Stream = std::vector<engine::ui::UIVertex>;
+    using Stream = std::vector<engine::ui::UiVertex>;
     // Appends an unchanged copy of each vertex in [start, end) and moves and recolours the
     // vertex in place.
     static void ApplyShadow(Stream& list, const engine::Color& color, size_t start, size_t end,

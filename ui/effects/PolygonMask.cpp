@@ -12,7 +12,7 @@ namespace vorn::ui {
 
 using engine::Vector2;
 using engine::ui::UiRect;
-using engine::ui::UIVertex;
+using engine::ui::UiVertex;
 
 void PolygonMask::SetMaskType(MaskType type) {
     if (type == maskType_) return;
@@ -38,7 +38,7 @@ void PolygonMask::SetRegularPolygon(std::shared_ptr<RegularPolygon> polygon) {
     MarkGraphic();
 }
 
-void PolygonMask::SetColliderPolygon(std::shared_ptr<engine::PolygonCollider2D> collider) {
+void PolygonMask::SetColliderPolygon(std::shared_ptr<engine::PolygonHitArea> collider) {
     if (collider == collider_) return;
     collider_ = std::move(collider);
     MarkGraphic();
@@ -110,14 +110,14 @@ UiRect* PolygonMask::ownRect() {
     return ownRect_.lock().get();
 }
 
-void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
+void PolygonMask::TweakMesh(engine::ui::MeshBuilder& vh) {
     if (!IsActive()) return;
     auto* g = graphic();
     const engine::Rect r = g ? g->GetPixelAdjustedRect() : engine::Rect{};
     const engine::Vector4 uv = MaskShape::SpriteUV(g, true);
-    const engine::Color32 color =
-        engine::Color32::FromColor(g ? g->color() : engine::Color::White());
-    ListPool<UIVertex>::Lease stream;
+    const engine::ByteColor color =
+        engine::ByteColor::FromColor(g ? g->color() : engine::Color::White());
+    ListPool<UiVertex>::Lease stream;
     auto vertex = [&](Vector2 p, Vector2 offset) {
         return MaskShape::Vertex(p - offset, r, uv, color);
     };
@@ -125,7 +125,7 @@ void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
     if (maskType_ == MaskType::RegularPolygon) {
         if (!engine::Alive(regularPolygon_)) return;
         const uint32_t n = regularPolygon_->side();
-        if (6ull * n > static_cast<uint64_t>(engine::ui::VertexHelper::kMaxVertices)) {
+        if (6ull * n > static_cast<uint64_t>(engine::ui::MeshBuilder::kMaxVertices)) {
             engine::Debug::LogError("PolygonMask: " + std::to_string(n) +
                                     " sides exceed one mesh; the mask leaves nothing");
             vh.Clear();
@@ -150,7 +150,7 @@ void PolygonMask::ModifyMesh(engine::ui::VertexHelper& vh) {
         if (!engine::Alive(collider_)) return;
         const auto& points = collider_->points();
         if (points.size() > 2 &&
-            3 * (points.size() - 2) > static_cast<size_t>(engine::ui::VertexHelper::kMaxVertices)) {
+            3 * (points.size() - 2) > static_cast<size_t>(engine::ui::MeshBuilder::kMaxVertices)) {
             engine::Debug::LogError("PolygonMask: " + std::to_string(points.size()) +
                                     " collider points exceed one mesh; the mask leaves nothing");
             vh.Clear();

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Vectors.h"
-#include "engine/physics/PolygonCollider2D.h"
-#include "engine/ui/BaseMeshEffect.h"
+#include "engine/physics/PolygonHitArea.h"
+#include "engine/ui/MeshTweak.h"
 #include "engine/ui/UiRect.h"
 #include "ui/graphics/RegularPolygon.h"
 
@@ -17,7 +17,7 @@ namespace vorn::ui {
 // rectangles; texture coordinates map the graphic's rectangle onto its sprite's inner
 // coordinates. Without its source the mesh is left as it is; a collider of fewer than three
 // points, or an unknown mask type, leaves nothing. Does nothing while not active.
-class PolygonMask : public engine::ui::BaseMeshEffect {
+class PolygonMask : public engine::ui::MeshTweak {
 public:
     enum class MaskType { RegularPolygon = 0, Polygon = 1 };
 
@@ -28,12 +28,12 @@ public:
     void SetMaskRect(std::shared_ptr<engine::ui::UiRect> rect);
     const std::shared_ptr<RegularPolygon>& regularPolygon() const { return regularPolygon_; }
     void SetRegularPolygon(std::shared_ptr<RegularPolygon> polygon);
-    const std::shared_ptr<engine::PolygonCollider2D>& colliderPolygon() const { return collider_; }
-    void SetColliderPolygon(std::shared_ptr<engine::PolygonCollider2D> collider);
+    const std::shared_ptr<engine::PolygonHitArea>& colliderPolygon() const { return collider_; }
+    void SetColliderPolygon(std::shared_ptr<engine::PolygonHitArea> collider);
     bool isLocal() const { return isLocal_; }
     void SetIsLocal(bool on);
 
-    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+    void TweakMesh(engine::ui::MeshBuilder& vh) override;
 
     // Twice the signed area of the triangle p, q, s (positive counter-clockwise).
     static float Area2(const engine::Vector2& p, const engine::Vector2& q,
@@ -55,7 +55,7 @@ private:
     MaskType maskType_ = MaskType::Polygon;
     std::shared_ptr<engine::ui::UiRect> maskRect_;
     std::shared_ptr<RegularPolygon> regularPolygon_;
-    std::shared_ptr<engine::PolygonCollider2D> collider_;
+    std::shared_ptr<engine::PolygonHitArea> collider_;
     bool isLocal_ = false;
     std::weak_ptr<engine::ui::UiRect> ownRect_;  // looked up once
     bool ownRectLooked_ = false;

@@ -8,7 +8,7 @@ namespace vorn::ui {
 
 using engine::Vector2;
 using engine::ui::UiRect;
-using engine::ui::UIVertex;
+using engine::ui::UiVertex;
 
 std::shared_ptr<UiRect> RectMask::maskRect() const {
     if (maskRect_) return maskRect_;
@@ -34,18 +34,18 @@ UiRect* RectMask::ownRect() {
     return ownRect_.lock().get();
 }
 
-void RectMask::ModifyMesh(engine::ui::VertexHelper& vh) {
+void RectMask::TweakMesh(engine::ui::MeshBuilder& vh) {
     if (!IsActive() || !engine::Alive(maskRect_)) return;
     auto* g = graphic();
     const engine::Rect r = g ? g->GetPixelAdjustedRect() : engine::Rect{};
     const engine::Vector4 uv = MaskShape::SpriteUV(g, false);
-    const engine::Color32 color =
-        engine::Color32::FromColor(g ? g->color() : engine::Color::White());
+    const engine::ByteColor color =
+        engine::ByteColor::FromColor(g ? g->color() : engine::Color::White());
     const engine::Rect m = maskRect_->rect();
     const Vector2 offset = GetLayoutRectOffset(ownRect(), maskRect_.get());
     const Vector2 corners[6] = {{m.xMin(), m.yMin()}, {m.xMax(), m.yMin()}, {m.xMax(), m.yMax()},
                                 {m.xMin(), m.yMin()}, {m.xMax(), m.yMax()}, {m.xMin(), m.yMax()}};
-    ListPool<UIVertex>::Lease stream;
+    ListPool<UiVertex>::Lease stream;
     for (const Vector2& p : corners) stream->push_back(MaskShape::Vertex(p - offset, r, uv, color));
     vh.AddUIVertexTriangleStream(*stream);
 }

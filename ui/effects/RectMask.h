@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/MeshTweak.h"
 #include "engine/ui/UiRect.h"
 
 namespace vorn::ui {
@@ -11,14 +11,14 @@ namespace vorn::ui {
 // shifted into the graphic's local units by the layout offset between the two; texture
 // coordinates map the graphic's rectangle onto its sprite's outer coordinates. Only a stored
 // mask rectangle counts: without one the mesh is left as it is. Does nothing while not active.
-class RectMask : public engine::ui::BaseMeshEffect {
+class RectMask : public engine::ui::MeshTweak {
 public:
     // The stored rectangle, else the parent's.
     std::shared_ptr<engine::ui::UiRect> maskRect() const;
     // A different rectangle marks the graphic.
     void SetMaskRect(std::shared_ptr<engine::ui::UiRect> rect);
 
-    void ModifyMesh(engine::ui::VertexHelper& vh) override;
+    void TweakMesh(engine::ui::MeshBuilder& vh) override;
 
     static engine::Vector2 GetLayoutRectOffset(const engine::ui::UiRect* rect1,
                                                const engine::ui::UiRect* rect2);

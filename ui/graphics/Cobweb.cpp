@@ -11,7 +11,7 @@
 namespace vorn::ui {
 
 using engine::Vector2;
-using engine::ui::VertexHelper;
+using engine::ui::MeshBuilder;
 
 void Cobweb::SetSide(uint32_t side) {
     VORN_MAIN_THREAD_ONLY("Cobweb::SetSide");
@@ -48,11 +48,11 @@ bool Cobweb::IsRaycastLocationValid(const Vector2& /*localPoint*/) const {
     return false;
 }
 
-void Cobweb::OnPopulateMesh(VertexHelper& vh) {
-    const engine::Color32 c = engine::Color32::FromColor(color());
+void Cobweb::OnBuildMesh(MeshBuilder& vh) {
+    const engine::ByteColor c = engine::ByteColor::FromColor(color());
     vh.Clear();
     const uint32_t n = side_;
-    if (1ull + n > static_cast<uint64_t>(VertexHelper::kMaxVertices)) {
+    if (1ull + n > static_cast<uint64_t>(MeshBuilder::kMaxVertices)) {
         engine::Debug::LogError("Cobweb: " + std::to_string(n) +
                                 " sides exceed one mesh; nothing is drawn");
         return;

@@ -12,7 +12,7 @@ namespace vorn::ui {
 // the smaller side of the size delta, so a percentage of 0 still shows a small spoke. A
 // percentage missing from the list counts as 0. Every vertex has the graphic's colour and
 // texture coordinates (0, 1). Never takes pointer hits. Main thread only.
-class Cobweb : public engine::ui::MaskableGraphic {
+class Cobweb : public engine::ui::ClippedGraphic {
 public:
     uint32_t side() const { return side_; }
     // Marks the vertices dirty.
@@ -32,7 +32,7 @@ public:
     bool IsRaycastLocationValid(const engine::Vector2& localPoint) const override;
 
 protected:
-    void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
+    void OnBuildMesh(engine::ui::MeshBuilder& vh) override;
 
 private:
     uint32_t side_ = 3;

@@ -4,7 +4,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Vectors.h"
-#include "engine/ui/VertexHelper.h"
+#include "engine/ui/MeshBuilder.h"
 
 namespace vorn::ui {
 
@@ -15,14 +15,14 @@ namespace vorn::ui {
 class DrawUtility {
 public:
     static void Draw() {}
-    static void DrawLine(engine::ui::VertexHelper& vh, const engine::Vector2& start,
+    static void DrawLine(engine::ui::MeshBuilder& vh, const engine::Vector2& start,
                          const engine::Vector2& end, const engine::Color& color, float width);
-    static void DrawLine(engine::ui::VertexHelper& vh, const engine::Vector2& start,
+    static void DrawLine(engine::ui::MeshBuilder& vh, const engine::Vector2& start,
                          const engine::Vector2& end, const engine::Color& startColor,
                          const engine::Color& endColor, float width);
     // Any sequence of points: an array, a list, a vector.
     template <class Points>
-    static void DrawLine(engine::ui::VertexHelper& vh, const Points& points,
+    static void DrawLine(engine::ui::MeshBuilder& vh, const Points& points,
                          const engine::Color& color, float width) {
         std::optional<engine::Vector2> previous;
         for (const engine::Vector2& p : points) {

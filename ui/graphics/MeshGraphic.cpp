@@ -5,7 +5,7 @@
 
 namespace vorn::ui {
 
-using engine::Color32;
+using engine::ByteColor;
 
 void MeshGraphic::SetMesh(std::shared_ptr<engine::Mesh> mesh) {
     VORN_MAIN_THREAD_ONLY("MeshGraphic::SetMesh");
@@ -32,19 +32,19 @@ bool MeshGraphic::IsRaycastLocationValid(const engine::Vector2& /*localPoint*/) 
     return false;
 }
 
-void MeshGraphic::OnPopulateMesh(engine::ui::VertexHelper& vh) {
+void MeshGraphic::OnBuildMesh(engine::ui::MeshBuilder& vh) {
     if (!mesh_) return;
     vh.Clear();
     auto* rt = uiRect();
     const engine::Vector2 size = rt ? rt->sizeDelta() : engine::Vector2{};
     const engine::Color c = color();
-    const Color32 plain = Color32::FromColor(c);
+    const ByteColor plain = ByteColor::FromColor(c);
     for (size_t i = 0; i < mesh_->vertices.size(); ++i) {
         const engine::Vector3& p = mesh_->vertices[i];
-        Color32 colour = plain;
+        ByteColor colour = plain;
         if (i < mesh_->colors32.size()) {
-            const Color32 m = mesh_->colors32[i];
-            colour = Color32::FromColor(
+            const ByteColor m = mesh_->colors32[i];
+            colour = ByteColor::FromColor(
                 {m.r / 255.0f * c.r, m.g / 255.0f * c.g, m.b / 255.0f * c.b, m.a / 255.0f * c.a});
         }
         const engine::Vector2 uv = i < mesh_->uv.size() ? mesh_->uv[i] : engine::Vector2{};

@@ -12,7 +12,7 @@ namespace vorn::ui {
 // size delta's width, y times its height), coloured by the mesh's colour times the graphic's
 // colour (or the graphic's colour alone), with the mesh's first texture coordinates. Without a
 // mesh it draws nothing. Never takes pointer hits. Main thread only.
-class MeshGraphic : public engine::ui::MaskableGraphic {
+class MeshGraphic : public engine::ui::ClippedGraphic {
 public:
     const std::shared_ptr<engine::Mesh>& mesh() const { return mesh_; }
     // A different mesh marks the vertices dirty.
@@ -26,7 +26,7 @@ public:
     bool IsRaycastLocationValid(const engine::Vector2& localPoint) const override;
 
 protected:
-    void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
+    void OnBuildMesh(engine::ui::MeshBuilder& vh) override;
 
 private:
     std::shared_ptr<engine::Mesh> mesh_;

@@ -13,8 +13,8 @@
 namespace vorn::ui {
 
 using engine::Vector2;
+using engine::ui::MeshBuilder;
 using engine::ui::MeshMath;
-using engine::ui::VertexHelper;
 
 void RegularPolygon::SetOverrideSprite(std::shared_ptr<engine::ui::Sprite> sprite) {
     VORN_MAIN_THREAD_ONLY("RegularPolygon::SetOverrideSprite");
@@ -50,12 +50,12 @@ Vector2 RegularPolygon::PointAt(uint32_t k, uint32_t n, float r) {
     return {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
 }
 
-void RegularPolygon::OnPopulateMesh(VertexHelper& vh) {
+void RegularPolygon::OnBuildMesh(MeshBuilder& vh) {
     vh.Clear();
     const uint32_t n = side_;
     const bool ring = innerPercent_ != 0;
     const uint64_t needed = ring ? 2ull * n : 1ull + n;
-    if (needed > static_cast<uint64_t>(VertexHelper::kMaxVertices)) {
+    if (needed > static_cast<uint64_t>(MeshBuilder::kMaxVertices)) {
         engine::Debug::LogError("RegularPolygon: " + std::to_string(n) +
                                 " sides exceed one mesh; nothing is drawn");
         return;
@@ -65,7 +65,7 @@ void RegularPolygon::OnPopulateMesh(VertexHelper& vh) {
     const float radius = std::min(size.x, size.y) / 2;
     const engine::Rect rect = GetPixelAdjustedRect();
     const engine::Vector4 uv = overrideSprite_ ? overrideSprite_->outerUV() : engine::Vector4{};
-    const engine::Color32 c = engine::Color32::FromColor(color());
+    const engine::ByteColor c = engine::ByteColor::FromColor(color());
     auto add = [&](Vector2 p) { vh.AddVert({p.x, p.y, 0}, c, MeshMath::UvAt(uv, rect, p)); };
 
     if (!ring) {

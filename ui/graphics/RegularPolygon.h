@@ -15,7 +15,7 @@ namespace vorn::ui {
 // adjusted rectangle onto the override sprite's outer coordinates. A side count so large that
 // the mesh would exceed a mesh's vertices draws nothing (reported). Never takes pointer hits.
 // Main thread only.
-class RegularPolygon : public engine::ui::MaskableGraphic {
+class RegularPolygon : public engine::ui::ClippedGraphic {
 public:
     const std::shared_ptr<engine::ui::Sprite>& overrideSprite() const { return overrideSprite_; }
     // Marks everything dirty.
@@ -37,7 +37,7 @@ public:
     static engine::Vector2 PointAt(uint32_t k, uint32_t n, float r);
 
 protected:
-    void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
+    void OnBuildMesh(engine::ui::MeshBuilder& vh) override;
 
 private:
     std::shared_ptr<engine::ui::Sprite> overrideSprite_;

@@ -23,9 +23,9 @@ void RoundRect::SetVerticesDirty() {
     Image::SetVerticesDirty();
 }
 
-void RoundRect::OnPopulateMesh(engine::ui::VertexHelper& vh) {
+void RoundRect::OnBuildMesh(engine::ui::MeshBuilder& vh) {
     if (!activeSprite()) {
-        Image::OnPopulateMesh(vh);
+        Image::OnBuildMesh(vh);
         return;
     }
     if (hasBorder()) {
@@ -36,7 +36,7 @@ void RoundRect::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     GenerateSimpleSprite(vh, false);
 }
 
-void RoundRect::GenerateRounded(engine::ui::VertexHelper& vh) const {
+void RoundRect::GenerateRounded(engine::ui::MeshBuilder& vh) const {
     VORN_MAIN_THREAD_ONLY("RoundRect");
     const auto& sprite = activeSprite();
     const engine::Vector4 o = sprite->outerUV(), n = sprite->innerUV(), p = sprite->padding();
@@ -55,7 +55,7 @@ void RoundRect::GenerateRounded(engine::ui::VertexHelper& vh) const {
     uv[2] = {n.z, n.w};
 
     vh.Clear();
-    const engine::Color32 c = engine::Color32::FromColor(color());
+    const engine::ByteColor c = engine::ByteColor::FromColor(color());
     const int cells[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (auto [i, j] : cells) {
         if (i == 1 && j == 1 && !fillCenter()) continue;

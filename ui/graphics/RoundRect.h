@@ -22,10 +22,10 @@ public:
     void SetVerticesDirty() override;
 
 protected:
-    void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
+    void OnBuildMesh(engine::ui::MeshBuilder& vh) override;
 
 private:
-    void GenerateRounded(engine::ui::VertexHelper& vh) const;
+    void GenerateRounded(engine::ui::MeshBuilder& vh) const;
 
     float radius_ = 4;
     // Shared by every instance during mesh building: the corner points (X, Y) and their

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/ChildLayout.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -39,20 +39,20 @@ struct DatePickerScene {
         right = arrow("Right", 120);
         label = f.Add<Text>("DateText", {180, 30}, panel.get(), {0, 150});
         label->SetFontSize(20);
-        label->SetAlignment(TextAnchor::MiddleCenter);
+        label->SetAlignment(TextAlignment::MiddleCenter);
         label->SetColor({0, 0, 0, 1});
 
         auto weeks = f.Node("Weeks", {280, 20}, panel.get(), {0, 115});
-        weeks->Attach<HorizontalLayoutGroup>();
+        weeks->Attach<RowLayout>();
         auto week = f.Add<Text>("WeekTemplate", {40, 20}, weeks.get());
         week->SetFontSize(12);
-        week->SetAlignment(TextAnchor::MiddleCenter);
+        week->SetAlignment(TextAlignment::MiddleCenter);
         week->SetColor({0.2f, 0.2f, 0.2f, 1});
 
         grid = f.Node("Days", {280, 240}, panel.get(), {0, -15});
-        auto layout = grid->Attach<GridLayoutGroup>();
+        auto layout = grid->Attach<GridLayout>();
         layout->SetCellSize({40, 40});
-        layout->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+        layout->SetConstraint(GridLayout::Constraint::FixedColumnCount);
         layout->SetConstraintCount(7);
         group = grid->Attach<ToggleGroup>();
 
@@ -63,7 +63,7 @@ struct DatePickerScene {
         check->SetRaycastTarget(false);
         auto day = f.Add<Text>("Label", {40, 40}, cell.get());
         day->SetFontSize(16);
-        day->SetAlignment(TextAnchor::MiddleCenter);
+        day->SetAlignment(TextAlignment::MiddleCenter);
         day->SetRaycastTarget(false);
         auto toggle = cell->Attach<Toggle>();
         toggle->SetGraphic(check);

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/PolygonHitArea.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/effects/Gradient.h"
@@ -22,16 +22,16 @@ using engine::ui::Canvas;
 using engine::ui::Image;
 using engine::ui::Sprite;
 using engine::ui::UiRect;
-using engine::ui::UIVertex;
+using engine::ui::UiVertex;
 
 struct MeshEffectsTest : UiFixture {
     // A plain image: four vertices, a stream of six.
     std::shared_ptr<Image> Quad(Vector2 size, Vector2 at = {}) {
         return Add<Image>("quad", size, nullptr, at);
     }
-    static std::vector<UIVertex> Stream(const engine::ui::Graphic& g) {
-        engine::ui::VertexHelper vh;
-        std::vector<UIVertex> stream;
+    static std::vector<UiVertex> Stream(const engine::ui::Graphic& g) {
+        engine::ui::MeshBuilder vh;
+        std::vector<UiVertex> stream;
         for (auto& v : g.canvasMesh().vertices) vh.AddVert(v);
         for (size_t i = 0; i + 2 < g.canvasMesh().indices.size(); i += 3)
             vh.AddTriangle(g.canvasMesh().indices[i], g.canvasMesh().indices[i + 1],
@@ -59,7 +59,7 @@ TEST_F(MeshEffectsTest, OutlineShadowMakesSixCopiesBackToFront) {
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(v[30 + i], input[i]) << i;  // the input, last
     const struct {
         Vector2 offset;
-        Color32 color;
+        ByteColor color;
     } blocks[] = {{{5, -5}, {0, 0, 255, 64}},  // 128 * 128 / 255 with the graphic's alpha
                   {{2, 3}, {255, 0, 0, 255}},
                   {{2, -3}, {255, 0, 0, 255}},
@@ -108,16 +108,16 @@ TEST_F(MeshEffectsTest, OutlineShadowDistancesAreHeldAndTinyMovesIgnored) {
 TEST_F(MeshEffectsTest, GradientByAngle) {
     auto image = Quad({100, 100});
     auto gradient = image->sceneObject()->Attach<Gradient>();
-    EXPECT_EQ(gradient->startColor(), (Color32{255, 255, 255, 255}));
-    EXPECT_EQ(gradient->endColor(), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(gradient->startColor(), (ByteColor{255, 255, 255, 255}));
+    EXPECT_EQ(gradient->endColor(), (ByteColor{0, 0, 0, 255}));
     gradient->SetStartColor({255, 0, 0, 255});
     gradient->SetEndColor({0, 0, 255, 128});
     image->SetColor({1, 1, 1, 0.5f});  // vertex alpha 128
     // Corners: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
-    const Color32 red{255, 0, 0, 128}, blue{0, 0, 255, 64};  // alpha times 128 / 255
+    const ByteColor red{255, 0, 0, 128}, blue{0, 0, 255, 64};  // alpha times 128 / 255
     const struct {
         float angle, stored;
-        Color32 bottomLeft, topLeft, bottomRight;
+        ByteColor bottomLeft, topLeft, bottomRight;
     } cases[] = {{0, 0, red, red, blue},     {450, 90, blue, red, blue},
                  {-30, -30, red, blue, red}, {200, 200, blue, blue, red},
                  {300, 300, red, blue, red}, {-450, -90, red, blue, red}};
@@ -135,13 +135,13 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
     // Halfway along: truncated, not rounded (127.5 -> 127; alpha 191 * 128 / 255 = 95).
     image->uiRect()->SetSize({2, 100});
     gradient->SetAngle(0);
-    engine::ui::VertexHelper vh;
+    engine::ui::MeshBuilder vh;
     vh.AddVert({0, 0, 0}, {255, 255, 255, 128}, {});
     vh.AddVert({0, 0, 0}, {255, 255, 255, 128}, {});
     vh.AddVert({0, 0, 0}, {255, 255, 255, 128}, {});
     vh.AddTriangle(0, 1, 2);
-    gradient->ModifyMesh(vh);
-    EXPECT_EQ(vh.vertices()[0].color, (Color32{127, 0, 127, 95}));
+    gradient->TweakMesh(vh);
+    EXPECT_EQ(vh.vertices()[0].color, (ByteColor{127, 0, 127, 95}));
 
     // A rectangle with no width: position 0, the start colour, and finite throughout.
     image->uiRect()->SetSize({0, 1e-10f});
@@ -152,8 +152,8 @@ TEST_F(MeshEffectsTest, GradientByAngle) {
         for (auto& v : image->canvasMesh().vertices) EXPECT_EQ(v.color.r, angle == 0 ? 255 : 0);
     }
     // An empty mesh or an inactive effect leaves the mesh alone.
-    engine::ui::VertexHelper empty;
-    gradient->ModifyMesh(empty);
+    engine::ui::MeshBuilder empty;
+    gradient->TweakMesh(empty);
     EXPECT_EQ(empty.currentVertCount(), 0);
     gradient->SetEnabled(false);
     Canvas::ForceUpdateCanvases();
@@ -284,7 +284,7 @@ TEST_F(MeshEffectsTest, PolygonMaskReplacesTheMesh) {
 
     // A collider on a sibling at (-20, 0): its points move by the layout offset (40, 0).
     auto shape = Node("shape", {10, 10}, nullptr, {-20, 0});
-    auto collider = shape->Attach<engine::PolygonCollider2D>();
+    auto collider = shape->Attach<engine::PolygonHitArea>();
     collider->SetPoints({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     mask->SetColliderPolygon(collider);
     Canvas::ForceUpdateCanvases();
@@ -346,7 +346,7 @@ TEST_F(MeshEffectsTest, EffectsBorrowTheirListsAndReturnThem) {
     object->Attach<Mirror>();
     object->Attach<OutlineShadow>();
     Canvas::ForceUpdateCanvases();
-    auto& pool = ListPool<UIVertex>::pool();
+    auto& pool = ListPool<UiVertex>::pool();
     const int made = pool.count();
     for (int i = 0; i < 5; ++i) {
         image->SetVerticesDirty();

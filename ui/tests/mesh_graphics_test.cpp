@@ -21,8 +21,8 @@ using engine::Mesh;
 using engine::Texture;
 using engine::ui::Canvas;
 using engine::ui::Image;
+using engine::ui::MeshBuilder;
 using engine::ui::Sprite;
-using engine::ui::VertexHelper;
 
 using MeshGraphicsTest = UiFixture;
 
@@ -48,9 +48,9 @@ TEST_F(MeshGraphicsTest, MeshGraphicScalesItsMeshAndMultipliesColours) {
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(Positions(*g), (std::vector<Vector2>{{0, 0}, {40, 0}, {20, 20}, {0, -20}}));
     EXPECT_EQ(v[0].position.z, 0);
-    EXPECT_EQ(v[0].color, (Color32{128, 255, 255, 255}));  // 127.5 to even
-    EXPECT_EQ(v[1].color, (Color32{64, 0, 255, 255}));     // 128/255 * 0.5 * 255 = 64
-    EXPECT_EQ(v[3].color, (Color32{128, 255, 255, 255}));  // no mesh colour: the graphic's
+    EXPECT_EQ(v[0].color, (ByteColor{128, 255, 255, 255}));  // 127.5 to even
+    EXPECT_EQ(v[1].color, (ByteColor{64, 0, 255, 255}));     // 128/255 * 0.5 * 255 = 64
+    EXPECT_EQ(v[3].color, (ByteColor{128, 255, 255, 255}));  // no mesh colour: the graphic's
     EXPECT_EQ(v[2].uv0, (engine::Vector4{0.5f, 1, 0, 0}));
     EXPECT_EQ(v[3].uv0, (engine::Vector4{}));
     EXPECT_EQ(g->canvasMesh().indices, (std::vector<int>{0, 1, 2}));
@@ -197,7 +197,7 @@ TEST_F(MeshGraphicsTest, CobwebSpokesByPercentage) {
     const float radii[] = {0.01f * 50, 50, 0.505f * 50};
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(std::hypot(p[k + 1].x, p[k + 1].y), radii[k], 1e-3) << k;
-    EXPECT_EQ(web->canvasMesh().vertices[2].color, (Color32{76, 26, 255, 255}));
+    EXPECT_EQ(web->canvasMesh().vertices[2].color, (ByteColor{76, 26, 255, 255}));
     EXPECT_EQ(web->canvasMesh().vertices[2].uv0, (engine::Vector4{0, 1, 0, 0}));
     EXPECT_EQ(web->canvasMesh().indices, (std::vector<int>{0, 2, 1, 0, 3, 2, 0, 1, 3}));
 
@@ -212,7 +212,7 @@ TEST_F(MeshGraphicsTest, CobwebSpokesByPercentage) {
 }
 
 TEST_F(MeshGraphicsTest, DrawLineQuads) {
-    VertexHelper vh;
+    MeshBuilder vh;
     DrawUtility::DrawLine(vh, {0, 0}, {10, 0}, Color::White(), 2);
     std::vector<Vector2> p;
     for (auto& v : vh.vertices()) p.push_back({v.position.x, v.position.y});

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/PolygonHitArea.h"
 #include "engine/ui/CanvasSpace.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -35,7 +35,7 @@ using engine::ui::UiRect;
 using PicturesTest = UiFixture;
 
 constexpr Color kTeal{0.2f, 0.6f, 1, 1};
-constexpr Color32 kTeal32{51, 153, 255, 255};
+constexpr ByteColor kTeal32{51, 153, 255, 255};
 
 // Pixels darker than mid-grey inside a rectangle of the canvas.
 int Ink(const engine::CanvasPicture& picture, engine::Rect area) {
@@ -63,7 +63,7 @@ std::shared_ptr<Sprite> QuadrantSprite() {
         for (int y = 0; y < 8; ++y)
             texture->SetPixel(
                 x, y,
-                y < 4 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : Color32{255, 255, 0, 255}));
+                y < 4 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : ByteColor{255, 255, 0, 255}));
     return Sprite::Create(texture, {0, 0, 8, 8});
 }
 
@@ -109,7 +109,7 @@ TEST_F(PicturesTest, RadarChart) {
     web->SetPercents({1, 0.5f, 0.8f, 0.2f, 0.6f});
     web->SetColor({0.1f, 0.7f, 0.3f, 1});
     const auto picture = Paint("ui_radar_chart");
-    const Color32 green{26, 179, 77, 255};
+    const ByteColor green{26, 179, 77, 255};
     auto along = [](int k, float r) {
         const double a = (90.0 + k * 72.0) * M_PI / 180.0;
         return Vector2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
@@ -122,9 +122,9 @@ TEST_F(PicturesTest, RadarChart) {
                            {{95, 95}, kWhite}});
 }
 
-class Lines : public engine::ui::MaskableGraphic {
+class Lines : public engine::ui::ClippedGraphic {
 protected:
-    void OnPopulateMesh(engine::ui::VertexHelper& vh) override {
+    void OnBuildMesh(engine::ui::MeshBuilder& vh) override {
         const Vector2 zigzag[] = {{-80, -60}, {-40, 60}, {0, -60}, {40, 60}};
         DrawUtility::DrawLine(vh, zigzag, Color{0, 0, 0, 1}, 6);
         DrawUtility::DrawLine(vh, {-90, 80}, {90, 80}, Color{1, 0, 0, 1}, Color{0, 0, 1, 1}, 10);
@@ -150,7 +150,7 @@ TEST_F(PicturesTest, PolygonAndRectMasks) {
     root->Get<UiRect>()->SetSize({400, 200});
     auto triangle = Add<Image>("triangle", {160, 160}, nullptr, {-100, 0});
     triangle->SetColor({1, 0, 0, 1});
-    auto collider = triangle->sceneObject()->Attach<engine::PolygonCollider2D>();
+    auto collider = triangle->sceneObject()->Attach<engine::PolygonHitArea>();
     collider->SetPoints({{-70, -70}, {0, 70}, {70, -70}});
     triangle->sceneObject()->Attach<PolygonMask>()->SetColliderPolygon(collider);
 
@@ -194,7 +194,7 @@ TEST_F(PicturesTest, Gradient) {
 
 TEST_F(PicturesTest, MirrorInItsThreeModes) {
     root->Get<UiRect>()->SetSize({340, 120});
-    const Color32 yellow{255, 255, 0, 255};
+    const ByteColor yellow{255, 255, 0, 255};
     const struct {
         Mirror::MirrorType type;
         float x;
@@ -259,7 +259,7 @@ TEST_F(PicturesTest, DatePicker) {
         auto* o = scene.picker->dayItems()[cell]->sceneObject();
         return CanvasSpace::LocalToAncestor(*o, *root)->Apply({0, 0});
     };
-    const Color32 check = Color32::FromColor(DatePickerScene::kCheck);
+    const ByteColor check = ByteColor::FromColor(DatePickerScene::kCheck);
     const Vector2 corner{-14, -14};  // inside the check mark, clear of the day's digits
     ExpectPixels(picture, {{centre(17) + corner, check},  // 14 February: cell 17 from 28 January
                            {centre(16) + corner, kWhite},
@@ -282,7 +282,7 @@ TEST_F(PicturesTest, ProgressBar) {
     auto label = Add<Text>("label", {200, 24}, nullptr, {0, -20});
     label->SetFontSize(18);
     label->SetColor({0, 0, 0, 1});
-    label->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    label->SetAlignment(engine::ui::TextAlignment::MiddleCenter);
     auto bar = Add<ProgressBar>("bar", {200, 20});
     bar->SetFill(fill);
     bar->SetLabel(label);
@@ -291,7 +291,7 @@ TEST_F(PicturesTest, ProgressBar) {
     bar->SetPercent(0.256f);
     const auto picture = Paint("ui_progress_bar");
     EXPECT_EQ(label->text(), "25.6%");
-    const Color32 green{0, 179, 51, 255}, grey{204, 204, 204, 255};
+    const ByteColor green{0, 179, 51, 255}, grey{204, 204, 204, 255};
     ExpectPixels(picture, {{{-99, 15}, green},
                            {{-50, 15}, green},
                            {{-50.5f, 24}, green},

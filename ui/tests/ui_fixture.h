@@ -21,14 +21,14 @@ namespace vorn::engine {
 inline void PrintTo(const Vector2& v, std::ostream* os) {
     *os << "(" << v.x << ", " << v.y << ")";
 }
-inline void PrintTo(const Color32& c, std::ostream* os) {
+inline void PrintTo(const ByteColor& c, std::ostream* os) {
     *os << "(" << +c.r << ", " << +c.g << ", " << +c.b << ", " << +c.a << ")";
 }
 }  // namespace vorn::engine
 
 namespace vorn::ui::testing {
 
-using engine::Color32;
+using engine::ByteColor;
 using engine::Vector2;
 
 // An engine on a manual clock and a canvas whose root rectangle is centred on (0, 0).
@@ -76,7 +76,7 @@ struct UiFixture : ::testing::Test {
 };
 
 // Colours alike within a tolerance per channel.
-inline ::testing::AssertionResult Near(Color32 got, Color32 want, int tolerance = 3) {
+inline ::testing::AssertionResult Near(ByteColor got, ByteColor want, int tolerance = 3) {
     for (auto [g, w] :
          {std::pair{got.r, want.r}, {got.g, want.g}, {got.b, want.b}, {got.a, want.a}})
         if (std::abs(g - w) > tolerance)
@@ -88,7 +88,7 @@ inline ::testing::AssertionResult Near(Color32 got, Color32 want, int tolerance 
 // Every sample point of a picture has its expected colour.
 struct Sample {
     Vector2 at;
-    Color32 want;
+    ByteColor want;
 };
 inline void ExpectPixels(const engine::CanvasPicture& picture, const std::vector<Sample>& samples,
                          int tolerance = 3) {
@@ -110,7 +110,7 @@ inline ::testing::AssertionResult NearPoint(Vector2 got, Vector2 want, float eps
            << "got " << ::testing::PrintToString(got) << " want " << ::testing::PrintToString(want);
 }
 
-constexpr Color32 kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255},
+constexpr ByteColor kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255},
     kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 }  // namespace vorn::ui::testing

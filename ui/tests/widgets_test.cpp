@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/core/MeshRenderer.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 #include "engine/ui/PointerEvents.h"
 #include "runtime/text/DateTimeFormat.h"
 #include "runtime/text/VornDateFormatUtil.h"
@@ -23,7 +23,7 @@ namespace {
 
 using engine::LogKind;
 using engine::ui::Canvas;
-using engine::ui::CanvasUpdateRegistry;
+using engine::ui::CanvasRefreshList;
 using engine::ui::Image;
 using engine::ui::Text;
 using engine::ui::Toggle;
@@ -139,9 +139,9 @@ TEST_F(WidgetsTest, ProgressBarFillsAndMarksOnlyOnChange) {
     Canvas::ForceUpdateCanvases();
     EXPECT_FLOAT_EQ(fill->fillAmount(), 0.4f);
     bar->SetPercent(0.4f);  // unchanged: not registered
-    EXPECT_EQ(CanvasUpdateRegistry::pendingLayoutCount(), 0);
+    EXPECT_EQ(CanvasRefreshList::pendingLayoutCount(), 0);
     bar->SetPercent(1.5f);  // compared as given, stored as 1
-    EXPECT_EQ(CanvasUpdateRegistry::pendingLayoutCount(), 1);
+    EXPECT_EQ(CanvasRefreshList::pendingLayoutCount(), 1);
     Canvas::ForceUpdateCanvases();
 
     auto* rect = fill->uiRect();
@@ -232,7 +232,7 @@ TEST_F(DatePickerTest, ClickingACellSelectsItsDate) {
     for (auto& item : scene.picker->dayItems())
         item->toggle()->onValueChanged().AddListener([&](bool on) { switchedOff += !on; });
     auto* cell = scene.picker->dayItems()[40]->sceneObject();  // 2024-03-08, next month
-    engine::ui::PointerEventData click;
+    engine::ui::PointerInfo click;
     EXPECT_EQ(engine::ui::PointerEvents::ExecuteClick(*cell->FindChild("Label"), click), cell);
     EXPECT_EQ(changes, (std::vector<std::string>{"2024-03-08"}));
     EXPECT_EQ(scene.label->text(), "2024 三月");

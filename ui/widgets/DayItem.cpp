@@ -15,7 +15,7 @@ void DayItem::SetDate(const runtime::LocalDateTime& date) {
     if (engine::Alive(label_)) label_->SetText(std::to_string(static_cast<unsigned>(ymd.day())));
 }
 
-void DayItem::OnPointerClick(engine::ui::PointerEventData& /*eventData*/) {
+void DayItem::OnClicked(engine::ui::PointerInfo& /*eventData*/) {
     onClick_.Invoke(date_);
 }
 

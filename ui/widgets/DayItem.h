@@ -19,7 +19,7 @@ using DateClickEvent = engine::ui::UIEvent<runtime::LocalDateTime>;
 // zero) into its label; a pointer click raises onClick with the date. A copy keeps its label,
 // toggle and date (mapped into the copied tree), not the listeners. Main thread only.
 class DayItem : public engine::ui::UiComponent,
-                public engine::ui::IPointerClickHandler,
+                public engine::ui::IClickHandler,
                 public engine::Cloneable {
 public:
     const std::shared_ptr<engine::ui::Text>& label() const { return label_; }
@@ -30,7 +30,7 @@ public:
     void SetDate(const runtime::LocalDateTime& date);
     DateClickEvent& onClick() { return onClick_; }
 
-    void OnPointerClick(engine::ui::PointerEventData& eventData) override;
+    void OnClicked(engine::ui::PointerInfo& eventData) override;
     std::shared_ptr<engine::Component> CloneOnto(engine::SceneObject& copy) const override;
     void RemapReferences(const engine::CloneMap& map) override;
 

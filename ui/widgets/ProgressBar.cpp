@@ -68,10 +68,10 @@ void ProgressBar::SetPercent(float percent) {
 
 void ProgressBar::SetDirty() {
     VORN_MAIN_THREAD_ONLY("ProgressBar::SetDirty");
-    if (IsActive()) engine::ui::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+    if (IsActive()) engine::ui::CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*this);
 }
 
-void ProgressBar::Rebuild(engine::ui::CanvasUpdate /*stage*/) {
+void ProgressBar::Rebuild(engine::ui::CanvasRefreshStage /*stage*/) {
     UpdateFill();
 }
 

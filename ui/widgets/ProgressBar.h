@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponent.h"
@@ -18,7 +18,7 @@ namespace vorn::ui {
 // counts as the nearest end. A setter marks the bar dirty only when the value differs; the bar
 // is then laid out at the next canvas update. When destroyed it lets go of its fill image and
 // label. Main thread only.
-class ProgressBar : public engine::ui::UiComponent, public engine::ui::ICanvasElement {
+class ProgressBar : public engine::ui::UiComponent, public engine::ui::ICanvasRefreshable {
 public:
     enum class Type { fillAmount = 0, width = 1, height = 2 };
 
@@ -45,7 +45,7 @@ public:
     // When active, registers the bar for a layout rebuild.
     void SetDirty();
     // Every stage updates the fill and the label.
-    void Rebuild(engine::ui::CanvasUpdate stage) override;
+    void Rebuild(engine::ui::CanvasRefreshStage stage) override;
     void UpdateFill();
     // The label's text for the current values.
     std::string LabelText() const;

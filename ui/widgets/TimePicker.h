@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ChildLayout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiComponent.h"
 
@@ -14,7 +14,7 @@ namespace vorn::ui {
 class TimePicker : public engine::ui::UiComponent {
 public:
     std::shared_ptr<engine::ui::ScrollView> m_HourScrollView;
-    std::shared_ptr<engine::ui::HorizontalLayoutGroup> m_HourLayoutGroup;
+    std::shared_ptr<engine::ui::RowLayout> m_HourLayoutGroup;
     std::shared_ptr<engine::ui::ScrollView> m_MinuteScrollView;
     float m_Velocity = 0;
     float m_ItemHeight = 0;

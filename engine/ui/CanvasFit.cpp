@@ -1,4 +1,4 @@
-#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/CanvasFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +12,23 @@
 
 namespace vorn::engine::ui {
 
-void CanvasScaler::SetReferenceResolution(const Vector2& resolution) {
-    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetReferenceResolution");
+void CanvasFit::SetReferenceResolution(const Vector2& resolution) {
+    VORN_MAIN_THREAD_ONLY("CanvasFit::SetReferenceResolution");
     if (resolution.x > 0 && resolution.y > 0) referenceResolution_ = resolution;
 }
 
-void CanvasScaler::SetMatchWidthOrHeight(float match) {
-    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetMatchWidthOrHeight");
+void CanvasFit::SetMatchWidthOrHeight(float match) {
+    VORN_MAIN_THREAD_ONLY("CanvasFit::SetMatchWidthOrHeight");
     matchWidthOrHeight_ = match >= 0 ? std::min(match, 1.0f) : 0;
 }
 
-void CanvasScaler::SetScaleFactor(float factor) {
-    VORN_MAIN_THREAD_ONLY("CanvasScaler::SetScaleFactor");
+void CanvasFit::SetScaleFactor(float factor) {
+    VORN_MAIN_THREAD_ONLY("CanvasFit::SetScaleFactor");
     if (factor > 0) scaleFactor_ = factor;
 }
 
-float CanvasScaler::ComputeScaleFactor() const {
-    VORN_MAIN_THREAD_ONLY("CanvasScaler::ComputeScaleFactor");
+float CanvasFit::ComputeScaleFactor() const {
+    VORN_MAIN_THREAD_ONLY("CanvasFit::ComputeScaleFactor");
     if (uiScaleMode_ != ScaleMode::ScaleWithScreenSize) return scaleFactor_;
     const float widthScale = static_cast<float>(Screen::width()) / referenceResolution_.x;
     const float heightScale = static_cast<float>(Screen::height()) / referenceResolution_.y;
@@ -44,8 +44,8 @@ float CanvasScaler::ComputeScaleFactor() const {
     return std::pow(2.0f, logWidth + (logHeight - logWidth) * matchWidthOrHeight_);
 }
 
-void CanvasScaler::Handle() {
-    VORN_MAIN_THREAD_ONLY("CanvasScaler::Handle");
+void CanvasFit::Handle() {
+    VORN_MAIN_THREAD_ONLY("CanvasFit::Handle");
     auto* object = sceneObject();
     if (!object || !IsActive()) return;
     const float scale = ComputeScaleFactor();
@@ -57,15 +57,15 @@ void CanvasScaler::Handle() {
     }
 }
 
-void CanvasScaler::OnEnabled() {
+void CanvasFit::OnEnabled() {
     std::weak_ptr<Component> self = weak_from_this();
     willRenderId_ = Canvas::AddWillRenderCanvases([self] {
-        if (auto c = self.lock()) static_cast<CanvasScaler&>(*c).Handle();
+        if (auto c = self.lock()) static_cast<CanvasFit&>(*c).Handle();
     });
     Handle();
 }
 
-void CanvasScaler::OnDisable() {
+void CanvasFit::OnDisable() {
     Canvas::RemoveWillRenderCanvases(willRenderId_);
     willRenderId_ = 0;
     if (auto* object = sceneObject())

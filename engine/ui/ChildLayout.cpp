@@ -1,4 +1,4 @@
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ChildLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,51 +11,51 @@
 
 namespace vorn::engine::ui {
 
-void LayoutGroup::SetPadding(const RectOffset& padding) {
-    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetPadding");
+void ChildLayout::SetPadding(const EdgeInsets& padding) {
+    VORN_MAIN_THREAD_ONLY("ChildLayout::SetPadding");
     padding_ = padding;
     SetDirty();
 }
 
-void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
-    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetChildAlignment");
+void ChildLayout::SetChildAlignment(TextAlignment alignment) {
+    VORN_MAIN_THREAD_ONLY("ChildLayout::SetChildAlignment");
     childAlignment_ = alignment;
     SetDirty();
 }
 
-void LayoutGroup::SetDirty() {
-    VORN_MAIN_THREAD_ONLY("LayoutGroup::SetDirty");
-    if (IsActive()) CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+void ChildLayout::SetDirty() {
+    VORN_MAIN_THREAD_ONLY("ChildLayout::SetDirty");
+    if (IsActive()) CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(*this);
 }
 
-void LayoutGroup::MarkLayoutForRebuild(SceneObject& object) {
-    VORN_MAIN_THREAD_ONLY("LayoutGroup::MarkLayoutForRebuild");
-    if (CanvasUpdateRegistry::IsRebuildingLayout()) return;
+void ChildLayout::MarkLayoutForRebuild(SceneObject& object) {
+    VORN_MAIN_THREAD_ONLY("ChildLayout::MarkLayoutForRebuild");
+    if (CanvasRefreshList::IsRebuildingLayout()) return;
     for (SceneObject* o : {&object, object.parent()}) {
         if (!o) continue;
         for (auto& c : o->components())
-            if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && !c->IsDestroyed())
+            if (auto* group = dynamic_cast<ChildLayout*>(c.get()); group && !c->IsDestroyed())
                 group->SetDirty();
     }
 }
 
-void LayoutGroup::OnEnabled() {
+void ChildLayout::OnEnabled() {
     std::weak_ptr<Component> self = weak_from_this();
     willRenderId_ = Canvas::AddWillRenderCanvases([self] {
-        if (auto c = self.lock()) static_cast<LayoutGroup&>(*c).SetDirty();
+        if (auto c = self.lock()) static_cast<ChildLayout&>(*c).SetDirty();
     });
     SetDirty();
 }
 
-void LayoutGroup::OnDisable() {
+void ChildLayout::OnDisable() {
     Canvas::RemoveWillRenderCanvases(willRenderId_);
     willRenderId_ = 0;
     if (auto* object = sceneObject(); object && object->parent())
         MarkLayoutForRebuild(*object->parent());
 }
 
-void LayoutGroup::Rebuild(CanvasUpdate stage) {
-    if (stage != CanvasUpdate::Layout || !IsActive()) return;
+void ChildLayout::Rebuild(CanvasRefreshStage stage) {
+    if (stage != CanvasRefreshStage::Layout || !IsActive()) return;
     auto* object = sceneObject();
     auto own = object ? object->Get<UiRect>() : nullptr;
     if (!own) return;
@@ -66,7 +66,7 @@ void LayoutGroup::Rebuild(CanvasUpdate stage) {
     Arrange(LayoutChildren(), inner);
 }
 
-std::vector<UiRect*> LayoutGroup::LayoutChildren() const {
+std::vector<UiRect*> ChildLayout::LayoutChildren() const {
     std::vector<UiRect*> children;
     if (!sceneObject()) return children;
     for (auto* child : sceneObject()->children()) {
@@ -76,7 +76,7 @@ std::vector<UiRect*> LayoutGroup::LayoutChildren() const {
     return children;
 }
 
-void LayoutGroup::Place(UiRect& child, float left, float top, const Vector2& size) {
+void ChildLayout::Place(UiRect& child, float left, float top, const Vector2& size) {
     child.SetAnchorMin({0, 1});
     child.SetAnchorMax({0, 1});
     child.SetSizeDelta(size);
@@ -84,18 +84,18 @@ void LayoutGroup::Place(UiRect& child, float left, float top, const Vector2& siz
     child.SetAnchoredPosition({left + size.x * pivot.x, -top - size.y * (1 - pivot.y)});
 }
 
-float LayoutGroup::AlignedOffset(int axis, float block, float available) const {
+float ChildLayout::AlignedOffset(int axis, float block, float available) const {
     const int a = static_cast<int>(childAlignment_);
     const int step = axis == 0 ? a % 3 : a / 3;  // 0 start, 1 middle, 2 end
     return (available - block) * static_cast<float>(step) / 2;
 }
 
-void HorizontalLayoutGroup::SetSpacing(float spacing) {
+void RowLayout::SetSpacing(float spacing) {
     spacing_ = spacing;
     SetDirty();
 }
 
-void HorizontalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
+void RowLayout::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     float width = 0;
     for (size_t i = 0; i < children.size(); ++i)
         width += children[i]->size().x + (i ? spacing_ : 0);
@@ -108,12 +108,12 @@ void HorizontalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const 
     }
 }
 
-void VerticalLayoutGroup::SetSpacing(float spacing) {
+void ColumnLayout::SetSpacing(float spacing) {
     spacing_ = spacing;
     SetDirty();
 }
 
-void VerticalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
+void ColumnLayout::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     float height = 0;
     for (size_t i = 0; i < children.size(); ++i)
         height += children[i]->size().y + (i ? spacing_ : 0);
@@ -126,27 +126,27 @@ void VerticalLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Re
     }
 }
 
-void GridLayoutGroup::SetCellSize(const Vector2& size) {
+void GridLayout::SetCellSize(const Vector2& size) {
     cellSize_ = size;
     SetDirty();
 }
 
-void GridLayoutGroup::SetSpacing(const Vector2& spacing) {
+void GridLayout::SetSpacing(const Vector2& spacing) {
     spacing_ = spacing;
     SetDirty();
 }
 
-void GridLayoutGroup::SetConstraint(Constraint constraint) {
+void GridLayout::SetConstraint(Constraint constraint) {
     constraint_ = constraint;
     SetDirty();
 }
 
-void GridLayoutGroup::SetConstraintCount(int count) {
+void GridLayout::SetConstraintCount(int count) {
     constraintCount_ = std::max(count, 1);
     SetDirty();
 }
 
-void GridLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
+void GridLayout::Arrange(const std::vector<UiRect*>& children, const Rect& inner) {
     if (children.empty()) return;
     const auto n = static_cast<int>(children.size());
     int columns = 1;
@@ -179,22 +179,22 @@ void GridLayoutGroup::Arrange(const std::vector<UiRect*>& children, const Rect& 
 
 namespace vorn::engine::ui {
 
-std::shared_ptr<Component> HorizontalLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.Attach<HorizontalLayoutGroup>();
+std::shared_ptr<Component> RowLayout::CloneOnto(SceneObject& copy) const {
+    auto c = copy.Attach<RowLayout>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
-std::shared_ptr<Component> VerticalLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.Attach<VerticalLayoutGroup>();
+std::shared_ptr<Component> ColumnLayout::CloneOnto(SceneObject& copy) const {
+    auto c = copy.Attach<ColumnLayout>();
     c->CopyLayoutSettings(*this);
     c->spacing_ = spacing_;
     return c;
 }
 
-std::shared_ptr<Component> GridLayoutGroup::CloneOnto(SceneObject& copy) const {
-    auto c = copy.Attach<GridLayoutGroup>();
+std::shared_ptr<Component> GridLayout::CloneOnto(SceneObject& copy) const {
+    auto c = copy.Attach<GridLayout>();
     c->CopyLayoutSettings(*this);
     c->cellSize_ = cellSize_;
     c->spacing_ = spacing_;

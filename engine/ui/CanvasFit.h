@@ -14,7 +14,7 @@ namespace vorn::engine::ui {
 // - ConstantPhysicalSize: as ConstantPixelSize (the stand-in has no screen density).
 // It applies itself when enabled, every frame, and before every canvas update.
 // Main thread only.
-class CanvasScaler : public UiComponent {
+class CanvasFit : public UiComponent {
 public:
     enum class ScaleMode {
         ConstantPixelSize = 0,

@@ -10,7 +10,7 @@ namespace vorn::engine {
 
 // A 2-D collider shaped by one closed path of points in its object's local units, in the
 // order they were given. Main thread only.
-class PolygonCollider2D : public Component {
+class PolygonHitArea : public Component {
 public:
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points) { points_ = std::move(points); }

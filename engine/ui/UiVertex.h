@@ -7,16 +7,16 @@ namespace vorn::engine::ui {
 
 // One vertex of a UI mesh. The plain defaults: position at the origin, normal (0, 0, -1),
 // tangent (1, 0, 0, -1), opaque white and all four texture coordinate sets zero.
-struct UIVertex {
+struct UiVertex {
     Vector3 position;
     Vector3 normal{0, 0, -1};
     Vector4 tangent{1, 0, 0, -1};
-    Color32 color = Color32::White();
+    ByteColor color = ByteColor::White();
     Vector4 uv0, uv1, uv2, uv3;
 
-    bool operator==(const UIVertex&) const = default;
+    bool operator==(const UiVertex&) const = default;
 
-    static UIVertex Simple() { return {}; }
+    static UiVertex Simple() { return {}; }
 };
 
 }  // namespace vorn::engine::ui

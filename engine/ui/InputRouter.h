@@ -3,21 +3,21 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GraphicHitTest.h"
 #include "engine/ui/UiComponent.h"
 
 namespace vorn::engine::ui {
 
 // The UI's event system: the one enabled last is current. Its ray cast asks every enabled
-// GraphicRaycaster, the canvas enabled last first (it is drawn over the others).
+// GraphicHitTest, the canvas enabled last first (it is drawn over the others).
 // Main thread only.
-class EventSystem : public UiComponent {
+class InputRouter : public UiComponent {
 public:
     // Null when none is enabled.
-    static std::shared_ptr<EventSystem> current();
+    static std::shared_ptr<InputRouter> current();
 
     // Replaces results with the hits at the event's screen position, topmost first.
-    void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;
+    void RaycastAll(const PointerInfo& eventData, std::vector<HitResult>& results) const;
 
 protected:
     void OnEnabled() override;

@@ -1,16 +1,16 @@
-#include "engine/ui/BaseMeshEffect.h"
+#include "engine/ui/MeshTweak.h"
 
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 
 namespace vorn::engine::ui {
 
-Graphic* BaseMeshEffect::graphic() const {
-    VORN_MAIN_THREAD_ONLY("BaseMeshEffect::graphic");
+Graphic* MeshTweak::graphic() const {
+    VORN_MAIN_THREAD_ONLY("MeshTweak::graphic");
     return sceneObject() ? sceneObject()->Get<Graphic>().get() : nullptr;
 }
 
-void BaseMeshEffect::MarkGraphic() const {
+void MeshTweak::MarkGraphic() const {
     if (auto* g = graphic()) g->SetVerticesDirty();
 }
 

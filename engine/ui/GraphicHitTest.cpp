@@ -1,4 +1,4 @@
-#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GraphicHitTest.h"
 
 #include <algorithm>
 
@@ -10,16 +10,15 @@
 namespace vorn::engine::ui {
 namespace {
 
-std::vector<GraphicRaycaster*>& Registered() {
-    static std::vector<GraphicRaycaster*> raycasters;  // main thread only
+std::vector<GraphicHitTest*>& Registered() {
+    static std::vector<GraphicHitTest*> raycasters;  // main thread only
     return raycasters;
 }
 
 }  // namespace
 
-void GraphicRaycaster::Raycast(const PointerEventData& eventData,
-                               std::vector<RaycastResult>& results) const {
-    VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Raycast");
+void GraphicHitTest::Raycast(const PointerInfo& eventData, std::vector<HitResult>& results) const {
+    VORN_MAIN_THREAD_ONLY("GraphicHitTest::Raycast");
     auto* object = sceneObject();
     if (!object || !IsActive()) return;
     auto canvas = object->Get<Canvas>();
@@ -33,16 +32,16 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData,
         results.push_back({hit, eventData.screenPosition});
 }
 
-std::vector<GraphicRaycaster*> GraphicRaycaster::Active() {
-    VORN_MAIN_THREAD_ONLY("GraphicRaycaster::Active");
+std::vector<GraphicHitTest*> GraphicHitTest::Active() {
+    VORN_MAIN_THREAD_ONLY("GraphicHitTest::Active");
     return Registered();
 }
 
-void GraphicRaycaster::OnEnabled() {
+void GraphicHitTest::OnEnabled() {
     Registered().push_back(this);
 }
 
-void GraphicRaycaster::OnDisable() {
+void GraphicHitTest::OnDisable() {
     std::erase(Registered(), this);
 }
 

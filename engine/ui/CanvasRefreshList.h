@@ -11,7 +11,7 @@ namespace vorn::engine::ui {
 
 // The stages of a canvas update, in the order they run: three layout stages, then two
 // graphic stages.
-enum class CanvasUpdate {
+enum class CanvasRefreshStage {
     Prelayout = 0,
     Layout = 1,
     PostLayout = 2,
@@ -21,10 +21,10 @@ enum class CanvasUpdate {
 };
 
 // Something a canvas update rebuilds. Implemented by components only.
-class ICanvasElement {
+class ICanvasRefreshable {
 public:
-    virtual ~ICanvasElement() = default;
-    virtual void Rebuild(CanvasUpdate stage) = 0;
+    virtual ~ICanvasRefreshable() = default;
+    virtual void Rebuild(CanvasRefreshStage stage) = 0;
     // After every layout stage has run for every queued element.
     virtual void LayoutComplete() {}
     // After every graphic stage has run for every queued element.
@@ -37,7 +37,7 @@ public:
 // component is destroyed is skipped; one that fails is logged and the others still run.
 // Registering for the stage that is running now is refused with an error (false).
 // Main thread only, checked in debug builds.
-class CanvasUpdateRegistry {
+class CanvasRefreshList {
 public:
     static bool RegisterCanvasElementForLayoutRebuild(Component& element);
     static bool RegisterCanvasElementForGraphicRebuild(Component& element);

@@ -4,7 +4,7 @@
 
 #include "engine/core/Clone.h"
 #include "engine/core/Vectors.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponent.h"
 
@@ -17,7 +17,7 @@ namespace vorn::engine::ui {
 class UiRect;
 
 // Space kept free inside a layout group's rectangle.
-struct RectOffset {
+struct EdgeInsets {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
 
@@ -26,13 +26,13 @@ struct RectOffset {
 // given its place and size. The stand-in has no change notifications for children, so an
 // enabled group lays out again at every canvas update. A copy keeps the settings.
 // Main thread only.
-class LayoutGroup : public UiComponent, public ICanvasElement, public Cloneable {
+class ChildLayout : public UiComponent, public ICanvasRefreshable, public Cloneable {
 public:
-    const RectOffset& padding() const { return padding_; }
-    void SetPadding(const RectOffset& padding);
+    const EdgeInsets& padding() const { return padding_; }
+    void SetPadding(const EdgeInsets& padding);
     // How the block of children sits in the space left by the padding.
-    TextAnchor childAlignment() const { return childAlignment_; }
-    void SetChildAlignment(TextAnchor alignment);
+    TextAlignment childAlignment() const { return childAlignment_; }
+    void SetChildAlignment(TextAlignment alignment);
 
     // Registers the group for a layout rebuild when active.
     void SetDirty();
@@ -40,12 +40,12 @@ public:
     // layout rebuild runs: the running one places the object).
     static void MarkLayoutForRebuild(SceneObject& object);
 
-    void Rebuild(CanvasUpdate stage) override;
+    void Rebuild(CanvasRefreshStage stage) override;
 
 protected:
     void OnEnabled() override;
     void OnDisable() override;
-    void CopyLayoutSettings(const LayoutGroup& from) {
+    void CopyLayoutSettings(const ChildLayout& from) {
         padding_ = from.padding_;
         childAlignment_ = from.childAlignment_;
     }
@@ -59,13 +59,13 @@ protected:
     float AlignedOffset(int axis, float block, float available) const;
 
 private:
-    RectOffset padding_;
-    TextAnchor childAlignment_ = TextAnchor::UpperLeft;
+    EdgeInsets padding_;
+    TextAlignment childAlignment_ = TextAlignment::UpperLeft;
     int willRenderId_ = 0;
 };
 
 // Children side by side from left to right, spacing apart.
-class HorizontalLayoutGroup : public LayoutGroup {
+class RowLayout : public ChildLayout {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
@@ -79,7 +79,7 @@ private:
 };
 
 // Children one below the other from the top, spacing apart.
-class VerticalLayoutGroup : public LayoutGroup {
+class ColumnLayout : public ChildLayout {
 public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing);
@@ -94,7 +94,7 @@ private:
 
 // Children in cells of one size, row by row from the top-left corner. The column count is
 // fixed by the constraint, or as many as fit (at least one).
-class GridLayoutGroup : public LayoutGroup {
+class GridLayout : public ChildLayout {
 public:
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
 

@@ -8,7 +8,7 @@ namespace vorn::engine::ui {
 // Base of the mesh effects: a component beside a graphic that rewrites the graphic's mesh
 // after it is built. Enabling, disabling or animating the effect marks the graphic's
 // vertices dirty, so that the mesh is built again with or without it. Main thread only.
-class BaseMeshEffect : public UiComponent, public IMeshModifier {
+class MeshTweak : public UiComponent, public IMeshTweak {
 public:
     // The graphic on the same object, or null.
     Graphic* graphic() const;

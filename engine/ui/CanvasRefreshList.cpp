@@ -1,4 +1,4 @@
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/CanvasRefreshList.h"
 
 #include <algorithm>
 #include <string>
@@ -26,7 +26,7 @@ bool Contains(const Queue& q, const Component& element) {
 }
 
 bool Register(Queue& q, Component& element, const char* kind) {
-    if (!dynamic_cast<ICanvasElement*>(&element) || element.IsDestroyed()) return false;
+    if (!dynamic_cast<ICanvasRefreshable*>(&element) || element.IsDestroyed()) return false;
     if (q.running) {
         Debug::LogError(std::string("Trying to add ") +
                         (element.sceneObject() ? element.sceneObject()->name() : "an element") +
@@ -63,36 +63,37 @@ std::vector<std::shared_ptr<Component>> Take(Queue& q) {
     return live;
 }
 
-void Run(Queue& q, std::vector<std::shared_ptr<Component>> elements, CanvasUpdate first,
-         CanvasUpdate last, void (ICanvasElement::*complete)()) {
+void Run(Queue& q, std::vector<std::shared_ptr<Component>> elements, CanvasRefreshStage first,
+         CanvasRefreshStage last, void (ICanvasRefreshable::*complete)()) {
     q.running = true;
     for (int stage = static_cast<int>(first); stage <= static_cast<int>(last); ++stage) {
         for (auto& c : elements) {
             if (c->IsDestroyed()) continue;
             Guard([&] {
-                dynamic_cast<ICanvasElement&>(*c).Rebuild(static_cast<CanvasUpdate>(stage));
+                dynamic_cast<ICanvasRefreshable&>(*c).Rebuild(
+                    static_cast<CanvasRefreshStage>(stage));
             });
         }
     }
     for (auto& c : elements)
-        if (!c->IsDestroyed()) Guard([&] { (dynamic_cast<ICanvasElement&>(*c).*complete)(); });
+        if (!c->IsDestroyed()) Guard([&] { (dynamic_cast<ICanvasRefreshable&>(*c).*complete)(); });
     q.running = false;
 }
 
 }  // namespace
 
-bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(Component& element) {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild");
+bool CanvasRefreshList::RegisterCanvasElementForLayoutRebuild(Component& element) {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::RegisterCanvasElementForLayoutRebuild");
     return Register(g_layout, element, "layout");
 }
 
-bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Component& element) {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild");
+bool CanvasRefreshList::RegisterCanvasElementForGraphicRebuild(Component& element) {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::RegisterCanvasElementForGraphicRebuild");
     return Register(g_graphic, element, "graphic");
 }
 
-void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Component& element) {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild");
+void CanvasRefreshList::UnRegisterCanvasElementForRebuild(Component& element) {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::UnRegisterCanvasElementForRebuild");
     for (Queue* q : {&g_layout, &g_graphic}) {
         if (q->running) continue;  // a running queue skips destroyed elements itself
         std::erase_if(q->elements, [&](const auto& w) {
@@ -102,35 +103,35 @@ void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Component& element)
     }
 }
 
-bool CanvasUpdateRegistry::IsRebuildingLayout() {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::IsRebuildingLayout");
+bool CanvasRefreshList::IsRebuildingLayout() {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::IsRebuildingLayout");
     return g_layout.running;
 }
 
-bool CanvasUpdateRegistry::IsRebuildingGraphics() {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::IsRebuildingGraphics");
+bool CanvasRefreshList::IsRebuildingGraphics() {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::IsRebuildingGraphics");
     return g_graphic.running;
 }
 
-void CanvasUpdateRegistry::PerformUpdate() {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::PerformUpdate");
+void CanvasRefreshList::PerformUpdate() {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::PerformUpdate");
     if (g_layout.running || g_graphic.running) return;  // an element asked for an update
     auto layout = Take(g_layout);
     std::stable_sort(layout.begin(), layout.end(),
                      [](const auto& a, const auto& b) { return Depth(*a) < Depth(*b); });
-    Run(g_layout, std::move(layout), CanvasUpdate::Prelayout, CanvasUpdate::PostLayout,
-        &ICanvasElement::LayoutComplete);
-    Run(g_graphic, Take(g_graphic), CanvasUpdate::PreRender, CanvasUpdate::LatePreRender,
-        &ICanvasElement::GraphicUpdateComplete);
+    Run(g_layout, std::move(layout), CanvasRefreshStage::Prelayout, CanvasRefreshStage::PostLayout,
+        &ICanvasRefreshable::LayoutComplete);
+    Run(g_graphic, Take(g_graphic), CanvasRefreshStage::PreRender,
+        CanvasRefreshStage::LatePreRender, &ICanvasRefreshable::GraphicUpdateComplete);
 }
 
-int CanvasUpdateRegistry::pendingLayoutCount() {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::pendingLayoutCount");
+int CanvasRefreshList::pendingLayoutCount() {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::pendingLayoutCount");
     return static_cast<int>(g_layout.elements.size());
 }
 
-int CanvasUpdateRegistry::pendingGraphicCount() {
-    VORN_MAIN_THREAD_ONLY("CanvasUpdateRegistry::pendingGraphicCount");
+int CanvasRefreshList::pendingGraphicCount() {
+    VORN_MAIN_THREAD_ONLY("CanvasRefreshList::pendingGraphicCount");
     return static_cast<int>(g_graphic.elements.size());
 }
 

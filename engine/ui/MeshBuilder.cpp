@@ -1,4 +1,4 @@
-#include "engine/ui/VertexHelper.h"
+#include "engine/ui/MeshBuilder.h"
 
 #include <string>
 
@@ -7,19 +7,19 @@
 
 namespace vorn::engine::ui {
 
-void VertexHelper::Clear() {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::Clear");
+void MeshBuilder::Clear() {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::Clear");
     vertices_.clear();
     indices_.clear();
     fullReported_ = false;
 }
 
-bool VertexHelper::AddVert(const UIVertex& vertex) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddVert");
+bool MeshBuilder::AddVert(const UiVertex& vertex) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddVert");
     if (currentVertCount() >= kMaxVertices) {
         if (fullReported_) return false;
         fullReported_ = true;
-        Debug::LogError("VertexHelper: a UI mesh holds at most " + std::to_string(kMaxVertices) +
+        Debug::LogError("MeshBuilder: a UI mesh holds at most " + std::to_string(kMaxVertices) +
                         " vertices; the rest are left out");
         return false;
     }
@@ -27,21 +27,21 @@ bool VertexHelper::AddVert(const UIVertex& vertex) {
     return true;
 }
 
-bool VertexHelper::AddVert(const Vector3& position, const Color32& color, const Vector4& uv0) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddVert");
-    UIVertex v;
+bool MeshBuilder::AddVert(const Vector3& position, const ByteColor& color, const Vector4& uv0) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddVert");
+    UiVertex v;
     v.position = position;
     v.color = color;
     v.uv0 = uv0;
     return AddVert(v);
 }
 
-bool VertexHelper::AddTriangle(int idx0, int idx1, int idx2) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddTriangle");
+bool MeshBuilder::AddTriangle(int idx0, int idx1, int idx2) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddTriangle");
     const int n = currentVertCount();
     for (int idx : {idx0, idx1, idx2}) {
         if (idx < 0 || idx >= n) {
-            Debug::LogError("VertexHelper: triangle index " + std::to_string(idx) +
+            Debug::LogError("MeshBuilder: triangle index " + std::to_string(idx) +
                             " names no vertex (" + std::to_string(n) + " vertices)");
             return false;
         }
@@ -50,8 +50,8 @@ bool VertexHelper::AddTriangle(int idx0, int idx1, int idx2) {
     return true;
 }
 
-void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddUIVertexQuad");
+void MeshBuilder::AddUIVertexQuad(const UiVertex (&quad)[4]) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddUIVertexQuad");
     const int start = currentVertCount();
     for (const auto& v : quad)
         if (!AddVert(v)) return;
@@ -59,9 +59,9 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
     AddTriangle(start + 2, start + 3, start);
 }
 
-void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color,
-                           const Vector2& uvMin, const Vector2& uvMax) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddQuad");
+void MeshBuilder::AddQuad(const Vector2& posMin, const Vector2& posMax, const ByteColor& color,
+                          const Vector2& uvMin, const Vector2& uvMax) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddQuad");
     const int start = currentVertCount();
     AddVert({posMin.x, posMin.y, 0}, color, {uvMin.x, uvMin.y, 0, 0});
     AddVert({posMin.x, posMax.y, 0}, color, {uvMin.x, uvMax.y, 0, 0});
@@ -71,8 +71,8 @@ void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const C
     AddTriangle(start + 2, start + 3, start);
 }
 
-void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::AddUIVertexTriangleStream");
+void MeshBuilder::AddUIVertexTriangleStream(const std::vector<UiVertex>& stream) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::AddUIVertexTriangleStream");
     Clear();
     const size_t whole = stream.size() - stream.size() % 3;
     for (size_t i = 0; i < whole; i += 3) {
@@ -85,21 +85,21 @@ void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream
     }
 }
 
-void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::GetUIVertexStream");
+void MeshBuilder::GetUIVertexStream(std::vector<UiVertex>& stream) const {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::GetUIVertexStream");
     stream.clear();
     stream.reserve(indices_.size());
     for (int idx : indices_) stream.push_back(vertices_[static_cast<size_t>(idx)]);
 }
 
-UIVertex VertexHelper::PopulateUIVertex(int i) const {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::PopulateUIVertex");
+UiVertex MeshBuilder::PopulateUIVertex(int i) const {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::PopulateUIVertex");
     if (i < 0 || i >= currentVertCount()) return {};
     return vertices_[static_cast<size_t>(i)];
 }
 
-void VertexHelper::SetUIVertex(const UIVertex& vertex, int i) {
-    VORN_MAIN_THREAD_ONLY("VertexHelper::SetUIVertex");
+void MeshBuilder::SetUIVertex(const UiVertex& vertex, int i) {
+    VORN_MAIN_THREAD_ONLY("MeshBuilder::SetUIVertex");
     if (i < 0 || i >= currentVertCount()) return;
     vertices_[static_cast<size_t>(i)] = vertex;
 }

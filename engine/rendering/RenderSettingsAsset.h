@@ -9,7 +9,7 @@ namespace vorn::engine {
 // The settings of the render pipeline that the quality code writes and the pipeline reads
 // each frame: shadow cascades, distance and biases, and the main light's shadow map.
 // The stand-in draws no 3-D scene; these are plain values. Main thread only.
-struct RenderPipelineAsset {
+struct RenderSettingsAsset {
     // 1, 2 or 4.
     int shadowCascadeCount = 1;
     float cascade2Split = 0.25f;
@@ -23,8 +23,8 @@ struct RenderPipelineAsset {
     bool supportsSoftShadows = false;
 
     // The pipeline in use; null when the project has none (tests may set it).
-    static std::shared_ptr<RenderPipelineAsset> Current();
-    static void SetCurrent(std::shared_ptr<RenderPipelineAsset> asset);
+    static std::shared_ptr<RenderSettingsAsset> Current();
+    static void SetCurrent(std::shared_ptr<RenderSettingsAsset> asset);
     // A fresh pipeline with the defaults (tests).
     static void Reset();
 };
