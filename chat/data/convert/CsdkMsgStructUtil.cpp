@@ -94,7 +94,7 @@ std::shared_ptr<CsdkVoiceMessage> CsdkMsgStructUtil::NewVoice(CsdkChatConversati
     auto found = LiveConversation(sessionMark);
     if (!found) return nullptr;
     auto message =
-        Build<CsdkVoiceMessage>(type, found, sessionMark, jsonmap::Write(*voice).dump(), payload);
+        Build<CsdkVoiceMessage>(type, found, sessionMark, CsdkJsonMapper::ToJson(*voice), payload);
     message->translation = voice->translation;
     return message;
 }

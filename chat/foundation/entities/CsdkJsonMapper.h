@@ -308,7 +308,9 @@ class CsdkJsonMapper {
 public:
     template <class T>
     static std::string ToJson(const T& value) {
-        return jsonmap::Write(value).dump();
+        // A text of the game's that is not UTF-8 is written with U+FFFD for each bad byte
+        // instead of the writer throwing out of the game's call.
+        return jsonmap::Write(value).dump(-1, ' ', false, CsdkObject::error_handler_t::replace);
     }
     template <class T>
     static CsdkObject ToJsonValue(const T& value) {

@@ -189,6 +189,16 @@ TEST(CsdkJsonMapperTest, EnumsTravelAsNumbersAndNestedRecords) {
     EXPECT_EQ(back.MsgType, CsdkChatMsgType::MESSAGE_ERROR);
 }
 
+TEST(CsdkJsonMapperTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    CsdkChatSendResult result;
+    result.MsgMark =
+        "a\xff\xfe"
+        "b";
+    EXPECT_EQ(CsdkJsonMapper::ToJson(result),
+              "{\"MsgMark\":\"a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b\",\"MsgLocalMark\":\"\",\"MsgType\":0,\"OpMsg\":null}");
+}
+
 TEST(CsdkJsonMapperTest, VoiceBodyIsWrittenInMemberOrder) {
     CsdkVoiceMsgStruct voice;
     voice.url = "http://127.0.0.1/v.amr";
