@@ -93,7 +93,9 @@ Result<ChatClientOptions> ChatClientOptions::Parse(const std::vector<std::string
             toHasText = true;  // a room is joined even with nothing to say in it
         } else if (given == sayOption) {
             if (to.empty()) return UsageError("--say needs a --to or --room before it");
-            o.sends.push_back({to, says.at(nextSay++)});
+            const std::string& text = says.at(nextSay++);
+            if (text.empty()) return UsageError("--say needs a text");
+            o.sends.push_back({to, text});
             toHasText = true;
         }
     }

@@ -29,7 +29,17 @@ Result<CommandLine::Asked> CommandLine::Parse(CLI::App& app, const std::vector<s
                                               int usageCode) {
     // What no option takes stays over, so that it is refused in this program's own words.
     app.allow_extras();
-    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 reads them
+    // CLI11 reads them last first. "--opt=" is the option with an empty value: given to CLI11
+    // as it is, it would take the next argument as its value.
+    std::vector<std::string> reversed;
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg) {
+        if (arg->size() > 3 && arg->starts_with("--") && arg->find('=') == arg->size() - 1) {
+            reversed.emplace_back();
+            reversed.push_back(arg->substr(0, arg->size() - 1));
+        } else {
+            reversed.push_back(*arg);
+        }
+    }
     std::optional<std::string> failure;
     try {
         app.parse(reversed);

@@ -92,6 +92,8 @@ TEST(ChatClientOptionsTest, WrongCommandLinesAreUsageErrorsThatSayWhy) {
         {With({"--listen", "nan"}), key, "--listen needs a number of seconds, 0 or more"},
         {With({"--say", "hi"}), key, "--say needs a --to or --room before it"},
         {With({"--room", ""}), key, "--room needs a room id"},
+        {With({"--to=r2", "--say=", "--say=a=b"}), key, "--say needs a text"},
+        {With({"--to=", "--say=a"}), key, "--to needs a role"},
         {With({"--to", "r2", "--room", "hall"}), key, "--to r2 has no --say after it"},
         {With({"--to", "r2"}), key, "--to r2 has no --say after it"},
         {With({"--to", "r2", "--to", "r3", "--say", "x"}), key, "--to r2 has no --say after it"},

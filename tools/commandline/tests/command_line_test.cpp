@@ -11,6 +11,8 @@
 namespace vorn::tools {
 namespace {
 
+using Args = std::vector<std::string>;
+
 TEST(CommandLineTest, ValuesEitherWayTheLastOfARepeatAndRefusalsByName) {
     std::string name;
     std::vector<std::string> items;
@@ -44,6 +46,23 @@ TEST(CommandLineTest, ValuesEitherWayTheLastOfARepeatAndRefusalsByName) {
         EXPECT_EQ(parsed.code(), 7);
         EXPECT_EQ(parsed.message(), c.message);
     }
+    // "--opt=" gives the option an empty value; it never takes the next argument instead.
+    for (const Args& args : {Args{"--name=", "--item=a=b"}, Args{"--item=a=b", "--name="}}) {
+        auto empty = CommandLine::MakeApp("", "prog");
+        name = "unset";
+        items.clear();
+        empty->add_option("--name", name);
+        empty->add_option("--item", items)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ASSERT_TRUE(CommandLine::Parse(*empty, args));
+        EXPECT_EQ(name, "");
+        EXPECT_EQ(items, (std::vector<std::string>{"a=b"}));
+    }
+    auto refusing = CommandLine::MakeApp("", "prog");
+    refusing->add_option("--root", name)->check(CommandLine::NotEmpty());
+    auto emptyRoot = CommandLine::Parse(*refusing, {"--root="});
+    ASSERT_FALSE(emptyRoot);
+    EXPECT_NE(emptyRoot.message().find("needs a value"), std::string::npos) << emptyRoot.message();
+
     auto help = CommandLine::MakeApp("", "prog");
     auto asked = CommandLine::Parse(*help, {"--colour", "--help"});
     ASSERT_TRUE(asked);
