@@ -1,6 +1,7 @@
 include(GNUInstallDirs)
 # The installed headers keep the paths the sources include them by ("engine/core/Result.h"),
-# below a folder of their own.
+# below a folder of their own: a project includes them as <vorn/engine/core/Result.h>, and
+# the headers' includes of each other find them from include/vorn.
 set(VORN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
 set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
 
@@ -49,11 +50,13 @@ function(vorn_library_files list)
 endfunction()
 
 # Installs a library as vorn::<name without "vorn_"> with its headers: HEADERS at their paths
-# in the source tree, GENERATED_HEADERS at theirs below the folder's build folder. Its include
-# folder in the installed tree is the root of both.
+# in the source tree, GENERATED_HEADERS at theirs below the folder's build folder, both below
+# VORN_INSTALL_INCLUDEDIR.
 function(vorn_install name)
   cmake_parse_arguments(ARG "" "" "HEADERS;GENERATED_HEADERS" ${ARGN})
-  target_include_directories(${name} INTERFACE $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
+  target_include_directories(
+    ${name} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+                      $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
   string(REGEX REPLACE "^vorn_" "" exportName ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${exportName})
   # A program linking an installed library of a sanitizer build needs the sanitizer's runtime.

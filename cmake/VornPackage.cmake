@@ -17,10 +17,14 @@ endforeach()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vornConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/vornConfig.cmake
                               INSTALL_DESTINATION ${VORN_INSTALL_CMAKEDIR})
-install(FILES ${PROJECT_BINARY_DIR}/vornConfig.cmake DESTINATION ${VORN_INSTALL_CMAKEDIR})
+# A new major version is a new interface: find_package(vorn 1.0) takes any 1.x from 1.0 on.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vornConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vornConfig.cmake ${PROJECT_BINARY_DIR}/vornConfigVersion.cmake
+        DESTINATION ${VORN_INSTALL_CMAKEDIR})
 
 # A small project against this build folder's installed tree: it must configure with
-# find_package(vorn), build and run.
+# find_package(vorn 1.0), build with the <vorn/...> includes and run.
 if(VORN_TESTS)
   add_test(NAME vorn_install.consumer
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

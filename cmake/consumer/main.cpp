@@ -1,11 +1,11 @@
 // Calls into the runtime and the chat SDK's front door through the installed headers and
 // libraries, so that a missing header, library or link dependency fails the build or the run.
+#include <vorn/chat/sdk/facade/CsdkChat.h>
+#include <vorn/chat/sdk/facade/CsdkChatVersion.h>
+#include <vorn/runtime/encoding/Base64.h>
+
 #include <cstdio>
 #include <string>
-
-#include "chat/sdk/facade/CsdkChat.h"
-#include "chat/sdk/facade/CsdkChatVersion.h"
-#include "runtime/encoding/Base64.h"
 
 int main() {
     if (vorn::runtime::Base64::Encode(std::string_view("vorn")) != "dm9ybg==") return 1;
