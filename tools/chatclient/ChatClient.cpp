@@ -218,7 +218,10 @@ void ChatClient::OnConversation(CsdkChatCode code,
     // A service that makes rooms only on a create refuses the join of a new one.
     if (room && !creatingRoom_ && code == CsdkChatCode::CODE_NOT_FOUND)
         return JoinRoom(roomId, true);
-    if (code != CsdkChatCode::CODE_SUCCEED || !conversation) {
+    // A conversation that exists already (the sign-in's catch-up may have made it meanwhile)
+    // comes with -81 and is used as it is.
+    const bool exists = code == CsdkChatCode::CODE_OPERATION_TOO_FREQUENTLY;
+    if ((code != CsdkChatCode::CODE_SUCCEED && !exists) || !conversation) {
         Emit(ChatEventLine("error")
                  .Field("op", room ? "room" : "conversation")
                  .Field("to", target)

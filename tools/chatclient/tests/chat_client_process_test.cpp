@@ -214,6 +214,23 @@ TEST_F(ChatClientProcessTest, ClientsInARoomSeeWhatIsSaidInIt) {
     EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
 }
 
+TEST_F(ChatClientProcessTest, OptionsMayComeInAnyOrder) {
+    // B's conversation with A exists, so B's sign-in may find it before B asks for it.
+    auto known = Client("rb", {});
+    EXPECT_EQ(known->Wait(), 0) << known->Output();
+    Say("ra", "rb", {"hello b"});
+    auto a = Client("ra", {"--listen", "300"});
+    ASSERT_TRUE(a->WaitForLine(Has("status value=Online"))) << a->Output();
+    auto b = Client("rb", {"--room", "hall", "--say", "hello hall", "--room", "yard", "--say",
+                           "hello yard", "--to", "ra", "--say", "hello a"});
+    EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
+    EXPECT_TRUE(b->WaitForLine(Has("sent to=room:yard"))) << b->Output();
+    EXPECT_TRUE(b->WaitForLine(Has("sent to=ra"))) << b->Output();
+    EXPECT_TRUE(a->WaitForLine(Has("text=\"hello a\""))) << a->Output();
+    a->Signal(SIGINT);
+    EXPECT_EQ(a->Wait(), 0) << a->Output();
+}
+
 TEST_F(ChatClientProcessTest, ARoleAwayWhileTextsCameSeesEachOnceInOrderAtItsNextSignIn) {
     // B has read the conversation once, so its read position is kept.
     auto b = Client("rb", {"--listen", "300"});
