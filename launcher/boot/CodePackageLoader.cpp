@@ -61,12 +61,17 @@ Result<void> LoadVerified(const ResourcePackage& package, const engine::assets::
     return Ok();
 }
 
-// One file of the package, loaded and released; a failure is logged as an exception.
+// One file of the package, loaded and released. A failure, answered or thrown (a package's
+// entry is the game's code and may throw anything), is logged as an exception.
 void LoadCodeFile(ResourcePackage& package, const std::string& path, CodeFileKind kind,
                   const std::string& entry) {
     auto file = package.LoadRawFileSync(path);
-    if (auto loaded = LoadVerified(package, *file, path, kind, entry); !loaded)
-        Debug::LogException(std::runtime_error(loaded.message()));
+    try {
+        if (auto loaded = LoadVerified(package, *file, path, kind, entry); !loaded)
+            Debug::LogException(std::runtime_error(loaded.message()));
+    } catch (...) {
+        Debug::LogException(std::current_exception());
+    }
     file->Release();
 }
 

@@ -7,8 +7,9 @@ namespace vorn::launcher {
 
 // The game's code, fed from its content packages to the engine's code loader as the last
 // steps before the login scene. Every file is checked against its package's manifest before
-// it is loaded; a file that is missing, unchecked or refused is logged as an exception and
-// the next one goes on, so the game is entered all the same. Main thread.
+// it is loaded; a file that is missing, unchecked or refused, or whose package throws as it
+// enters, is logged as an exception and the next one goes on, so the game is entered all the
+// same. Main thread.
 class CodePackageLoader {
 public:
     static constexpr const char* kCodePackageName = "dlls";
