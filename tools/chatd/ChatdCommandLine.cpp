@@ -1,8 +1,5 @@
 #include "tools/chatd/ChatdCommandLine.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace vorn::chatd {
 namespace {
 
@@ -22,7 +19,7 @@ std::unique_ptr<CLI::App> App(Given& given) {
         "Commands on standard input, one a line:\n"
         "  close SERVER ROLE    closes the role's realtime links (its client connects again)\n"
         "  silence SERVER ROLE  the role's open realtime links write nothing more, as a link\n"
-        "                       that died without a word\n",
+        "                       that died without a word",
         "chatd");
     app->add_option("--listen", given.listen, "where the HTTP API listens (port 0: any free one)")
         ->type_name("127.0.0.1:PORT");
@@ -34,8 +31,8 @@ std::unique_ptr<CLI::App> App(Given& given) {
     app->add_option("--log-key", given.logKey, "the key the log-report path signs with")
         ->type_name("KEY");
     app->add_flag("--join-needs-room", given.joinNeedsRoom,
-                  "a join of a missing room is refused (2006), as by services\n"
-                  "that make rooms only on a create");
+                  "a join of a missing room is refused (2006),\n"
+                  "as by services that make rooms only on a create");
     app->footer(
         "Exit status: 0 after a signal, 1 when it cannot listen, 2 for a wrong command "
         "line.");
@@ -44,16 +41,6 @@ std::unique_ptr<CLI::App> App(Given& given) {
 
 Result<ChatdCommandLine> UsageError(const std::string& message) {
     return Result<ChatdCommandLine>::Fail(kUsageError, message);
-}
-
-// A port of the command line: 1 to 65535, or 0 for any free one; digits only.
-std::optional<int> PortOf(const std::string& text) {
-    if (text.empty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    const int port = std::stoi(text);
-    if (port > 65535) return std::nullopt;
-    return port;
 }
 
 }  // namespace
@@ -77,7 +64,7 @@ Result<ChatdCommandLine> ChatdCommandLine::Parse(
     if (colon == std::string::npos) return UsageError("--listen needs 127.0.0.1:PORT");
     const std::string host = given.listen.substr(0, colon);
     if (host != "127.0.0.1") return UsageError("chatd serves on 127.0.0.1 only, not on " + host);
-    const auto port = PortOf(given.listen.substr(colon + 1));
+    const auto port = tools::CommandLine::WholeNumberOf(given.listen.substr(colon + 1), 0, 65535);
     if (!port)
         return UsageError("--listen needs a port from 1 to 65535, or 0 for any free one, not " +
                           given.listen.substr(colon + 1));
@@ -87,7 +74,7 @@ Result<ChatdCommandLine> ChatdCommandLine::Parse(
     if (app->count("--log-key") && given.logKey.empty()) return UsageError("--log-key needs a key");
 
     line.options.http.host = host;
-    line.options.http.port = *port;
+    line.options.http.port = static_cast<int>(*port);
     line.options.product.id = given.productId;
     line.options.product.key = given.productKey;
     if (!given.logKey.empty()) line.options.http.logUploadSignKey = given.logKey;

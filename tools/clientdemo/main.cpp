@@ -340,9 +340,9 @@ int main(int argc, char** argv) {
     app->add_option("--timeout", options.timeout, "seconds before the demo gives up (default: 120)")
         ->type_name("SECONDS");
     app->add_option("--peer-client", options.peerClient,
-                    "a chat client program taking --service, --product-id, --role,\n--server, "
-                    "--to, --say and --listen, with the product key in\nVORN_CHAT_PRODUCT_KEY "
-                    "(default: a stand-in inside the demo)")
+                    "a chat client program taking --service,\n--product-id, --role, --server, "
+                    "--to, --say\nand --listen, with the product key in\nVORN_CHAT_PRODUCT_KEY "
+                    "(default: a stand-in\ninside the demo)")
         ->type_name("PROGRAM");
     app->footer(
         "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or "

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,13 +26,22 @@ public:
     using Environment = std::function<std::optional<std::string>(const std::string& name)>;
     static std::optional<std::string> ProcessEnvironment(const std::string& name);
 
-    // A program's options, described for its usage text. An option given twice counts the
-    // last time (as the programs read their command lines before); an option that collects
-    // every value it is given says so itself (MultiOptionPolicy::TakeAll).
+    // A program's options, described for its usage text: the description, a blank line,
+    // "Usage:", the options with the kind of their values ("--port N"), then the footer,
+    // which ends with the program's exit statuses. An option given twice counts the last time
+    // (as the programs read their command lines before); an option that collects every value
+    // it is given says so itself (MultiOptionPolicy::TakeAll).
     static std::unique_ptr<CLI::App> MakeApp(const std::string& description,
                                              const std::string& name);
     // Refuses an empty value ("--root ''").
     static const CLI::Validator& NotEmpty();
+    // Refuses a value that is not WholeNumberOf(min, max), with the range in its words
+    // ("--port: needs a whole number from 0 to 65535, not 70000").
+    static CLI::Validator WholeNumber(int64_t min,
+                                      int64_t max = std::numeric_limits<int64_t>::max());
+    // The number the text writes in decimal digits alone (no sign, space or fraction), when
+    // it is from min to max.
+    static std::optional<int64_t> WholeNumberOf(const std::string& text, int64_t min, int64_t max);
 
     // What a command line asks for once it is read.
     enum class Asked { Run, Help };
@@ -45,5 +56,8 @@ public:
     static std::optional<int> ParseMain(CLI::App& app, int argc, char** argv,
                                         int usageCode = kUsageError, const std::string& usage = {});
 };
+
+// A count in words for the programs' lines: "1 file", "0 files", "2 files".
+std::string Counted(size_t count, const std::string& thing);
 
 }  // namespace vorn::tools

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
         ->check(vorn::tools::CommandLine::NotEmpty());
     app->add_option("--port", port, "the port (default 0: any free one)")
         ->type_name("N")
-        ->check(CLI::Range(0, 65535));
+        ->check(vorn::tools::CommandLine::WholeNumber(0, 65535));
+    app->footer(
+        "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for a wrong "
+        "command line.");
     if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     sigset_t signals;
     sigemptyset(&signals);

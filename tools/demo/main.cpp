@@ -231,20 +231,23 @@ int main(int argc, char** argv) {
     const std::vector<std::string> platformExpected = {"login 0 SimPlayer 10001 token ***",
                                                        "pay 0 SIM-ORDER-1", "logout 0"};
     if (g_platform != platformExpected) {
-        std::printf("! platform: expected login, pay and logout to succeed, heard %zu result(s)\n",
-                    g_platform.size());
+        std::printf("! platform: expected login, pay and logout to succeed, heard %s\n",
+                    tools::Counted(g_platform.size(), "result").c_str());
         ++failures;
     }
     for (auto& x : expects) {
         int n = Count(g_lastText[x.label], x.line);
         if (n != x.times) {
-            std::printf("! %s: expected \"%s\" %d time(s), saw %d\n", x.label, x.line, x.times, n);
+            std::printf("! %s: expected \"%s\" %s, saw %d\n", x.label, x.line,
+                        tools::Counted(x.times, "time").c_str(), n);
             ++failures;
         }
     }
-    std::printf(failures ? "vorn demo: %d check(s) failed\n"
-                         : "vorn demo: every row showed its add, replace and delete; the platform "
-                           "logged in, paid and logged out; quit cleanly\n",
-                failures);
+    if (failures)
+        std::printf("vorn demo: %s failed\n", tools::Counted(failures, "check").c_str());
+    else
+        std::printf(
+            "vorn demo: every row showed its add, replace and delete; the platform logged "
+            "in, paid and logged out; quit cleanly\n");
     return failures ? 1 : 0;
 }

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     app->add_option("--target", target, "where to forward")->type_name("HOST:PORT")->required();
     app->add_option("--port", port, "the port it listens on (default 0: any free one)")
         ->type_name("N")
-        ->check(CLI::Range(0, 65535));
+        ->check(vorn::tools::CommandLine::WholeNumber(0, 65535));
     app->add_option("--latency-ms", latencyMs, "delay of every piece")->type_name("N");
     app->add_option("--slice", settings.sliceBytes, "bytes per piece")->type_name("N");
     app->add_option("--bytes-per-second", settings.bytesPerSecond, "rate limit")->type_name("N");
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         app->add_option("--cut-after", cutAfter, "ends a link after so many bytes")->type_name("N");
     app->add_flag("--cut-reset", cutReset, "a cut link ends with a reset, not a close");
     app->add_flag("--half-open", settings.halfOpen, "links stop forwarding but stay open");
+    app->footer("Exit status: 0 after quit, 1 when it cannot listen, 2 for a wrong command line.");
     if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     const auto colon = target.rfind(':');
     uint64_t targetPort = 0;

@@ -28,13 +28,16 @@ int main(int argc, char** argv) {
         ->type_name("FOLDER")
         ->required()
         ->check(vorn::tools::CommandLine::NotEmpty());
+    app->footer(
+        "Exit status: 0 once the package folder is built, 1 when it cannot be, 2 for a wrong "
+        "command line.");
     if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     auto built = vorn::tools::PackageBuilder::Build(name, version, in, out);
     if (!built) {
         std::fprintf(stderr, "vorn-pack: %s\n", built.message().c_str());
         return 1;
     }
-    std::printf("package %s version %s: %zu files in %s\n", name.c_str(), version.c_str(),
-                built->bundles.size(), out.c_str());
+    std::printf("package %s version %s: %s in %s\n", name.c_str(), version.c_str(),
+                vorn::tools::Counted(built->bundles.size(), "file").c_str(), out.c_str());
     return 0;
 }

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     vorn::tools::SecretScanner scanner(std::move(secrets));
     const auto result = scanner.Scan({paths.begin(), paths.end()});
     for (const auto& hit : result.hits) std::printf("%s\n", scanner.Describe(hit).c_str());
-    std::printf("secret scan: %zu files, %zu lines with a secret of the fixtures\n", result.files,
-                result.hits.size());
+    std::printf("secret scan: %s, %s with a secret of the fixtures\n",
+                vorn::tools::Counted(result.files, "file").c_str(),
+                vorn::tools::Counted(result.hits.size(), "line").c_str());
     return result.hits.empty() ? 0 : 1;
 }

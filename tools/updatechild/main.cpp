@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
         ->type_name("NAME")
         ->required()
         ->check(tools::CommandLine::NotEmpty());
+    app->footer(
+        "Exit status: 0 once the update ran to its end, 1 when it did not, 2 for a wrong "
+        "command line.");
     if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     engine::Application::SetDataRoot(root);
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);

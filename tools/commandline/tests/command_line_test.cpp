@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tools/commandline/CommandLine.h"
@@ -69,6 +70,55 @@ TEST(CommandLineTest, ValuesEitherWayTheLastOfARepeatAndRefusalsByName) {
     EXPECT_EQ(*asked, CommandLine::Asked::Help);
 }
 
+TEST(CommandLineTest, AWholeNumberOutOfItsRangeIsRefusedByTheOptionsName) {
+    struct Case {
+        std::string value;
+        std::optional<int64_t> taken;  // else refused
+    } cases[] = {
+        {"0", 0},
+        {"65535", 65535},
+        {"007", 7},
+        {"65536", {}},
+        {"-1", {}},
+        {"+1", {}},
+        {"1.5", {}},
+        {"abc", {}},
+        {"80abc", {}},
+        {" 1", {}},
+        {"99999999999999999999", {}},
+    };
+    EXPECT_EQ(CommandLine::WholeNumberOf("", 0, 65535), std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CommandLine::WholeNumberOf(c.value, 0, 65535), c.taken);
+        int port = -1;
+        auto app = CommandLine::MakeApp("", "prog");
+        app->add_option("--port", port)->type_name("N")->check(CommandLine::WholeNumber(0, 65535));
+        auto parsed = CommandLine::Parse(*app, {"--port=" + c.value});
+        if (c.taken) {
+            ASSERT_TRUE(parsed) << parsed.message();
+            EXPECT_EQ(port, *c.taken);
+        } else {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.message(),
+                      "--port: needs a whole number from 0 to 65535, not " + c.value);
+        }
+        // The usage shows the value's kind, not the range.
+        EXPECT_NE(app->help().find("--port N "), std::string::npos) << app->help();
+    }
+    auto app = CommandLine::MakeApp("", "prog");
+    app->add_option("--bytes")->check(CommandLine::WholeNumber(0));
+    auto parsed = CommandLine::Parse(*app, {"--bytes", "-5"});
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.message(), "--bytes: needs a whole number 0 or more, not -5");
+}
+
+TEST(CommandLineTest, CountsInWords) {
+    EXPECT_EQ(Counted(0, "file"), "0 files");
+    EXPECT_EQ(Counted(1, "file"), "1 file");
+    EXPECT_EQ(Counted(2, "line"), "2 lines");
+}
+
 // Each program as a user starts it: --help prints its usage on standard output and ends with
 // 0 before doing anything; an option it does not know ends it with 2 and a line that names it.
 TEST(CommandLineTest, EveryProgramAnswersHelpAndRefusesAnUnknownOption) {
@@ -80,8 +130,20 @@ TEST(CommandLineTest, EveryProgramAnswersHelpAndRefusesAnUnknownOption) {
         SCOPED_TRACE(program);
         testing::ChildProcess help({program, "--help"}, {}, err);
         EXPECT_EQ(help.Wait(), 0);
-        EXPECT_NE(help.Output().find("--help"), std::string::npos) << help.Output();
+        const std::string usage = help.Output();
+        EXPECT_NE(usage.find("--help"), std::string::npos) << usage;
         EXPECT_EQ(std::filesystem::file_size(err), 0u);
+        // The usage line starts the text or stands a blank line below the description; a
+        // value shows as its kind ("--port N"), never as its type and range; the last
+        // paragraph gives the exit statuses.
+        const size_t usageLine = usage.find("sage: ");
+        ASSERT_NE(usageLine, std::string::npos) << usage;
+        EXPECT_TRUE(usageLine == 1 || usage.substr(usageLine - 3, 3) == "\n\nU") << usage;
+        for (const char* typed : {":INT", ":UINT", ":FLOAT", ":NUMBER", " in ["})
+            EXPECT_EQ(usage.find(typed), std::string::npos) << usage;
+        const size_t lastParagraph = usage.rfind("\n\n");
+        ASSERT_NE(lastParagraph, std::string::npos) << usage;
+        EXPECT_EQ(usage.substr(lastParagraph + 2, 13), "Exit status: ") << usage;
 
         testing::ChildProcess wrong({program, "--no-such-option=1"}, {}, err);
         EXPECT_EQ(wrong.Wait(), 2);
