@@ -28,6 +28,9 @@ TEST(Validators, Table) {
     auto dateFmt = [](std::string_view v) {
         return S::IsDate(v, std::string_view("yyyy/MM/dd HH:mm"));
     };
+    auto dateShortYear = [](std::string_view v) {
+        return S::IsDate(v, std::string_view("yy/MM/dd"));
+    };
     auto postfix = [](std::string_view v) { return S::IsPostfix(v, {"png", "jpe?g"}); };
     auto len = [](std::string_view v) { return S::IsLengthStr(v, 2, 4); };
     auto dbl = [](std::string_view v) { return D::IsDouble(v, 0.5, 5.0, 2); };
@@ -94,6 +97,8 @@ TEST(Validators, Table) {
         {"DateAny", dateAny, "yesterday", false},
         {"DateFormat", dateFmt, "2024/01/05 13:45", true},
         {"DateFormat", dateFmt, "2024-01-05 13:45", false},
+        {"DateFormat", dateShortYear, "49/02/28", true},
+        {"DateFormat", dateShortYear, "4x/02/28", false},
         {"LengthStr", len, "ab", true},
         {"LengthStr", len, "a中b", true},     // 4
         {"LengthStr", len, "中文中", false},  // 6

@@ -153,9 +153,9 @@ std::optional<DateTimeFields> DateTextParser::ParseExact(std::string_view s, std
         switch (c) {
             case 'y':
                 if (run <= 2) {
-                    int y;
+                    int y = 0;
                     ok = ReadNumber(s, pos, run == 1 ? 1 : 2, 2, y);
-                    t.year = y < 50 ? 2000 + y : 1900 + y;  // two-digit years: 1950..2049
+                    if (ok) t.year = y < 50 ? 2000 + y : 1900 + y;  // two-digit years: 1950..2049
                 } else {
                     ok = ReadNumber(s, pos, static_cast<int>(run), static_cast<int>(run), t.year);
                 }
