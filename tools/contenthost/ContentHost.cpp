@@ -1,6 +1,7 @@
 #include "tools/contenthost/ContentHost.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,13 @@ bool ContentHost::Start(int port) {
     // An idle kept-alive connection would hold a worker, and Stop, for seconds: each
     // connection serves one request and says so ("Connection: close").
     server_->set_keep_alive_max_count(1);
+    // The address alone may be reused, so a restart binds at once beside the last run's
+    // closing connections; a port that another program listens on stays refused (the
+    // library's default also shares the port itself, and the two would split the requests).
+    server_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);
     });

@@ -33,7 +33,8 @@ public:
     ContentHost(const ContentHost&) = delete;
     ContentHost& operator=(const ContentHost&) = delete;
 
-    // Listens on 127.0.0.1 (port 0: any free port); false when it cannot bind.
+    // Listens on 127.0.0.1 (port 0: any free port); false when it cannot bind, as when another
+    // program listens on the port.
     bool Start(int port = 0);
     void Stop();
     int port() const { return port_; }

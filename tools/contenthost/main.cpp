@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tools/commandline/CommandLine.h"
@@ -19,13 +20,21 @@ int main(int argc, char** argv) {
     app->add_option("--root", root, "the folder to serve")
         ->type_name("DIR")
         ->required()
-        ->check(vorn::tools::CommandLine::NotEmpty());
+        ->check(vorn::tools::CommandLine::NotEmpty())
+        ->check(CLI::Validator(
+            [](const std::string& folder) {
+                std::error_code ec;
+                return std::filesystem::is_directory(folder, ec)
+                           ? std::string()
+                           : "needs a folder that exists, not " + folder;
+            },
+            "", "ExistingFolder"));
     app->add_option("--port", port, "the port (default 0: any free one)")
         ->type_name("N")
         ->check(vorn::tools::CommandLine::WholeNumber(0, 65535));
     app->footer(
-        "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for a wrong "
-        "command line.");
+        "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen (another program\n"
+        "holds the port), 2 for a wrong command line (a --root that is not a folder too).");
     if (auto exit = vorn::tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     sigset_t signals;
     sigemptyset(&signals);
@@ -35,7 +44,7 @@ int main(int argc, char** argv) {
 
     vorn::tools::ContentHost host(root);
     if (!host.Start(port)) {
-        std::fprintf(stderr, "content host: cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "vorn-contenthost: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     std::printf("content host listening on %s serving %s\n", host.baseUrl().c_str(), root.c_str());

@@ -158,5 +158,49 @@ TEST(CommandLineTest, EveryProgramAnswersHelpAndRefusesAnUnknownOption) {
     std::filesystem::remove_all(dir);
 }
 
+// A command line a program cannot carry out ends it at once, before it starts anything, with
+// its exit status and a line on standard error that says why.
+TEST(CommandLineTest, EveryProgramRefusesWhatItCannotCarryOutAtOnce) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vorn-command-line-refused-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "not-made").string();
+    const auto program = [](const std::string& name) {
+        for (const std::string path : {VORN_PROGRAMS})
+            if (std::filesystem::path(path).filename() == name) return path;
+        ADD_FAILURE() << "no program " << name;
+        return std::string();
+    };
+    struct Case {
+        std::string program;
+        Args args;
+        int status;
+        std::string said;  // the first line on standard error
+    } cases[] = {
+        {"vorn-contenthost",
+         {"--root", missing},
+         2,
+         "--root: needs a folder that exists, not " + missing + " (see --help)"},
+        {"vorn-contenthost",
+         {"--root", dir.string(), "--port=70000"},
+         2,
+         "--port: needs a whole number from 0 to 65535, not 70000 (see --help)"},
+    };
+    const auto err = (dir / "err").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + " " + ::testing::PrintToString(c.args));
+        Args args = c.args;
+        args.insert(args.begin(), program(c.program));
+        testing::ChildProcess run(args, {}, err);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(20)), c.status);
+        EXPECT_TRUE(run.Lines().empty()) << run.Output();
+        std::ifstream in(err);
+        std::string said;
+        std::getline(in, said);
+        EXPECT_EQ(said, c.program + ": " + c.said);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vorn::tools
