@@ -6,7 +6,6 @@
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/convert/CsdkMsgStructUtil.h"
-#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/events/VCEventCenter.h"
@@ -690,9 +689,7 @@ void CsdkDataMsgObserveMrg::UpdateConversationByLastStruct(const Conversation& c
                    " InsertOrAddCount ";
         });
     if (last) topic->UpdateNewestConversationByMsgStruct(conversation, last);
-    const auto key = hub->ReadSeqKey(conversation->SessionMark());
-    const auto stored =
-        key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::optional<int64_t>();
+    const auto stored = topic->StoredReadSeq(conversation->SessionMark());
     topic->Edit(conversation, [&](CsdkChatConversation& c) {
         if (known)
             c.seq = std::max(c.seq, stored.value_or(c.seq));

@@ -186,6 +186,10 @@ public:
     void TryFrameNotifyUpdate(const Conversation& conversation);
     void TryFrameRestUpdate(const Conversation& conversation);
 
+    // --- read positions -------------------------------------------------------------------
+    // The read position kept for the session mark, when one is.
+    std::optional<int64_t> StoredReadSeq(const std::string& sessionMark) const;
+
     // --- sizes (tests) --------------------------------------------------------------------
     int32_t SingleCount() const { return _lruSingle.Count(); }
     int32_t ChatRoomCount() const { return _lruChatRoom.Count(); }
@@ -195,8 +199,6 @@ public:
 private:
     std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     CsdkChatConversationLru* CacheOf(CsdkChatConversationType type);
-    // The read position kept for the session mark, when one is.
-    std::optional<int64_t> StoredReadSeq(const std::string& sessionMark) const;
     // A conversation about to be stored starts at its kept read position: every road that makes
     // one, so that a conversation made again (evicted, or by a push) keeps its unread count.
     void StartAtStoredReadSeq(const Conversation& conversation) const;
