@@ -447,16 +447,13 @@ bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
     const int32_t n = conf ? conf->NewestMsgItemCount() : 0;
     if (n > 0) {
         topic->Edit(conversation, [&](CsdkChatConversation& c) {
-            MsgList newest;
-            const auto limit = static_cast<size_t>(n);
-            for (const auto& m : batch) {
-                if (newest.size() >= limit) break;
-                newest.push_back(m);
-            }
-            for (const auto& m : c.NewestMsgItem) {
-                if (newest.size() >= limit) break;
-                newest.push_back(m);
-            }
+            // The n highest sequences of the batch and the list, newest first; a message
+            // delivered again sits beside its first copy.
+            MsgList newest = batch;
+            newest.insert(newest.end(), c.NewestMsgItem.begin(), c.NewestMsgItem.end());
+            std::stable_sort(newest.begin(), newest.end(),
+                             [](const Msg& a, const Msg& b) { return a->sequence > b->sequence; });
+            if (newest.size() > static_cast<size_t>(n)) newest.resize(static_cast<size_t>(n));
             c.NewestMsgItem = std::move(newest);
         });
     }

@@ -138,20 +138,44 @@ TEST_F(DispatchTest, RefusedPushesAndMessagesNeverReachABuffer) {
     EXPECT_TRUE(deliveries.empty());
 }
 
-TEST_F(DispatchTest, NewestListTakesTheBatchFirstAndKeepsItsCount) {
-    auto conversation = AddSingle("u1");
-    conversation->Conf()->SetNewestMsgItemCount(3);
-    Topic()->Edit(conversation, [](CsdkChatConversation& c) {
-        c.NewestMsgItem = {Msg("a", 1), Msg("b", 2), Msg("c", 3)};
-    });
-    Push({In(0, "u1", "x", 4), In(0, "u1", "y", 5)});
-    Distribute();
-    auto items = Topic()->Edit(conversation, [](const CsdkChatConversation& c) {
-        std::vector<std::string> ids;
-        for (const auto& m : c.NewestMsgItem) ids.push_back(m->msgId);
-        return ids;
-    });
-    EXPECT_EQ(items, (std::vector<std::string>{"x", "y", "a"}));
+// The newest list holds the highest sequences, newest first, whatever order a package lists
+// its messages in and whatever the list held before.
+TEST_F(DispatchTest, NewestListHoldsTheHighestSequencesNewestFirst) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> shown;   // the list before, newest first
+        std::vector<int64_t> pushed;  // one package, in its order
+        std::vector<int64_t> newest;
+    };
+    const Case cases[] = {
+        {"a batch above the list", {3, 2, 1}, {4, 5}, {5, 4, 3}},
+        {"a package listed newest first", {}, {45, 44, 43, 42, 41}, {45, 44, 43}},
+        {"a package listed oldest first", {}, {41, 42, 43, 44, 45}, {45, 44, 43}},
+        {"a late message below the list", {50, 49, 48}, {47}, {50, 49, 48}},
+        {"a batch around the list", {6, 4}, {7, 5, 3}, {7, 6, 5}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "u" + std::to_string(++n);
+        auto conversation = AddSingle(uid);
+        conversation->Conf()->SetNewestMsgItemCount(3);
+        Topic()->Edit(conversation, [&](CsdkChatConversation& conv) {
+            for (int64_t seq : c.shown)
+                conv.NewestMsgItem.push_back(Msg("m" + std::to_string(seq), seq));
+        });
+        std::vector<PbMessage> package;
+        for (int64_t seq : c.pushed)
+            package.push_back(In(0, uid, "m" + std::to_string(seq), seq, uid));
+        Push(package);
+        Distribute();
+        auto items = Topic()->Edit(conversation, [](const CsdkChatConversation& conv) {
+            std::vector<int64_t> sequences;
+            for (const auto& m : conv.NewestMsgItem) sequences.push_back(m->sequence);
+            return sequences;
+        });
+        EXPECT_EQ(items, c.newest);
+    }
 }
 
 TEST_F(DispatchTest, ChatRoomBatchesLeaveBlockedSendersOutAndSelfBatchesOtherRoles) {
