@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Result.h"
 #include "runtime/common/NumberPatternFormat.h"
 #include "runtime/common/VornVectors.h"
 #include "runtime/text/DateTimeTypes.h"
@@ -203,8 +204,10 @@ public:
         return v ? parseFun(*v) : defaultValue;
     }
     // A start element, one attribute per (name, value) pair (a last name alone gets ""), end.
-    static void WriteElementAttribute(XmlWriter& xw, std::string_view eName,
-                                      const std::vector<std::string>& params);
+    // The first refusal of the writer is answered; the element is ended all the same, without
+    // the refused attribute and those after it.
+    static Result<void> WriteElementAttribute(XmlWriter& xw, std::string_view eName,
+                                              const std::vector<std::string>& params);
 
     // --- files and streams -------------------------------------------------------------------
     // Replaces the file with UTF-8 text behind a byte-order mark; false when it cannot.

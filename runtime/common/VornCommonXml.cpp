@@ -13,12 +13,14 @@ std::string VornCommon::ParseXmlNodeAttribute(const XmlNode& node, std::string_v
     return v ? *v : std::string(defaultValue);
 }
 
-void VornCommon::WriteElementAttribute(XmlWriter& xw, std::string_view eName,
-                                       const std::vector<std::string>& params) {
-    xw.WriteStartElement(eName);
-    for (size_t i = 0; i < params.size(); i += 2)
-        xw.WriteAttributeString(params[i], i + 1 < params.size() ? params[i + 1] : "");
+Result<void> VornCommon::WriteElementAttribute(XmlWriter& xw, std::string_view eName,
+                                               const std::vector<std::string>& params) {
+    if (auto started = xw.WriteStartElement(eName); !started) return started;
+    Result<void> written;
+    for (size_t i = 0; i < params.size() && written; i += 2)
+        written = xw.WriteAttributeString(params[i], i + 1 < params.size() ? params[i + 1] : "");
     xw.WriteEndElement();
+    return written;
 }
 
 }  // namespace vorn::runtime

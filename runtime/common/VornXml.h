@@ -11,9 +11,11 @@
 namespace vorn::runtime {
 
 // A small non-validating XML element tree: elements, attributes and text; comments,
-// processing instructions and the document type are skipped. Entities &lt; &gt; &amp;
-// &quot; &apos; and numeric references are decoded; any other reference is refused. Text and
-// attribute values are kept as written (line ends and white space included). Input is UTF-8.
+// processing instructions and the document type are skipped. A name may begin with any
+// character it may hold (letters, digits, '_', '-', '.', ':' and characters beyond ASCII). Entities
+// &lt; &gt; &amp; &quot; &apos; and numeric references are decoded; any other reference is refused.
+// Text and attribute values are kept as written (line ends and white space included). Input is
+// UTF-8.
 class XmlNode {
 public:
     std::string name;
@@ -32,18 +34,23 @@ public:
     const XmlNode* Child(std::string_view childName) const;
 };
 
-// Writes elements and attributes as text, escaping what needs it.
+// Writes elements and attributes as text, escaping what needs it. What the reader would not
+// read back as written is refused with its reason (kNotWritable) and nothing of it is
+// written: a name that is empty or holds a character no name may hold, a NUL character in a
+// value or text, a repeated attribute, an attribute after its element's content.
 class XmlWriter {
 public:
+    static constexpr int kNotWritable = 2;
+
     XmlWriter();
     ~XmlWriter();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
-    void WriteStartElement(std::string_view name);
+    Result<void> WriteStartElement(std::string_view name);
     // Only while the innermost open element has no content yet (it belongs to its start tag).
-    void WriteAttributeString(std::string_view name, std::string_view value);
-    void WriteString(std::string_view text);
+    Result<void> WriteAttributeString(std::string_view name, std::string_view value);
+    Result<void> WriteString(std::string_view text);
     // Closes the innermost open element (" />" when it got no content).
     void WriteEndElement();
     // What was written, open elements closed.

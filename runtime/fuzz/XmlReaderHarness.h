@@ -1,7 +1,7 @@
 #pragma once
 
 // The XML reader under arbitrary text: a failure is a malformed-text error with a reason; a
-// tree that was read, written back with the writer and read again is the same tree. Used by
+// tree that was read, the writer writes back, and read again it is the same tree. Used by
 // the fuzz target and, over the committed corpus, by an ordinary test.
 
 #include <cstdint>
@@ -13,12 +13,16 @@
 
 namespace vorn::runtime::fuzz {
 
-inline void WriteXmlTree(XmlWriter& writer, const XmlNode& node) {
-    writer.WriteStartElement(node.name);
-    for (const auto& [name, value] : node.attributes) writer.WriteAttributeString(name, value);
-    if (!node.text.empty()) writer.WriteString(node.text);
-    for (const auto& child : node.children) WriteXmlTree(writer, child);
+inline Result<void> WriteXmlTree(XmlWriter& writer, const XmlNode& node) {
+    if (auto started = writer.WriteStartElement(node.name); !started) return started;
+    for (const auto& [name, value] : node.attributes)
+        if (auto written = writer.WriteAttributeString(name, value); !written) return written;
+    if (!node.text.empty())
+        if (auto written = writer.WriteString(node.text); !written) return written;
+    for (const auto& child : node.children)
+        if (auto written = WriteXmlTree(writer, child); !written) return written;
     writer.WriteEndElement();
+    return Ok();
 }
 
 // Where the two trees first differ, or empty.
@@ -44,7 +48,8 @@ inline std::string RunXmlReaderHarness(std::span<const uint8_t> bytes) {
         return {};
     }
     XmlWriter writer;
-    WriteXmlTree(writer, *tree);
+    if (auto written = WriteXmlTree(writer, *tree); !written)
+        return "the writer refused a tree that was read: " + written.message();
     auto again = XmlNode::Parse(writer.str());
     if (!again) return "the written tree does not read back: " + again.message();
     auto difference = XmlTreeDifference(*tree, *again, "");

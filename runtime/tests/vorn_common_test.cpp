@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "runtime/common/VornCommon.h"
 #include "runtime/common/VornXml.h"
 #include "runtime/encoding/Base64.h"
+#include "runtime/fuzz/XmlReaderHarness.h"
 #include "runtime/tests/periph_fixture.h"
 #include "runtime/text/VornDateFormatUtil.h"
 
@@ -181,7 +183,7 @@ TEST(VornCommonTest, XmlAttributesAndWriter) {
     EXPECT_EQ(mismatched.message(), "mismatched end tag at offset 9");
     EXPECT_FALSE(XmlNode::Parse(std::string(1000, '<')).ok());
     XmlWriter w;
-    VornCommon::WriteElementAttribute(w, "e", {"k", "v<\"", "last"});
+    ASSERT_TRUE(VornCommon::WriteElementAttribute(w, "e", {"k", "v<\"", "last"}));
     EXPECT_EQ(w.str(), R"(<e k="v&lt;&quot;" last="" />)");
 }
 
@@ -225,6 +227,12 @@ TEST(VornCommonTest, XmlRefusalsNameTheirReasonAndOffset) {
         {"lead<a/>", "no root element at offset 0"},
         {"<!-- only -->", "no root element at offset 13"},
         {"<a><b/>", "unterminated element at offset 7"},
+        // End tags match on the names as written, whatever character they begin with.
+        {"<1a></2a>", "mismatched end tag at offset 8"},
+        {"<_a></1a>", "mismatched end tag at offset 8"},
+        {"<r><1a></_a  ></r>", "mismatched end tag at offset 13"},
+        {"<r><a></b  ></r>", "mismatched end tag at offset 11"},
+        {"<1a></2a><b/>", "mismatched end tag at offset 8"},
         {std::string("<a>x\0y</a>", 10), "NUL character at offset 4"},
         {nested(257), ""},
         {nested(258), "elements nested too deeply at offset 771"},
@@ -244,9 +252,9 @@ TEST(VornCommonTest, XmlRefusalsNameTheirReasonAndOffset) {
 // An empty element is written "<e />"; a "/>" inside an attribute value stays as it was.
 TEST(VornCommonTest, XmlWriterKeepsAttributeValuesThatLookLikeTagEnds) {
     XmlWriter w;
-    w.WriteStartElement("r");
-    VornCommon::WriteElementAttribute(w, "e", {"k", "a/>b", "l", "\"/>\""});
-    w.WriteString("x/>y");
+    ASSERT_TRUE(w.WriteStartElement("r"));
+    ASSERT_TRUE(VornCommon::WriteElementAttribute(w, "e", {"k", "a/>b", "l", "\"/>\""}));
+    ASSERT_TRUE(w.WriteString("x/>y"));
     w.WriteEndElement();
     auto node = XmlNode::Parse(w.str());
     ASSERT_TRUE(node) << w.str();
@@ -255,6 +263,88 @@ TEST(VornCommonTest, XmlWriterKeepsAttributeValuesThatLookLikeTagEnds) {
     EXPECT_EQ(node->Child("e")->attributes,
               (std::vector<std::pair<std::string, std::string>>{{"k", "a/>b"}, {"l", "\"/>\""}}));
     EXPECT_NE(w.str().find("\" />"), std::string::npos) << w.str();
+}
+
+// Names may begin with a digit, "-" or "." (files of this system have them): they read, and
+// what the writer writes of them reads back the same.
+TEST(VornCommonTest, XmlNamesBeginningWithADigitDashOrDotRoundTrip) {
+    const std::string written =
+        R"(<r><Item 1="one" 2="two" /><1001 -x='a' .y="b">t<-/><.z></.z></1001></r>)";
+    auto node = XmlNode::Parse(written);
+    ASSERT_TRUE(node) << node.message();
+    ASSERT_EQ(node->children.size(), 2u);
+    EXPECT_EQ(node->children[0].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"1", "one"}, {"2", "two"}}));
+    const XmlNode* numbered = node->Child("1001");
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(*numbered->Attribute("-x"), "a");
+    EXPECT_EQ(*numbered->Attribute(".y"), "b");
+    EXPECT_EQ(numbered->text, "t");
+    ASSERT_EQ(numbered->children.size(), 2u);
+    EXPECT_EQ(numbered->children[0].name, "-");
+    EXPECT_EQ(numbered->children[1].name, ".z");
+    const auto bytes = reinterpret_cast<const uint8_t*>(written.data());
+    EXPECT_EQ(fuzz::RunXmlReaderHarness({bytes, written.size()}), "");
+
+    XmlWriter w;
+    ASSERT_TRUE(w.WriteStartElement("r"));
+    ASSERT_TRUE(VornCommon::WriteElementAttribute(w, "Item", {"1", "one", "2", "two"}));
+    w.WriteEndElement();
+    EXPECT_EQ(w.str(), R"(<r><Item 1="one" 2="two" /></r>)");
+    auto again = XmlNode::Parse(w.str());
+    ASSERT_TRUE(again) << again.message();
+    EXPECT_EQ(again->children[0].attributes, node->children[0].attributes);
+}
+
+// What the reader would refuse or the text cannot carry, the writer refuses with its reason
+// and writes nothing of; the writer goes on as before.
+TEST(VornCommonTest, XmlWriterRefusesWhatWouldNotReadBack) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::function<Result<void>(XmlWriter&)> write;
+        std::string error;
+    } cases[] = {
+        {"empty element name", [](XmlWriter& w) { return w.WriteStartElement(""); },
+         "an element name must not be empty"},
+        {"space in an element name", [](XmlWriter& w) { return w.WriteStartElement("a b"); },
+         "element name \"a b\": ' ' cannot be part of a name"},
+        {"NUL in an element name", [](XmlWriter& w) { return w.WriteStartElement("a\0b"s); },
+         "element name \"a\\x00b\": '\\x00' cannot be part of a name"},
+        {"empty attribute name", [](XmlWriter& w) { return w.WriteAttributeString("", "v"); },
+         "an attribute name must not be empty"},
+        {"'=' in an attribute name",
+         [](XmlWriter& w) { return w.WriteAttributeString("k=v", "v"); },
+         "attribute name \"k=v\": '=' cannot be part of a name"},
+        {"NUL in a value", [](XmlWriter& w) { return w.WriteAttributeString("k", "a\0b"s); },
+         "the value of attribute k holds a NUL character, which XML cannot carry"},
+        {"NUL in text", [](XmlWriter& w) { return w.WriteString("a\0b"s); },
+         "the text holds a NUL character, which XML cannot carry"},
+        {"repeated attribute", [](XmlWriter& w) { return w.WriteAttributeString("a", "2"); },
+         "repeated attribute a"},
+        {"attribute after content",
+         [](XmlWriter& w) {
+             EXPECT_TRUE(w.WriteString("t"));
+             return w.WriteAttributeString("k", "v");
+         },
+         "attribute k comes after the content of its element"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlWriter w;
+        ASSERT_TRUE(w.WriteStartElement("r"));
+        ASSERT_TRUE(w.WriteAttributeString("a", "1"));
+        auto written = c.write(w);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.code(), XmlWriter::kNotWritable);
+        EXPECT_EQ(written.message(), c.error);
+        const std::string text = w.str();
+        EXPECT_TRUE(text == R"(<r a="1" />)" || text == R"(<r a="1">t</r>)") << text;
+    }
+    XmlWriter none;
+    auto outside = none.WriteAttributeString("k", "v");
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.message(), "attribute k has no open element");
 }
 
 struct FilesTest : ::testing::Test {
