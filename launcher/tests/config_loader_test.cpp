@@ -61,7 +61,10 @@ TEST_F(ConfigLoaderTest, ThePrimaryFailsOnceAndTheBackupAnswersAfterOneSecond) {
 }
 
 // Only a 2xx answer with a readable document counts; anything else is a failed attempt and
-// the next host follows.
+// the next host follows. The loader's own 10 s time-out holds: the clock moves only while the
+// loader waits on it (past the time-out once the hanging request is held at the host, then
+// through the pause), so no request meets the time-out before it reaches the host, however
+// slowly the machine runs.
 TEST_F(ConfigLoaderTest, EveryOtherAnswerIsAFailedAttempt) {
     struct Case {
         const char* what;
@@ -78,16 +81,28 @@ TEST_F(ConfigLoaderTest, EveryOtherAnswerIsAFailedAttempt) {
          }},
         {"hangs", [](auto& t) { t.host->Stall(Path("primary"), 0, 1); }},
     };
+    UpdaterDefine::SetConfigTimeoutSeconds(10);
+    auto failedAttempts = [&] {
+        return log->Count(engine::LogKind::Error, "获取配置失败!") +
+               log->Count(engine::LogKind::Exception);
+    };
     for (auto& c : cases) {
-        // Only the hanging host should meet the time-out, however slowly the machine runs.
-        const bool hangs = std::string(c.what) == "hangs";
-        UpdaterDefine::SetConfigTimeoutSeconds(hangs ? 10 : 1e9);
         host->ClearRequests();
+        log->Clear();
         Serve(std::string("primary") + UpdaterDefine::ConfigPath, kConfig);
         c.spoil(*this);
         auto config = ConfigLoader::LoadConfig();
-        ASSERT_TRUE(Pump([&] { return config->isDone(); }, 0.25)) << c.what;
+        const bool hangs = std::string(c.what) == "hangs";
+        if (hangs) {
+            ASSERT_TRUE(Pump([&] { return host->stalled() == 1; }));
+            clock->Advance(10);
+        }
+        ASSERT_TRUE(Pump([&] { return failedAttempts() == 1; })) << c.what;
+        EXPECT_EQ(log->Count(engine::LogKind::Error, "timed out after 10 s"), hangs ? 1 : 0);
+        clock->Advance(1);
+        ASSERT_TRUE(Pump([&] { return config->isDone(); })) << c.what;
         ASSERT_TRUE(config->value().has_value()) << c.what;
+        EXPECT_EQ(host->Hits(Path("primary")), 1) << c.what;
         EXPECT_EQ(host->Hits(Path("backup")), 1) << c.what;
         host->ReleaseStalls();
     }
