@@ -5,8 +5,11 @@
 // after the runs and against the first run (about 1: the buffers are emptied and the history
 // cache keeps at most as many conversations as the store, each at most its size, so memory
 // follows neither the messages nor the conversations), and the messages the history holds.
+// The test suite's smoke run (VORN_BENCH_SMOKE set) pushes 60 conversations once: it shows
+// that the path runs, in a time that does not grow with the measured sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -137,13 +140,20 @@ void BM_DispatchIntoHistoryCache(benchmark::State& state) {
     runtime::VornDTimerGlobalMrg::Instance()->Dispose();
     runtime::VornDTimerGlobalMrg::Release();
 }
-BENCHMARK(BM_DispatchIntoHistoryCache)
-    ->ArgName("conversations")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    auto* dispatch =
+        benchmark::RegisterBenchmark("BM_DispatchIntoHistoryCache", BM_DispatchIntoHistoryCache)
+            ->ArgName("conversations")
+            ->Unit(benchmark::kMillisecond);
+    if (std::getenv("VORN_BENCH_SMOKE"))
+        dispatch->Arg(kPerPass + 10)->Iterations(1);
+    else
+        dispatch->Arg(100)->Arg(1000)->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

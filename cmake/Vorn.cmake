@@ -117,7 +117,8 @@ function(vorn_tests name)
   endif()
 endfunction()
 
-# A benchmark program; ctest runs it briefly as a smoke check, never as a speed gate.
+# A benchmark program; ctest runs it briefly as a smoke check, never as a speed gate. The smoke
+# run has VORN_BENCH_SMOKE set, by which a benchmark of fixed sizes takes a small one.
 function(vorn_benchmark name source)
   if(NOT VORN_BENCH)
     return()
@@ -128,7 +129,7 @@ function(vorn_benchmark name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   if(VORN_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name}.smoke PROPERTIES TIMEOUT 300 ENVIRONMENT VORN_BENCH_SMOKE=1)
   endif()
 endfunction()
 
