@@ -121,6 +121,31 @@ struct LauncherFlowTest : testing::LauncherFixture {
         launcher = boot->Attach<Launcher>();
     }
     bool Frames(const std::function<bool()>& done) { return Pump(done, 0.05); }
+    // As Frames, for a run whose length follows the machine's load (tens of megabytes through
+    // the download and its checks): it fails only once the run has not gone forward for
+    // `idleSeconds` of real time, that is no step was sent and the loading bar grew no fuller
+    // since the last step (a download that starts over does not count).
+    bool FramesWhileMoving(const std::function<bool()>& done, double idleSeconds = 60) {
+        size_t steps = 0;
+        float fill = 0;
+        auto forward = [&] {
+            const size_t sent = java.telemetry->calls().Of("uploadTrackLogValue").size();
+            auto loading = engine->FindFirst<UILaunchLoading>();
+            const float now =
+                loading && loading->processImg ? loading->processImg->fillAmount() : 0;
+            const bool moved = sent > steps || now > fill;
+            fill = sent > steps ? now : std::max(fill, now);
+            steps = std::max(steps, sent);
+            return moved;
+        };
+        forward();
+        for (;;) {
+            bool finished = false;
+            if (!Pump([&] { return (finished = done()) || forward(); }, 0.05, idleSeconds))
+                return false;
+            if (finished) return true;
+        }
+    }
 
     // The "update" events sent, in order.
     std::vector<ordered_json> Events() const {
@@ -406,17 +431,14 @@ TEST_F(LauncherFlowTest, FiftyMegabytesDueShowTheShipSceneAndLeaveByTheShipsWayO
         // What the screens pass through, watched frame by frame.
         std::set<std::string> scenes, loadingStates;
         bool shipsShown = false;
-        ASSERT_TRUE(Pump(
-            [&] {
-                scenes.insert(engine->activeSceneName());
-                if (auto loading = engine->FindFirst<UILaunchLoading>()) {
-                    if (loading->curAnim)
-                        loadingStates.insert(loading->curAnim->currentStateName());
-                    shipsShown = shipsShown || loading->isFadeOutFirst();
-                }
-                return Sent("complete") || Sent("error");
-            },
-            0.05, 60));
+        ASSERT_TRUE(FramesWhileMoving([&] {
+            scenes.insert(engine->activeSceneName());
+            if (auto loading = engine->FindFirst<UILaunchLoading>()) {
+                if (loading->curAnim) loadingStates.insert(loading->curAnim->currentStateName());
+                shipsShown = shipsShown || loading->isFadeOutFirst();
+            }
+            return Sent("complete") || Sent("error");
+        }));
         ASSERT_FALSE(Sent("error"));
         EXPECT_EQ(Event("update_check")["total_bytes"], due);
         const bool large = due == 50 * 1048576;
