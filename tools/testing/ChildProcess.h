@@ -82,6 +82,11 @@ public:
         return input_ >= 0 &&
                ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
+    // Ends the program's standard input, as Ctrl-D at a terminal does.
+    void CloseInput() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
 
     // The first line (from the start) that matches, once it has come.
     std::optional<std::string> WaitForLine(

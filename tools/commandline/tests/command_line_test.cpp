@@ -185,6 +185,18 @@ TEST(CommandLineTest, EveryProgramRefusesWhatItCannotCarryOutAtOnce) {
          {"--root", dir.string(), "--port=70000"},
          2,
          "--port: needs a whole number from 0 to 65535, not 70000 (see --help)"},
+        {"vorn-faultproxy",
+         {"--target=127.0.0.1:1", "--latency-ms=-5"},
+         2,
+         "--latency-ms: needs a whole number from 0 to 3600000, not -5 (see --help)"},
+        {"vorn-faultproxy",
+         {"--target=127.0.0.1:1", "--slice", "-1"},
+         2,
+         "--slice: needs a whole number 0 or more, not -1 (see --help)"},
+        {"vorn-faultproxy",
+         {"--target=127.0.0.1:70000"},
+         2,
+         "--target needs HOST:PORT (see --help)"},
     };
     const auto err = (dir / "err").string();
     for (const auto& c : cases) {
