@@ -1,22 +1,32 @@
-// One call of the chat HTTP API layer (stamp, serialise, sign, post, decode, callback) against a
-// bare libcurl POST of the same body with the same headers and connection settings to the same
-// loopback development service, timed in turn in one run; the ratio is printed as a counter.
+// One call of the chat HTTP API layer (stamp, serialise, sign, post, decode, callback) against
+// two references to the same loopback development service, each timed in turn with our call in
+// one run and printed as counters:
+// - a client that does the same work on one thread: the same request built and serialised with
+//   protobuf, signed with OpenSSL's MD5, POSTed with libcurl, its reply envelope and data
+//   parsed. The target is set against it: what ours adds is the layer itself and the two
+//   thread hand-offs of the engine's HTTP client (to its network thread and back to this one).
+// - a bare libcurl POST of a body built once, signed as the service wants it, whose reply is
+//   not parsed: for information, with no target.
 // The build step runs on the calling thread here: the SDK worker's poll interval is the
 // runtime's own design and would hide the layer's cost.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/BenchComparison.h"
 #include "chat/connection/api/CsdkChatConnApiUtil.h"
 #include "chat/connection/http/AsyncHttp.h"
 #include "client/v2/dto/product/product_dto.pb.h"
+#include "client/v2/dto/protocol.pb.h"
 #include "engine/net/HttpClient.h"
 #include "tools/chatd/Chatd.h"
 
@@ -24,23 +34,30 @@ namespace {
 
 using namespace vorn;
 using Clock = std::chrono::steady_clock;
+namespace dto = zezedu::client::v2::dto;
 namespace product = zezedu::client::v2::dto::product;
+
+constexpr int kSucceed = 2000;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+    std::string hex;
+    char pair[3];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        hex += pair;
+    }
+    return hex;
 }
 
 std::string Md5Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
+    return Hex(digest, length);
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -48,14 +65,15 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// The reference: what a hand-written client does for the same request, on this thread.
-bool BarePost(CURL* curl, const std::string& url, const std::string& body,
-              const chatd::ChatdProduct& product, uint64_t n) {
+// A signed POST of body with the headers and connection settings of the engine's HTTP client,
+// on this thread; the reply's body, or nothing when the transfer failed.
+std::optional<std::string> SignedPost(CURL* curl, const std::string& url, const std::string& body,
+                                      const chatd::ChatdProduct& product,
+                                      const std::string& nonce) {
     const std::string timestamp =
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count());
-    const std::string nonce = "bare-nonce-" + std::to_string(n);
     const std::string sign = Md5Hex("nonce=" + nonce + "&productId=" + product.id +
                                     "&timestamp=" + timestamp + "&" + product.key);
     curl_slist* headers = nullptr;
@@ -78,35 +96,54 @@ bool BarePost(CURL* curl, const std::string& url, const std::string& body,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
-    return code == CURLE_OK && !reply.empty();
+    if (code != CURLE_OK) return std::nullopt;
+    return reply;
 }
 
-void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
-    chatd::Chatd service;
-    if (!service.Start().ok()) {
+// What the service needs of every call: a fresh random nonce (our layer's is a random UUID).
+std::string RandomNonce() {
+    unsigned char bytes[16];
+    RAND_bytes(bytes, sizeof bytes);
+    return Hex(bytes, sizeof bytes);
+}
+
+struct Service {
+    chatd::Chatd chatd;
+    const chatd::ChatdProduct* product = nullptr;
+    std::string url;
+    std::string body;  // the request ready to post, for the bare POST
+};
+
+// A reference's call on this thread; true when it got the answer it wanted.
+using Reference = std::function<bool(CURL*, const Service&, uint64_t n)>;
+
+// Our call and the reference in turn, each timed, then both as the table's counters.
+void Compare(benchmark::State& state, const Reference& reference,
+             const vorn::bench::Comparison& labels) {
+    Service service;
+    if (!service.chatd.Start().ok()) {
         state.SkipWithError("chatd did not start");
         return;
     }
-    const chatd::ChatdProduct& product = service.state().product();
-    const std::string url = service.HttpUrl() + "/spi/v2/sys/config";
+    service.product = &service.chatd.state().product();
+    service.url = service.chatd.HttpUrl() + "/spi/v2/sys/config";
+    product::ProductConfigRequest request;
+    request.mutable_base()->set_productid(service.product->id);
+    service.body = request.SerializeAsString();
     auto client = std::make_shared<engine::HttpClient>();
     chat::AsyncHttp::SetHttpClient(client);
     auto api = chat::CsdkChatConnApiUtil::Create(nullptr);
-    api->Init(product.id, product.key);
+    api->Init(service.product->id, service.product->key);
     api->SetRunner([](std::function<void()> step) { step(); });
-
-    product::ProductConfigRequest request;
-    request.mutable_base()->set_productid(product.id);
-    const std::string body = request.SerializeAsString();
     CURL* curl = curl_easy_init();
 
     double apiTime = 0;
-    double bareTime = 0;
+    double referenceTime = 0;
     uint64_t n = 0;
     auto apiCall = [&] {
         bool answered = false;
         api->ApiMessageCallAsync<product::ProductConfigResponse, product::ProductConfigRequest>(
-            url, product::ProductConfigRequest(), {}, "bench",
+            service.url, product::ProductConfigRequest(), {}, "bench",
             [&](chat::CsdkChatCode code, std::string, auto resp, auto, std::any) {
                 answered = code == chat::CsdkChatCode::CODE_SUCCEED && resp;
             });
@@ -119,10 +156,10 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
         const bool apiFirst = n % 2 == 0;
         bool ok = true;
         for (int turn = 0; turn < 2; ++turn) {
-            const bool api = (turn == 0) == apiFirst;
+            const bool ours = (turn == 0) == apiFirst;
             auto t0 = Clock::now();
-            ok = ok && (api ? apiCall() : BarePost(curl, url, body, product, n));
-            (api ? apiTime : bareTime) += Seconds(Clock::now() - t0);
+            ok = ok && (ours ? apiCall() : reference(curl, service, n));
+            (ours ? apiTime : referenceTime) += Seconds(Clock::now() - t0);
         }
         ++n;
         if (!ok) {
@@ -132,18 +169,51 @@ void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
     }
     curl_easy_cleanup(curl);
     chat::AsyncHttp::SetHttpClient(nullptr);
-    // Time of one API call as a multiple of the bare POST's.
     const double calls = n > 0 ? double(n) : 1;
-    vorn::bench::Report(state, {.ours = apiTime / calls * 1e6,
-                                .reference = bareTime / calls * 1e6,
-                                .unit = "us per call",
-                                .referenceName = "bare libcurl POST",
-                                .kind = vorn::bench::TargetKind::AtMost,
-                                .target = 1.2});
+    vorn::bench::Comparison result = labels;
+    result.ours = apiTime / calls * 1e6;
+    result.reference = referenceTime / calls * 1e6;
+    result.unit = "us per call";
+    vorn::bench::Report(state, result);
+}
+
+// The same request as our layer sends (its v2 envelope, which holds the product id), built,
+// serialised, signed and posted, and the reply's envelope and data parsed.
+bool SameWorkOnOneThread(CURL* curl, const Service& service, uint64_t) {
+    product::ProductConfigRequest request;
+    request.mutable_base()->set_productid(service.product->id);
+    const std::optional<std::string> reply =
+        SignedPost(curl, service.url, request.SerializeAsString(), *service.product, RandomNonce());
+    if (!reply) return false;
+    dto::APIResult result;
+    product::ProductConfigResponse response;
+    return result.ParseFromString(*reply) && result.code() == kSucceed &&
+           response.ParseFromString(result.data());
+}
+
+// Time of one API call as a multiple of the one-thread client's: the target.
+void BM_ApiCallVsOneThreadClient(benchmark::State& state) {
+    Compare(state, SameWorkOnOneThread,
+            {.referenceName = "the same work on one thread, then POSTed",
+             .kind = vorn::bench::TargetKind::AtMost,
+             .target = 1.2});
+}
+
+// Time of one API call as a multiple of a bare POST's, for information: no target.
+void BM_ApiCallVsBareCurlPost(benchmark::State& state) {
+    Compare(state,
+            [](CURL* curl, const Service& service, uint64_t n) {
+                const std::optional<std::string> reply =
+                    SignedPost(curl, service.url, service.body, *service.product,
+                               "bare-nonce-" + std::to_string(n));
+                return reply && !reply->empty();
+            },
+            {.referenceName = "bare libcurl POST"});
 }
 
 }  // namespace
 
+BENCHMARK(BM_ApiCallVsOneThreadClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ApiCallVsBareCurlPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();
