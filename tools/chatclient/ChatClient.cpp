@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "chat/connection/socket/CsdkConnTool.h"
 #include "chat/foundation/entities/CsdkChatConversationArgs.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
 #include "chat/foundation/entities/CsdkUserLoginReq.h"
@@ -41,7 +42,10 @@ long long Number(CsdkChatCode code) {
 }  // namespace
 
 ChatClient::ChatClient(ChatClientOptions options, engine::Engine& engine, Sink sink)
-    : options_(std::move(options)), engine_(engine), sink_(std::move(sink)) {}
+    : options_(std::move(options)),
+      engine_(engine),
+      sink_(std::move(sink)),
+      record_(options_.dataDir + "/chat-client-record.json") {}
 
 void ChatClient::OnMain(std::function<void()> fn) {
     if (engine::Engine::IsMainThread())
@@ -97,6 +101,13 @@ void ChatClient::OnSignUp(CsdkChatCode code, const std::string& text) {
              .Field("uid", profile->uid)
              .Field("role", options_.role)
              .Field("server", options_.server));
+    auto loaded = record_.Load();
+    if (!loaded) RecordFailed(loaded.message());
+    if (!record_.firstSignIn()) {
+        auto kept = record_.SetFirstSignIn(chat::CsdkConnTool::TimeStampByServer());
+        if (!kept) RecordFailed(kept.message());
+    }
+    firstSignIn_ = *record_.firstSignIn();
     Enter(Phase::Sending);
     SendNext();
 }
@@ -230,10 +241,12 @@ void ChatClient::OnConversation(CsdkChatCode code,
         failed_ = true;
         conversations_[target] = nullptr;
     } else {
-        if (room)
+        if (room) {
             Emit(ChatEventLine(creatingRoom_ ? "created" : "joined")
                      .Field("room", roomId)
                      .Field("conversation", conversation->SessionMark()));
+            roomsJoined_.insert(conversation->SessionMark());
+        }
         conversations_[target] = conversation;
     }
     SendNext();
@@ -264,6 +277,7 @@ void ChatClient::OnMessages(const std::shared_ptr<chat::CsdkChatConversation>& c
     const std::string mark = conversation->SessionMark();
     Shown& shown = shown_[mark];
     int64_t lowest = std::numeric_limits<int64_t>::max();
+    Msg newest;
     for (const auto& m : messages) {
         if (!m) continue;
         if (m->sequence <= 0) {  // no place in the order: shown as it comes
@@ -271,23 +285,36 @@ void ChatClient::OnMessages(const std::shared_ptr<chat::CsdkChatConversation>& c
             continue;
         }
         lowest = std::min(lowest, m->sequence);
+        if (!newest || m->sequence > newest->sequence) newest = m;
     }
-    if (lowest == std::numeric_limits<int64_t>::max()) return;
+    if (!newest) return;
     if (!shown.upTo) {
         // First seen by a push: from the read position the conversation had, and never past
         // the batch itself (a new conversation may count its first message read already).
-        shown.upTo = lowest - 1;
+        int64_t read = lowest - 1;
         auto known = CsdkCompatV2::RecentConversation()->QueryBySessionMark(mark);
         if (known && known->NewestMsg) {
-            const int64_t read = known->NewestMsg->sequence -
-                                 CsdkCompatV2::RecentConversation()->GetUnreadCount(known);
-            shown.upTo = std::min(*shown.upTo, read);
+            read = std::min(read, known->NewestMsg->sequence -
+                                      CsdkCompatV2::RecentConversation()->GetUnreadCount(known));
+            if (known->NewestMsg->sequence > newest->sequence) newest = known->NewestMsg;
         }
+        FirstSeen(mark, read, *newest);
     }
     for (const auto& m : messages)
         if (m && m->sequence > *shown.upTo) shown.held.emplace(m->sequence, m);
     ShowHeld(mark);
     LookLater(mark);
+}
+
+void ChatClient::FirstSeen(const std::string& mark, int64_t read,
+                           const chat::CsdkMsgStruct& newest) {
+    Shown& shown = shown_[mark];
+    shown.upTo = read;
+    if (read <= 0 || newest.time <= firstSignIn_ || record_.HasRead(mark) ||
+        roomsJoined_.count(mark))
+        return;
+    shown.findingStart = true;
+    Fetch(mark, newest.sequence, "", 0);
 }
 
 void ChatClient::Print(const std::string& mark, const Msg& m) {
@@ -328,8 +355,9 @@ void ChatClient::Fetch(const std::string& mark, int64_t upTo, const std::string&
     // The first page from the service itself: the catch-up may still be renewing the cache.
     arg.IsForbiddenCache = cursor.empty();
     arg.LastMsgId = cursor;
-    const auto size =
-        static_cast<int32_t>(std::clamp<int64_t>(upTo - *shown.upTo, 1, kHistoryPage));
+    const auto size = static_cast<int32_t>(
+        shown.findingStart ? kHistoryPage
+                           : std::clamp<int64_t>(upTo - *shown.upTo, 1, kHistoryPage));
     auto self = shared_from_this();
     CsdkCompatV2::MsgHistory()->PullMessage(
         mark, size, arg,
@@ -348,21 +376,35 @@ void ChatClient::OnHistory(const std::string& mark, int64_t upTo, int page, Csdk
                            const std::string& text) {
     Shown& shown = shown_[mark];
     if (!signedIn_ || !shown.upTo) {
-        shown.fetching = false;
+        shown.fetching = shown.findingStart = false;
         return CheckCaughtUp();
     }
-    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = upTo;
+    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = upTo, lowestTime = 0;
     for (const auto& m : messages) {
         if (!m) continue;
-        lowest = std::min(lowest, m->sequence);
+        if (m->sequence < lowest) {
+            lowest = m->sequence;
+            lowestTime = m->time;
+        }
         highest = std::max(highest, m->sequence);
-        if (m->sequence > *shown.upTo) shown.held.emplace(m->sequence, m);
+        if (m->sequence > *shown.upTo || (shown.findingStart && m->time > firstSignIn_))
+            shown.held.emplace(m->sequence, m);
     }
     const bool ok = code == CsdkChatCode::CODE_SUCCEED;
-    if (ok && more && !messages.empty() && lowest > *shown.upTo + 1 && !cursor.empty() &&
-        page + 1 < kMaxHistoryPages)
+    const bool newBefore = shown.findingStart && lowestTime > firstSignIn_ && lowest > 1;
+    if (ok && more && !messages.empty() && (lowest > *shown.upTo + 1 || newBefore) &&
+        !cursor.empty() && page + 1 < kMaxHistoryPages)
         return Fetch(mark, upTo, cursor, page + 1);
     shown.fetching = false;
+    if (shown.findingStart) {
+        // What is new to the role starts at the first message after its first sign-in.
+        shown.findingStart = false;
+        for (const auto& [sequence, m] : shown.held) {
+            if (m->time <= firstSignIn_) continue;
+            shown.upTo = std::min(*shown.upTo, sequence - 1);
+            break;
+        }
+    }
     if (!ok) {
         Emit(ChatEventLine("error")
                  .Field("op", "history")
@@ -434,7 +476,8 @@ void ChatClient::Look(const std::shared_ptr<chat::CsdkChatConversation>& convers
     const int64_t unread = recent->GetUnreadCount(conversation);
     Shown& shown = shown_[mark];
     // First seen here: what the read position leaves unread is still to show.
-    if (!shown.upTo) shown.upTo = newest->sequence - unread;
+    if (!shown.upTo) FirstSeen(mark, newest->sequence - unread, *newest);
+    if (shown.findingStart) return;
     if (newest->sequence < *shown.upTo) {
         // Its newest record lags behind what was shown (not recorded yet, or a batch handed
         // out of order): read as far as the record goes, never past it, and look again.
@@ -463,6 +506,15 @@ void ChatClient::MarkRead(const std::shared_ptr<chat::CsdkChatConversation>& con
     shown.markedUpTo = upTo;
     shown.unreadPrinted = 0;
     Emit(ChatEventLine("read").Field("conversation", mark).Field("up-to", upTo));
+    auto kept = record_.AddRead(mark);
+    if (!kept) RecordFailed(kept.message());
+}
+
+void ChatClient::RecordFailed(const std::string& text) {
+    Emit(ChatEventLine("error")
+             .Field("op", "record")
+             .Field("code", Number(CsdkChatCode::CODE_ERROR))
+             .Field("text", text));
 }
 
 void ChatClient::NoteConsoleEntry(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "chat/foundation/utils/CsdkChatGroupTypeUtil.h"
 #include "engine/core/ThreadSafety.h"
 #include "tools/chatclient/ChatClientOptions.h"
+#include "tools/chatclient/ChatClientRecord.h"
 #include "tools/chatclient/ChatEventLine.h"
 
 namespace vorn::engine {
@@ -32,7 +34,10 @@ namespace vorn::tools {
 // while the role was away or its link was down: the sequences of a conversation count up by
 // one) is first filled through the SDK's history; and after the sign-in's snapshot and every
 // catch-up of the service, a conversation that counts unread messages gets them from the
-// history. What was shown is marked read, so no later run shows it again.
+// history. What was shown is marked read, so no later run shows it again. In a conversation
+// the role has never read, where the SDK counts nothing unread, the history also gives what came
+// after the role's first sign-in from its data folder (kept there, with the conversations it
+// has read); a first run shows no old history.
 //
 // Step() runs once per frame; the SDK's answers are posted to the engine's next frame, so the
 // run's state belongs to the main thread. From other threads come only the stop request (an
@@ -80,6 +85,9 @@ private:
         // Every message up to this sequence was shown, is the role's own, or had been read
         // before; unknown until the conversation is first seen.
         std::optional<int64_t> upTo;
+        // A conversation the role has never read: the history is searched back for what came
+        // after its first sign-in, which starts before upTo (the SDK's read position) then.
+        bool findingStart = false;
         // Messages after a gap, by sequence, until the history has filled it.
         std::map<int64_t, Msg> held;
         bool fetching = false;
@@ -108,6 +116,9 @@ private:
     // Prints the held messages that follow what was shown without a gap; a gap before the
     // next one is filled from the history first.
     void ShowHeld(const std::string& mark);
+    // Sets where the conversation's showing starts, this run having first seen it at `newest`:
+    // after `read`, or earlier (found from the history) in a conversation never read.
+    void FirstSeen(const std::string& mark, int64_t read, const chat::CsdkMsgStruct& newest);
     void Print(const std::string& mark, const Msg& message);
     // Pulls the conversation's history back from its newest message, page by page, until the
     // messages after what was shown are in (or the pages end); then shows them in order.
@@ -122,6 +133,9 @@ private:
     void Look(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
     // Stores the read position at the conversation's newest record (the SDK's one way).
     void MarkRead(const std::shared_ptr<chat::CsdkChatConversation>& conversation);
+    // The record could not be read or kept: said, and the run goes on (a later run may show
+    // again what this one showed).
+    void RecordFailed(const std::string& text);
     // While the catch-up's history pulls run; caught-up is printed when the last one ends.
     void CheckCaughtUp();
     void ReportUnsent();
@@ -153,6 +167,11 @@ private:
     std::map<std::string, double> lookDue_;
     // A catch-up of the service was answered and its history pulls have not all ended.
     bool catchingUp_ = false;
+    ChatClientRecord record_;
+    // The service's time of the role's first sign-in (from the record), once signed in.
+    int64_t firstSignIn_ = 0;
+    // The rooms joined in this run, by session mark: what came before is not the role's.
+    std::set<std::string> roomsJoined_;
 
     // The transport's reason of the last failed exchange with the service.
     mutable vorn::Mutex transportMutex_;

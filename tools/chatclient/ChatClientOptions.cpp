@@ -142,17 +142,19 @@ changed count of messages not shown yet), read (a conversation whose messages we
 its read position is kept), caught-up (what came while the role was away is shown),
 kicked-off, error and send-failed (with their codes), interrupted (a text not sent before
 Ctrl-C or SIGTERM), signed-out. Each message is shown once, oldest first, however it came:
-pushed, or fetched from the history after the sign-in or a reconnect. Control characters in
-what the service sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out
-first).
+pushed, or fetched from the history after the sign-in or a reconnect, also in a conversation
+that was new to the role (its data folder keeps the conversations it has read and the time of
+its first sign-in there: a first run shows no old history). Control characters in what the
+service sends are printed escaped. Ctrl-C or SIGTERM ends the run cleanly (sign-out first).
 
   --service URL       the chat service's address              VORN_CHAT_SERVICE
   --product-id ID     the product's id                        VORN_CHAT_PRODUCT_ID
   --product-key KEY   the product's key                       VORN_CHAT_PRODUCT_KEY
   --role ROLE         the game role to sign in                VORN_CHAT_ROLE
   --server SERVER     the role's game server                  VORN_CHAT_SERVER
-  --data-dir DIR      preferences, logs and device id         VORN_CHAT_DATA_DIR
-                      (default: a folder per role and server under the user's data folder)
+  --data-dir DIR      preferences, logs, device id and what   VORN_CHAT_DATA_DIR
+                      was read (default: a folder per role and server under the user's
+                      data folder)
   --to ROLE           the role the following --say texts go to (repeatable)
   --room ID           a chat room to join after the sign-in; the following --say texts
                       go to it (repeatable)

@@ -64,15 +64,20 @@ struct ChatClientProcessTest : ::testing::Test {
         return all.str();
     }
 
-    // A client of the role with its own data folder; the rest of its settings in the
-    // environment, as a user would keep them out of the process list.
+    // A client of the role with its own data folder (named after the role unless given); the
+    // rest of its settings in the environment, as a user would keep them out of the process
+    // list.
     std::unique_ptr<ChildProcess> Client(const std::string& role, std::vector<std::string> args,
-                                         const std::string& key = kProductKey) {
+                                         const std::string& key = kProductKey,
+                                         const std::string& folder = {}) {
         args.insert(args.begin(), VORN_CHAT_CLIENT);
         const std::map<std::string, std::string> env = {
-            {"VORN_CHAT_SERVICE", service}, {"VORN_CHAT_PRODUCT_ID", kProductId},
-            {"VORN_CHAT_PRODUCT_KEY", key}, {"VORN_CHAT_ROLE", role},
-            {"VORN_CHAT_SERVER", "s1"},     {"VORN_CHAT_DATA_DIR", (dir / role).string()}};
+            {"VORN_CHAT_SERVICE", service},
+            {"VORN_CHAT_PRODUCT_ID", kProductId},
+            {"VORN_CHAT_PRODUCT_KEY", key},
+            {"VORN_CHAT_ROLE", role},
+            {"VORN_CHAT_SERVER", "s1"},
+            {"VORN_CHAT_DATA_DIR", (dir / (folder.empty() ? role : folder)).string()}};
         auto client = std::make_unique<ChildProcess>(args, env, (dir / (role + ".err")).string());
         EXPECT_TRUE(client->started());
         return client;
@@ -92,11 +97,13 @@ struct ChatClientProcessTest : ::testing::Test {
         return loginLine.substr(at + 4, loginLine.find(' ', at) - at - 4);
     }
 
-    // The texts of the client's message lines, in the order it printed them.
-    static std::vector<std::string> Texts(const ChildProcess& client) {
+    // The texts of the client's message lines (of one conversation, when given), in the
+    // order it printed them.
+    static std::vector<std::string> Texts(const ChildProcess& client,
+                                          const std::string& conversation = {}) {
         std::vector<std::string> texts;
         for (const auto& line : client.Lines()) {
-            if (line.rfind("message ", 0) != 0) continue;
+            if (line.rfind("message conversation=" + conversation, 0) != 0) continue;
             const auto at = line.find(" text=");
             std::string text = line.substr(at + 6);
             if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
@@ -263,26 +270,68 @@ TEST_F(ChatClientProcessTest, ARoleAwayWhileTextsCameSeesEachOnceInOrderAtItsNex
     EXPECT_TRUE(Texts(*b3).empty()) << b3->Output();
 }
 
+TEST_F(ChatClientProcessTest, AConversationWrittenFirstWhileAwayIsShownOnceAtTheNextSignIn) {
+    // B's first run: nothing to show, and what comes later is new to B.
+    auto b = Client("rb", {});
+    EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
+    Say("ra", "rb", {"away 1", "away 2"});
+
+    // A first run from an empty folder shows no old history.
+    auto fresh = Client("rb", {"--listen", "300"}, kProductKey, "rb-fresh");
+    ASSERT_TRUE(fresh->WaitForPrefix("caught-up")) << fresh->Output();
+    fresh->Signal(SIGINT);
+    EXPECT_EQ(fresh->Wait(), 0) << fresh->Output();
+    EXPECT_TRUE(Texts(*fresh).empty()) << fresh->Output();
+
+    // B again: both, in order, then read.
+    auto b2 = Client("rb", {"--listen", "300"});
+    ASSERT_TRUE(b2->WaitForPrefix("caught-up")) << b2->Output() << Read(dir / "rb.err");
+    ASSERT_TRUE(b2->WaitForLine([](const std::string& line) {
+        return line.rfind("read conversation=0:", 0) == 0 && line.ends_with(" up-to=2");
+    })) << b2->Output();
+    b2->Signal(SIGINT);
+    EXPECT_EQ(b2->Wait(), 0) << b2->Output();
+    EXPECT_EQ(Texts(*b2), (std::vector<std::string>{"away 1", "away 2"})) << b2->Output();
+
+    // Once: the next run has nothing to show.
+    auto b3 = Client("rb", {"--listen", "300"});
+    EXPECT_TRUE(b3->WaitForPrefix("caught-up")) << b3->Output();
+    b3->Signal(SIGINT);
+    EXPECT_EQ(b3->Wait(), 0) << b3->Output();
+    EXPECT_TRUE(Texts(*b3).empty()) << b3->Output();
+}
+
 TEST_F(ChatClientProcessTest, ALinkDroppedWhileTextsCameSeesEachOnceInOrderAfterTheReconnect) {
     auto b = Client("rb", {"--listen", "300"});
     ASSERT_TRUE(b->WaitForLine(Has("status value=Online"))) << b->Output();
     Say("ra", "rb", {"before"});
     ASSERT_TRUE(b->WaitForLine(Has("text=before"))) << b->Output();
 
-    // The link dies without a word while three texts come, then the service drops it.
+    // The link dies without a word while three texts come, and C writes to B for the first
+    // time; then the service drops the link.
     ASSERT_TRUE(chatd->WriteLine("silence s1 rb"));
     ASSERT_TRUE(chatd->WaitForPrefix("chatd: silenced the links of rb on s1"));
     Say("ra", "rb", {"during 1", "during 2", "during 3"});
+    Say("rc", "rb", {"new 1", "new 2"});
     ASSERT_TRUE(chatd->WriteLine("close s1 rb"));
     ASSERT_TRUE(chatd->WaitForPrefix("chatd: closed the links of rb on s1"));
 
     ASSERT_TRUE(b->WaitForLine(Has("text=\"during 3\""))) << b->Output();
+    ASSERT_TRUE(b->WaitForLine(Has("text=\"new 2\""))) << b->Output();
     Say("ra", "rb", {"after"});
     ASSERT_TRUE(b->WaitForLine(Has("text=after"))) << b->Output();
     b->Signal(SIGINT);
     EXPECT_EQ(b->Wait(), 0) << b->Output() << Read(dir / "rb.err");
-    EXPECT_EQ(Texts(*b),
+    const auto fromA = b->WaitForLine(Has(" from=ra "));
+    const auto fromC = b->WaitForLine(Has(" from=rc "));
+    ASSERT_TRUE(fromA && fromC) << b->Output();
+    const auto conversation = [](const std::string& line) {
+        return line.substr(21, line.find(' ', 21) - 21);  // after "message conversation="
+    };
+    EXPECT_EQ(Texts(*b, conversation(*fromA)),
               (std::vector<std::string>{"before", "during 1", "during 2", "during 3", "after"}))
+        << b->Output();
+    EXPECT_EQ(Texts(*b, conversation(*fromC)), (std::vector<std::string>{"new 1", "new 2"}))
         << b->Output();
 }
 
