@@ -199,9 +199,12 @@ public:
 private:
     std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     CsdkChatConversationLru* CacheOf(CsdkChatConversationType type);
-    // A conversation about to be stored starts at its kept read position: every road that makes
-    // one, so that a conversation made again (evicted, or by a push) keeps its unread count.
-    void StartAtStoredReadSeq(const Conversation& conversation) const;
+    // Stores a conversation just made, at its kept read position: every road that makes one, so
+    // that a conversation made again (evicted, or by a push) keeps its unread count. False once
+    // the store is disposed; the record lock is released when it returns, so that the caller
+    // answers its waiters without it (they may take their own locks and then the store's).
+    bool StoreNew(CsdkChatConversationType type, const Conversation& conversation,
+                  const std::string& mark) EXCLUDES(m_records);
     // Stores the record under its session mark and its client mark in the mapping.
     void Put(CsdkChatConversationType type, const Conversation& conversation,
              const std::string& mark) REQUIRES(m_records);

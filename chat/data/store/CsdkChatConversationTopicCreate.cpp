@@ -40,9 +40,15 @@ std::optional<int64_t> CsdkChatConversationTopic::StoredReadSeq(
     return key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
 }
 
-void CsdkChatConversationTopic::StartAtStoredReadSeq(const Conversation& conversation) const {
-    // Not shared yet: no lock.
+bool CsdkChatConversationTopic::StoreNew(CsdkChatConversationType type,
+                                         const Conversation& conversation,
+                                         const std::string& mark) {
+    // Not shared yet: no lock for its read position.
     if (auto stored = StoredReadSeq(conversation->SessionMark())) conversation->seq = *stored;
+    vorn::MutexLock lock(m_records);
+    if (m_disposed) return false;
+    Put(type, conversation, mark);
+    return true;
 }
 
 // --- the game's creates ------------------------------------------------------------------
@@ -143,14 +149,9 @@ void CsdkChatConversationTopic::CreateSingleByRole(const std::string& roleId,
             return;
         }
         auto conversation = CsdkConversationUtil::ParseConversationByUserProfile(profile, conf);
-        self->StartAtStoredReadSeq(conversation);
-        {
-            vorn::MutexLock lock(self->m_records);
-            if (self->m_disposed) {
-                report.Answer(kStopped, nullptr, kStoppedText);
-                return;
-            }
-            self->Put(CsdkChatConversationType::Single, conversation, conversation->Mark());
+        if (!self->StoreNew(CsdkChatConversationType::Single, conversation, conversation->Mark())) {
+            report.Answer(kStopped, nullptr, kStoppedText);
+            return;
         }
         self->FrameRefresh("01.RC.Refresh", [self, conversation, report](bool stopped) {
             if (stopped) return report.Answer(kStopped, nullptr, kStoppedText);
@@ -269,19 +270,10 @@ void CsdkChatConversationTopic::CreateSingleByUid(const std::string& uid, Conf c
                 return;
             }
             auto conversation = CsdkConversationUtil::ParseConversationByUserProfile(profile, conf);
-            self->StartAtStoredReadSeq(conversation);
-            {
-                vorn::MutexLock lock(self->m_records);
-                if (self->m_disposed) {
-                    code = kStopped;
-                    text = kStoppedText;
-                } else {
-                    self->Put(CsdkChatConversationType::Single, conversation, conversation->Mark());
-                }
-            }
-            if (code != kOk) {
-                report.Answer(code, nullptr, text);
-                if (completion) completion(code, nullptr, text);
+            if (!self->StoreNew(CsdkChatConversationType::Single, conversation,
+                                conversation->Mark())) {
+                report.Answer(kStopped, nullptr, kStoppedText);
+                if (completion) completion(kStopped, nullptr, kStoppedText);
                 return;
             }
             self->FrameRefresh("01.RC.Create");
@@ -340,13 +332,9 @@ void CsdkChatConversationTopic::PullChatRoomByRoomId(const std::string& roomId, 
             record.serverId = connection ? connection->AuthServerId() : std::string();
             auto conversation =
                 CsdkConversationUtil::ParseConversationByGroupResp(record, conf ? *conf : nullptr);
-            self->StartAtStoredReadSeq(conversation);
-            {
-                vorn::MutexLock lock(self->m_records);
-                if (self->m_disposed) return finish(kStopped, nullptr, kStoppedText, nullptr);
-                self->Put(CsdkChatConversationType::ChatRoom, conversation,
-                          record.Mark(CsdkChatConversationType::ChatRoom));
-            }
+            if (!self->StoreNew(CsdkChatConversationType::ChatRoom, conversation,
+                                record.Mark(CsdkChatConversationType::ChatRoom)))
+                return finish(kStopped, nullptr, kStoppedText, nullptr);
             self->FrameRefresh("01.RC.PullChatRoomByRoomId");
             if (connection) connection->RoomInto(record.groupId);
             finish(kOk, conversation, text, self->Snapshot(conversation));
@@ -363,15 +351,10 @@ void CsdkChatConversationTopic::CreateSystem(CsdkChatConversationType /*type*/,
     auto room = std::make_shared<CsdkChatRoomStruct>(id, id, "");
     room->Title = id;
     conversation->SetChatRoomStruct(std::move(room));
-    StartAtStoredReadSeq(conversation);
-    {
-        vorn::MutexLock lock(m_records);
-        if (m_disposed) {
-            report.Answer(kStopped, nullptr, kStoppedText);
-            if (completion) completion(kStopped, nullptr, kStoppedText);
-            return;
-        }
-        Put(CsdkChatConversationType::Custom, conversation, conversation->SessionMark());
+    if (!StoreNew(CsdkChatConversationType::Custom, conversation, conversation->SessionMark())) {
+        report.Answer(kStopped, nullptr, kStoppedText);
+        if (completion) completion(kStopped, nullptr, kStoppedText);
+        return;
     }
     FrameRefresh("01.RC.Create");
     report.Answer(kOk, Snapshot(conversation), "");
@@ -384,12 +367,8 @@ CsdkChatConversationTopic::Conversation CsdkChatConversationTopic::AddChatRoomBy
     CsdkChatConversationType type, const CsdkChatGroupResp& record, Conf conf) {
     LogHelper::Log([&] { return "type " + TypeName(type); });
     auto conversation = CsdkConversationUtil::ParseConversationByGroupResp(record, std::move(conf));
-    StartAtStoredReadSeq(conversation);
-    {
-        vorn::MutexLock lock(m_records);
-        if (m_disposed) return nullptr;
-        Put(CsdkChatConversationType::ChatRoom, conversation, record.Mark(type));
-    }
+    if (!StoreNew(CsdkChatConversationType::ChatRoom, conversation, record.Mark(type)))
+        return nullptr;
     Try2AppendConversationMsgSnapShoot(conversation);
     FrameRefresh("01.RC.AddChatRoomByResp");
     if (auto hub = Hub()) hub->Connection()->RoomInto(record.groupId);
@@ -402,14 +381,9 @@ void CsdkChatConversationTopic::AddChatRoomByRespAndResetHistory(
     CsdkConversationReport report) {
     LogHelper::Log([&] { return "type " + TypeName(type); });
     auto conversation = CsdkConversationUtil::ParseConversationByGroupResp(record, std::move(conf));
-    StartAtStoredReadSeq(conversation);
-    {
-        vorn::MutexLock lock(m_records);
-        if (m_disposed) {
-            report.Answer(kStopped, nullptr, kStoppedText);
-            return;
-        }
-        Put(CsdkChatConversationType::ChatRoom, conversation, record.Mark(type));
+    if (!StoreNew(CsdkChatConversationType::ChatRoom, conversation, record.Mark(type))) {
+        report.Answer(kStopped, nullptr, kStoppedText);
+        return;
     }
     Try2AppendConversationMsgSnapShoot(conversation);
     FrameRefresh("01.RC.AddChatRoomByResp");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/data/dispatch/CsdkDataMsgObserveMrg.h"
@@ -54,6 +57,23 @@ struct CatchUpTest : DataFixture {
     }
     int64_t ReadSeqOf(const Conversation& c) {
         return Topic()->Edit(c, [](const CsdkChatConversation& conv) { return conv.seq; });
+    }
+    // Whether another thread can use the store now: false when the caller holds its lock.
+    // Waits at most 30 s; a free store answers at once. The probe is joined at the test's end,
+    // when the store is surely free.
+    std::vector<std::thread> probes;
+    bool StoreIsFree() {
+        auto answered = std::make_shared<std::promise<void>>();
+        auto done = answered->get_future();
+        probes.emplace_back([topic = Topic(), answered] {
+            topic->IsDisposed();
+            answered->set_value();
+        });
+        return done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    void TearDown() override {
+        for (auto& probe : probes) probe.join();
+        DataFixture::TearDown();
     }
 };
 
@@ -121,6 +141,40 @@ TEST_F(CatchUpTest, ACustomConversationIsCreatedAndNeverRenewedWithoutANewestMes
     EXPECT_TRUE(Topic()->CustomBySessionId("3:sys"));
     EXPECT_TRUE(history->resets.empty());
     EXPECT_EQ(allMessages, 1);
+}
+
+// A creation that the sign-out's stop overtakes answers without holding the store: whoever
+// waits for it (here the catch-up, and the game's all-messages watcher after it) may use the
+// store.
+TEST_F(CatchUpTest, ACreationOnAStoppedStoreAnswersWithTheStoreFree) {
+    struct Case {
+        const char* name;
+        const char* sessionId;
+    };
+    const Case cases[] = {{"custom", "3:sys"}, {"chat room", "1:g1"}};
+    std::vector<bool> free;
+    VCEventCenter::Instance()->AddHandle(
+        VCEventKeys::GetAllMessage,
+        Delegate<CsdkChatCode, std::string>(
+            [&](const CsdkChatCode&, const std::string&) { free.push_back(StoreIsFree()); }));
+    Topic()->Dispose();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        free.clear();
+        const size_t finds = connection->Finds().size();
+        observer->CheckSessionList({Session(c.sessionId, 3)});
+        if (connection->Finds().size() > finds) {
+            auto reply = std::make_shared<zezedu::client::v2::dto::group::GroupFindResponse>();
+            reply->mutable_group()->set_groupid("g1");
+            reply->mutable_group()->set_customid("cg1");
+            reply->mutable_group()->set_type("world");
+            const auto find = connection->Finds().back();
+            find.callback(Code::CODE_SUCCEED, "", reply,
+                          std::make_shared<zezedu::client::v2::dto::group::GroupFindRequest>(),
+                          find.extra);
+        }
+        EXPECT_EQ(free, std::vector<bool>{true});
+    }
 }
 
 }  // namespace
