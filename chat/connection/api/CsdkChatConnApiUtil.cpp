@@ -82,8 +82,9 @@ std::string JsonText(const CsdkObject& value) {
 // the worker or the reply step on the main thread, never both.
 class CsdkChatConnApiUtil::ApiCall : public std::enable_shared_from_this<ApiCall> {
 public:
-    ApiCall(std::shared_ptr<CsdkChatConnApiUtil> api, ApiCallPlan plan)
-        : api_(std::move(api)), plan_(std::move(plan)) {}
+    ApiCall(std::shared_ptr<CsdkChatConnApiUtil> api, ApiCallPlan plan,
+            AsyncHttp::PostContext context)
+        : api_(std::move(api)), plan_(std::move(plan)), context_(std::move(context)) {}
 
     void Build() {
         try {
@@ -122,7 +123,7 @@ private:
             return;
         }
         Stamp();
-        const bool logUrl = api_->IsLogReportUrl(plan_.url);
+        const bool logUrl = context_.IsLogReportUrl(plan_.url);
         WriteBuildLine(logUrl);
 
         auto bytes = std::make_shared<std::string>();
@@ -137,10 +138,11 @@ private:
         if (plan_.flavour == ApiFlavour::ReportLog) {
             AsyncHttp::PostPBMessageReportLog(plan_.url, std::move(*bytes), credentials.productId,
                                               credentials.key, reply, plan_.contentType,
-                                              plan_.accept);
+                                              plan_.accept, context_);
         } else {
             AsyncHttp::PostPBMessage(plan_.url, std::move(*bytes), credentials.productId,
-                                     credentials.key, reply, plan_.contentType, plan_.accept);
+                                     credentials.key, reply, plan_.contentType, plan_.accept,
+                                     context_);
         }
         if (plan_.flavour == ApiFlavour::V2 || (plan_.flavour == ApiFlavour::ReportLog && !logUrl))
             LogHelper::LogTrack(
@@ -332,6 +334,7 @@ private:
 
     const std::shared_ptr<CsdkChatConnApiUtil> api_;
     ApiCallPlan plan_;
+    const AsyncHttp::PostContext context_;
     std::atomic<bool> answered_{false};
 };
 
@@ -343,6 +346,8 @@ public:
              std::optional<CsdkObject> record, std::string mark, JsonAnswer answer,
              PostJsonAsyncCall raw)
         : api_(std::move(api)),
+          apiToken_(api_->config_ ? api_->config_->Token() : std::string()),
+          debug_(api_->config_ && api_->config_->IsSendDebug()),
           kind_(kind),
           url_(std::move(url)),
           record_(std::move(record)),
@@ -355,7 +360,6 @@ public:
         const Credentials credentials = api_->CurrentCredentials();
         if (!credentials.Complete()) return RefuseUninitialised();
         const std::string innerText = JsonText(Inner(credentials));
-        debug_ = api_->config_ && api_->config_->IsSendDebug();
         if (debug_) WriteDebugLine(url_ + " " + LocalNowText() + " send -> " + innerText, true);
         const std::string body = CsdkChatConnEncrypt::Json(innerText, credentials.productId,
                                                            credentials.key, api_->Encode())
@@ -402,15 +406,12 @@ private:
         return inner;
     }
 
-    // With "apiToken" in the query while the configuration holds a token (never for the raw
+    // With "apiToken" in the query when the request was made with a token (never for the raw
     // kind); the reply comes back on this thread before the post returns.
     void Post(const std::string& body) {
         std::optional<CsdkMap<std::string>> query;
-        const auto& config = api_->config_;
-        if (kind_ != JsonKind::Raw && config) {
-            if (std::string token = config->Token(); !token.empty())
-                query = CsdkMap<std::string>{{"apiToken", std::move(token)}};
-        }
+        if (kind_ != JsonKind::Raw && !apiToken_.empty())
+            query = CsdkMap<std::string>{{"apiToken", apiToken_}};
         withToken_ = query.has_value();
         AsyncHttp::PostJson(
             url_, body,
@@ -418,7 +419,7 @@ private:
                    std::optional<std::string> error) {
                 Reply(code, std::move(respBody), std::move(reqUrl), std::move(error));
             },
-            query, kJsonContentType, kJsonAccept);
+            query, kJsonContentType, kJsonAccept, debug_);
     }
 
     void Reply(int code, std::string respBody, std::string reqUrl,
@@ -446,13 +447,15 @@ private:
     }
 
     const std::shared_ptr<const CsdkChatConnApiUtil> api_;
+    // Taken when the request is made, as a protobuf request's context.
+    const std::string apiToken_;
+    const bool debug_;
     const JsonKind kind_;
     const std::string url_;
     std::optional<CsdkObject> record_;
     std::string mark_;
     JsonAnswer answer_;
     PostJsonAsyncCall raw_;
-    bool debug_ = false;
     bool withToken_ = false;
 };
 
@@ -548,8 +551,9 @@ std::shared_ptr<const CsdkChatConnApiUtil::V2Request> CsdkChatConnApiUtil::Envel
     return requestv2_;
 }
 
-bool CsdkChatConnApiUtil::IsLogReportUrl(const std::string& url) const {
-    return config_ && url == config_->httpPbApi().ReportLogToServer();
+AsyncHttp::PostContext CsdkChatConnApiUtil::PostContextNow() const {
+    if (!config_) return {};
+    return {config_->Token(), config_->httpPbApi().ReportLogToServer()};
 }
 
 bool CsdkChatConnApiUtil::Encode() const {
@@ -578,7 +582,7 @@ void CsdkChatConnApiUtil::Run(std::function<void()> step) const {
 }
 
 void CsdkChatConnApiUtil::Submit(ApiCallPlan plan) {
-    auto call = std::make_shared<ApiCall>(shared_from_this(), std::move(plan));
+    auto call = std::make_shared<ApiCall>(shared_from_this(), std::move(plan), PostContextNow());
     Run([call] { call->Build(); });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chat/connection/api/ApiCallPlan.h"
+#include "chat/connection/http/AsyncHttp.h"
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatBaseReq.h"
 #include "chat/foundation/entities/CsdkJsonMapper.h"
@@ -58,8 +59,9 @@ using PostJsonAsyncCall =
 // Threads: entry points from any thread; build steps on the SDK worker, one at a time. The
 // credentials and the envelopes sit behind the layer's lock; an envelope is an immutable
 // snapshot replaced whole, so a request carries the envelope of the moment it was stamped.
-// Each request holds the layer until it is answered, so a request in flight outlives the
-// initialisation that made it.
+// Each request holds the layer until it is answered and takes the token, the debug switch
+// and the log-report address when it is made, so a request in flight outlives the
+// initialisation that made it and goes out as it was made.
 class CsdkChatConnApiUtil : public std::enable_shared_from_this<CsdkChatConnApiUtil> {
 public:
     static constexpr const char* kContentType = "application/x-protobuf; charset=UTF-8";
@@ -74,7 +76,7 @@ public:
     static constexpr const char* kDefaultMark = "CsdkChatConnApiUtil.ApiPostAsync";
 
     // A layer with no credentials yet. The configuration (none for a layer used on its own)
-    // gives the token, the debug switch and the log-upload address.
+    // gives its requests the token, the debug switch and the log-upload address.
     static std::shared_ptr<CsdkChatConnApiUtil> Create(
         std::shared_ptr<CsdkChatConnInitConfig> config);
 
@@ -359,7 +361,9 @@ private:
     bool DebugPostAllowed() const;
     void Run(std::function<void()> step) const;
     Credentials CurrentCredentials() const;
-    bool IsLogReportUrl(const std::string& url) const;
+    // What a request is posted with besides its credentials, as the configuration holds it
+    // now: taken when the request is made.
+    AsyncHttp::PostContext PostContextNow() const;
     std::shared_ptr<const V3Request> EnvelopeV3() const;
     // The v2 envelope; a server override first replaces its server id for good.
     std::shared_ptr<const V2Request> EnvelopeV2(const std::optional<std::string>& serverOverride);

@@ -3,9 +3,7 @@
 #include <cctype>
 #include <exception>
 
-#include "chat/connection/config/CsdkChatConnInitConfig.h"
 #include "chat/connection/config/CsdkChatConnSettings.h"
-#include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/utils/VornMd5Encipher.h"
 #include "chat/foundation/utils/VornUuidUtils.h"
@@ -25,25 +23,6 @@ using runtime::VornDateFormatUtil;
 
 Mutex g_clientMutex;
 std::shared_ptr<engine::HttpClient> g_client GUARDED_BY(g_clientMutex);
-
-std::shared_ptr<CsdkChatConnInitConfig> Config() {
-    return CsdkChatConnService::Instance()->InnerConfig();
-}
-
-std::string Token() {
-    auto config = Config();
-    return config ? config->Token() : std::string();
-}
-
-bool IsSendDebug() {
-    auto config = Config();
-    return config && config->IsSendDebug();
-}
-
-bool IsLogReportUrl(const std::string& url) {
-    auto config = Config();
-    return config && url == config->httpPbApi().ReportLogToServer();
-}
 
 std::string TimeStamp13() {
     return VornDateFormatUtil::GetStampFixedLenth(VornDateFormatUtil::Now(), 13);
@@ -111,7 +90,8 @@ bool AsyncHttp::IsResponseSuccess(int responseCode) {
 }
 
 AsyncHttp::Headers AsyncHttp::CreateHeaders(const std::string& produceID,
-                                            const std::string& produceKey) {
+                                            const std::string& produceKey,
+                                            const std::string& apiToken) {
     // Local reading in 100-nanosecond ticks counted from the year 1.
     constexpr int64_t kTicksAt1970 = 621355968000000000;
     const int64_t localMicros = VornDateFormatUtil::Now().time_since_epoch().count();
@@ -123,29 +103,34 @@ AsyncHttp::Headers AsyncHttp::CreateHeaders(const std::string& produceID,
         {"Nonce", nonce},
         {"Sign", VornMd5Encipher::GetMD5Hash("nonce=" + nonce + "&productId=" + produceID +
                                              "&timestamp=" + timestamp + "&" + produceKey)}};
-    if (std::string token = Token(); !token.empty()) headers.emplace_back("apiToken", token);
+    if (!apiToken.empty()) headers.emplace_back("apiToken", apiToken);
     return headers;
 }
 
 void AsyncHttp::PostPBMessage(const std::string& url, std::string data,
                               const std::string& produceID, const std::string& produceKey,
                               PostDataAsyncCall call, const std::string& contentType,
-                              const std::string& accept) {
+                              const std::string& accept, const PostContext& context) {
     const std::string timestamp = TimeStamp13();
     const std::string nonce = VornUuidUtils::D();
     const std::string sign =
         VornMd5Encipher::GetMD5Hash("nonce=" + nonce + "&productId=" + produceID +
                                     "&timestamp=" + timestamp + "&" + produceKey);
-    Headers headers{{"ProductId", produceID}, {"Timestamp", timestamp},      {"Nonce", nonce},
-                    {"Sign", sign},           {"content-type", contentType}, {"accept", accept},
-                    {"apiToken", Token()}};
-    Post(url, std::move(data), std::move(headers), false, std::move(call));
+    Headers headers{{"ProductId", produceID},
+                    {"Timestamp", timestamp},
+                    {"Nonce", nonce},
+                    {"Sign", sign},
+                    {"content-type", contentType},
+                    {"accept", accept},
+                    {"apiToken", context.apiToken}};
+    Post(url, std::move(data), std::move(headers), false, context.IsLogReportUrl(url),
+         std::move(call));
 }
 
 void AsyncHttp::PostPBMessageReportLog(const std::string& url, std::string data,
                                        const std::string& produceID, const std::string&,
                                        PostDataAsyncCall call, const std::string& contentType,
-                                       const std::string& accept) {
+                                       const std::string& accept, const PostContext& context) {
     Debug::Log("data:protobuf log report of " + std::to_string(data.size()) + " bytes");
     Debug::Log("url:" + MaskedUrl(url));
     Debug::Log("produceID:" + produceID);
@@ -154,13 +139,14 @@ void AsyncHttp::PostPBMessageReportLog(const std::string& url, std::string data,
     const std::string sign =
         VornMd5Encipher::GetMD5Hash("nonce=" + nonce + "&timestamp=" + timestamp + "&" +
                                     CsdkChatConnSettings::LogUploadSignKey());
-    Headers headers{{"Timestamp", timestamp},      {"Nonce", nonce},   {"Sign", sign},
-                    {"content-type", contentType}, {"accept", accept}, {"apiToken", Token()}};
-    Post(url, std::move(data), std::move(headers), true, std::move(call));
+    Headers headers{{"Timestamp", timestamp}, {"Nonce", nonce},
+                    {"Sign", sign},           {"content-type", contentType},
+                    {"accept", accept},       {"apiToken", context.apiToken}};
+    Post(url, std::move(data), std::move(headers), true, true, std::move(call));
 }
 
 void AsyncHttp::Post(const std::string& url, std::string data, Headers headers, bool reportLog,
-                     PostDataAsyncCall call) {
+                     bool quiet, PostDataAsyncCall call) {
     engine::HttpRequest request;
     request.method = engine::HttpMethod::Post;
     request.url = url;
@@ -169,7 +155,6 @@ void AsyncHttp::Post(const std::string& url, std::string data, Headers headers, 
     request.keepAlive = false;
     request.disableCache = true;
     request.maxResponseBytes = CsdkChatConnSettings::MaxBodyBytes();
-    const bool quiet = reportLog || IsLogReportUrl(url);
 
     auto completion = [url, reportLog, quiet, call = std::move(call)](engine::HttpResponse r) {
         if (!quiet) {
@@ -205,7 +190,8 @@ void AsyncHttp::Post(const std::string& url, std::string data, Headers headers, 
 void AsyncHttp::PostJson(const std::string& uri, const std::string& json,
                          PostJsonAsyncCall asyncCall,
                          const std::optional<CsdkMap<std::string>>& query,
-                         const std::string& contentType, const std::string& accept) {
+                         const std::string& contentType, const std::string& accept,
+                         bool isSendDebug) {
     std::string url = uri;
     int code = 0;
     std::string body;
@@ -232,7 +218,7 @@ void AsyncHttp::PostJson(const std::string& uri, const std::string& json,
         code = 0;
         error = e.what();
     }
-    if (error && IsSendDebug()) Debug::LogWarning(MaskedUrl(url) + " " + *error);
+    if (error && isSendDebug) Debug::LogWarning(MaskedUrl(url) + " " + *error);
     if (asyncCall) asyncCall(code, std::move(body), url, std::move(error));
 }
 

@@ -395,5 +395,49 @@ TEST_F(ApiLayerTest, ARequestInFlightKeepsTheLayerItWasMadeThrough) {
     EXPECT_TRUE(layer.expired());
 }
 
+// A request made before an uninit and a new init goes out with what it was made with: the
+// token of its own sign-in, even when the new init has none yet and the sign-out has since
+// emptied the old configuration's.
+TEST_F(ApiLayerTest, ARequestMadeBeforeAReinitGoesOutWithTheTokenItWasMadeWith) {
+    ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    const std::string token = Login();
+    ASSERT_FALSE(token.empty());
+    auto api = Api();
+    auto config = Config();
+    std::vector<std::function<void()>> steps;
+    api->SetRunner([&steps](std::function<void()> step) { steps.push_back(std::move(step)); });
+    testing::Received<std::pair<CsdkChatCode, std::string>> listed, posted;
+    api->ApiMessageCallAsync<v2::user::UserGroupListResponse, v2::user::UserGroupListRequest>(
+        config->httpPbApi().Group_GroupList(), {}, {}, "",
+        [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
+            listed.Add({code, msg});
+        });
+    // chatd serves no JSON paths: what counts is the query the request went out with.
+    api->ApiPostAsync<CsdkObject>(chatd->HttpUrl() + "/api/json", "",
+                                  [&](CsdkChatCode code, std::string msg, auto, auto, std::any) {
+                                      posted.Add({code, msg});
+                                  },
+                                  {});
+    ASSERT_EQ(steps.size(), 2u);
+
+    config->ClearToken();
+    Service()->UnInit();
+    ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    ASSERT_NE(Config(), config);
+    ASSERT_EQ(Config()->Token(), "");
+    chatd->http().ClearRequests();
+    for (auto& step : steps) step();
+    ASSERT_TRUE(Pump([&] { return listed.Count() > 0 && posted.Count() > 0; }));
+    Settle();
+    ASSERT_EQ(listed.Count(), 1u);
+    EXPECT_EQ(listed.All()[0].first, CsdkChatCode::CODE_SUCCEED) << listed.All()[0].second;
+    EXPECT_EQ(posted.Count(), 1u);
+    std::map<std::string, chatd::ChatdRecordedRequest> recorded;
+    for (auto& request : chatd->http().Requests()) recorded[request.path] = request;
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded["/spi/v2/user/group/list"].headers["apitoken"], token);
+    EXPECT_EQ(recorded["/api/json"].query["apiToken"], token);
+}
+
 }  // namespace
 }  // namespace vorn::chat
