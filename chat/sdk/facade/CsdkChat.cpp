@@ -364,6 +364,11 @@ void CsdkChat::DoSystemKickoff(CsdkChatCode code, const std::string& text) {
 void CsdkChat::RecycleSdkResource() {
     LogHelper::Log([] { return "Do release"; });
     if (auto user = User()) user->DropUserProfile();
+    ReleaseSessionServices();
+    _uiEventProxy->OnRemoveHandler();
+}
+
+void CsdkChat::ReleaseSessionServices() {
     DisconnectAll();
     CsdkAntispamDataService::Instance()->Dispose();
     CsdkRelationshipDataService::Instance()->Dispose();
@@ -371,7 +376,6 @@ void CsdkChat::RecycleSdkResource() {
     CsdkDataService::Instance()->Dispose();
     LogHelper::Log([] { return "Do CsdkDataService"; });
     LogHelper::Log([] { return "Do CsdkChatDB"; });
-    _uiEventProxy->OnRemoveHandler();
 }
 
 void CsdkChat::DisconnectAll() {

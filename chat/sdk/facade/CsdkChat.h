@@ -102,7 +102,10 @@ public:
     void WhenUserLogout() { RecycleSdkResource(); }
     void DoSystemKickoff(CsdkChatCode code, const std::string& text);
     void RecycleSdkResource();
-    void DisconnectAll();
+    // The share of RecycleSdkResource that belongs to the process, not to a facade: the
+    // realtime link, the blocked-sender and relationship services and the data hub.
+    static void ReleaseSessionServices();
+    static void DisconnectAll();
     static void CleanAllDelegate();
     void WarningInit() const;
     static bool CheckThreadId();

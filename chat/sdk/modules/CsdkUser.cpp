@@ -456,8 +456,15 @@ void CsdkUser::OnLogoutDone(CsdkChatCode /*code*/, const std::string& text,
                             const SignOutCallback& answer) {
     LogHelper::Log([] { return "[Csdk User].SignOut do release logout"; });
     _userHolder->UserRelease();
-    // A facade disposed meanwhile has nothing left to recycle; the caller still hears.
-    if (auto chat = _csdkChat.lock()) chat->RecycleSdkResource();
+    // A facade disposed meanwhile takes only its own share with it: the session's services
+    // are the process's and go all the same.
+    if (auto chat = _csdkChat.lock()) {
+        chat->RecycleSdkResource();
+    } else {
+        LogHelper::Log([] { return "Do release"; });
+        DropUserProfile();
+        CsdkChat::ReleaseSessionServices();
+    }
     LogHelper::Log([] { return "call back SignOut"; });
     _userHolder->AuthActionRemove({this, &CsdkUser::OnAuthAction});
     _lockUserOp.store(0);

@@ -4,7 +4,10 @@
 // and what it hears is true afterwards.
 #include <gtest/gtest.h>
 
+#include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/tests/LoopbackPeer.h"
+#include "chat/data/antispam/CsdkAntispamDataService.h"
+#include "chat/data/relationship/CsdkRelationshipDataService.h"
 #include "chat/sdk/tests/SdkFixture.h"
 
 using namespace vorn;
@@ -21,19 +24,34 @@ std::string Code(CsdkChatCode code) {
 
 }  // namespace
 
-TEST_F(SdkLifecycleTest, ASignOutStillAnswersOnceWhenTheFacadeIsDisposedBeforeItCompletes) {
+// What the sign-out releases is the process's, not the facade's: the realtime link, the data
+// hub and the relationship and blocked-sender services go even when the facade went first.
+TEST_F(SdkLifecycleTest, ASignOutAnsweredAfterTheFacadeIsDisposedStillReleasesTheSession) {
     ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
     ASSERT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
     ASSERT_TRUE(WaitOnline());
+    auto connect = CsdkChatConnService::Instance()->ConnectMrg();
+    ASSERT_NE(connect->SocketManager(), nullptr);
+    ASSERT_TRUE(CsdkDataService::Instance()->IsStarted());
+    ASSERT_TRUE(Pump([] { return CsdkRelationshipDataService::Instance()->IsStarted(); }));
+    // Held, so that a new service after a disposal cannot take the old one's place.
+    const auto blocked = CsdkAntispamDataService::Instance();
+
     Answers<CodeText> signedOut;
     Chat()->User()->SignOut([&](CsdkChatCode c, std::string t) { signedOut.Add({c, t}); });
     // The game drops the facade while the logout request is on its way.
+    std::weak_ptr<CsdkChat> facade = Chat();
     Chat()->Dispose();
+    ASSERT_TRUE(facade.expired());
     ASSERT_TRUE(Pump([&] { return signedOut.Count() > 0; }));
     engine.RunFrames(3);
     EXPECT_EQ(signedOut.Count(), 1u);
     EXPECT_EQ(signedOut.Last().code, CsdkChatCode::CODE_SUCCEED);
     EXPECT_TRUE(signedOut.AllOn(mainThread));
+    EXPECT_EQ(connect->SocketManager(), nullptr);
+    EXPECT_FALSE(CsdkDataService::Instance()->IsStarted());
+    EXPECT_FALSE(CsdkRelationshipDataService::Instance()->IsStarted());
+    EXPECT_NE(CsdkAntispamDataService::Instance(), blocked);
 }
 
 TEST_F(SdkLifecycleTest,
