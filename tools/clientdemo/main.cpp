@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,24 +339,48 @@ int main(int argc, char** argv) {
                     "where the pictures go (default: ./client-demo-pictures)")
         ->type_name("DIR");
     app->add_option("--timeout", options.timeout, "seconds before the demo gives up (default: 120)")
-        ->type_name("SECONDS");
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                char* end = nullptr;
+                const double seconds = std::strtod(value.c_str(), &end);
+                return !value.empty() && *end == '\0' && std::isfinite(seconds) && seconds > 0
+                           ? std::string()
+                           : "needs a number of seconds above 0, not " + value;
+            },
+            "", "Seconds"));
     app->add_option("--peer-client", options.peerClient,
                     "a chat client program taking --service,\n--product-id, --role, --server, "
                     "--to, --say\nand --listen, with the product key in\nVORN_CHAT_PRODUCT_KEY "
                     "(default: a stand-in\ninside the demo)")
-        ->type_name("PROGRAM");
+        ->type_name("PROGRAM")
+        ->check(CLI::Validator(
+            [](const std::string& program) {
+                std::error_code ec;
+                return fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0
+                           ? std::string()
+                           : "needs a program that can be run, not " + program;
+            },
+            "", "Program"));
     app->footer(
-        "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or "
-        "after the\ntime-out, 2 for a wrong command line.");
+        "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or after "
+        "the\ntime-out, 2 for a wrong command line.");
     if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
+    std::error_code ec;
+    fs::create_directories(options.pictures, ec);
+    if (!fs::is_directory(options.pictures, ec)) {
+        std::fprintf(stderr,
+                     "vorn-client-demo: --pictures needs a folder it can make, not %s (see "
+                     "--help)\n",
+                     options.pictures.string().c_str());
+        return tools::CommandLine::kUsageError;
+    }
     // Line by line also into a pipe, so the lines of the peer client's process interleave in
     // the order things happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path root =
         fs::temp_directory_path() / ("vorn-client-demo-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    std::error_code ec;
-    fs::create_directories(options.pictures, ec);
     for (const auto& what : kPictures) fs::remove(PicturePath(options.pictures, what), ec);
     engine::Application::SetDataRoot((root / "app").string());
     engine::Application::SetVersion("1.2");

@@ -193,12 +193,34 @@ TEST(CommandLineTest, EveryProgramRefusesWhatItCannotCarryOutAtOnce) {
          {"--target=127.0.0.1:1", "--slice", "-1"},
          2,
          "--slice: needs a whole number 0 or more, not -1 (see --help)"},
+        {"vorn-client-demo",
+         {"--timeout=-5"},
+         2,
+         "--timeout: needs a number of seconds above 0, not -5 (see --help)"},
+        {"vorn-client-demo",
+         {"--timeout", "soon"},
+         2,
+         "--timeout: needs a number of seconds above 0, not soon (see --help)"},
+        {"vorn-client-demo",
+         {"--peer-client", missing},
+         2,
+         "--peer-client: needs a program that can be run, not " + missing + " (see --help)"},
+        {"vorn-client-demo",
+         {"--peer-client=" + dir.string()},
+         2,
+         "--peer-client: needs a program that can be run, not " + dir.string() + " (see --help)"},
+        {"vorn-client-demo",
+         {"--pictures", (dir / "err" / "pictures").string()},
+         2,
+         "--pictures needs a folder it can make, not " + (dir / "err" / "pictures").string() +
+             " (see --help)"},
         {"vorn-faultproxy",
          {"--target=127.0.0.1:70000"},
          2,
          "--target needs HOST:PORT (see --help)"},
     };
     const auto err = (dir / "err").string();
+    std::ofstream(err) << "";  // a file, where a folder cannot be made
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program + " " + ::testing::PrintToString(c.args));
         Args args = c.args;
