@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "chat/connection/socket/CsdkConnTool.h"
 #include "chat/foundation/entities/CsdkChatConversationArgs.h"
 #include "chat/foundation/entities/CsdkMsgSendTypeDefine.h"
 #include "chat/foundation/entities/CsdkUserLoginReq.h"
+#include "chat/foundation/events/VCEventCenter.h"
+#include "chat/foundation/events/VCEventKeys.h"
 #include "chat/foundation/slots/CsdkMsgObserverDp.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
 #include "chat/sdk/facade/CsdkCompatV2.h"
@@ -37,6 +40,25 @@ constexpr int kMaxHistoryPages = 40;
 
 long long Number(CsdkChatCode code) {
     return static_cast<long long>(code);
+}
+
+bool IsLinkFailure(CsdkChatCode code) {
+    const auto value = Number(code);
+    return value >= Number(CsdkChatCode::CODE_REALTIME_CONNECT_ERROR) &&
+           value <= Number(CsdkChatCode::CODE_REALTIME_NOT_FIND_CODE);
+}
+
+// A failure of the realtime link in the user's words: the SDK's text without its socket key
+// ("Socket keyid:<id> ") and its own words before "->".
+std::string LinkReason(std::string text) {
+    constexpr std::string_view key = "Socket keyid:";
+    if (text.starts_with(key)) {
+        const size_t space = text.find(' ', key.size());
+        text = space == std::string::npos ? std::string() : text.substr(space + 1);
+    }
+    if (const size_t arrow = text.find(" -> "); arrow != std::string::npos)
+        text = text.substr(arrow + 4);
+    return text.empty() ? "no reason given" : text;
 }
 
 }  // namespace
@@ -129,6 +151,14 @@ void ChatClient::WatchMessages() {
     CsdkCompatV2::User()->UserStatusWatcherAdd([self](const chat::CsdkChatUserStatus& status) {
         self->OnMain([self, status] { self->OnStatus(status); });
     });
+    // The realtime link's failures come with their reason only on the SDK's bus (on an I/O
+    // thread); the status says no more than Linking.
+    linkWatch_ = [weak = weak_from_this()](const CsdkChatCode& code, const int32_t&,
+                                           const std::string& text) {
+        if (auto client = weak.lock())
+            client->OnMain([client, code, text] { client->OnLinkEvent(code, text); });
+    };
+    chat::VCEventCenter::Instance()->AddHandle(chat::VCEventKeys::RealtimeConnHandler, linkWatch_);
     CsdkCompatV2::MsgObserve()->AddRecentConversationReceiveHandler(
         [self](const CsdkChatCode&, const chat::CsdkRecentConversationOp&,
                const std::shared_ptr<chat::CsdkChatConversation>& conversation,
@@ -518,15 +548,24 @@ void ChatClient::RecordFailed(const std::string& text) {
 }
 
 void ChatClient::NoteConsoleEntry(const std::string& text) {
-    // The HTTP client's own entry: "HTTP <url> failed: <reason>".
+    // The HTTP client's own entries: "HTTP <url> failed: <reason>" and, for an answer,
+    // "HTTP <url> status <status> body <n> bytes".
     const std::string head = "HTTP " + options_.service;
-    const std::string failed = " failed: ";
     if (text.rfind(head, 0) != 0) return;
-    const size_t at = text.find(failed);
-    if (at == std::string::npos) return;
-    const size_t from = at + failed.size();
+    const std::string failed = " failed: ", status = " status ";
+    std::string reason;
+    if (const size_t at = text.find(failed); at != std::string::npos) {
+        const size_t from = at + failed.size();
+        reason = text.substr(from, text.find('\n', from) - from);
+    } else if (const size_t at = text.find(status); at != std::string::npos) {
+        const std::string number = text.substr(at + status.size(), 3);
+        if (number.size() < 3 || number[0] == '2') return;
+        reason = "HTTP status " + number;
+    } else {
+        return;
+    }
     vorn::MutexLock lock(transportMutex_);
-    transportFailure_ = text.substr(from, text.find('\n', from) - from);
+    transportFailure_ = reason;
 }
 
 void ChatClient::ReportUnsent() {
@@ -543,6 +582,19 @@ void ChatClient::OnStatus(chat::CsdkChatUserStatus status) {
     // The uninit's own sign-out passes through the states again once the run has ended.
     if (phase_ == Phase::Uninit || phase_ == Phase::Done) return;
     Emit(ChatEventLine("status").Field("value", chat::ToString(status)));
+    if (status == chat::CsdkChatUserStatus::Online) {
+        link_ = Link::Up;
+        linkFailures_ = 0;
+    }
+}
+
+void ChatClient::OnLinkEvent(CsdkChatCode code, const std::string& text) {
+    if (!signedIn_ || phase_ >= Phase::SigningOut || !IsLinkFailure(code)) return;
+    ChatEventLine line(link_ == Link::Up ? "link-lost" : "link-failed");
+    line.Field("service", options_.service);
+    if (link_ != Link::Up) line.Field("attempt", ++linkFailures_);
+    Emit(line.Field("code", Number(code)).Field("reason", LinkReason(text)));
+    link_ = Link::Failing;
 }
 
 void ChatClient::OnKickOff(CsdkChatCode code, const std::string& text) {
@@ -554,6 +606,8 @@ void ChatClient::OnKickOff(CsdkChatCode code, const std::string& text) {
 
 void ChatClient::EndSession() {
     if (phase_ == Phase::SigningOut || phase_ == Phase::Uninit || phase_ == Phase::Done) return;
+    // Whatever came while the link was broken was not seen.
+    if (link_ == Link::Failing) failed_ = true;
     if (!signedIn_) return Uninit();
     // What was shown is marked read now, not after the usual wait: the run ends.
     const auto due = std::exchange(lookDue_, {});
@@ -578,6 +632,11 @@ void ChatClient::SignOut() {
 
 void ChatClient::Uninit() {
     Enter(Phase::Uninit);
+    if (linkWatch_) {
+        chat::VCEventCenter::Instance()->RemoveHandle(chat::VCEventKeys::RealtimeConnHandler,
+                                                      linkWatch_);
+        linkWatch_ = nullptr;
+    }
     auto self = shared_from_this();
     CsdkCompatV2::Instance()->Uninit([self](const CsdkChatCode&, const std::string&) {
         self->OnMain([self] {

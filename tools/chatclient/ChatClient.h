@@ -12,6 +12,7 @@
 #include "chat/foundation/codes/CsdkChatCode.h"
 #include "chat/foundation/entities/CsdkChatConversation.h"
 #include "chat/foundation/entities/CsdkMsgStruct.h"
+#include "chat/foundation/events/Delegate.h"
 #include "chat/foundation/utils/CsdkChatGroupTypeUtil.h"
 #include "engine/core/ThreadSafety.h"
 #include "tools/chatclient/ChatClientOptions.h"
@@ -54,12 +55,14 @@ public:
     void Step();
     // Asks for the clean end (sign-out, uninit); any thread, also a signal's flag reader.
     void RequestStop() { stopRequested_ = true; }
-    // An entry of the engine console: a failed HTTP exchange with the service is kept, so
-    // that a failed login can name the transport's own reason. Any thread.
+    // An entry of the engine console: a failed HTTP exchange with the service (no answer, or
+    // one that is not 2xx) is kept, so that a failed login can name the transport's own
+    // reason. Any thread.
     void NoteConsoleEntry(const std::string& text);
     bool Finished() const { return phase_ == Phase::Done; }
     // 0 when all went through; 1 when the login, a send or a history pull failed, a text was
-    // not sent before an interrupt, or the role was kicked off.
+    // not sent before an interrupt, the role was kicked off, or the link to the service was
+    // broken when the run ended.
     int ExitCode() const { return failed_ ? 1 : 0; }
 
 private:
@@ -140,6 +143,9 @@ private:
     void CheckCaughtUp();
     void ReportUnsent();
     void OnStatus(chat::CsdkChatUserStatus status);
+    // A failure of the realtime link (or its authentication passed): said with the service
+    // and the reason, once when an up link breaks and at each failed attempt after.
+    void OnLinkEvent(chat::CsdkChatCode code, const std::string& text);
     void OnKickOff(chat::CsdkChatCode code, const std::string& text);
     void EndSession();
     void SignOut();
@@ -172,6 +178,13 @@ private:
     int64_t firstSignIn_ = 0;
     // The rooms joined in this run, by session mark: what came before is not the role's.
     std::set<std::string> roomsJoined_;
+
+    // The realtime link: not up yet, up (the role was online since its last failure), or
+    // failing (a failure was said since).
+    enum class Link { NotYet, Up, Failing };
+    Link link_ = Link::NotYet;
+    int linkFailures_ = 0;
+    chat::Delegate<chat::CsdkChatCode, int32_t, std::string> linkWatch_;
 
     // The transport's reason of the last failed exchange with the service.
     mutable vorn::Mutex transportMutex_;

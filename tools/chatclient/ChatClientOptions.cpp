@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vorn::tools {
@@ -31,6 +33,27 @@ std::string FolderName(const std::string& name) {
         }
     }
     return out;
+}
+
+// What is wrong with the service's address, if anything: it needs a host, and a port it names
+// is from 1 to 65535.
+std::optional<std::string> AddressProblem(const std::string& service) {
+    const size_t scheme = service.find("://");
+    if (scheme == std::string::npos ||
+        (service.substr(0, scheme) != "http" && service.substr(0, scheme) != "https"))
+        return "--service needs an http:// or https:// address";
+    std::string authority = service.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    authority = authority.substr(authority.rfind('@') + 1);  // npos + 1 is 0
+    const size_t colon = authority.rfind(':');
+    const bool hasPort =
+        colon != std::string::npos && authority.find(']', colon) == std::string::npos;
+    if ((hasPort ? colon : authority.size()) == 0) return "--service needs a host";
+    const std::string port = hasPort ? authority.substr(colon + 1) : "";
+    if (hasPort && !CommandLine::WholeNumberOf(port, 1, 65535))
+        return "--service: the port needs a whole number from 1 to 65535, not " +
+               (port.empty() ? std::string("nothing") : port);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -117,8 +140,9 @@ Result<ChatClientOptions> ChatClientOptions::Parse(const std::vector<std::string
             return UsageError(std::string(setting.name) + " (or " + setting.variable +
                               ") is required");
     }
-    if (o.service.rfind("http://", 0) != 0 && o.service.rfind("https://", 0) != 0)
-        return UsageError("--service needs an http:// or https:// address");
+    if (auto problem = AddressProblem(o.service)) return UsageError(*problem);
+    if (std::find(tos.begin(), tos.end(), o.role) != tos.end())
+        return UsageError("--to " + o.role + " is the role itself: a text to oneself is not sent");
     return o;
 }
 
@@ -137,7 +161,9 @@ Signs a game role in to a chat service, joins the --room chat rooms (making one 
 exist yet), sends the texts given with --say to the role of the --to (on the same server) or
 the room of the --room before them, stays online --listen seconds printing what it sees, then
 signs out. One line per event on standard output: status (of the link), login (with the
-uid), joined or created (a room), sent, message (conversation, sender, text), unread (a
+uid), login-failed (with the code and the transport's reason), link-lost (the link to the
+service broke) and link-failed (an attempt to link failed; both name the service and the
+reason), joined or created (a room), sent, message (conversation, sender, text), unread (a
 changed count of messages not shown yet), read (a conversation whose messages were shown:
 its read position is kept), caught-up (what came while the role was away is shown),
 kicked-off, error and send-failed (with their codes), interrupted (a text not sent before
@@ -167,8 +193,8 @@ over its environment variable. A key given with --product-key is visible to othe
 (in the process list); pass it in VORN_CHAT_PRODUCT_KEY instead.
 
 Exit status: 0 when everything went through, 1 when the login, a send or a history pull
-failed, a text was not sent before an interrupt, or the role was kicked off, 2 for a wrong
-command line.
+failed, a text was not sent before an interrupt, the role was kicked off, or the run ended
+with its link to the service broken, 2 for a wrong command line.
 )";
 }
 

@@ -100,12 +100,31 @@ TEST(ChatClientOptionsTest, WrongCommandLinesAreUsageErrorsThatSayWhy) {
         {kRequired, {}, "--product-key (or VORN_CHAT_PRODUCT_KEY) is required"},
         {With({"--role", ""}), key, "--role (or VORN_CHAT_ROLE) is required"},
         {With({"--service", "127.0.0.1:1"}), key, "--service needs an http:// or https:// address"},
+        {With({"--service", "http://127.0.0.1:70000"}), key,
+         "--service: the port needs a whole number from 1 to 65535, not 70000"},
+        {With({"--service", "http://127.0.0.1:0/chat"}), key,
+         "--service: the port needs a whole number from 1 to 65535, not 0"},
+        {With({"--service", "http://h:/chat"}), key,
+         "--service: the port needs a whole number from 1 to 65535, not nothing"},
+        {With({"--service", "https://:8443"}), key, "--service needs a host"},
+        {With({"--service", "http://"}), key, "--service needs a host"},
+        {With({"--to", "r2", "--say", "a", "--to", "r1", "--say", "b"}), key,
+         "--to r1 is the role itself: a text to oneself is not sent"},
     };
     for (const auto& c : cases) {
         auto o = Parse(c.args, c.env);
         ASSERT_FALSE(o) << c.message;
         EXPECT_EQ(o.code(), 2);
         EXPECT_EQ(o.message(), c.message);
+    }
+}
+
+TEST(ChatClientOptionsTest, ServiceAddressesWithAHostAndAPortInRangeAreTaken) {
+    for (const char* service :
+         {"http://127.0.0.1:1", "https://chat.example:65535/spi?x=1", "http://[::1]:8080/chat",
+          "http://user@host/chat", "https://host"}) {
+        auto o = Parse(With({"--service", service}));
+        EXPECT_TRUE(o) << service << ": " << o.message();
     }
 }
 
@@ -116,6 +135,9 @@ TEST(ChatClientOptionsTest, HelpWarnsThatAKeyOnTheCommandLineIsVisible) {
     const std::string usage = ChatClientOptions::Usage();
     EXPECT_NE(usage.find("visible to other local users"), std::string::npos);
     EXPECT_NE(usage.find("VORN_CHAT_PRODUCT_KEY instead"), std::string::npos);
+    // Every line the program prints that says something failed is named.
+    for (const char* line : {"login-failed", "link-lost", "link-failed", "send-failed", "error"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
 TEST(ChatClientOptionsTest, TheDefaultDataFolderIsOnePerRoleAndServerAndStaysInside) {

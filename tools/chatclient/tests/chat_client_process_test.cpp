@@ -364,16 +364,45 @@ TEST_F(ChatClientProcessTest, CtrlCBeforeTheSignInWithATextToSendSaysSoAndExits1
     ::close(listener);
 }
 
-TEST_F(ChatClientProcessTest, AnUnreachableServiceNamesTheTransportsReason) {
-    service = "http://127.0.0.1:1";  // nothing listens on port 1 of a test machine
-    auto client = Client("ru", {"--listen", "300"});
-    EXPECT_EQ(client->Wait(), 1) << client->Output();
-    auto failed = client->WaitForPrefix("login-failed ");
-    ASSERT_TRUE(failed) << client->Output();
-    // The SDK's own text stays; the transport's reason follows it.
-    const auto text = failed->find("message data is null\" transport=\"");
-    ASSERT_NE(text, std::string::npos) << *failed;
-    EXPECT_NE(failed->find("connect", text), std::string::npos) << *failed;
+TEST_F(ChatClientProcessTest, AnUnreachableOrNonChatServiceNamesTheTransportsReason) {
+    const struct {
+        std::string service, reason;
+    } cases[] = {
+        {"http://127.0.0.1:1", "connect"},  // nothing listens on port 1 of a test machine
+        {service + "/no-chat-here", "HTTP status 404"},
+    };
+    for (const auto& c : cases) {
+        service = c.service;
+        auto client = Client("ru", {"--listen", "300"});
+        EXPECT_EQ(client->Wait(), 1) << client->Output();
+        auto failed = client->WaitForPrefix("login-failed ");
+        ASSERT_TRUE(failed) << client->Output();
+        // The SDK's own text stays; the transport's reason follows it.
+        const auto text = failed->find("message data is null\" transport=\"");
+        ASSERT_NE(text, std::string::npos) << *failed;
+        EXPECT_NE(failed->find(c.reason, text), std::string::npos) << *failed;
+    }
+}
+
+TEST_F(ChatClientProcessTest, AStoppedServiceIsSaidAndTheRunEndsWith1) {
+    auto b = Client("rb", {"--listen", "300"});
+    ASSERT_TRUE(b->WaitForLine(Has("status value=Online"))) << b->Output();
+    chatd->Signal(SIGTERM);
+    EXPECT_EQ(chatd->Wait(), 0);
+    chatd.reset();
+    // The break, then the attempts to link again, each with the service and the reason.
+    auto lost = b->WaitForPrefix("link-lost ");
+    ASSERT_TRUE(lost) << b->Output();
+    EXPECT_NE(lost->find("service=" + service + " code=-195 reason=\"closed by peer"),
+              std::string::npos)
+        << *lost;
+    auto again = b->WaitForPrefix("link-failed ");
+    ASSERT_TRUE(again) << b->Output();
+    EXPECT_NE(again->find("service=" + service + " attempt=1 code="), std::string::npos) << *again;
+    EXPECT_NE(again->find("Connection refused"), std::string::npos) << *again;
+    b->Signal(SIGINT);
+    EXPECT_EQ(b->Wait(), 1) << b->Output();
+    EXPECT_TRUE(b->WaitForPrefix("signed-out ")) << b->Output();
 }
 
 TEST_F(ChatClientProcessTest, AWrongKeyEndsTheClientWithAnErrorThatHoldsNoSecret) {
