@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/ThreadSafety.h"
+#include "engine/testing/FilesBelow.h"
 #include "engine/testing/FixtureSecrets.h"
 
 namespace vorn::testing {
@@ -79,7 +80,9 @@ private:
         }
     }
 
-    // The log files the test wrote in the app folders.
+    // The log files the test wrote in the app folders, every one of them: a folder that
+    // cannot be walked fails the test, and what other programs remove meanwhile is passed over
+    // (ListFilesBelow).
     void ScanLogFiles() {
         std::set<fs::path> roots;
         for (const auto& root :
@@ -87,16 +90,19 @@ private:
               engine::Application::temporaryCachePath()})
             if (!root.empty()) roots.insert(fs::path(root));
         for (const auto& root : roots) {
-            std::error_code ec;
-            if (!fs::is_directory(root, ec)) continue;
-            for (auto it = fs::recursive_directory_iterator(
-                     root, fs::directory_options::skip_permission_denied, ec);
-                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                const auto& path = it->path();
-                auto ext = path.extension().string();
-                if ((ext != ".log" && ext != ".txt") || !it->is_regular_file(ec)) continue;
-                if (it->last_write_time(ec) < started_ || it->file_size(ec) > kMaxScannedFile)
-                    continue;
+            const FilesBelow below = ListFilesBelow(root);
+            for (const auto& error : below.errors) {
+                vorn::MutexLock lock(mutex_);
+                hits_.push_back("the leak scan cannot read " + error);
+            }
+            for (const auto& path : below.files) {
+                const auto ext = path.extension().string();
+                if (ext != ".log" && ext != ".txt") continue;
+                std::error_code ec;
+                const auto written = fs::last_write_time(path, ec);
+                if (ec || written < started_) continue;  // gone meanwhile, or older than the test
+                // Too large; one gone meanwhile has the largest size.
+                if (fs::file_size(path, ec) > kMaxScannedFile) continue;
                 std::ifstream in(path, std::ios::binary);
                 std::string content((std::istreambuf_iterator<char>(in)), {});
                 Check("the log file " + path.string(), content);

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,25 @@ TEST(SecretWatchLeaks, DISABLED_InALogFile) {
     std::ofstream(dir / "secret-watch-leak.log") << "uploading with key made-up-secret-42\n";
 }
 
+// A folder the scan cannot open once ended its walk there, silently: a test passed that
+// leaked into a file after it, and another program removing a folder mid-walk decided what was
+// read. Here the folders are nested deeper than the file descriptors left to the program
+// (a walk that held one per level ran out of them); the file at the bottom must still be read.
+TEST(SecretWatchLeaks, DISABLED_InALogFileBelowFoldersTheWalkCannotAllHoldOpen) {
+    vorn::testing::AddSecret("made-up-secret-43");
+    auto dir = std::filesystem::path(vorn::engine::Application::persistentDataPath()) / "Logs" /
+               "secret-watch-deep";
+    for (int i = 0; i < 32; ++i) dir /= "d";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "secret-watch-leak.log") << "uploading with key made-up-secret-43\n";
+    int freeFd = 0;  // a new descriptor takes the lowest free number
+    while (::fcntl(freeFd, F_GETFD) != -1) ++freeFd;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(freeFd + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
 // The program's own output and exit status when it runs one test.
 std::pair<std::string, int> RunAlone(const std::string& test) {
     std::string command = "/proc/" + std::to_string(::getpid()) +
@@ -37,7 +58,8 @@ std::pair<std::string, int> RunAlone(const std::string& test) {
 
 TEST(SecretWatchTest, ASecretInFreeTextFailsTheTest) {
     for (const char* test :
-         {"SecretWatchLeaks.DISABLED_OnTheConsole", "SecretWatchLeaks.DISABLED_InALogFile"}) {
+         {"SecretWatchLeaks.DISABLED_OnTheConsole", "SecretWatchLeaks.DISABLED_InALogFile",
+          "SecretWatchLeaks.DISABLED_InALogFileBelowFoldersTheWalkCannotAllHoldOpen"}) {
         SCOPED_TRACE(test);
         auto [out, status] = RunAlone(test);
         EXPECT_NE(status, 0);
@@ -49,8 +71,10 @@ TEST(SecretWatchTest, ASecretInFreeTextFailsTheTest) {
     auto out = RunAlone("SecretWatchLeaks.DISABLED_InALogFile").first;
     EXPECT_EQ(out.find("made-up-secret-42"), std::string::npos);
     EXPECT_NE(out.find("secret-watch-leak.log"), std::string::npos);
-    std::filesystem::remove(std::filesystem::path(vorn::engine::Application::persistentDataPath()) /
-                            "Logs" / "secret-watch-leak.log");
+    const auto logs =
+        std::filesystem::path(vorn::engine::Application::persistentDataPath()) / "Logs";
+    std::filesystem::remove(logs / "secret-watch-leak.log");
+    std::filesystem::remove_all(logs / "secret-watch-deep");
 }
 
 }  // namespace
