@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/testing/FilesBelow.h"
 #include "engine/testing/FixtureSecrets.h"
 
 namespace vorn::tools {
@@ -17,18 +18,20 @@ SecretScanResult SecretScanner::Scan(const std::vector<fs::path>& paths) const {
     SecretScanResult result;
     for (const auto& path : paths) {
         std::error_code ec;
-        if (fs::is_regular_file(path, ec)) {
+        const auto status = fs::status(path, ec);
+        if (fs::is_regular_file(status)) {
             ScanFile(path, result);
             continue;
         }
-        if (!fs::is_directory(path, ec)) continue;
-        std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(
-                 path, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file(ec)) files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) ScanFile(file, result);
+        if (!fs::is_directory(status)) {
+            result.unread.push_back(path.string() + ": " +
+                                    (ec ? ec.message() : std::string("not a file or folder")));
+            continue;
+        }
+        auto below = testing::ListFilesBelow(path);
+        result.unread.insert(result.unread.end(), below.errors.begin(), below.errors.end());
+        std::sort(below.files.begin(), below.files.end());
+        for (const auto& file : below.files) ScanFile(file, result);
     }
     return result;
 }
@@ -37,7 +40,11 @@ SecretScanResult SecretScanner::Scan(const std::vector<fs::path>& paths) const {
 // divide it into.
 void SecretScanner::ScanFile(const fs::path& file, SecretScanResult& result) const {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return;
+    if (!in) {
+        std::error_code ec;
+        if (fs::exists(file, ec) || ec) result.unread.push_back(file.string() + ": cannot open");
+        return;  // else gone meanwhile
+    }
     ++result.files;
     std::string line;
     for (size_t number = 1; std::getline(in, line); ++number)

@@ -19,6 +19,9 @@ struct SecretHit {
 struct SecretScanResult {
     size_t files = 0;
     std::vector<SecretHit> hits;  // in file and line order
+    // What could not be read: "<path>: <reason>". A scan that left something unread has not
+    // shown that no secret is there.
+    std::vector<std::string> unread;
 };
 
 // Looks for known secret values, byte for byte, in every file a run left behind: logs,
@@ -27,8 +30,9 @@ class SecretScanner {
 public:
     explicit SecretScanner(std::vector<std::string> secrets);
 
-    // Every regular file below each path, or the path itself when it is a file; a path that
-    // does not exist is skipped (a run may not have made it).
+    // Every regular file below each path, or the path itself when it is a file. A path that
+    // does not exist, a folder that cannot be walked and a file that cannot be opened are
+    // unread; an entry below a path that is gone by the time the scan reaches it is not.
     SecretScanResult Scan(const std::vector<std::filesystem::path>& paths) const;
     // "<file>:<line>: a secret of the fixtures (<hint>) appears here"
     std::string Describe(const SecretHit& hit) const;

@@ -214,6 +214,11 @@ TEST(CommandLineTest, EveryProgramRefusesWhatItCannotCarryOutAtOnce) {
          2,
          "--pictures needs a folder it can make, not " + (dir / "err" / "pictures").string() +
              " (see --help)"},
+        {"vorn-secret-scan", {}, 2, "paths is required (see --help)"},
+        {"vorn-secret-scan",
+         {dir.string(), missing},
+         1,
+         "cannot read " + missing + ": No such file or directory"},
         {"vorn-faultproxy",
          {"--target=127.0.0.1:70000"},
          2,
@@ -227,7 +232,9 @@ TEST(CommandLineTest, EveryProgramRefusesWhatItCannotCarryOutAtOnce) {
         args.insert(args.begin(), program(c.program));
         testing::ChildProcess run(args, {}, err);
         EXPECT_EQ(run.Wait(std::chrono::seconds(20)), c.status);
-        EXPECT_TRUE(run.Lines().empty()) << run.Output();
+        if (c.status == CommandLine::kUsageError) {
+            EXPECT_TRUE(run.Lines().empty()) << run.Output();
+        }
         std::ifstream in(err);
         std::string said;
         std::getline(in, said);
