@@ -11,7 +11,8 @@
 // the chat service's own message store. Each step is printed; each launch screen the run
 // passes through is also written as a picture (PNG) into the pictures folder.
 // Exit code 0 once the captain has seen the mate's answers, 1 on an error or after the
-// time-out. The options: --help.
+// time-out. SIGINT or SIGTERM ends the run the same way, early: the mate's program ends and the
+// run's folder is removed before the demo exits. The options: --help.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,13 @@ struct Options {
     std::string peerClient;
 };
 
+// The signal that asks the run to end (0: none); set by the handler, read by the frame loop.
+volatile std::sig_atomic_t g_interrupt = 0;
+
+void OnSignal(int signal) {
+    g_interrupt = signal;
+}
+
 // The pictures the run may draw, in the order a run shows them; each has its own file, and
 // those of an earlier run are removed at the start.
 const std::vector<std::string> kPictures = {"logo", "box", "loading-start", "loading-under-way",
@@ -150,11 +159,21 @@ private:
 // The mate as a chat client program of its own: it signs the mate in, answers, and listens.
 class PeerClientProcess {
 public:
-    bool Start(const std::string& program, chatd::Chatd& chatd, const std::string& key) {
-        std::vector<std::string> args = {
-            program,  "--service", chatd.HttpUrl(), "--product-id", chatd.state().product().id,
-            "--role", kMate,       "--server",      kServer,        "--to",
-            kCaptain};
+    bool Start(const std::string& program, chatd::Chatd& chatd, const std::string& key,
+               const fs::path& dataDir) {
+        std::vector<std::string> args = {program,
+                                         "--service",
+                                         chatd.HttpUrl(),
+                                         "--product-id",
+                                         chatd.state().product().id,
+                                         "--role",
+                                         kMate,
+                                         "--server",
+                                         kServer,
+                                         "--data-dir",
+                                         dataDir.string(),
+                                         "--to",
+                                         kCaptain};
         for (const auto& text : kAnswers) {
             args.push_back("--say");
             args.push_back(text);
@@ -206,6 +225,12 @@ public:
 protected:
     void Update() override {
         auto* engine = Engine::Current();
+        if (g_interrupt && !finishing_) {
+            EndBar();
+            std::printf("demo:   interrupted by %s\n",
+                        g_interrupt == SIGINT ? "SIGINT" : "SIGTERM");
+            Finish(128 + g_interrupt);
+        }
         if (finishing_) {
             if (engine->realTimeSinceStart() - finishedAt_ > 10)
                 engine::Application::Quit();  // the SDK did not answer
@@ -351,8 +376,8 @@ int main(int argc, char** argv) {
             "", "Seconds"));
     app->add_option("--peer-client", options.peerClient,
                     "a chat client program taking --service,\n--product-id, --role, --server, "
-                    "--to, --say\nand --listen, with the product key in\nVORN_CHAT_PRODUCT_KEY "
-                    "(default: a stand-in\ninside the demo)")
+                    "--data-dir,\n--to, --say and --listen, with the product key\nin "
+                    "VORN_CHAT_PRODUCT_KEY (default: a stand-in\ninside the demo)")
         ->type_name("PROGRAM")
         ->check(CLI::Validator(
             [](const std::string& program) {
@@ -363,8 +388,10 @@ int main(int argc, char** argv) {
             },
             "", "Program"));
     app->footer(
+        "SIGINT or SIGTERM ends the run early: the mate's program ends and the run's folder is\n"
+        "removed before the demo exits.\n\n"
         "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or after "
-        "the\ntime-out, 2 for a wrong command line.");
+        "the\ntime-out, 2 for a wrong command line, 130 or 143 after SIGINT or SIGTERM.");
     if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     std::error_code ec;
     fs::create_directories(options.pictures, ec);
@@ -375,12 +402,25 @@ int main(int argc, char** argv) {
                      options.pictures.string().c_str());
         return tools::CommandLine::kUsageError;
     }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     // Line by line also into a pipe, so the lines of the peer client's process interleave in
     // the order things happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path root =
         fs::temp_directory_path() / ("vorn-client-demo-" + std::to_string(::getpid()));
     fs::remove_all(root);
+    // Removed however the run ends, after everything declared below it has stopped.
+    struct RemovedAtEnd {
+        fs::path folder;
+        ~RemovedAtEnd() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } removedAtEnd{root};
     for (const auto& what : kPictures) fs::remove(PicturePath(options.pictures, what), ec);
     engine::Application::SetDataRoot((root / "app").string());
     engine::Application::SetVersion("1.2");
@@ -457,7 +497,7 @@ int main(int argc, char** argv) {
     if (!options.peerClient.empty()) {
         std::printf("mate:   the chat client %s\n", options.peerClient.c_str());
         startPeer = [&] {
-            if (peerProcess.Start(options.peerClient, chatd, product.key))
+            if (peerProcess.Start(options.peerClient, chatd, product.key, root / "mate"))
                 std::printf("mate:   signs in with the chat client (its own lines follow)\n");
             else
                 std::printf("mate:   the chat client does not start\n");
@@ -499,7 +539,8 @@ int main(int argc, char** argv) {
     host.Stop();
     chatd.Stop();
     tools::LoginChatSettings::Set(std::nullopt);
-    fs::remove_all(root, ec);
-    std::printf(code == 0 ? "demo: done\n" : "demo: failed\n");
+    std::printf(code == 0     ? "demo: done\n"
+                : g_interrupt ? "demo: interrupted\n"
+                              : "demo: failed\n");
     return code;
 }
