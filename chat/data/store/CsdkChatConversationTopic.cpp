@@ -189,21 +189,23 @@ void CsdkChatConversationTopic::UpdateNewestConversationByMsgStruct(
             conversation->UserProfile()) {
             conversation->SetUserProfile(*msg->fromUser);
         }
-        SetNewestLocked(*conversation, msg);
+        SetNewestLocked(conversation, msg);
     }
     UpdateNewestConversation(conversation);
     if (notify) NotifyNewMsgAllAndSave();
 }
 
-void CsdkChatConversationTopic::SetNewestLocked(CsdkChatConversation& conversation,
+void CsdkChatConversationTopic::SetNewestLocked(const Conversation& conversation,
                                                 const std::shared_ptr<CsdkMsgStruct>& msg) {
     // The newest is the highest sequence seen: a message delivered again, or one older than
     // what a snapshot or catch-up already brought, leaves it as it is.
-    const auto& newest = conversation.NewestMsg;
+    const auto& newest = conversation->NewestMsg;
     if (msg->sequence != 0 && newest && msg->sequence < newest->sequence) return;
-    if (msg->sequence != 0) conversation.NewestMsg = msg;
-    conversation.NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(msg->msgType);
-    conversation.NewestTime = msg->time;
+    if (msg->sequence != 0) conversation->NewestMsg = msg;
+    conversation->NewestSimpleDesc = CsdkMsgDescUtil::ConvertByMsgType(msg->msgType);
+    conversation->NewestTime = msg->time;
+    if (conversation->NewestMsg && m_firstSnapshotDue.count(conversation) != 0)
+        conversation->seq = std::max(conversation->seq, conversation->NewestMsg->sequence);
 }
 
 void CsdkChatConversationTopic::UpdateNewestConversation(const Conversation& conversation) {
@@ -266,6 +268,7 @@ void CsdkChatConversationTopic::Dispose() {
     {
         vorn::MutexLock lock(m_records);
         m_disposed = true;
+        m_firstSnapshotDue.clear();
         _lruSingle.Dispose();
         _lruChatRoom.Dispose();
         _lruCustomRoom.Dispose();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,7 @@ private:
     Conversation LiveSingleByRole(const std::string& serverId, const std::string& roleId)
         REQUIRES(m_records);
     ConversationList AllLocked() const REQUIRES(m_records);
-    void SetNewestLocked(CsdkChatConversation& conversation,
+    void SetNewestLocked(const Conversation& conversation,
                          const std::shared_ptr<CsdkMsgStruct>& msg) REQUIRES(m_records);
 
     // Queues the list refresh under the frame mark; the job reports the listing at its time.
@@ -246,6 +247,9 @@ private:
     std::vector<AfterRefresh> m_afterRefresh GUARDED_BY(m_afterMutex);
     mutable vorn::Mutex m_records;
     bool m_disposed GUARDED_BY(m_records) = false;
+    // Rooms without a kept read position whose first snapshot is on its way: their read
+    // position follows their newest message until it answers, so they count nothing unread.
+    std::set<Conversation> m_firstSnapshotDue GUARDED_BY(m_records);
     CsdkChatConversationLru _lruSingle;
     CsdkChatConversationLru _lruChatRoom;
     CsdkChatConversationLru _lruCustomRoom;

@@ -98,8 +98,14 @@ void CsdkChatConversationTopic::Try2AppendConversationMsgSnapShoot(
     if (!hub) return;
     // Whether this is the conversation's first snapshot is known now: messages pushed while it
     // is on its way give the conversation a newest message before the reply comes.
-    const bool first =
-        Edit(conversation, [](const CsdkChatConversation& c) { return c.NewestMsg == nullptr; });
+    const bool kept = StoredReadSeq(conversation->SessionMark()).has_value();
+    bool first = false;
+    {
+        vorn::MutexLock lock(m_records);
+        if (m_disposed) return;
+        first = conversation->NewestMsg == nullptr;
+        if (first && !kept) m_firstSnapshotDue.insert(conversation);
+    }
     hub->Connection()->History(
         nullptr, std::move(*request), kAppendMark,
         [self = shared_from_this(), first](CsdkChatCode code, std::string text,
@@ -177,24 +183,27 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
         return TrackLine("OnAppendConversationMsgSnapShoot", code, text, reply,
                          target ? target->get() : nullptr);
     });
-    if (code != CsdkChatCode::CODE_SUCCEED) {
+    const bool answered = code == CsdkChatCode::CODE_SUCCEED;
+    if (!answered)
         LogHelper::Log([&] { return "code: " + vorn::chat::ToString(code) + " msg: " + text; });
-        return;
-    }
     if (!target) return;
     const auto& conversation = *target;
     const auto messages = SnapshotMessagesOf(reply, request);
-    if (reply && reply->list_size() > 0) {
-        const auto stored = StoredReadSeq(conversation->SessionMark());
-        auto hub = Hub();
-        const auto filter = hub ? hub->SenderFilter() : nullptr;
+    const auto stored = StoredReadSeq(conversation->SessionMark());
+    auto hub = Hub();
+    const auto filter = hub ? hub->SenderFilter() : nullptr;
+    {
         vorn::MutexLock lock(m_records);
         if (m_disposed) return;
-        if (messages.empty()) {
-            conversation->NewestMsg = nullptr;
-            conversation->NewestSimpleDesc.clear();
-            conversation->NewestTime = 0;
-        } else {
+        // The first answer ends the room's wait; a failed snapshot leaves it at the newest
+        // message it has. Nothing is notified then.
+        const bool due = m_firstSnapshotDue.erase(conversation) != 0;
+        if (!answered) {
+            if (due && conversation->NewestMsg)
+                conversation->seq = std::max(conversation->seq, conversation->NewestMsg->sequence);
+            return;
+        }
+        if (!messages.empty()) {
             ApplySnapshotNewest(*conversation, messages, filter.get());
             // The first snapshot starts the unread count at the stored read position, or at
             // none unread, messages pushed before it came included.
@@ -218,6 +227,11 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
                 LogHelper::Log(
                     [&] { return "cancel by cc.Conf == null cc.Mark: " + conversation->Mark(); });
             }
+        } else if (reply && reply->list_size() > 0) {
+            // Every message was a blocked sender's.
+            conversation->NewestMsg = nullptr;
+            conversation->NewestSimpleDesc.clear();
+            conversation->NewestTime = 0;
         }
     }
     TryFrameNotifyUpdate(conversation);

@@ -300,25 +300,33 @@ TEST_F(DispatchTest, TheNewestIsTheHighestSequenceHoweverTheMessagesArrive) {
     }
 }
 
-// In a busy room a push comes before the snapshot the join asked for: the room still starts
-// at its stored read position, or at none unread, and keeps the pushed newest message.
+// In a busy room a push comes before the snapshot the join asked for: the room counts from its
+// stored read position, or nothing unread until the snapshot sets one (the newest it has, when
+// the snapshot fails), and keeps the pushed newest message. Later pushes count.
 TEST_F(DispatchTest, APushBeforeTheRoomsFirstSnapshotCountsFromItsReadPosition) {
     struct Case {
         const char* name;
         bool resetHistory;  // the join's road (else a room from the server's list)
         std::optional<int64_t> stored;
-        int64_t unread;
+        bool snapshotFails;
+        int64_t unread;  // before the snapshot's reply and after it
     };
     const Case cases[] = {
-        {"joined, nothing stored", true, std::nullopt, 0},
-        {"joined, read up to 40", true, 40, 6},
-        {"listed, nothing stored", false, std::nullopt, 0},
-        {"listed, read up to 40", false, 40, 6},
+        {"joined, nothing stored", true, std::nullopt, false, 0},
+        {"joined, read up to 40", true, 40, false, 6},
+        {"listed, nothing stored", false, std::nullopt, false, 0},
+        {"listed, read up to 40", false, 40, false, 6},
+        {"joined, nothing stored, the snapshot fails", true, std::nullopt, true, 0},
+        {"listed, read up to 40, the snapshot fails", false, 40, true, 6},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string groupId = "g" + std::to_string(++n);
+        auto unread = [&] {
+            return Hub()->GetUnreadCount(CsdkChatConversationType::ChatRoom, "c" + groupId,
+                                         "world");
+        };
         if (c.stored)
             CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey("1:" + groupId), *c.stored);
         const size_t posted = connection->Histories().size();
@@ -330,6 +338,7 @@ TEST_F(DispatchTest, APushBeforeTheRoomsFirstSnapshotCountsFromItsReadPosition) 
             AddRoom(groupId);
         Push({In(1, groupId, "m46", 46)});
         Distribute();
+        EXPECT_EQ(unread(), c.unread) << "before the snapshot's reply";
         auto posts = connection->Histories();
         for (size_t i = posted; i < posts.size(); ++i) {
             if (posts[i].mark != "CsdkChatConversationTopic.Try2AppendConversationMsgSnapShoot")
@@ -337,15 +346,20 @@ TEST_F(DispatchTest, APushBeforeTheRoomsFirstSnapshotCountsFromItsReadPosition) 
             std::vector<PbMessage> snapshot;
             for (int64_t seq = 41; seq <= 45; ++seq)
                 snapshot.push_back(In(1, groupId, "m" + std::to_string(seq), seq));
-            posts[i].Reply(snapshot);
+            if (c.snapshotFails)
+                posts[i].Reply({}, Code::CODE_SYSTEM_ERROR, "down");
+            else
+                posts[i].Reply(snapshot);
         }
         auto room = Topic()->ChatRoomBySessionId("1:" + groupId);
         ASSERT_TRUE(room);
         EXPECT_EQ(Topic()->Edit(
                       room, [](const CsdkChatConversation& r) { return r.NewestMsg->sequence; }),
                   46);
-        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::ChatRoom, "c" + groupId, "world"),
-                  c.unread);
+        EXPECT_EQ(unread(), c.unread) << "after the snapshot's reply";
+        Push({In(1, groupId, "m47", 47)});
+        Distribute();
+        EXPECT_EQ(unread(), c.unread + 1) << "a later push";
     }
 }
 
