@@ -1,31 +1,37 @@
 #include "platform/sdk/MainThreadDispatcher.h"
 
-#include <deque>
 #include <memory>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/ThreadSafety.h"
+#include "runtime/threading/MainThreadQueue.h"
 
 namespace vorn::platform {
 namespace {
-vorn::Mutex g_mutex;
-std::deque<std::function<void()>> g_queue GUARDED_BY(g_mutex);
+// Held before a dispatcher exists too. Its drain runs what was queued when the frame's drain
+// began and what the results queue on the main thread meanwhile; what other threads queue
+// meanwhile waits for the next frame.
+runtime::MainThreadQueue& mainThreadQueue() {
+    static runtime::MainThreadQueue queue;
+    return queue;
+}
 std::weak_ptr<engine::Component> g_instance;  // main thread only
 }  // namespace
 
 void MainThreadDispatcher::RunOnMainThread(std::function<void()> action) {
     if (!action) return;
-    {
-        vorn::MutexLock lock(g_mutex);
-        if (g_queue.size() < kMaxPending) {
-            g_queue.push_back(std::move(action));
-            return;
+    auto reported = [action = std::move(action)] {
+        try {
+            action();
+        } catch (...) {
+            engine::Debug::LogError("MainThreadDispatcher: a platform result failed: " +
+                                    engine::Debug::Describe(std::current_exception()));
         }
-    }
-    engine::Debug::LogError("MainThreadDispatcher: queue full, a platform result was dropped");
+    };
+    if (!mainThreadQueue().TryQueue(std::move(reported), kMaxPending))
+        engine::Debug::LogError("MainThreadDispatcher: queue full, a platform result was dropped");
 }
 
 MainThreadDispatcher* MainThreadDispatcher::_instance() {
@@ -35,14 +41,11 @@ MainThreadDispatcher* MainThreadDispatcher::_instance() {
 }
 
 size_t MainThreadDispatcher::pendingCount() {
-    vorn::MutexLock lock(g_mutex);
-    return g_queue.size();
+    return mainThreadQueue().PendingCount();
 }
 
 void MainThreadDispatcher::ClearPending() {
-    std::deque<std::function<void()>> old;
-    vorn::MutexLock lock(g_mutex);
-    old.swap(g_queue);
+    mainThreadQueue().Clean();
 }
 
 void MainThreadDispatcher::Awake() {
@@ -57,24 +60,7 @@ void MainThreadDispatcher::OnDestroy() {
 
 void MainThreadDispatcher::Update() {
     if (_instance() != this) return;
-    // Batches are taken under the lock and run outside it, so producers never wait for a
-    // callback and a callback may queue more; what it queues runs in this same drain.
-    for (;;) {
-        std::deque<std::function<void()>> batch;
-        {
-            vorn::MutexLock lock(g_mutex);
-            batch.swap(g_queue);
-        }
-        if (batch.empty()) return;
-        for (auto& action : batch) {
-            try {
-                action();
-            } catch (...) {
-                engine::Debug::LogError("MainThreadDispatcher: a platform result failed: " +
-                                        engine::Debug::Describe(std::current_exception()));
-            }
-        }
-    }
+    mainThreadQueue().DrainWithFollowUps();
 }
 
 }  // namespace vorn::platform

@@ -10,7 +10,9 @@ namespace vorn::platform {
 // Carries platform results onto the main thread: any thread queues an action, and the
 // dispatcher component (on the scene object "VornSdk") runs the queue each frame, in order.
 // Actions queued before a dispatcher exists, or while none is alive, are held and run by the
-// next one. The queue sits behind its own lock; actions run outside it, each guarded.
+// next one. The queue sits behind its own lock; actions run outside it, each guarded. A
+// frame's drain also runs what its actions queue on the main thread; what other threads
+// queue meanwhile waits for the next frame.
 class MainThreadDispatcher : public engine::Component {
 public:
     static constexpr size_t kMaxPending = 100000;

@@ -645,7 +645,8 @@ TEST_F(SdkBridgeTest, ResultsQueuedBeforeTheDispatcherExistsAreDeliveredWhenItRu
         ran.push_back(2);
         // Queued from inside the drain: runs in the same drain.
         MainThreadDispatcher::RunOnMainThread([&] { ran.push_back(3); });
-        // Another thread can queue while an action runs: the lock is not held.
+        // Another thread can queue while an action runs (the lock is not held), and what it
+        // queues waits for the next frame: a busy producer cannot keep one drain going.
         auto f = std::async(std::launch::async, [&] {
             MainThreadDispatcher::RunOnMainThread([&] { ran.push_back(4); });
         });
@@ -654,6 +655,9 @@ TEST_F(SdkBridgeTest, ResultsQueuedBeforeTheDispatcherExistsAreDeliveredWhenItRu
     engine->RunFrame();
     EXPECT_TRUE(ran.empty());
     VornUSDK::getInstance();
+    engine->RunFrame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(MainThreadDispatcher::pendingCount(), 1u);
     engine->RunFrame();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(log->Count(LogKind::Error, "bad result"), 1);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +157,28 @@ TEST(ThreadManagerTest, UpdateRunsNestedWorkAndKeepsGoingAfterAFailure) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ThreadManager::Pending(), 0u);
     EXPECT_EQ(log.Count(engine::LogKind::Exception, "tm"), 1);
+}
+
+// A drain runs what was queued when it began and what its own actions queue; what another
+// thread queues meanwhile waits for the next Update, so a busy producer cannot hold a drain.
+// A drain begun inside a drain does nothing.
+TEST(ThreadManagerTest, WhatAnotherThreadQueuesDuringUpdateWaitsForTheNextOne) {
+    std::vector<std::string> seen;
+    ThreadManager::RunInMainThread([&] {
+        seen.push_back("queued before");
+        // The other thread has queued once join returns.
+        std::thread([&] {
+            ThreadManager::RunInMainThread([&] { seen.push_back("other thread"); });
+        }).join();
+        ThreadManager::RunInMainThread([&] { seen.push_back("own"); });
+        ThreadManager::Update();
+    });
+    ThreadManager::Update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"queued before", "own"}));
+    EXPECT_EQ(ThreadManager::Pending(), 1u);
+    ThreadManager::Update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"queued before", "own", "other thread"}));
+    EXPECT_EQ(ThreadManager::Pending(), 0u);
 }
 
 TEST_F(LoomTest, WorkThePoolRefusesFailsOrIsReported) {

@@ -14,54 +14,90 @@ void RunGuarded(const std::function<void()>& action) {
     }
 }
 
+void MainThreadQueue::AppendPlain(std::function<void()> action) {
+    auto& queue = joiningThread_ == std::this_thread::get_id() ? _currentActions : _actions;
+    queue.push_back({std::move(action)});
+}
+
 void MainThreadQueue::Queue(std::function<void()> action, float delay, double frameTime) {
     if (delay == 0.0f) {
         vorn::MutexLock lock(actionsMutex_);
-        _actions.push_back(std::move(action));
+        AppendPlain(std::move(action));
         return;
     }
     vorn::MutexLock lock(delayedMutex_);
     _delayed.push_back({frameTime + static_cast<double>(delay), std::move(action)});
 }
 
-bool MainThreadQueue::RunPlainBatch() {
-    std::vector<std::function<void()>> batch;
-    {
-        vorn::MutexLock lock(actionsMutex_);
-        batch.swap(_actions);
-    }
-    for (auto& a : batch) RunGuarded(a);
-    return !batch.empty();
+bool MainThreadQueue::TryQueue(std::function<void()> action, size_t maxPending) {
+    vorn::MutexLock lock(actionsMutex_);
+    if (_actions.size() >= maxPending) return false;
+    AppendPlain(std::move(action));
+    return true;
 }
 
-void MainThreadQueue::DrainUntilEmpty() {
-    while (RunPlainBatch()) {
+bool MainThreadQueue::BeginDrain(bool ownQueueingJoins) {
+    vorn::MutexLock lock(actionsMutex_);
+    if (draining_) return false;
+    draining_ = true;
+    if (ownQueueingJoins) joiningThread_ = std::this_thread::get_id();
+    _currentActions.swap(_actions);
+    return true;
+}
+
+void MainThreadQueue::RunCurrentActions() {
+    for (size_t i = 0;; ++i) {
+        std::function<void()> action;
+        {
+            vorn::MutexLock lock(actionsMutex_);
+            if (i == _currentActions.size()) {
+                _currentActions.clear();
+                return;
+            }
+            action = std::move(_currentActions[i].action);
+        }
+        RunGuarded(action);
     }
+}
+
+void MainThreadQueue::EndDrain() {
+    vorn::MutexLock lock(actionsMutex_);
+    draining_ = false;
+    joiningThread_ = {};
+}
+
+void MainThreadQueue::DrainWithFollowUps() {
+    if (!BeginDrain(true)) return;
+    RunCurrentActions();
+    EndDrain();
 }
 
 void MainThreadQueue::Drain(double frameTime) {
-    RunPlainBatch();
-
-    std::vector<DelayedQueueItem> due;
+    if (!BeginDrain(false)) return;
+    RunCurrentActions();
     {
         vorn::MutexLock lock(delayedMutex_);
-        if (_delayed.empty()) return;
         // Due items leave the queue before they run, so a failing one is never run again.
         std::vector<DelayedQueueItem> keep;
         for (auto& item : _delayed)
-            (item.time <= frameTime ? due : keep).push_back(std::move(item));
+            (item.time <= frameTime ? _currentDelayed : keep).push_back(std::move(item));
         _delayed.swap(keep);
     }
-    for (auto& item : due) RunGuarded(item.action);
+    for (auto& item : _currentDelayed) RunGuarded(item.action);
+    _currentDelayed.clear();
+    EndDrain();
 }
 
 void MainThreadQueue::Clean() {
+    // Dropped outside the locks: a dropped action's captures may queue again as they go.
+    std::vector<NoDelayedQueueItem> actions;
+    std::vector<DelayedQueueItem> delayed;
     {
         vorn::MutexLock lock(actionsMutex_);
-        _actions.clear();
+        actions.swap(_actions);
     }
     vorn::MutexLock lock(delayedMutex_);
-    _delayed.clear();
+    delayed.swap(_delayed);
 }
 
 size_t MainThreadQueue::PendingCount() const {

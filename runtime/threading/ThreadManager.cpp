@@ -19,7 +19,7 @@ size_t ThreadManager::Pending() {
 }
 
 void ThreadManager::Update() {
-    MainFunList().DrainUntilEmpty();
+    MainFunList().DrainWithFollowUps();
 }
 
 }  // namespace vorn::runtime

@@ -9,8 +9,9 @@ namespace vorn::runtime {
 class ThreadManager {
 public:
     static void RunInMainThread(std::function<void()> fun);
-    // Runs until the queue is empty, including actions enqueued meanwhile. Each action runs
-    // outside the lock and is caught on its own.
+    // Runs what is queued, and what its actions enqueue on this thread meanwhile; what other
+    // threads enqueue meanwhile waits for the next call. Each action runs outside the lock and
+    // is caught on its own.
     static void Update();
     static size_t Pending();
 };

@@ -33,8 +33,8 @@ void VornInvokerMainThread::OnDestroy() {
 }
 
 void VornInvokerMainThread::Update() {
-    // Actions appended by the run (or by other threads meanwhile) run in this pass too.
-    _dList.DrainUntilEmpty();
+    // Actions the run appends run in this pass too; other threads' wait for the next frame.
+    _dList.DrainWithFollowUps();
 }
 
 }  // namespace vorn::runtime

@@ -37,7 +37,9 @@ protected:
 private:
     static bool Queue(TAction taction, std::any tparam, float time, const char* what);
 
-    MainThreadQueue queues_;  // _actions and _delayed, each with its own lock
+    // _actions and _delayed, each with its own lock, and a drain's batches _currentActions and
+    // _currentDelayed.
+    MainThreadQueue queues_;
 };
 
 }  // namespace vorn::runtime
