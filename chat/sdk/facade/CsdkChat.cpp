@@ -212,7 +212,7 @@ void CsdkChat::SetStatus(CsdkChatInitStatus status) {
 bool CsdkChat::DeferInitDuringUninit(const CsdkChatInitArgs& args, const OnInit& callback) {
     {
         MutexLock lock(mutex_);
-        if (!uninitRunning_) return false;
+        if (uninitsRunning_ == 0) return false;
         if (!initAfterUninit_) {
             initAfterUninit_ = DeferredInit{args, callback};
             return true;
@@ -417,7 +417,7 @@ void CsdkChat::Uninit(OnUninit callback) {
     VORN_MAIN_THREAD_ONLY("CsdkChat::Uninit");
     {
         MutexLock lock(mutex_);
-        uninitRunning_ = true;
+        ++uninitsRunning_;
     }
     _inInitLock.store(0);
     auto service = CsdkChatConnService::Instance();
@@ -441,6 +441,17 @@ void CsdkChat::Uninit(OnUninit callback) {
 }
 
 void CsdkChat::FinishUninit(CsdkChatCode code, const std::string& text, const OnUninit& callback) {
+    bool last;
+    {
+        MutexLock lock(mutex_);
+        last = --uninitsRunning_ == 0;
+    }
+    if (!last) {
+        // Another uninit's sign-out is still on its way: the teardown is the last one's, so
+        // that it does not drop the modules and the callback of an init run before it.
+        if (callback) callback(code, text);
+        return;
+    }
     OnLifecycleApplicationQuit();
     {
         // The modules that hold no session stay; the others are made again at the next Init.
@@ -463,7 +474,6 @@ void CsdkChat::FinishUninit(CsdkChatCode code, const std::string& text, const On
     std::optional<DeferredInit> deferred;
     {
         MutexLock lock(mutex_);
-        uninitRunning_ = false;
         deferred = std::exchange(initAfterUninit_, std::nullopt);
     }
     if (deferred) Init(deferred->args, deferred->callback);

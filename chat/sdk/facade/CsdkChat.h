@@ -120,7 +120,8 @@ private:
     void OnUserHolderInitAction(const CsdkChatCode& code, const std::string& text);
     void SetStatus(CsdkChatInitStatus status);
     std::shared_ptr<const Modules> ModulesNow() const;
-    // The uninit's second half, on the main thread.
+    // The uninit's second half, on the main thread: it answers, and the last uninit running
+    // also tears the SDK down and then runs the init kept meanwhile.
     void FinishUninit(CsdkChatCode code, const std::string& text, const OnUninit& callback);
     // An init while an uninit is still on its way waits for its end; true when it was kept
     // (or answered, when another one waits already).
@@ -147,7 +148,9 @@ private:
     std::shared_ptr<const Modules> modules_ GUARDED_BY(mutex_);
     CsdkChatSystemKickOff ONCsdkChatSystemKickOff GUARDED_BY(mutex_);
     std::shared_ptr<CsdkVoicePrototype> _agency GUARDED_BY(mutex_);
-    bool uninitRunning_ GUARDED_BY(mutex_) = false;
+    // Uninits between their call and their end: one refused while another's sign-out is on
+    // its way ends first, and only the last one's end tears the SDK down and runs a kept init.
+    int uninitsRunning_ GUARDED_BY(mutex_) = 0;
     std::optional<DeferredInit> initAfterUninit_ GUARDED_BY(mutex_);
 };
 

@@ -4,6 +4,8 @@
 // and what it hears is true afterwards.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/tests/LoopbackPeer.h"
 #include "chat/data/antispam/CsdkAntispamDataService.h"
@@ -91,6 +93,34 @@ TEST_F(SdkLifecycleTest, AnInitInTheSameFrameAsAnUninitWaitsForItAndThenInitiali
     engine.RunFrames(3);
     EXPECT_EQ(heard.All(), (std::vector<std::string>{"uninit 2000", "init 2000"}));
     // What the init answered is true: the SDK is initialised, has its modules and signs in.
+    EXPECT_TRUE(Compat()->IsInit());
+    ASSERT_NE(Compat()->User(), nullptr);
+    EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
+    EXPECT_TRUE(WaitOnline());
+}
+
+// The second uninit finds the first one's sign-out still on its way (the worker is held until
+// all three calls are made) and is refused; the init kept for after the uninit waits for both
+// and is then answered by its own start-up.
+TEST_F(SdkLifecycleTest, UninitInitUninitInOneFrameAnswerEachCallOnceAndTheInitLast) {
+    ASSERT_EQ(Init().code, CsdkChatCode::CODE_SUCCEED);
+    Answers<std::string> heard;
+    auto uninit = [&heard](std::string name) {
+        return CsdkChat::OnUninit([&heard, name](const CsdkChatCode& c, const std::string&) {
+            heard.Add(name + " " + Code(c));
+        });
+    };
+    std::promise<void> release;
+    runtime::VSLoom::RunAsync([held = release.get_future().share()] { held.wait(); });
+    Compat()->Uninit(uninit("uninit"));
+    Compat()->Init(Args(), CsdkChat::OnInit([&](const CsdkChatCode& c, const std::string&) {
+                       heard.Add("init " + Code(c));
+                   }));
+    Compat()->Uninit(uninit("again"));
+    release.set_value();
+    ASSERT_TRUE(Pump([&] { return heard.Count() >= 3; }, 10)) << heard.Count();
+    engine.RunFrames(3);
+    EXPECT_EQ(heard.All(), (std::vector<std::string>{"again -81", "uninit 2000", "init 2000"}));
     EXPECT_TRUE(Compat()->IsInit());
     ASSERT_NE(Compat()->User(), nullptr);
     EXPECT_EQ(SignUp("r1").code, CsdkChatCode::CODE_SUCCEED);
