@@ -441,6 +441,37 @@ TEST_F(VoiceAgencyTest, CancellingAStreamingRecordingAnswersItsStartOnce) {
     EXPECT_EQ(streamed[0].text, "");
 }
 
+// A streaming recording stopped before its first report, then another: the first start hears
+// once that it stopped, and the words of the second reach only the second.
+TEST_F(VoiceAgencyTest, AStreamingStartHearsOnlyItsOwnRecording) {
+    LogIn();
+    std::vector<Answer> first, second;
+    auto into = [](std::vector<Answer>& answers) {
+        return [&answers](int code, CsdkConversationHandle c, std::string msg, std::string text) {
+            answers.push_back({code, c, msg, "", "", text});
+        };
+    };
+    auto ignore = [](int, CsdkConversationHandle, std::string, std::string) {};
+    agency->StartRecordingWithStreamingRecognition(Path("a.wav"), Conversation(), into(first),
+                                                   English(SystemLanguage::English));
+    Frame(0.5);
+    agency->StopRecording([](int, CsdkConversationHandle, std::string) {}, ignore);
+    Frame();
+    agency->StartRecordingWithStreamingRecognition(Path("b.wav"), Conversation(), into(second),
+                                                   English(SystemLanguage::English));
+    for (int i = 0; i < 4; ++i) Frame(1);
+    agency->StopRecording([](int, CsdkConversationHandle, std::string) {}, ignore);
+    Frame();
+
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].code, -99);
+    EXPECT_EQ(first[0].msg, "recording stopped before the answer came");
+    EXPECT_EQ(first[0].text, "");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].code, 2000);
+    EXPECT_EQ(second[0].text, "hello");
+}
+
 TEST_F(VoiceAgencyTest, PollHelperFollowsFocusAndQuit) {
     LogIn();
     auto helper = agency->pollHelper();

@@ -28,6 +28,7 @@ constexpr int kFail = static_cast<int>(CsdkChatCode::CODE_FAIL);
 constexpr int kError = static_cast<int>(CsdkChatCode::CODE_ERROR);
 constexpr const char* kUninitialised = "voice uninitialised before the answer came";
 constexpr const char* kCancelled = "recording cancelled before the answer came";
+constexpr const char* kStopped = "recording stopped before the answer came";
 constexpr int kTooShort = static_cast<int>(CsdkChatCode::CODE_VOICE_TOO_SHORT);
 
 VoiceSdk& Vendor() {
@@ -210,6 +211,7 @@ bool CsdkVoiceGMEAgency::StopAndAnswer(const P::StartSlot::Ticket& stopTicket, b
         P::NotifyStopRecordingRecognition(&stopTicket, recordingConversation_, kSucceed,
                                           "StopRecording Success");
         Status(CsdkVoiceAction::RecordStop, "");
+        EndStreamingStart(kStopped);
         return true;
     }
     if (logFailure) LogVendorError(ret);
@@ -278,7 +280,7 @@ void CsdkVoiceGMEAgency::StartRecordingWithStreamingRecognition(
     if (ret == VoiceCode::Ok) {
         recording_ = RecordingKind::Streaming;
         recordingConversation_ = conversation;
-        streaming_ = TextRequest{ticket, conversation};
+        streaming_ = StreamingStart{{ticket, conversation}, filePath};
         Status(CsdkVoiceAction::Recording, "StartRecordingWithStreamingRecognition");
         return;
     }
@@ -288,16 +290,19 @@ void CsdkVoiceGMEAgency::StartRecordingWithStreamingRecognition(
 }
 
 void CsdkVoiceGMEAgency::OnStreamingRecognitionRunning(int code, const std::string&,
-                                                       const std::string&,
+                                                       const std::string& filePath,
                                                        const std::string& text) {
-    auto request = streaming_.value_or(TextRequest{});
+    if (code != VoiceCode::Ok) LogVendorError(code);
+    // Only the start of the recording reported on hears it, and only its first report; the
+    // slot as it stands may hold another recording's start.
+    if (!streaming_ || streaming_->path != filePath) return;
+    const StreamingStart request = std::move(*streaming_);
     streaming_.reset();
     if (code == VoiceCode::Ok) {
         P::NotifyStartRecordingRecognitionStreaming(request.get(), nullptr, kSucceed,
                                                     "OnStreamingRecisRunning", text);
         return;
     }
-    LogVendorError(code);
     P::NotifyStartRecordingRecognitionStreaming(request.get(), nullptr, kError,
                                                 With("OnStreamingRecisRunning error : ", code), "");
 }
@@ -333,13 +338,15 @@ void CsdkVoiceGMEAgency::OnCancelRecording() {
     const int ret = Vendor().Ptt().CancelRecording();
     if (ret == VoiceCode::Ok) {
         recording_ = RecordingKind::None;
-        // A streaming start still waiting for its first report will not get one.
-        if (auto streaming = std::exchange(streaming_, std::nullopt))
-            P::NotifyStartRecordingRecognitionStreaming(streaming->get(), nullptr, kError,
-                                                        kCancelled, "");
+        EndStreamingStart(kCancelled);
         return;
     }
     LogHelper::LogError([ret] { return std::to_string(ret); });
+}
+
+void CsdkVoiceGMEAgency::EndStreamingStart(const char* why) {
+    if (auto streaming = std::exchange(streaming_, std::nullopt))
+        P::NotifyStartRecordingRecognitionStreaming(streaming->get(), nullptr, kError, why, "");
 }
 
 // --- upload and speech-to-text ------------------------------------------------------------

@@ -22,7 +22,8 @@ namespace vorn::chat {
 // and the language pair current then), and the service's completion event answers the
 // request it belongs to: by file path for uploads and playback, by file id and path for
 // downloads, in order for recordings. An event no request is waiting for answers the slot as
-// it stands. Main thread only, as the voice service.
+// it stands, except a streaming report: only the start of its own recording hears that.
+// Main thread only, as the voice service.
 class CsdkVoiceGMEAgency : public CsdkVoicePrototype, public IGMEVoiceBehavior {
 public:
     CsdkVoiceGMEAgency() = default;
@@ -89,6 +90,10 @@ private:
     struct PlayRequest : Request<P::PlaySlot::Ticket> {
         std::string path;
     };
+    // A streaming start waiting for the first report of its recording (by its file).
+    struct StreamingStart : TextRequest {
+        std::string path;
+    };
     enum class RecordingKind { None, Plain, Streaming };
 
     void OnRecordFileComplete(int code, const std::string& filePath);
@@ -103,6 +108,9 @@ private:
 
     // Stops the recording; answers the stop slot and the status, true when it stopped.
     bool StopAndAnswer(const P::StartSlot::Ticket& stopTicket, bool logFailure);
+    // A streaming start still waiting for its first report will not get one: it hears why,
+    // once.
+    void EndStreamingStart(const char* why);
 
     std::shared_ptr<GmeEnginePollHelper> _gmeEnginePollHelper;
     std::shared_ptr<SystemLanguageStruct> temp_conf;
@@ -113,7 +121,7 @@ private:
     CsdkConversationHandle recordingConversation_;
     std::deque<TextRequest> recordEnds_;       // stopped plain recordings
     std::deque<TextRequest> translationEnds_;  // stopped streaming recordings
-    std::optional<TextRequest> streaming_;     // the first streaming report
+    std::optional<StreamingStart> streaming_;
     std::deque<UploadRequest> uploads_;
     std::deque<DownloadRequest> downloads_;
     std::deque<PlayRequest> plays_;
