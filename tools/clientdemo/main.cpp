@@ -91,11 +91,12 @@ struct Options {
     std::string peerClient;
 };
 
-// The signal that asks the run to end (0: none); set by the handler, read by the frame loop.
+// The first signal that asked the run to end (0: none); set by the handler, read by the frame
+// loop.
 volatile std::sig_atomic_t g_interrupt = 0;
 
 void OnSignal(int signal) {
-    g_interrupt = signal;
+    if (!g_interrupt) g_interrupt = signal;
 }
 
 // The pictures the run may draw, in the order a run shows them; each has its own file, and
