@@ -458,6 +458,7 @@ bool CsdkDataMsgObserveMrg::AddNewestMessageByDistribute(const Conversation& con
         });
     }
     UpdateConversationByNewestChatMsg(conversation, batch.back());
+    topic->ReadOwnMessages(conversation, batch);
     return true;
 }
 
@@ -693,6 +694,7 @@ void CsdkDataMsgObserveMrg::UpdateConversationByLastStruct(const Conversation& c
         else
             c.seq = stored ? *stored : NewestSequence(c);
     });
+    if (last) topic->ReadOwnMessages(conversation, {last});
 }
 
 void CsdkDataMsgObserveMrg::CheckGroupListAndTryInto() {

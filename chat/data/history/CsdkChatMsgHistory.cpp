@@ -71,10 +71,15 @@ std::string CsdkChatMsgHistory::LocalUserMark() const {
     return hub ? hub->LocalUserUid() : std::string();
 }
 
-CsdkChatMsgHistory::MsgList CsdkChatMsgHistory::Convert(
-    const std::shared_ptr<HistoryResponse>& reply) const {
+CsdkChatMsgHistory::MsgList CsdkChatMsgHistory::Received(
+    const std::string& sessionId, const std::shared_ptr<HistoryResponse>& reply) const {
     if (!reply) return {};
-    return CsdkMsgStructConvert::PbMessageList2CsdkMsgStruct(reply->list(), LocalUserMark());
+    auto messages =
+        CsdkMsgStructConvert::PbMessageList2CsdkMsgStruct(reply->list(), LocalUserMark());
+    auto hub = Hub();
+    if (auto topic = hub ? hub->Topic() : nullptr)
+        topic->ReadOwnMessages(topic->RecentConversationBySessionMark(sessionId), messages);
+    return messages;
 }
 
 CsdkChatMsgHistory::MsgList CsdkChatMsgHistory::ShieldByUid(const std::string& sessionId,
@@ -201,7 +206,7 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPullAndNotify(
     if (reply->list_size() == 0)
         return Answer(call, code, sessionId, {}, false, arg.LastMsgId, "", arg.Transmission);
 
-    Sorted sorted = SortAndFilterMsgStruct(sessionId, Convert(reply));
+    Sorted sorted = SortAndFilterMsgStruct(sessionId, Received(sessionId, reply));
     if (sorted.messages.empty()) {
         HistoryRequest next = *request;
         next.set_lastmsgid(sorted.cursor->msgId);
@@ -245,7 +250,7 @@ void CsdkChatMsgHistory::OnHistoryPull(CsdkChatCode code, const std::string& tex
     if (reply->list_size() == 0)
         return Answer(call, code, sessionId, {}, false, arg.LastMsgId, "", arg.Transmission);
 
-    Sorted sorted = SortAndFilterMsgStruct(sessionId, Convert(reply));
+    Sorted sorted = SortAndFilterMsgStruct(sessionId, Received(sessionId, reply));
     const std::string cursor = sorted.cursor->msgId;
     if (EndsHistory(arg, sorted.cursor))
         return Answer(call, CsdkChatCode::CODE_SUCCEED, sessionId, std::move(sorted.messages),
@@ -294,7 +299,7 @@ void CsdkChatMsgHistory::OnLoadCacheHistoryPull4ResetCache(
         if (reset) reset(code, sessionId, {}, nullptr, "");
         return;
     }
-    Sorted sorted = SortAndFilterMsgStruct(sessionId, Convert(reply));
+    Sorted sorted = SortAndFilterMsgStruct(sessionId, Received(sessionId, reply));
     if (!sorted.cursor) {
         // Nothing came back: the cache stays as it was, and the caller still hears the end.
         if (reset) reset(code, sessionId, {}, nullptr, text);

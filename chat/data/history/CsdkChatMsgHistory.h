@@ -60,7 +60,10 @@ public:
 private:
     std::shared_ptr<ICsdkDataContext> Hub() const { return m_hub.lock(); }
     std::string LocalUserMark() const;
-    MsgList Convert(const std::shared_ptr<HistoryResponse>& reply) const;
+    // A page of the session from the service; the conversation reads the signed-in role's own
+    // messages in it.
+    MsgList Received(const std::string& sessionId,
+                     const std::shared_ptr<HistoryResponse>& reply) const;
     MsgList ShieldByUid(const std::string& sessionId, MsgList messages) const;
     void Post(PullCall call, HistoryRequest request, std::string mark, std::any extra,
               void (CsdkChatMsgHistory::*handler)(CsdkChatCode, const std::string&,

@@ -1,12 +1,10 @@
 #include "chat/data/hub/CsdkDataService.h"
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "chat/data/convert/CsdkMsgStructConvert.h"
 #include "chat/data/events/CsdkWeakHandler.h"
-#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/data/workers/CsdkChatRoomDelayedTaskWorker.h"
 #include "chat/data/workers/CsdkChatRoomRetryTaskWorker.h"
@@ -372,22 +370,13 @@ void CsdkDataService::ClearUnreadCount(CsdkChatConversationType type, const std:
     if (!topic) return;
     auto conversation = topic->Query(false, type, targetId, false, "", targetType);
     if (!conversation) return;
-    const auto seq =
-        topic->Edit(conversation, [](CsdkChatConversation& c) -> std::optional<int64_t> {
+    const auto newest =
+        topic->Edit(conversation, [](const CsdkChatConversation& c) -> std::optional<int64_t> {
             if (!c.NewestMsg) return std::nullopt;
-            // A read position never moves backwards.
-            c.seq = std::max(c.seq, c.NewestMsg->sequence);
-            return c.seq;
+            return c.NewestMsg->sequence;
         });
-    if (!seq) return;
-    const auto key = ReadSeqKey(conversation->SessionMark());
-    const auto profile = SelfProfile();
-    if (!key || !profile) {
+    if (newest && !topic->KeepReadSeq(conversation, *newest))
         LogHelper::LogWarning([] { return "ClearUnreadCount without an own profile is not kept"; });
-        return;
-    }
-    CsdkConversationReadSeqStroage::Set(*key, *seq);
-    CsdkConversationReadSeqStroage::Save(profile->uid);
 }
 
 std::optional<std::string> CsdkDataService::ReadSeqKey(const std::string& sessionMark) const {

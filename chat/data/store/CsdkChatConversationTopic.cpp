@@ -1,8 +1,10 @@
 #include "chat/data/store/CsdkChatConversationTopic.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "chat/data/convert/CsdkMsgStructUtil.h"
+#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/foundation/entities/CsdkMsgDescUtil.h"
 #include "chat/foundation/logging/LogHelper.h"
 #include "chat/foundation/slots/CsdkRecentConversationDp.h"
@@ -166,6 +168,48 @@ CsdkChatConversationTopic::ConversationList CsdkChatConversationTopic::AllChatRo
 
 CsdkChatConversationTopic::ConversationList CsdkChatConversationTopic::AllSingle() const {
     return _lruSingle.Values();
+}
+
+// --- read positions ----------------------------------------------------------------------
+
+std::optional<int64_t> CsdkChatConversationTopic::StoredReadSeq(
+    const std::string& sessionMark) const {
+    auto hub = Hub();
+    const auto key = hub ? hub->ReadSeqKey(sessionMark) : std::nullopt;
+    return key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
+}
+
+bool CsdkChatConversationTopic::KeepReadSeq(const Conversation& conversation, int64_t sequence) {
+    if (!conversation) return false;
+    auto hub = Hub();
+    const auto profile = hub ? hub->SelfProfile() : nullptr;
+    const auto key = hub ? hub->ReadSeqKey(conversation->SessionMark()) : std::nullopt;
+    {
+        vorn::MutexLock lock(m_records);
+        if (m_disposed) return false;
+        conversation->seq = std::max(conversation->seq, sequence);
+        if (!key || !profile) return false;
+        // Set under the record lock (the read-sequence store's lock is taken after it and
+        // never before), so that what is kept is the newest position reached.
+        CsdkConversationReadSeqStroage::Set(*key, conversation->seq);
+    }
+    CsdkConversationReadSeqStroage::Save(profile->uid);
+    return true;
+}
+
+void CsdkChatConversationTopic::ReadOwnMessages(
+    const Conversation& conversation, const std::vector<std::shared_ptr<CsdkMsgStruct>>& messages) {
+    if (!conversation) return;
+    auto hub = Hub();
+    const std::string self = hub ? hub->LocalUserUid() : std::string();
+    int64_t newestOwn = 0;
+    for (const auto& msg : messages)
+        if (msg && msg->sequence > newestOwn && CsdkMsgStructUtil::IsMsgSelfSend(*msg, self))
+            newestOwn = msg->sequence;
+    if (newestOwn == 0) return;
+    const bool read =
+        Edit(conversation, [&](const CsdkChatConversation& c) { return c.seq >= newestOwn; });
+    if (!read) KeepReadSeq(conversation, newestOwn);
 }
 
 // --- updates -----------------------------------------------------------------------------

@@ -190,6 +190,16 @@ public:
     // --- read positions -------------------------------------------------------------------
     // The read position kept for the session mark, when one is.
     std::optional<int64_t> StoredReadSeq(const std::string& sessionMark) const;
+    // Raises the conversation's read position to sequence (never lowers it) and keeps the
+    // result for the signed-in user. False when there is no own profile to keep it under (the
+    // position moves all the same) or the store is disposed.
+    bool KeepReadSeq(const Conversation& conversation, int64_t sequence);
+    // What the signed-in role sent was read when it was written: the read position moves up to
+    // the newest of its messages among these, and is kept. Every road that brings messages to a
+    // conversation (pushes, the catch-up, history pages, snapshots) hands them here, so that a
+    // role's own messages never count as unread.
+    void ReadOwnMessages(const Conversation& conversation,
+                         const std::vector<std::shared_ptr<CsdkMsgStruct>>& messages);
 
     // --- sizes (tests) --------------------------------------------------------------------
     int32_t SingleCount() const { return _lruSingle.Count(); }

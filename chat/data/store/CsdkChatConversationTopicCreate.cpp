@@ -2,7 +2,6 @@
 #include <optional>
 #include <utility>
 
-#include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
 #include "chat/data/store/CsdkChatConversationTopic.h"
 #include "chat/data/store/CsdkConversationUtil.h"
 #include "chat/foundation/logging/LogHelper.h"
@@ -32,13 +31,6 @@ std::string TypeName(CsdkChatConversationType type) {
 }
 
 }  // namespace
-
-std::optional<int64_t> CsdkChatConversationTopic::StoredReadSeq(
-    const std::string& sessionMark) const {
-    auto hub = Hub();
-    const auto key = hub ? hub->ReadSeqKey(sessionMark) : std::nullopt;
-    return key ? CsdkConversationReadSeqStroage::TryGetKey(*key) : std::nullopt;
-}
 
 bool CsdkChatConversationTopic::StoreNew(CsdkChatConversationType type,
                                          const Conversation& conversation,

@@ -234,6 +234,7 @@ void CsdkChatConversationTopic::OnAppendConversationMsgSnapShoot(
             conversation->NewestTime = 0;
         }
     }
+    ReadOwnMessages(conversation, messages);
     TryFrameNotifyUpdate(conversation);
 }
 
@@ -274,6 +275,7 @@ void CsdkChatConversationTopic::OnUpdateConversationMsgSnapShoot(
                     NewestItems(conversation->NewestMsgItem, messages, count);
         }
     }
+    ReadOwnMessages(conversation, messages);
     TryFrameRestUpdate(conversation);
 }
 

@@ -16,10 +16,18 @@ namespace {
 using Code = CsdkChatCode;
 using Item = std::shared_ptr<CsdkMessageSessionItem>;
 
-Item Session(const std::string& sessionId, int64_t lastSequence) {
+// A session whose last message is the other role's, or the signed-in role's own (user 500,
+// role r500 of server 9).
+Item Session(const std::string& sessionId, int64_t lastSequence, bool ownLast = false) {
     auto item = std::make_shared<CsdkMessageSessionItem>();
     item->sessionId = sessionId;
     if (lastSequence > 0) item->last = Msg("last" + std::to_string(lastSequence), lastSequence);
+    if (ownLast) {
+        item->last->fromUser = std::make_shared<CsdkCharUserBaseInfo>();
+        item->last->fromUser->uid = "500";
+        item->last->fromUser->roleId = "r500";
+        item->last->fromUser->serverId = "9";
+    }
     return item;
 }
 
@@ -141,6 +149,40 @@ TEST_F(CatchUpTest, ACustomConversationIsCreatedAndNeverRenewedWithoutANewestMes
     EXPECT_TRUE(Topic()->CustomBySessionId("3:sys"));
     EXPECT_TRUE(history->resets.empty());
     EXPECT_EQ(allMessages, 1);
+}
+
+// A role whose earlier runs only sent (it read up to 10, then wrote up to 14): its own texts,
+// caught up from the service, are read, and that read position is kept for the next sign-in.
+TEST_F(CatchUpTest, ARolesOwnMessagesFromAnEarlierRunAreNotUnread) {
+    struct Case {
+        const char* name;
+        bool onThisDevice;
+        bool ownLast;
+        int64_t unread;
+        int64_t kept;
+    };
+    const Case cases[] = {
+        {"a conversation on this device, its own texts since", true, true, 0, 14},
+        {"a conversation new to this device", false, true, 0, 14},
+        {"the other role's texts since", true, false, 4, 10},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "p" + std::to_string(++n);
+        const std::string mark = "0:" + uid;
+        CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey(mark), 10);
+        if (c.onThisDevice) AddSingle(uid, 10);
+        const size_t asked = connection->UidQueries().size();
+        observer->CheckSessionList({Session(mark, 14, c.ownLast)});
+        if (!c.onThisDevice) {
+            ASSERT_EQ(connection->UidQueries().size(), asked + 1);
+            connection->UidQueries().back().callback(Code::CODE_SUCCEED,
+                                                     Profile(uid, "r" + uid, "9"), "");
+        }
+        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), c.unread);
+        EXPECT_EQ(CsdkConversationReadSeqStroage::Find(*Hub()->ReadSeqKey(mark)), c.kept);
+    }
 }
 
 // A creation that the sign-out's stop overtakes answers without holding the store: whoever

@@ -11,6 +11,7 @@
 #include "chat/connection/realtime/CsdkChatConnectMrg.h"
 #include "chat/connection/service/CsdkChatConnService.h"
 #include "chat/connection/tests/ConnectionFixture.h"
+#include "chat/data/convert/CsdkMsgStructUtil.h"
 #include "chat/data/history/CsdkChatMsgHistory.h"
 #include "chat/data/hub/CsdkDataService.h"
 #include "chat/data/readseq/CsdkConversationReadSeqStroage.h"
@@ -97,16 +98,19 @@ struct ChatdEndToEndTest : ConnectionFixture {
         Service()->ConnectMrg()->Connect();
         ASSERT_TRUE(Pump([&] { return Config()->IsPassAuth(); }));
     }
-    void Send(const chatd::ChatdUser& from, const std::string& msgType,
-              const std::string& content) {
+    // A message written to B, or by B to another role (as from another device).
+    void Send(const chatd::ChatdUser& from, const std::string& msgType, const std::string& content,
+              const chatd::ChatdUser* to = nullptr) {
+        const std::string target = to ? to->uid : b.uid;
         chatd::ChatdMessage message;
         message.clientMsgId = from.uid + "-" + content;
         message.fromUid = from.uid;
         message.sessionType = 0;
-        message.targetId = b.uid;
+        message.targetId = target;
         message.msgType = msgType;
         message.content = content;
-        chatd->social().messages().Append(chatd::ChatdSessionRef::Single(from.uid, b.uid), message);
+        chatd->social().messages().Append(chatd::ChatdSessionRef::Single(from.uid, target),
+                                          message);
     }
     // Calls f at each "VCE.GetAllMessage" until the test ends.
     std::vector<Delegate<CsdkChatCode, std::string>> allMessageHandlers;
@@ -256,6 +260,45 @@ TEST_F(ChatdEndToEndTest, ALinkDroppedWhilePushingLosesNothingAfterTheCatchUp) {
     std::vector<std::string> all;
     for (int i = 53; i >= 1; --i) all.push_back("m" + std::to_string(i));
     EXPECT_EQ(WalkHistory(mark), all);
+}
+
+// The role's own texts never count as unread: one sent from this device comes back pushed, and
+// those it wrote elsewhere while this device was away come with the session list.
+TEST_F(ChatdEndToEndTest, TheRolesOwnTextsNeverCountAsUnread) {
+    const std::string mark = "0:" + a.uid;
+    auto hub = CsdkDataService::Instance();
+    Send(a, "VT:text", "hello");
+    ASSERT_TRUE(Pump([&] { return Unread(a) == 1; }));
+    hub->ClearUnreadCount(Type::Single, a.uid, "");
+
+    auto conversation = hub->RecentConversationBySessionMark(mark);
+    ASSERT_TRUE(conversation);
+    auto text = CsdkMsgStructUtil::NewTxt(conversation, "from this device", nullptr);
+    ASSERT_TRUE(text);
+    Code sent = Code::CODE_ERROR;
+    hub->SendMessage(
+        text,
+        [&](const Code& code, const std::string&, const std::shared_ptr<CsdkMessage>&) {
+            sent = code;
+        },
+        false);
+    ASSERT_TRUE(Pump([&] { return Heard(mark).size() == 2; }));
+    Settle();
+    EXPECT_EQ(sent, Code::CODE_SUCCEED);
+    EXPECT_EQ(Unread(a), 0);
+
+    Service()->ConnectMrg()->DisConnectRealtime();
+    for (int i = 1; i <= 4; ++i) Send(b, "VT:text", "elsewhere " + std::to_string(i), &a);
+    Connect();
+    int allMessages = 0;
+    OnAllMessages([&] { ++allMessages; });
+    Service()->Managers()->csdkChatConversationMrg->ConversationSync();
+    ASSERT_TRUE(Pump([&] { return allMessages == 1; }));
+    ASSERT_TRUE(Pump([&] { return History()->MemCache().MessageCount(mark) == 6; }));
+    Settle();
+    EXPECT_EQ(Unread(a), 0);
+    ASSERT_TRUE(hub->RecentConversationBySessionMark(mark)->NewestMsg);
+    EXPECT_EQ(hub->RecentConversationBySessionMark(mark)->NewestMsg->content, "elsewhere 4");
 }
 
 // A sender new to this device floods a burst: its first message makes the conversation, the

@@ -267,6 +267,26 @@ TEST_F(DispatchTest, ABufferWhoseConversationWentAwayIsDistributedOnceItIsBack) 
     EXPECT_EQ(deliveries.size(), 1u);
 }
 
+// What the signed-in role sends comes back pushed: it is read, and so is what came before it;
+// the position is kept for the next sign-in.
+TEST_F(DispatchTest, ARolesOwnMessagesNeverCountAsUnread) {
+    AddSingle("u1");
+    auto unread = [&] { return Hub()->GetUnreadCount(CsdkChatConversationType::Single, "u1", ""); };
+    auto kept = [&] { return CsdkConversationReadSeqStroage::Find(*Hub()->ReadSeqKey("0:u1")); };
+    Push({In(0, "u1", "m1", 1), In(0, "u1", "m2", 2), In(0, "u1", "m3", 3)});
+    Distribute();
+    EXPECT_EQ(unread(), 3);
+    Push({In(0, "u1", "m4", 4, "500")});
+    Distribute();
+    EXPECT_EQ(unread(), 0);
+    EXPECT_EQ(kept(), 4);
+    // One package, the own message between two of the other role's.
+    Push({In(0, "u1", "m7", 7), In(0, "u1", "m6", 6, "500"), In(0, "u1", "m5", 5)});
+    Distribute();
+    EXPECT_EQ(unread(), 1);
+    EXPECT_EQ(kept(), 6);
+}
+
 // Clearing the unread count then stores that newest: the read position never goes back.
 TEST_F(DispatchTest, TheNewestIsTheHighestSequenceHoweverTheMessagesArrive) {
     struct Case {

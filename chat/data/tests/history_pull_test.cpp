@@ -178,6 +178,38 @@ TEST_F(HistoryPullTest, CacheResets) {
     EXPECT_EQ(history->MemCache().MessageCount("0:u1"), 30);
 }
 
+// Pages from the service, for the game's pull or a cache reset, bring the signed-in role's own
+// messages back: they are read, and all before them.
+TEST_F(HistoryPullTest, TheRolesOwnMessagesInAPageAreRead) {
+    struct Case {
+        const char* name;
+        bool reset;
+    };
+    const Case cases[] = {{"the game's pull", false}, {"a cache reset", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "u" + std::to_string(++n);
+        const std::string mark = "0:" + uid;
+        CsdkConversationReadSeqStroage::Set(*Hub()->ReadSeqKey(mark), 10);
+        Topic()->CreateSingleByUid(uid, nullptr, nullptr);
+        connection->UidQueries().back().callback(Code::CODE_SUCCEED, Profile(uid, "r" + uid, "9"),
+                                                 "");
+        auto conversation = Topic()->SingleBySessionId(mark);
+        Topic()->UpdateNewestConversationByMsgStruct(conversation, Msg("m120", 20));
+        ASSERT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), 10);
+        if (c.reset)
+            history->HistoryMsgCacheLoad4ResetCache(nullptr, mark, false, nullptr);
+        else
+            Pull(mark, 10);
+        auto page = Page(11, 20);
+        page[5] = Message("m115", 15, "500");  // newest first: sequence 15
+        LastPost().Reply(page);
+        EXPECT_EQ(Hub()->GetUnreadCount(CsdkChatConversationType::Single, uid, ""), 5);
+        EXPECT_EQ(CsdkConversationReadSeqStroage::Find(*Hub()->ReadSeqKey(mark)), 15);
+    }
+}
+
 // The caller's own object travels with each request as its extra; the reply lines end in an
 // empty extra for it, never in the name of its C++ type.
 TEST_F(HistoryPullTest, ReplyLinesShowNoTypeNameForTheCallersObjects) {

@@ -68,6 +68,12 @@ TEST_F(SnapshotTest, AStoredReadPositionCountsTheUnread) {
     CsdkConversationReadSeqStroage::Set("9/500/1:g2", 40);
     AddRoom("g2", {Message("m45", 45)});
     EXPECT_EQ(Unread("g2"), 5);
+
+    // What the signed-in role (user 500) wrote in the room is read, and all before it.
+    CsdkConversationReadSeqStroage::Set("9/500/1:g8", 40);
+    AddRoom("g8", {Message("m45", 45), Message("m44", 44, "500"), Message("m43", 43)});
+    EXPECT_EQ(Unread("g8"), 1);
+    EXPECT_EQ(CsdkConversationReadSeqStroage::Find("9/500/1:g8"), 44);
 }
 
 TEST_F(SnapshotTest, ARoomTypesCountKeepsThatManyNewestMessagesNewestFirst) {
