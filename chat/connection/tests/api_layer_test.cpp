@@ -261,6 +261,16 @@ TEST_F(ApiLayerTest, EachFaultGivesItsCodeAndExactlyOneCallback) {
     const std::string url = Config()->httpPbApi().ListChannels();
     const std::string path = Path(url);
     using Kind = chatd::ChatdFault::Kind;
+    // Each fault is made whole before it joins the table: GCC 12's optimiser otherwise takes
+    // the defaulted members of a braced fault for uninitialised on the table's unwind path.
+    const auto fault = [](Kind kind, int code = 0, std::string msg = {}, double delay = 0) {
+        chatd::ChatdFault f;
+        f.kind = kind;
+        f.code = code;
+        f.msg = std::move(msg);
+        f.delaySeconds = delay;
+        return f;
+    };
     struct Case {
         const char* what;
         chatd::ChatdFault fault;
@@ -268,28 +278,20 @@ TEST_F(ApiLayerTest, EachFaultGivesItsCodeAndExactlyOneCallback) {
         std::string msg;
     };
     const Case cases[] = {
-        {"server code",
-         {Kind::Code, 4006, "exists"},
-         CsdkChatCode::CODE_GROUP_CREATE_EXISTS,
+        {"server code", fault(Kind::Code, 4006, "exists"), CsdkChatCode::CODE_GROUP_CREATE_EXISTS,
          "exists"},
-        {"undefined code", {Kind::Code, 9999, "odd"}, CsdkChatCode::CODE_ERROR, "odd"},
-        {"code zero", {Kind::Code, 0, "zero"}, CsdkChatCode::CODE_ERROR, "zero"},
-        {"HTTP 500", {Kind::Status500}, CsdkChatCode::CODE_ERROR, "message data is null"},
-        {"empty body", {Kind::EmptyBody}, CsdkChatCode::CODE_ERROR, "message data is null"},
-        {"garbage",
-         {Kind::Garbage},
-         CsdkChatCode::CODE_ERROR,
+        {"undefined code", fault(Kind::Code, 9999, "odd"), CsdkChatCode::CODE_ERROR, "odd"},
+        {"code zero", fault(Kind::Code, 0, "zero"), CsdkChatCode::CODE_ERROR, "zero"},
+        {"HTTP 500", fault(Kind::Status500), CsdkChatCode::CODE_ERROR, "message data is null"},
+        {"empty body", fault(Kind::EmptyBody), CsdkChatCode::CODE_ERROR, "message data is null"},
+        {"garbage", fault(Kind::Garbage), CsdkChatCode::CODE_ERROR,
          "resp parse err: the reply of " + url + " is not an APIResult envelope"},
-        {"bad data",
-         {Kind::BadData},
-         CsdkChatCode::CODE_ERROR,
+        {"bad data", fault(Kind::BadData), CsdkChatCode::CODE_ERROR,
          "resp data parse err: the data of " + url +
              " is not a zezedu.client.v2.dto.product.ProductChannelListResponse"},
-        {"past the time-out",
-         {Kind::Delay, 0, "", 30},
-         CsdkChatCode::CODE_ERROR,
+        {"past the time-out", fault(Kind::Delay, 0, "", 30), CsdkChatCode::CODE_ERROR,
          "message data is null"},
-        {"reset", {Kind::Reset}, CsdkChatCode::CODE_ERROR, "message data is null"},
+        {"reset", fault(Kind::Reset), CsdkChatCode::CODE_ERROR, "message data is null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
