@@ -29,7 +29,7 @@ public:
     void Pause();
     void UnPause();
     void Stop();
-    bool isPlaying() const { return playing_; }
+    bool playing() const { return playing_; }
     bool isPaused() const { return paused_; }
     // How often Play started the clip.
     int playCount() const { return playCount_; }

@@ -13,7 +13,7 @@ namespace vorn::engine {
 namespace {
 
 struct State {
-    RuntimePlatform platform = RuntimePlatform::Android;
+    PlatformKind platform = PlatformKind::Android;
     std::string version = "1.0.0";
     std::string identifier = "com.qdzvorn.game";
     std::string productName = "vorn";
@@ -66,22 +66,22 @@ void Set(T State::*field, T value) {
 
 }  // namespace
 
-const char* RuntimePlatformName(RuntimePlatform platform) {
+const char* PlatformKindName(PlatformKind platform) {
     switch (platform) {
-        case RuntimePlatform::Android:
+        case PlatformKind::Android:
             return "Android";
-        case RuntimePlatform::IPhonePlayer:
-            return "IPhonePlayer";
-        case RuntimePlatform::WindowsPlayer:
-            return "WindowsPlayer";
-        case RuntimePlatform::WindowsEditor:
-            return "WindowsEditor";
-        case RuntimePlatform::LinuxPlayer:
-            return "LinuxPlayer";
-        case RuntimePlatform::OSXPlayer:
-            return "OSXPlayer";
-        case RuntimePlatform::OpenHarmony:
-            return "OpenHarmony";
+        case PlatformKind::Ios:
+            return "Ios";
+        case PlatformKind::WindowsApp:
+            return "WindowsApp";
+        case PlatformKind::EditorOnWindows:
+            return "EditorOnWindows";
+        case PlatformKind::LinuxApp:
+            return "LinuxApp";
+        case PlatformKind::MacApp:
+            return "MacApp";
+        case PlatformKind::HarmonyOs:
+            return "HarmonyOs";
     }
     return "Unknown";
 }
@@ -148,16 +148,15 @@ const char* SystemLanguageName(SystemLanguage language) {
     return n >= 0 && n < static_cast<int>(std::size(kNames)) ? kNames[n] : "Unknown";
 }
 
-RuntimePlatform Application::platform() {
+PlatformKind Application::platform() {
     return Get(&State::platform);
 }
-void Application::SetPlatform(RuntimePlatform p) {
+void Application::SetPlatform(PlatformKind p) {
     Set(&State::platform, p);
 }
 bool Application::isMobilePlatform() {
     auto p = platform();
-    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer ||
-           p == RuntimePlatform::OpenHarmony;
+    return p == PlatformKind::Android || p == PlatformKind::Ios || p == PlatformKind::HarmonyOs;
 }
 
 std::string Application::version() {
@@ -194,7 +193,7 @@ std::string Application::persistentDataPath() {
 std::string Application::dataPath() {
     return Folder("data");
 }
-std::string Application::temporaryCachePath() {
+std::string Application::temporaryCacheFolder() {
     return Folder("cache");
 }
 std::string Application::streamingAssetsPath() {
@@ -243,7 +242,7 @@ void Application::Quit() {
     if (auto* e = Engine::Current()) e->RequestQuit();
 }
 
-bool Application::isPlaying() {
+bool Application::isRunning() {
     auto* e = Engine::Current();
     return e && !e->hasQuit();
 }

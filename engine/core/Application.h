@@ -5,14 +5,14 @@
 
 namespace vorn::engine {
 
-enum class RuntimePlatform {
+enum class PlatformKind {
     Android,
-    IPhonePlayer,
-    WindowsPlayer,
-    WindowsEditor,
-    LinuxPlayer,
-    OSXPlayer,
-    OpenHarmony,
+    Ios,
+    WindowsApp,
+    EditorOnWindows,
+    LinuxApp,
+    MacApp,
+    HarmonyOs,
 };
 
 // Numbered as the engine numbers them.
@@ -73,15 +73,15 @@ enum class SystemLanguage : int {
 // The member's name ("SerboCroatian"); a number outside the list gives "Unknown".
 const char* SystemLanguageName(SystemLanguage language);
 // The members' names ("Android", "ReachableViaLocalAreaNetwork"), as telemetry sends them.
-const char* RuntimePlatformName(RuntimePlatform platform);
+const char* PlatformKindName(PlatformKind platform);
 const char* NetworkReachabilityName(NetworkReachability reachability);
 
 // Application facts the runtime reads; every value is settable so tests can play any device.
 // Any thread (values are guarded by one lock).
 class Application {
 public:
-    static RuntimePlatform platform();
-    static void SetPlatform(RuntimePlatform platform);
+    static PlatformKind platform();
+    static void SetPlatform(PlatformKind platform);
     static bool isMobilePlatform();
 
     static std::string version();
@@ -97,7 +97,7 @@ public:
     static void SetDataRoot(const std::string& root);
     static std::string persistentDataPath();
     static std::string dataPath();
-    static std::string temporaryCachePath();
+    static std::string temporaryCacheFolder();
     static std::string streamingAssetsPath();
 
     static SystemLanguage systemLanguage();
@@ -113,7 +113,7 @@ public:
 
     // Asks the current engine to quit at the end of the frame.
     static void Quit();
-    static bool isPlaying();
+    static bool isRunning();
 
     // Back to the defaults (tests).
     static void Reset();

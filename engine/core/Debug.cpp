@@ -97,7 +97,7 @@ void Call(Console& c, const std::shared_ptr<Slot>& slot, const std::string& text
 
 }  // namespace
 
-const char* LogTypeName(LogKind type) {
+const char* LogKindName(LogKind type) {
     switch (type) {
         case LogKind::Error:
             return "Error";
@@ -162,7 +162,7 @@ void Debug::Write(LogKind type, std::string_view text, std::string_view stack) {
     }
     std::string t(text), s(stack);
     if (toStderr) {
-        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), t.c_str());
+        std::fprintf(stderr, "[%s] %s\n", LogKindName(type), t.c_str());
         if (!s.empty()) std::fprintf(stderr, "%s\n", s.c_str());
     }
     for (auto& slot : sinks) Call(c, slot, t, s, type);

@@ -10,7 +10,7 @@ namespace vorn::engine {
 // Numbered as the engine's console numbers its kinds.
 enum class LogKind { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
-const char* LogTypeName(LogKind type);
+const char* LogKindName(LogKind type);
 
 // The engine console. Any thread may log; sinks and listeners run on the logging thread,
 // outside the console's lock, in the order they were added.

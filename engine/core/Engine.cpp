@@ -157,7 +157,7 @@ void Engine::Run() {
     while (!hasQuit_) {
         auto begin = steady_clock::now();
         RunFrame();
-        int fps = targetFrameRate_;
+        int fps = frameRateCap_;
         if (fps <= 0) fps = kDefaultFrameRate;
         std::this_thread::sleep_until(begin + microseconds(1000000 / fps));
     }

@@ -79,8 +79,8 @@ public:
     // Fixed steps run so far.
     int fixedStepCount() const { return fixedStepCount_; }
     // -1 (unset) until the game sets one; Run then paces at kDefaultFrameRate.
-    int targetFrameRate() const { return targetFrameRate_; }
-    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int frameRateCap() const { return frameRateCap_; }
+    void SetFrameRateCap(int fps) { frameRateCap_ = fps; }
     static constexpr int kDefaultFrameRate = 30;
 
     // Runs on the main thread at the start of the next frame, or at quit when no frame comes
@@ -199,12 +199,12 @@ private:
     std::atomic<double> deltaTime_{0};
     std::atomic<double> unscaledTime_{0};
     std::atomic<double> timeScale_{1.0};
-    std::atomic<int> targetFrameRate_{-1};
+    std::atomic<int> frameRateCap_{-1};
     double fixedDeltaTime_ = 0.02;
     double fixedTimeOwed_ = 0;
     int fixedStepCount_ = 0;
     std::atomic<bool> quitRequested_{false};
-    // Atomic: Application::isPlaying and the pause and focus state are read off the main thread.
+    // Atomic: Application::isRunning and the pause and focus state are read off the main thread.
     std::atomic<bool> hasQuit_{false};
     std::atomic<bool> quitting_{false};
     bool inFrame_ = false;

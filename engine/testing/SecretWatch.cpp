@@ -87,7 +87,7 @@ private:
         std::set<fs::path> roots;
         for (const auto& root :
              {engine::Application::persistentDataPath(), engine::Application::dataPath(),
-              engine::Application::temporaryCachePath()})
+              engine::Application::temporaryCacheFolder()})
             if (!root.empty()) roots.insert(fs::path(root));
         for (const auto& root : roots) {
             const FilesBelow below = ListFilesBelow(root);

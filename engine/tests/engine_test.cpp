@@ -522,7 +522,7 @@ TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
     std::atomic<bool> stop{false};
     std::atomic<int> playing{0};
     std::thread reader([&] {
-        while (!stop) playing += Application::isPlaying() ? 1 : 0;
+        while (!stop) playing += Application::isRunning() ? 1 : 0;
     });
     SceneObject::Create("a")->Attach<Recorder>("a");
     Frame();
@@ -530,7 +530,7 @@ TEST_F(EngineTest, QuitStateReadFromAnotherThread) {
     engine.Quit();
     stop = true;
     reader.join();
-    EXPECT_FALSE(Application::isPlaying());
+    EXPECT_FALSE(Application::isRunning());
 }
 
 TEST_F(EngineTest, PauseHookDestroyingAnotherSilencesIt) {

@@ -118,19 +118,19 @@ TEST(DeviceStandInTest, ScreenTouchesAndAudio) {
     Engine engine{std::make_shared<ManualClock>()};
     auto audio = SceneObject::Create("a")->Attach<AudioSource>();
     audio->Play();  // no clip: nothing
-    EXPECT_FALSE(audio->isPlaying());
+    EXPECT_FALSE(audio->playing());
     audio->SetClip(AudioClip::Create("bgm", 30));
     audio->Play();
     audio->Pause();
     EXPECT_TRUE(audio->isPaused());
     audio->UnPause();
-    EXPECT_TRUE(audio->isPlaying());
+    EXPECT_TRUE(audio->playing());
     for (auto [in, out] : {std::pair{-1.0f, 0.0f}, {0.25f, 0.25f}, {3.0f, 1.0f}}) {
         audio->SetVolume(in);
         EXPECT_EQ(audio->volume(), out);
     }
     audio->SetClip(AudioClip::Create("other", 1));
-    EXPECT_FALSE(audio->isPlaying());
+    EXPECT_FALSE(audio->playing());
 }
 
 }  // namespace

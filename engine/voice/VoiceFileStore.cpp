@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace vorn::engine::voice {
 
 VoiceFileStore::VoiceFileStore(std::string root, Random random)
-    : root_(root.empty() ? Application::temporaryCachePath() + "/VoiceStore" : std::move(root)),
+    : root_(root.empty() ? Application::temporaryCacheFolder() + "/VoiceStore" : std::move(root)),
       random_(std::move(random)) {
     if (!random_) {
         random_ = [engine = std::mt19937_64(std::random_device{}())]() mutable { return engine(); };

@@ -55,7 +55,7 @@ public:
     int PlayRecordedFile(const std::string& filePath);
     // The playback ends with 7013.
     void StopPlayFile();
-    bool isPlaying() const { return playback_.has_value(); }
+    bool playing() const { return playback_.has_value(); }
     // speechToTextComplete reports the text, or 32776 before the authentication buffer, 32784
     // without a speech language, 32769 for an unknown id, 32785 when nothing was recognised.
     int SpeechToText(const std::string& fileId, const std::string& speechLanguage,

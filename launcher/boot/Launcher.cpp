@@ -67,7 +67,7 @@ std::string MessageOf(const std::exception_ptr& error) {
 
 // The Android API level, from the Java side; 0 off Android.
 int ApiLevel() {
-    if (engine::Application::platform() != engine::RuntimePlatform::Android) return 0;
+    if (engine::Application::platform() != engine::PlatformKind::Android) return 0;
     return engine::java::AndroidJavaClass(kBuildVersionClass).GetStatic<int32_t>("SDK_INT");
 }
 
@@ -195,7 +195,7 @@ Coroutine Launcher::StartUp() {
     std::exception_ptr failure;
     try {
         auto* engine = engine::Engine::Current();
-        engine->SetTargetFrameRate(60);
+        engine->SetFrameRateCap(60);
         platform::BuglyInit::Init();
         platform::SDKInit::Init();
         ReturnToLoginPrompt::Install();
@@ -259,9 +259,8 @@ Coroutine Launcher::Run() {
     std::exception_ptr failure;
     try {
         _updateStartTime = Now();
-        Report("start",
-               {{"app_version", engine::Application::version()},
-                {"platform", engine::RuntimePlatformName(engine::Application::platform())}});
+        Report("start", {{"app_version", engine::Application::version()},
+                         {"platform", engine::PlatformKindName(engine::Application::platform())}});
         _configLoadStartTime = Now();
         auto configTask = ConfigLoader::LoadConfig();
         const std::optional<UpdaterConfig> config = co_await configTask;

@@ -69,7 +69,7 @@ void AndroidNativeDownloader::Initialize() {
         return;
     }
     n.initialized = true;
-    if (engine::Application::platform() != engine::RuntimePlatform::Android) return;
+    if (engine::Application::platform() != engine::PlatformKind::Android) return;
     try {
         n.activity = AndroidJavaClass(engine::java::JavaVM::kPlayerClass)
                          .GetStatic<AndroidJavaObject>(engine::java::JavaVM::kCurrentActivity);

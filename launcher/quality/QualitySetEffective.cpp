@@ -114,7 +114,7 @@ void QualitySetEffective::EffectiveFrame() {
     if (!type) return;
     const int* rate = At(data_->m_FrameInfos, static_cast<int>(*type), "m_FrameInfos");
     if (!rate) return;
-    if (auto* engine = engine::Engine::Current()) engine->SetTargetFrameRate(*rate);
+    if (auto* engine = engine::Engine::Current()) engine->SetFrameRateCap(*rate);
 }
 
 void QualitySetEffective::EffectiveTexture() {

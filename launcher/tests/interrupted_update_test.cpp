@@ -25,7 +25,7 @@ struct InterruptedUpdateTest : testing::LauncherFixture {
 
     void SetUp() override {
         LauncherFixture::SetUp();
-        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
         NetworkChecker::SetSpeedTestBase(host->baseUrl());
         Serve("favicon.ico", "icon");
         for (int i = 0; i < 8; ++i)

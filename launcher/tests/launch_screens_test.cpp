@@ -289,12 +289,12 @@ TEST_F(LaunchScreensTest, WakingFitsTheScalerAndHidesTheLayers) {
 TEST_F(LaunchScreensTest, VolumeTogglePausesAndMarksTheSound) {
     auto screen = Loading();
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(screen->audioSource->isPlaying());
+    EXPECT_TRUE(screen->audioSource->playing());
     screen->noVolumeTogger->SetIsOn(false);
     EXPECT_TRUE(screen->audioSource->isPaused());
     EXPECT_TRUE(Child(screen, "volume/offSound")->activated());
     screen->noVolumeTogger->SetIsOn(true);
-    EXPECT_TRUE(screen->audioSource->isPlaying());
+    EXPECT_TRUE(screen->audioSource->playing());
     EXPECT_FALSE(Child(screen, "volume/offSound")->activated());
 }
 
@@ -398,7 +398,7 @@ TEST_F(ShowcaseTest, ShowsEveryShipAndChoosesTheThird) {
     EXPECT_FALSE(screen->isFadeOutFirst());
     EXPECT_EQ(screen->audioSource->clip()->name(), "showcase_theme");
     EXPECT_EQ(screen->audioSource->volume(), 1);
-    EXPECT_TRUE(screen->audioSource->isPlaying());
+    EXPECT_TRUE(screen->audioSource->playing());
 
     // The ship scene goes before the loading screen: frames go on without it.
     engine->RegisterScene("Login", [](engine::Engine&) {});

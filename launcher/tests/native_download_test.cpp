@@ -226,7 +226,7 @@ TEST_F(NativeDownloadTest, ResumingAfterAPauseAsksForProgressOnce) {
 
 TEST_F(NativeDownloadTest, OffAndroidEveryCallDoesNothing) {
     AndroidNativeDownloader::ResetForTests();
-    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
     manager = std::make_unique<PackageManager>(nullptr);
     AndroidNativeDownloader::StartDownloadService();
     AndroidNativeDownloader::SendDownloadTask("dlls");

@@ -19,7 +19,7 @@ struct PackageManagerTest : testing::ContentFixture {
 
     void SetUp() override {
         ContentFixture::SetUp();
-        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
         manager = std::make_unique<PackageManager>(
             [this](float p) { progress.emplace_back(engine->time(), p); });
         manager->SetNativeDownloadHandlers(

@@ -376,7 +376,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     // shadow, water, environment, model, particle, render scale, frame, texture
     Q::InitQuality({2, 1, 1, 2, 0, 1, 3, 0}, 3);
     Q::SetCurQuality(Preset::Recommend);
-    EXPECT_EQ(engine->targetFrameRate(), 90);
+    EXPECT_EQ(engine->frameRateCap(), 90);
     EXPECT_EQ(Q::renderScale(), 1.0f);
     EXPECT_EQ(engine::QualitySettings::globalTextureMipmapLimit(), 2);  // low texture: limit 2
     EXPECT_EQ(QualitySetEffective::Inst().GetSceneMeshQuality(), 2);
@@ -410,7 +410,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     log->Clear();
     QualitySetEffective::Inst().EffectiveAll();
     QualitySetEffective::Inst().EffectiveSub(&scene);
-    EXPECT_EQ(engine->targetFrameRate(), 90);
+    EXPECT_EQ(engine->frameRateCap(), 90);
     EXPECT_EQ(Q::renderScale(), 1.0f);
     EXPECT_EQ(pipeline->shadowDistance, 80);
     EXPECT_TRUE(engine::OceanSettings::Global().caustics);  // water -2: no row
@@ -513,7 +513,7 @@ TEST_F(QualityTest, QualityConfigFromTheLauncherPackage) {
     EXPECT_EQ(Q::CurQuality(), Preset::Recommend);
     EXPECT_EQ(*Q::GetQualityValueListByQuality(3), (std::vector<int>{3, 3, 2, 2, 2, 2, 3, 2}));
     EXPECT_EQ(Q::GetMaxQuality(6), 3);
-    EXPECT_EQ(engine->targetFrameRate(), 90);  // frame level 3 with the default tables
+    EXPECT_EQ(engine->frameRateCap(), 90);  // frame level 3 with the default tables
     ASSERT_TRUE(QualitySetEffective::Inst().runtimeData().has_value());
 }
 

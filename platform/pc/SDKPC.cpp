@@ -120,7 +120,7 @@ bool SDKPC::RegisterLifeCycle() {
 
 engine::pc::WindowHandle SDKPC::GetEngineWindowHandle() {
     using engine::pc::User32;
-    if (engine::Application::platform() != engine::RuntimePlatform::WindowsEditor) {
+    if (engine::Application::platform() != engine::PlatformKind::EditorOnWindows) {
         std::string product = engine::Application::productName();
         return User32::FindWindow(nullptr, product.c_str());
     }

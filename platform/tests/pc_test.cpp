@@ -94,7 +94,7 @@ TEST_F(PcTest, APlatformSettingThatIsNoIntegerFailsConstruction) {
 }
 
 TEST_F(PcTest, TheEditorUsesTheForegroundWindowOfThisProcessOnly) {
-    Application::SetPlatform(vorn::engine::RuntimePlatform::WindowsEditor);
+    Application::SetPlatform(vorn::engine::PlatformKind::EditorOnWindows);
     User32::AddWindow(0x77, "Editor", "Editor", static_cast<unsigned long>(::getpid()));
     User32::SetForegroundWindow(0x77);
     EXPECT_EQ(SDKPC::GetEngineWindowHandle(), 0x77);

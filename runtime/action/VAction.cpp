@@ -155,7 +155,7 @@ void VAction::Run::Advance() {
             case Kind::DelayFrame: {
                 ++i;
                 int fps = 0;
-                if (auto* e = engine::Engine::Current()) fps = e->targetFrameRate();
+                if (auto* e = engine::Engine::Current()) fps = e->frameRateCap();
                 int ms = fps > 0 ? s.frames * (1000 / fps) : 0;
                 if (ms > 0) return Hop(ms);
                 continue;

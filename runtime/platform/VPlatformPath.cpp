@@ -13,12 +13,12 @@ namespace vorn::runtime {
 namespace {
 
 using engine::Application;
-using engine::RuntimePlatform;
+using engine::PlatformKind;
 
 struct State {
     vorn::Mutex mutex;
     bool log_ GUARDED_BY(mutex) = false;
-    RuntimePlatform platform GUARDED_BY(mutex) = RuntimePlatform::Android;
+    PlatformKind platform GUARDED_BY(mutex) = PlatformKind::Android;
     std::string dataPathRoot GUARDED_BY(mutex);
     std::string documentFolderPath GUARDED_BY(mutex);
     std::string cacheFolderPath GUARDED_BY(mutex);
@@ -60,17 +60,17 @@ bool Refused(std::string_view fileName) {
     return true;
 }
 
-std::string DataRootFor(RuntimePlatform p) {
+std::string DataRootFor(PlatformKind p) {
     if (VPlatformPathUtil::IsEditor()) return "Assets/StreamingAssets/";
     std::string data = Application::dataPath();
     switch (p) {
-        case RuntimePlatform::WindowsPlayer:
+        case PlatformKind::WindowsApp:
             return VPlatformPathUtil::Combine(data, "StreamingAssets");
-        case RuntimePlatform::IPhonePlayer:
+        case PlatformKind::Ios:
             return VPlatformPathUtil::Combine(data, "Raw");
-        case RuntimePlatform::Android:
+        case PlatformKind::Android:
             return VPlatformPathUtil::Combine(Application::persistentDataPath(), "");
-        case RuntimePlatform::OSXPlayer:
+        case PlatformKind::MacApp:
             return VPlatformPathUtil::Combine(data, "Resources/Data/StreamingAssets");
         default:
             return VPlatformPathUtil::Combine(data, "StreamingAssets");
@@ -95,7 +95,7 @@ void VPlatformPath::InitPath() {
         if (log) engine::Debug::Log("ArgumentException: has InitPath VPlatformPath, pass init");
         return;
     }
-    RuntimePlatform platform = Application::platform();
+    PlatformKind platform = Application::platform();
     std::string root = DataRootFor(platform);
     std::string documents = VPlatformPathUtil::GetDocumentFolderPath();
     std::string cache = VPlatformPathUtil::GetTemporaryCacheFolderPath();
@@ -107,7 +107,7 @@ void VPlatformPath::InitPath() {
     S().cacheFolderPath = cache;
 }
 
-engine::RuntimePlatform VPlatformPath::ApplicationPlatform() {
+engine::PlatformKind VPlatformPath::ApplicationPlatform() {
     return Read(&State::platform);
 }
 std::string VPlatformPath::DataPathRoot() {
@@ -154,7 +154,7 @@ std::string VPlatformPath::CacheFolderFile(std::string_view fileName) {
 
 void VPlatformPath::Reset() {
     vorn::MutexLock lock(S().mutex);
-    S().platform = RuntimePlatform::Android;
+    S().platform = PlatformKind::Android;
     S().dataPathRoot.clear();
     S().documentFolderPath.clear();
     S().cacheFolderPath.clear();

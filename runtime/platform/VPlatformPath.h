@@ -15,7 +15,7 @@ class VPlatformPath {
 public:
     static void SetDebug(bool debug);
     static void InitPath();
-    static engine::RuntimePlatform ApplicationPlatform();
+    static engine::PlatformKind ApplicationPlatform();
     static std::string DataPathRoot();
     static std::string DocumentFolderPath();
     static std::string CacheFolderPath();

@@ -10,7 +10,7 @@ namespace vorn::runtime {
 namespace {
 
 using engine::Application;
-using engine::RuntimePlatform;
+using engine::PlatformKind;
 
 std::string Slashes(std::string s) {
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -48,7 +48,7 @@ std::string Checked(std::string_view fileName) {
 }  // namespace
 
 bool VPlatformPathUtil::IsEditor() {
-    return Application::platform() == RuntimePlatform::WindowsEditor;
+    return Application::platform() == PlatformKind::EditorOnWindows;
 }
 
 std::string VPlatformPathUtil::Combine(std::string_view folder, std::string_view fileName) {
@@ -83,7 +83,7 @@ std::string VPlatformPathUtil::GetDocumentFilePath(std::string_view fileName) {
 std::string VPlatformPathUtil::GetTemporaryCacheFilePath(std::string_view fileName) {
     if (!Checked(fileName).empty()) return "";
     if (IsEditor()) return EditorPath("_cachePath_", fileName);
-    return Combine(Application::temporaryCachePath(), fileName);
+    return Combine(Application::temporaryCacheFolder(), fileName);
 }
 
 std::string VPlatformPathUtil::GetStreamingAssetsPath() {
@@ -97,9 +97,9 @@ std::string VPlatformPathUtil::GetStreamingAssetsFilePath(std::string_view fileN
 
 std::string VPlatformPathUtil::GetApplicationPath() {
     switch (Application::platform()) {
-        case RuntimePlatform::OSXPlayer:
+        case PlatformKind::MacApp:
             return Application::dataPath() + "/../../";
-        case RuntimePlatform::WindowsPlayer:
+        case PlatformKind::WindowsApp:
             return Application::dataPath() + "/../";
         default:
             return GetTemporaryCacheFolderPath();

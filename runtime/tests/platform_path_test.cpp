@@ -17,7 +17,7 @@
 using namespace vorn;
 using namespace vorn::runtime;
 using engine::Application;
-using engine::RuntimePlatform;
+using engine::PlatformKind;
 
 namespace {
 
@@ -61,10 +61,10 @@ TEST_F(PlatformTest, InitialisesOnceAndWarnsBefore) {
     std::string rootPath = VPlatformPath::DataPathRoot();
     EXPECT_EQ(rootPath, Application::persistentDataPath());  // Android
     EXPECT_EQ(VPlatformPath::DocumentFolderPath(), Application::persistentDataPath());
-    EXPECT_EQ(VPlatformPath::CacheFolderPath(), Application::temporaryCachePath());
-    EXPECT_EQ(VPlatformPath::ApplicationPlatform(), RuntimePlatform::Android);
+    EXPECT_EQ(VPlatformPath::CacheFolderPath(), Application::temporaryCacheFolder());
+    EXPECT_EQ(VPlatformPath::ApplicationPlatform(), PlatformKind::Android);
     log.Clear();
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::WindowsApp);
     VPlatformPath::InitPath();
     EXPECT_EQ(VPlatformPath::DataPathRoot(), rootPath);
     EXPECT_TRUE(log.Lines().empty());
@@ -76,15 +76,15 @@ TEST_F(PlatformTest, InitialisesOnceAndWarnsBefore) {
 TEST_F(PlatformTest, DataRootPerPlatform) {
     std::string data = Application::dataPath();
     struct Case {
-        RuntimePlatform platform;
+        PlatformKind platform;
         std::string root;
     } cases[] = {
-        {RuntimePlatform::Android, Application::persistentDataPath()},
-        {RuntimePlatform::WindowsPlayer, data + "/StreamingAssets"},
-        {RuntimePlatform::IPhonePlayer, data + "/Raw"},
-        {RuntimePlatform::OSXPlayer, data + "/Resources/Data/StreamingAssets"},
-        {RuntimePlatform::LinuxPlayer, data + "/StreamingAssets"},
-        {RuntimePlatform::WindowsEditor, "Assets/StreamingAssets/"},
+        {PlatformKind::Android, Application::persistentDataPath()},
+        {PlatformKind::WindowsApp, data + "/StreamingAssets"},
+        {PlatformKind::Ios, data + "/Raw"},
+        {PlatformKind::MacApp, data + "/Resources/Data/StreamingAssets"},
+        {PlatformKind::LinuxApp, data + "/StreamingAssets"},
+        {PlatformKind::EditorOnWindows, "Assets/StreamingAssets/"},
     };
     for (auto& c : cases) {
         VPlatformPath::Reset();
@@ -153,15 +153,16 @@ TEST_F(PlatformTest, DataRootFileIsCreatedAndLoggingFollowsTheSwitch) {
 TEST_F(PlatformTest, UtilPathsPerPlatform) {
     EXPECT_EQ(VPlatformPathUtil::GetDocumentFilePath("x/y.txt"),
               Application::persistentDataPath() + "/x/y.txt");
-    EXPECT_EQ(VPlatformPathUtil::GetTemporaryCacheFolderPath(), Application::temporaryCachePath());
+    EXPECT_EQ(VPlatformPathUtil::GetTemporaryCacheFolderPath(),
+              Application::temporaryCacheFolder());
     EXPECT_EQ(VPlatformPathUtil::GetStreamingAssetsFilePath("a.bundle"),
               Application::streamingAssetsPath() + "/a.bundle");
-    EXPECT_EQ(VPlatformPathUtil::GetApplicationPath(), Application::temporaryCachePath());
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    EXPECT_EQ(VPlatformPathUtil::GetApplicationPath(), Application::temporaryCacheFolder());
+    Application::SetPlatform(PlatformKind::WindowsApp);
     EXPECT_EQ(VPlatformPathUtil::GetApplicationPath(), Application::dataPath() + "/../");
-    Application::SetPlatform(RuntimePlatform::OSXPlayer);
+    Application::SetPlatform(PlatformKind::MacApp);
     EXPECT_EQ(VPlatformPathUtil::GetApplicationFilePath("f"), Application::dataPath() + "/../../f");
-    Application::SetPlatform(RuntimePlatform::WindowsEditor);
+    Application::SetPlatform(PlatformKind::EditorOnWindows);
     std::string doc = VPlatformPathUtil::GetDocumentFilePath("deep/file.txt");
     EXPECT_NE(doc.find("/_doc_/deep/file.txt"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(doc).parent_path()));

@@ -64,7 +64,7 @@ TEST_F(VActionTest, ZeroDelaysAddNoStepAndResetDropsOldSteps) {
     v->Reset();
     EXPECT_EQ(v->StepCount(), 0u);
     // A frame delay at the same position as before the reset is accepted and the old one is gone.
-    engine.SetTargetFrameRate(10);
+    engine.SetFrameRateCap(10);
     int hits = 0;
     v->DelayFrame(1).Do([&] { ++hits; }).Execute(true);
     Frame(0.05);
@@ -79,7 +79,7 @@ TEST_F(VActionTest, FrameDelayUsesIntegerMillisecondsPerFrame) {
         double waitMs;
     } cases[] = {{30, 99}, {60, 48}, {0, 0}, {-1, 0}};
     for (auto c : cases) {
-        engine.SetTargetFrameRate(c.fps);
+        engine.SetFrameRateCap(c.fps);
         double start = engine.time();
         double at = -1;
         auto v = Make();
@@ -110,7 +110,7 @@ TEST_F(VActionTest, WaitsCountUnscaledClockTime) {
 }
 
 TEST_F(VActionTest, FrameDelayWaitsNothingUntilAFrameRateIsSet) {
-    EXPECT_EQ(engine.targetFrameRate(), -1);
+    EXPECT_EQ(engine.frameRateCap(), -1);
     int hits = 0;
     Make()->DelayFrame(3).Do([&] { ++hits; }).Execute(true);
     for (int i = 0; i < 3; ++i) Frame(0);  // no clock time passes at all

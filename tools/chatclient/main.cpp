@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     // Preferences, the SDK's logs and the device id all live under the data folder; with no
     // device identifier from a platform, each folder makes its own device id once.
     engine::Application::SetDataRoot(options.dataDir);
-    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
     engine::DeviceInfo::SetDeviceUniqueIdentifier("");
     // The engine console goes to a file there; standard output carries the events only. One
     // fprintf per entry: the stream's own lock keeps entries of several threads whole.
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     if (console) {
         engine::Debug::AddSink(
             [console](const std::string& text, const std::string&, engine::LogKind type) {
-                std::fprintf(console, "[%s] %s\n", engine::LogTypeName(type), text.c_str());
+                std::fprintf(console, "[%s] %s\n", engine::LogKindName(type), text.c_str());
                 std::fflush(console);
             });
     }
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
 
     engine::Engine engine;
-    engine.SetTargetFrameRate(30);
+    engine.SetFrameRateCap(30);
     auto client = std::make_shared<tools::ChatClient>(options, engine, [](const std::string& line) {
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);

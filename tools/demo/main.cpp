@@ -182,12 +182,12 @@ int main(int argc, char** argv) {
             [](const std::string& text, const std::string&, engine::LogKind type) {
                 if (type == engine::LogKind::Log) return;
                 if (type == engine::LogKind::Error && text.rfind("_taskTime.add:", 0) == 0) return;
-                std::fprintf(stderr, "[console %s] %s\n", engine::LogTypeName(type), text.c_str());
+                std::fprintf(stderr, "[console %s] %s\n", engine::LogKindName(type), text.c_str());
             });
     }
 
     Engine e;  // real clock, headless
-    e.SetTargetFrameRate(60);
+    e.SetFrameRateCap(60);
     auto java = engine::java::SimulatedJavaSide::Install();  // answers the platform act
     // The telemetry settings a build ships; the simulated library sends nothing anywhere.
     engine::Resources::SetText(
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         R"("qdz_access_key_secret":"demo","qdz_project_name":"demo","qdz_store_name":"demo"})");
     runtime::RegisterTimerDemoScene(e);
     std::printf("vorn demo: timer demo scene, %d frames per second, about %.0f s\n",
-                e.targetFrameRate(), kPlatformAt + 1);
+                e.frameRateCap(), kPlatformAt + 1);
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
     auto printerObject = engine::SceneObject::Create("DemoRowPrinter");
     auto printer = printerObject->Attach<RowPrinter>();

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         "command line.");
     if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     engine::Application::SetDataRoot(root);
-    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
     engine::Engine engine;
     engine::PlayerPreferences::OpenInMemory();
     engine::assets::AssetPackages::Initialize();

@@ -98,23 +98,23 @@ std::string RootFor(const LogHelperData& data) {
     }
 }
 
-const char* PlatformName(engine::RuntimePlatform p) {
-    using P = engine::RuntimePlatform;
+const char* PlatformName(engine::PlatformKind p) {
+    using P = engine::PlatformKind;
     switch (p) {
         case P::Android:
             return "Android";
-        case P::IPhonePlayer:
-            return "IPhonePlayer";
-        case P::WindowsPlayer:
-            return "WindowsPlayer";
-        case P::WindowsEditor:
-            return "WindowsEditor";
-        case P::LinuxPlayer:
-            return "LinuxPlayer";
-        case P::OSXPlayer:
-            return "OSXPlayer";
-        case P::OpenHarmony:
-            return "OpenHarmony";
+        case P::Ios:
+            return "Ios";
+        case P::WindowsApp:
+            return "WindowsApp";
+        case P::EditorOnWindows:
+            return "EditorOnWindows";
+        case P::LinuxApp:
+            return "LinuxApp";
+        case P::MacApp:
+            return "MacApp";
+        case P::HarmonyOs:
+            return "HarmonyOs";
     }
     return "Unknown";
 }
@@ -472,7 +472,7 @@ void LogUtil::OpenLogDictory(const std::string& folder) {
 
 void LogUtil::Execute(const std::string& folder) {
     auto platform = engine::Application::platform();
-    if (platform != engine::RuntimePlatform::WindowsEditor) {
+    if (platform != engine::PlatformKind::EditorOnWindows) {
         throw std::runtime_error(std::string("Not support open folder on '") +
                                  PlatformName(platform) + "' platform.");
     }

@@ -183,7 +183,7 @@ TEST_F(AndroidTest, ActivityAndPermissions) {
         PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
     EXPECT_FALSE(PlatformPermissions::HasAuthorizedPermission("android.permission.RECORD_AUDIO"));
 
-    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    engine::Application::SetPlatform(engine::PlatformKind::WindowsApp);
     EXPECT_FALSE(
         PlatformPermissions::HasAuthorizedPermission(PlatformPermissions::AndroidPermission[0]));
     EXPECT_GE(log.Count(LogKind::Warning, "not on Android"), 1);

@@ -403,7 +403,7 @@ TEST_F(LoggingTest, FolderOpenerRunsNoShell) {
     };
     EXPECT_EQ(raised([] { LogUtil::OpenLogDictory(); }),
               "Not support open folder on 'Android' platform.");
-    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
+    engine::Application::SetPlatform(engine::PlatformKind::EditorOnWindows);
     std::string missing = (root / "nowhere").string();
     EXPECT_EQ(raised([&] { LogUtil::Execute(missing); }), "找不到路径:" + missing);
     EXPECT_EQ(raised([&] { LogUtil::Execute(root.string()); }), "");

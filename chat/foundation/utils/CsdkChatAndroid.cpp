@@ -13,7 +13,7 @@ using engine::java::AndroidJavaClass;
 using engine::java::AndroidJavaObject;
 
 bool OnAndroid(const char* what) {
-    if (engine::Application::platform() == engine::RuntimePlatform::Android) return true;
+    if (engine::Application::platform() == engine::PlatformKind::Android) return true;
     engine::Debug::LogWarning(std::string(what) + ": not on Android, nothing done");
     return false;
 }
@@ -37,7 +37,7 @@ AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
         vorn::MutexLock lock(mutex_);
         if (!proxy_.isNull()) return proxy_;
     }
-    if (engine::Application::platform() != engine::RuntimePlatform::Android) {
+    if (engine::Application::platform() != engine::PlatformKind::Android) {
         engine::Debug::LogWarning("Platform android error: not on Android");
         return {};
     }

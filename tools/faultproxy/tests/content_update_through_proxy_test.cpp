@@ -56,7 +56,7 @@ struct ContentUpdateThroughProxyTest : testing::LauncherFixture,
 
     void SetUp() override {
         LauncherFixture::SetUp();
-        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Application::SetPlatform(engine::PlatformKind::LinuxApp);
         NetworkChecker::SetSpeedTestBase(host->baseUrl());
         for (int i = 0; i < kAssets; ++i)
             assets[Asset(i)] = std::string(kAssetBytes, static_cast<char>('a' + i));
