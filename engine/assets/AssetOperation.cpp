@@ -114,7 +114,7 @@ void OperationSystem::EnsureDriver() {
     if (g_driverRun == engine->runId() && Alive(g_driver.lock())) return;
     g_driverRun = engine->runId();
     auto object = SceneObject::Create("AssetSystemDriver");
-    object->SetHideFlags(HideFlags::HiddenAndNotSaved);
+    object->SetHiding(ObjectHiding::HiddenAndNotSaved);
     g_driver = object->Attach<AssetSystemDriver>();
     engine->SurviveSceneLoads(object.get());
 }

@@ -343,7 +343,7 @@ std::shared_ptr<AssetHandle> ResourcePackage::LoadRawFileSync(const std::string&
 }
 
 std::shared_ptr<SceneLoadOperation> ResourcePackage::LoadSceneAsync(const std::string& location,
-                                                                    LoadSceneMode mode) {
+                                                                    SceneLoadKind mode) {
     VORN_MAIN_THREAD_ONLY("ResourcePackage::LoadSceneAsync");
     auto op = std::make_shared<SceneLoadOperation>(shared_from_this(), location, mode);
     OperationSystem::StartOperation(op);

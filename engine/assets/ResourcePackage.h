@@ -90,7 +90,7 @@ private:
 class SceneLoadOperation : public AssetOperation {
 public:
     SceneLoadOperation(std::shared_ptr<ResourcePackage> package, std::string location,
-                       LoadSceneMode mode)
+                       SceneLoadKind mode)
         : package_(std::move(package)), location_(std::move(location)), mode_(mode) {}
 
 protected:
@@ -100,7 +100,7 @@ protected:
 private:
     std::shared_ptr<ResourcePackage> package_;
     std::string location_;
-    LoadSceneMode mode_;
+    SceneLoadKind mode_;
     std::shared_ptr<LoadOperation> load_;
 };
 
@@ -149,7 +149,7 @@ public:
     std::shared_ptr<AssetHandle> LoadAssetSync(const std::string& location);
     std::shared_ptr<AssetHandle> LoadRawFileSync(const std::string& location);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& location,
-                                                       LoadSceneMode mode = LoadSceneMode::Single);
+                                                       SceneLoadKind mode = SceneLoadKind::Replace);
     // Releases every handle the package gave out.
     std::shared_ptr<UnloadAllAssetsOperation> UnloadAllAssetsAsync();
     size_t LoadedAssetCount() const;

@@ -24,7 +24,7 @@ void CopyTree(const SceneObject& original, SceneObject* parent,
     auto copy = SceneObject::Create(original.name());
     copy->SetActivated(false);  // no hook runs before the copy is complete
     copy->SetParent(parent);
-    copy->SetHideFlags(original.hideFlags());
+    copy->SetHiding(original.hiding());
     copy->SetTag(original.tag());
     (void)copy->SetLayer(original.layer());
     map.Add(&original, copy.get());

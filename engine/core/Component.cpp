@@ -22,17 +22,17 @@ bool Component::isActiveAndEnabled() const {
     return !destroyed_ && enabled_ && sceneObject_ && sceneObject_->activatedInTree();
 }
 
-int Component::StartCoroutine(Coroutine coroutine) {
+int Component::StartRoutine(Coroutine coroutine) {
     auto* engine = Engine::Current();
-    return engine ? engine->StartCoroutine(this, std::move(coroutine)) : 0;
+    return engine ? engine->StartRoutine(this, std::move(coroutine)) : 0;
 }
 
-void Component::StopCoroutine(int id) {
-    if (auto* engine = Engine::Current()) engine->StopCoroutine(id);
+void Component::StopRoutine(int id) {
+    if (auto* engine = Engine::Current()) engine->StopRoutine(id);
 }
 
-void Component::StopAllCoroutines() {
-    if (auto* engine = Engine::Current()) engine->StopCoroutines(this);
+void Component::StopAllRoutines() {
+    if (auto* engine = Engine::Current()) engine->StopRoutines(this);
 }
 
 void Component::RegisterMessage(const std::string& method,

@@ -28,10 +28,10 @@ public:
     bool isActiveAndEnabled() const;
 
     // Runs the coroutine's first step now and the rest from the frame loop; stopped when
-    // this component is destroyed. Answers an id for StopCoroutine.
-    int StartCoroutine(Coroutine coroutine);
-    void StopCoroutine(int id);
-    void StopAllCoroutines();
+    // this component is destroyed. Answers an id for StopRoutine.
+    int StartRoutine(Coroutine coroutine);
+    void StopRoutine(int id);
+    void StopAllRoutines();
 
     // Target of Engine::SendMessage(objectName, method, text).
     void RegisterMessage(const std::string& method, std::function<void(const std::string&)> fn);

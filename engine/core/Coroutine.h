@@ -13,7 +13,7 @@ namespace vorn::engine {
 //
 //   Coroutine Boot() { co_await WaitSeconds{1}; co_await LoadConfig(); ... }
 //
-// It runs its first step when started (Component::StartCoroutine or Engine::StartCoroutine)
+// It runs its first step when started (Component::StartRoutine or Engine::StartRoutine)
 // and each later step when the frame loop finds what it awaits ready. Awaiting another
 // Coroutine runs that one to its end inside this one. Destroying the owner cancels it.
 class Coroutine {

@@ -111,7 +111,7 @@ void Engine::RunFrame() {
     RunFixedSteps(live, delta * timeScale_);
     for (auto& c : live)
         if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->Update(); });
-    StepCoroutines();
+    StepRoutines();
     for (auto& c : live)
         if (c->started_ && c->isActiveAndEnabled()) Guard([&] { c->AfterUpdate(); });
 
@@ -333,7 +333,7 @@ void Engine::DestroyComponentNow(Component& c) {
     Disable(c);
     if (c.awoken_) Guard([&] { c.OnDestroy(); });
     c.destroyed_ = true;
-    StopCoroutines(&c);
+    StopRoutines(&c);
     if (auto* o = c.sceneObject_)
         std::erase_if(o->components_, [&](auto& p) { return p.get() == &c; });
     c.sceneObject_ = nullptr;
@@ -440,7 +440,7 @@ std::shared_ptr<SceneObject> Engine::CreateFromTemplate(const std::string& name,
     return root;
 }
 
-bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
+bool Engine::LoadScene(const std::string& name, SceneLoadKind mode) {
     if (!HasScene(name)) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
         return false;
@@ -452,7 +452,7 @@ bool Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
     return true;
 }
 
-std::shared_ptr<LoadOperation> Engine::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+std::shared_ptr<LoadOperation> Engine::LoadSceneAsync(const std::string& name, SceneLoadKind mode) {
     if (!HasScene(name)) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
         return nullptr;
@@ -462,8 +462,8 @@ std::shared_ptr<LoadOperation> Engine::LoadSceneAsync(const std::string& name, L
     return op;
 }
 
-void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
-    if (mode == LoadSceneMode::Single) {
+void Engine::DoLoadScene(const std::string& name, SceneLoadKind mode) {
+    if (mode == SceneLoadKind::Replace) {
         for (auto& o : std::vector(objects_))
             if (!o->destroyed_ && !o->parent_ && !o->persistent_) DestroyNow(*o);
         activeScene_ = name;
@@ -476,14 +476,14 @@ void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
 
 // --- coroutines ---------------------------------------------------------------------------
 
-int Engine::StartCoroutine(Coroutine coroutine) {
-    return StartCoroutine(nullptr, std::move(coroutine));
+int Engine::StartRoutine(Coroutine coroutine) {
+    return StartRoutine(nullptr, std::move(coroutine));
 }
 
-int Engine::StartCoroutine(Component* owner, Coroutine coroutine) {
+int Engine::StartRoutine(Component* owner, Coroutine coroutine) {
     if (!coroutine.valid()) return 0;
     if (owner && owner->destroyed_) return 0;
-    int id = nextCoroutineId_++;
+    int id = nextRoutineId_++;
     bool finished = false;
     Guard([&] { finished = coroutine.Begin(); });
     if (finished || coroutine.done()) {
@@ -496,15 +496,15 @@ int Engine::StartCoroutine(Component* owner, Coroutine coroutine) {
     return id;
 }
 
-void Engine::StopCoroutine(int id) {
+void Engine::StopRoutine(int id) {
     std::erase_if(coroutines_, [id](const Running& r) { return r.id == id; });
 }
 
-void Engine::StopCoroutines(Component* owner) {
+void Engine::StopRoutines(Component* owner) {
     std::erase_if(coroutines_, [owner](const Running& r) { return r.owner == owner; });
 }
 
-void Engine::StepCoroutines() {
+void Engine::StepRoutines() {
     int frame = frameCount_;
     // Steps may start or stop coroutines: walk by id over a snapshot of ids.
     std::vector<int> ids;

@@ -17,7 +17,7 @@
 
 namespace vorn::engine {
 
-enum class LoadSceneMode { Single, Additive };
+enum class SceneLoadKind { Replace, Add };
 
 // The frame loop and scene of the stand-in engine. The thread that makes the Engine is its
 // main thread; only that thread runs frames and touches objects. One Engine exists at a time
@@ -135,9 +135,9 @@ public:
     bool HasScene(const std::string& name) const;
     // A single load destroys every object not marked persistent, then builds the scene.
     // Inside a frame the load happens at the end of it. False for an unknown scene.
-    bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    bool LoadScene(const std::string& name, SceneLoadKind mode = SceneLoadKind::Replace);
     std::shared_ptr<LoadOperation> LoadSceneAsync(const std::string& name,
-                                                  LoadSceneMode mode = LoadSceneMode::Single);
+                                                  SceneLoadKind mode = SceneLoadKind::Replace);
     const std::string& activeSceneName() const { return activeScene_; }
 
     // --- object templates ---------------------------------------------------------------
@@ -153,12 +153,12 @@ public:
                                                     SceneObject* parent = nullptr);
 
     // --- coroutines ---------------------------------------------------------------------
-    // Owner-less coroutine: stopped only by StopCoroutine or engine shutdown.
-    int StartCoroutine(Coroutine coroutine);
-    int StartCoroutine(Component* owner, Coroutine coroutine);
-    void StopCoroutine(int id);
-    void StopCoroutines(Component* owner);
-    int runningCoroutines() const { return static_cast<int>(coroutines_.size()); }
+    // Owner-less coroutine: stopped only by StopRoutine or engine shutdown.
+    int StartRoutine(Coroutine coroutine);
+    int StartRoutine(Component* owner, Coroutine coroutine);
+    void StopRoutine(int id);
+    void StopRoutines(Component* owner);
+    int runningRoutines() const { return static_cast<int>(coroutines_.size()); }
 
 private:
     friend class SceneObject;
@@ -180,9 +180,9 @@ private:
     void DestroyNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
     void EndOfFrame();
-    void StepCoroutines();
+    void StepRoutines();
     void RunFixedSteps(const std::vector<std::shared_ptr<Component>>& live, double delta);
-    void DoLoadScene(const std::string& name, LoadSceneMode mode);
+    void DoLoadScene(const std::string& name, SceneLoadKind mode);
     std::vector<std::shared_ptr<Component>> LiveComponents() const;
     void RunPosted();
     // Calls a lifecycle hook, logging a failure as the engine logs an unhandled one.
@@ -222,13 +222,13 @@ private:
     std::string activeScene_;
     struct PendingLoad {
         std::string name;
-        LoadSceneMode mode;
+        SceneLoadKind mode;
         std::shared_ptr<LoadOperation> op;
     };
     std::vector<PendingLoad> pendingLoads_;
 
     std::vector<Running> coroutines_;
-    int nextCoroutineId_ = 1;
+    int nextRoutineId_ = 1;
 
     // Any thread posts, the main thread drains.
     vorn::Mutex postedMutex_;

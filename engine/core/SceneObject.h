@@ -10,7 +10,7 @@
 namespace vorn::engine {
 
 // Bit values as the engine defines them; 61 is hide-and-don't-save.
-enum HideFlags : int {
+enum ObjectHiding : int {
     None = 0,
     NotListed = 1,
     NotInspected = 2,
@@ -33,8 +33,8 @@ public:
     // "Untagged" unless set; Camera::main looks for "MainCamera".
     const std::string& tag() const { return tag_; }
     void SetTag(const std::string& tag) { tag_ = tag; }
-    int hideFlags() const { return hideFlags_; }
-    void SetHideFlags(int flags) { hideFlags_ = flags; }
+    int hiding() const { return hiding_; }
+    void SetHiding(int flags) { hiding_ = flags; }
     // The rendering layer, 0 to 31 (see LayerSet). A value outside that range is reported on
     // the console and changes nothing (false).
     int layer() const { return layer_; }
@@ -81,7 +81,7 @@ private:
     Engine& engine_;
     std::string name_;
     std::string tag_ = "Untagged";
-    int hideFlags_ = HideFlags::None;
+    int hiding_ = ObjectHiding::None;
     int layer_ = 0;
     bool active_ = true;
     bool destroyed_ = false;

@@ -122,7 +122,7 @@ Task<T> StartTask(Component* owner, Make&& make) {
         result->Fail(std::make_exception_ptr(std::logic_error("no engine to run the step")));
         return result;
     }
-    engine->StartCoroutine(owner, detail::RunTask<T>(std::move(body), result));
+    engine->StartRoutine(owner, detail::RunTask<T>(std::move(body), result));
     return result;
 }
 

@@ -10,7 +10,7 @@ void HttpClientDriver::AttachComponent(std::weak_ptr<HttpClient> client) {
     auto* engine = Engine::Current();
     if (!engine || client.expired()) return;
     auto object = SceneObject::Create("HttpClientDriver");
-    object->SetHideFlags(HideFlags::HiddenAndNotSaved);
+    object->SetHiding(ObjectHiding::HiddenAndNotSaved);
     object->Attach<HttpClientDriver>(std::move(client));
     engine->SurviveSceneLoads(object.get());
 }

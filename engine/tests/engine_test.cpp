@@ -109,7 +109,7 @@ TEST_F(EngineTest, SingleLoadKeepsOnlyPersistentObjects) {
     EXPECT_TRUE(drop->IsDestroyed());
     EXPECT_NE(engine.Find("built"), nullptr);
     EXPECT_EQ(engine.activeSceneName(), "next");
-    EXPECT_TRUE(engine.LoadScene("next", LoadSceneMode::Additive));
+    EXPECT_TRUE(engine.LoadScene("next", SceneLoadKind::Add));
     int built = 0;
     for (auto& o : engine.Objects()) built += o->name() == "built";
     EXPECT_EQ(built, 2);
@@ -147,7 +147,7 @@ TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
     auto op = std::make_shared<LoadOperation>();
     auto go = SceneObject::Create("runner");
     auto owner = go->Attach<Recorder>("r");
-    owner->StartCoroutine(Steps(out, op, flag));
+    owner->StartRoutine(Steps(out, op, flag));
     EXPECT_EQ(out, (std::vector<std::string>{"begin"}));
     Frame(0.1);
     EXPECT_EQ(out.back(), "next-frame");
@@ -164,7 +164,7 @@ TEST_F(EngineTest, CoroutineStepsFollowTheClock) {
     op->Complete();
     Frame();
     EXPECT_EQ(out.back(), "op-done");
-    EXPECT_EQ(engine.runningCoroutines(), 0);
+    EXPECT_EQ(engine.runningRoutines(), 0);
 }
 
 Coroutine Child(std::vector<std::string>& out) {
@@ -182,14 +182,14 @@ Coroutine Parent(std::vector<std::string>& out) {
 TEST_F(EngineTest, AwaitedChildRunsInsideParentAndFailuresAreLogged) {
     LogCapture log;
     std::vector<std::string> out;
-    engine.StartCoroutine(Parent(out));
+    engine.StartRoutine(Parent(out));
     EXPECT_EQ(out, (std::vector<std::string>{"child-begin"}));
     Frame(0.3);
     EXPECT_EQ(out.size(), 1u);
     Frame(0.3);
     EXPECT_EQ(out, (std::vector<std::string>{"child-begin", "child-end", "parent-after-child"}));
     EXPECT_EQ(log.Count(LogKind::Exception, "boom"), 1);
-    EXPECT_EQ(engine.runningCoroutines(), 0);
+    EXPECT_EQ(engine.runningRoutines(), 0);
 }
 
 Coroutine Forever(int& ticks) {
@@ -203,14 +203,14 @@ TEST_F(EngineTest, CoroutineStopsWithItsOwner) {
     int ticks = 0;
     auto go = SceneObject::Create("runner");
     auto owner = go->Attach<Recorder>("r");
-    owner->StartCoroutine(Forever(ticks));
+    owner->StartRoutine(Forever(ticks));
     Frame();
     Frame();
     EXPECT_EQ(ticks, 3);
     engine.Destroy(go.get());  // outside a frame: at once
     Frame();
     EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(engine.runningCoroutines(), 0);
+    EXPECT_EQ(engine.runningRoutines(), 0);
 }
 
 TEST_F(EngineTest, SendMessageDeliversOrReports) {

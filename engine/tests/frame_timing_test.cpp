@@ -51,7 +51,7 @@ TEST_F(FrameTimingTest, FixedStepsFollowScaledTimeBeforeUpdate) {
 
 TEST_F(FrameTimingTest, WaitForFixedUpdateResumesAfterTheNextStep) {
     int resumed = -1;
-    engine.StartCoroutine([](int& frame, Engine& e) -> Coroutine {
+    engine.StartRoutine([](int& frame, Engine& e) -> Coroutine {
         co_await WaitFixedStep{};
         frame = e.frameCount();
     }(resumed, engine));

@@ -188,7 +188,7 @@ PackageManager::ProgressCallback Launcher::ProgressToLoading(std::weak_ptr<Launc
 // --- start-up --------------------------------------------------------------------------------
 
 void Launcher::Start() {
-    StartCoroutine(StartUp());
+    StartRoutine(StartUp());
 }
 
 Coroutine Launcher::StartUp() {
@@ -229,7 +229,7 @@ Coroutine Launcher::Init() {
 
 void Launcher::OnDestroy() {
     // Owner-less: the component is going, the unload finishes on later frames.
-    engine::Engine::Current()->StartCoroutine([]() -> Coroutine {
+    engine::Engine::Current()->StartRoutine([]() -> Coroutine {
         std::string failure;
         try {
             auto package = engine::assets::AssetPackages::GetPackage(Define::PackageName);
@@ -251,7 +251,7 @@ void Launcher::StartRun() {
         return;
     }
     _isUpdating = true;
-    StartCoroutine(Run());
+    StartRoutine(Run());
 }
 
 Coroutine Launcher::Run() {
@@ -539,7 +539,7 @@ void Launcher::ShowMessageBox(const std::string& content, const std::string& okK
 
 Coroutine Launcher::ShowShipScene() {
     auto package = engine::assets::AssetPackages::GetPackage(Define::PackageName);
-    auto load = package->LoadSceneAsync(kShipScenePath, engine::LoadSceneMode::Single);
+    auto load = package->LoadSceneAsync(kShipScenePath, engine::SceneLoadKind::Replace);
     co_await load;
     if (load->status() != engine::assets::OperationStatus::Succeeded)
         throw std::runtime_error("the ship scene did not load: " + load->error());
@@ -572,7 +572,7 @@ Coroutine Launcher::EnterLogin() {
     co_await CodePackageLoader::LoadCodeList();
     auto login = engine::assets::AssetPackages::GetPackage(CodePackageLoader::kLoginPackageName);
     CodePackageLoader::LoadLoginCode(*login);
-    auto scene = login->LoadSceneAsync(kLoginScenePath, engine::LoadSceneMode::Single);
+    auto scene = login->LoadSceneAsync(kLoginScenePath, engine::SceneLoadKind::Replace);
     co_await scene;
     if (scene->status() != engine::assets::OperationStatus::Succeeded)
         throw std::runtime_error("the login scene did not load: " + scene->error());

@@ -187,7 +187,7 @@ Coroutine PackageManager::DownloadSteps(std::shared_ptr<State> state,
     std::vector<Task<bool>> downloads;
     for (const auto& p : packages) downloads.push_back(p->Download());
     if (state->progress)
-        engine::Engine::Current()->StartCoroutine(ProgressSteps(state, packages, downloads));
+        engine::Engine::Current()->StartRoutine(ProgressSteps(state, packages, downloads));
     for (auto& download : downloads) co_await download;
     if (state->stop) state->stop();
     result->Resolve(true);

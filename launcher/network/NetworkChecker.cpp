@@ -237,7 +237,7 @@ std::function<void()> NetworkChecker::StartNetworkMonitoring(int monitorInterval
             engine->Post([state, monitor] {
                 auto check = engine::StartTask<NetworkCheckResult>(
                     nullptr, [state](auto r) { return CheckSteps(state, r); });
-                engine::Engine::Current()->StartCoroutine(SignalWhenDone(check, [monitor] {
+                engine::Engine::Current()->StartRoutine(SignalWhenDone(check, [monitor] {
                     {
                         MutexLock lock(monitor->mutex);
                         ++monitor->checksDone;

@@ -62,7 +62,7 @@ TEST_F(CodePackageLoaderTest, ACodePackageWhoseEntryThrowsIsLoggedAndTheGameIsEn
 
     bool done = false;
     std::exception_ptr failure;
-    engine->StartCoroutine(Catching(CodePackageLoader::LoadCodeList(), &done, &failure));
+    engine->StartRoutine(Catching(CodePackageLoader::LoadCodeList(), &done, &failure));
     ASSERT_TRUE(Pump([&] { return done; }));
     EXPECT_FALSE(failure) << engine::Debug::Describe(failure);
     EXPECT_EQ(log->Count(LogKind::Exception, "ThrowingPackage could not set itself up"), 1);

@@ -61,7 +61,7 @@ TEST_F(LaunchScreensTest, LogoStaysForItsDurationAcrossSceneLoads) {
     const float start = logo->startTime();
     bool done = false;
     double doneAt = 0;
-    engine->StartCoroutine(
+    engine->StartRoutine(
         [](std::shared_ptr<UILogo> l, bool& d, double& at, engine::Engine& e) -> engine::Coroutine {
             co_await l->Wait();
             d = true;

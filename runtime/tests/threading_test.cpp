@@ -49,7 +49,7 @@ TEST_F(HandOffTest, QueuedActionNeverRunsInlineAndRunsAtTheNextDrain) {
     EXPECT_TRUE(ran.empty());
     ASSERT_TRUE(VSLoom::Instance());
     EXPECT_EQ(VSLoom::Instance()->sceneObject()->name(), "VSLoom");
-    EXPECT_EQ(VSLoom::Instance()->sceneObject()->hideFlags(), 61);
+    EXPECT_EQ(VSLoom::Instance()->sceneObject()->hiding(), 61);
     EXPECT_TRUE(VSLoom::Instance()->sceneObject()->IsPersistent());
     Frame();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));

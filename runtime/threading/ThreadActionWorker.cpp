@@ -113,7 +113,7 @@ void ThreadActionWorker::CreateObject() {
     auto* engine = Engine::Current();
     if (!engine) return;
     auto go = engine::SceneObject::Create("ThreadActionWorker");
-    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
+    go->SetHiding(engine::ObjectHiding::HiddenAndNotSaved);
     s_worker = go->Attach<ThreadActionWorker>();  // wakes at once: Create
     engine->SurviveSceneLoads(go.get());
 }

@@ -24,7 +24,7 @@ void VSLoom::Initialize() {
     // From quit on a new component would never drain.
     if (!engine || !Engine::IsMainThread() || engine->isQuitting()) return;
     auto go = engine::SceneObject::Create("VSLoom");
-    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
+    go->SetHiding(engine::ObjectHiding::HiddenAndNotSaved);
     engine->SurviveSceneLoads(go.get());
     _current = go->Attach<VSLoom>();
     _threadId = std::this_thread::get_id();

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (!e.LoadScene(runtime::kTimerDemoScene)) return 1;
     auto printerObject = engine::SceneObject::Create("DemoRowPrinter");
     auto printer = printerObject->Attach<RowPrinter>();
-    e.StartCoroutine(Drive(e));
+    e.StartRoutine(Drive(e));
     e.Run();  // until the driver quits
 
     (void)printer;

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/MeshRenderer.h"
+#include "engine/core/MeshDrawer.h"
 #include "engine/ui/CanvasRefreshList.h"
 #include "engine/ui/PointerEvents.h"
 #include "runtime/text/DateTimeFormat.h"
@@ -309,7 +309,7 @@ TEST_F(WidgetsTest, LocateScrollViewSkipsTheScrollViewsLateUpdate) {
 
 TEST_F(WidgetsTest, ChangeRenderQSetsTheRenderPriority) {
     auto go = Node("ship", {1, 1});
-    auto renderer = go->Attach<engine::MeshRenderer>();
+    auto renderer = go->Attach<engine::MeshDrawer>();
     auto change = go->Attach<ChangeRenderQ>();
     EXPECT_EQ(change->Render, renderer);
     EXPECT_EQ(renderer->rendererPriority(), 1);

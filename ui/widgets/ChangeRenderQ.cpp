@@ -5,7 +5,7 @@
 namespace vorn::ui {
 
 void ChangeRenderQ::OnEnabled() {
-    Render = sceneObject() ? sceneObject()->Get<engine::MeshRenderer>() : nullptr;
+    Render = sceneObject() ? sceneObject()->Get<engine::MeshDrawer>() : nullptr;
     if (Render) Render->SetRendererPriority(RenderQ);
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/MeshRenderer.h"
+#include "engine/core/MeshDrawer.h"
 #include "engine/ui/UiComponent.h"
 
 namespace vorn::ui {
@@ -10,7 +10,7 @@ namespace vorn::ui {
 // Sets the render priority of the mesh renderer on its own object to RenderQ when enabled.
 class ChangeRenderQ : public engine::ui::UiComponent {
 public:
-    std::shared_ptr<engine::MeshRenderer> Render;
+    std::shared_ptr<engine::MeshDrawer> Render;
     int RenderQ = 1;
 
 protected:

@@ -22,7 +22,7 @@ std::shared_ptr<CsdkLifecycleObject> CsdkLifecycleObject::GetInstance() {
     if (!engine || IsQuit()) return nullptr;
     if (engine::Alive(s_instance)) return s_instance;
     auto go = engine::SceneObject::Create("CsdkLifecycleObject");
-    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
+    go->SetHiding(engine::ObjectHiding::HiddenAndNotSaved);
     s_instance = go->Attach<CsdkLifecycleObject>();
     engine->SurviveSceneLoads(go.get());
     return s_instance;

@@ -478,7 +478,7 @@ TEST_F(VoiceAgencyTest, PollHelperFollowsFocusAndQuit) {
     ASSERT_TRUE(engine::Alive(helper));
     auto* go = helper->sceneObject();
     EXPECT_EQ(go->name(), "GmeEnginePollHelper");
-    EXPECT_EQ(go->hideFlags(), engine::HideFlags::HiddenAndNotSaved);
+    EXPECT_EQ(go->hiding(), engine::ObjectHiding::HiddenAndNotSaved);
     EXPECT_TRUE(go->IsPersistent());
 
     // Time without focus does not count towards the recording.

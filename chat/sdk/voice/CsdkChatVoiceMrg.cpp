@@ -108,17 +108,17 @@ void CsdkChatVoiceMrg::RemoveUpdateAction(const CsdkChatVoiceController::UpdateA
 
 int CsdkChatVoiceMrg::AddRoutine(engine::Coroutine routine) {
     VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::AddRoutine");
-    return _controller->StartCoroutine(std::move(routine));
+    return _controller->StartRoutine(std::move(routine));
 }
 
 void CsdkChatVoiceMrg::RemoveRoutine(int handle) {
     VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::RemoveRoutine");
-    _controller->StopCoroutine(handle);
+    _controller->StopRoutine(handle);
 }
 
 void CsdkChatVoiceMrg::RemoveAllRoutines() {
     VORN_MAIN_THREAD_ONLY("CsdkChatVoiceMrg::RemoveAllRoutines");
-    _controller->StopAllCoroutines();
+    _controller->StopAllRoutines();
 }
 
 Result<void> CsdkChatVoiceMrg::Invoke(std::function<void()> action, float seconds) {

@@ -15,7 +15,7 @@ using engine::voice::VoiceSdk;
 std::shared_ptr<GmeEnginePollHelper> GmeEnginePollHelper::CreateEnginePollHelper() {
     VORN_MAIN_THREAD_ONLY("GmeEnginePollHelper::CreateEnginePollHelper");
     auto go = engine::SceneObject::Create("GmeEnginePollHelper");
-    go->SetHideFlags(engine::HideFlags::HiddenAndNotSaved);
+    go->SetHiding(engine::ObjectHiding::HiddenAndNotSaved);
     if (auto* engine = engine::Engine::Current()) engine->SurviveSceneLoads(go.get());
     return go->Attach<GmeEnginePollHelper>();
 }

@@ -6,7 +6,7 @@ namespace vorn::engine {
 
 // Draws a mesh with its materials. Renderers of a higher priority are drawn later, over those
 // of a lower one; 0 by default. Main thread only.
-class MeshRenderer : public Renderer {
+class MeshDrawer : public Renderer {
 public:
     int rendererPriority() const { return rendererPriority_; }
     void SetRendererPriority(int priority) { rendererPriority_ = priority; }
