@@ -6,14 +6,14 @@
 
 namespace vorn::engine {
 
-enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+enum class TouchStage { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
 // One finger on the screen; positions are pixels from the screen's lower-left corner.
 struct Touch {
     int fingerId = 0;
     Vector2 position;
     Vector2 deltaPosition;
-    TouchPhase phase = TouchPhase::Began;
+    TouchStage phase = TouchStage::Began;
     int tapCount = 1;
 };
 

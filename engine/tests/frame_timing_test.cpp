@@ -108,7 +108,7 @@ TEST(DeviceStandInTest, ScreenTouchesAndAudio) {
     EXPECT_EQ(Screen::sleepTimeout(), -1);
     Screen::Reset();
 
-    Input::SetTouches({{.fingerId = 3, .position = {10, 20}, .phase = TouchPhase::Moved}});
+    Input::SetTouches({{.fingerId = 3, .position = {10, 20}, .phase = TouchStage::Moved}});
     EXPECT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
     EXPECT_EQ(Input::GetTouch(5).fingerId, 0);

@@ -20,7 +20,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/ToggleSet.h"
 #include "engine/ui/UiRect.h"
 
 namespace vorn::engine {
@@ -304,7 +304,7 @@ TEST_F(UiGraphicsTest, GraphicsRebuildWhenMarkedAndActiveOnly) {
 
 TEST_F(UiGraphicsTest, TogglesInAGroup) {
     auto groupObject = Node("group", {100, 100});
-    auto group = groupObject->Attach<ToggleGroup>();
+    auto group = groupObject->Attach<ToggleSet>();
     std::vector<std::shared_ptr<Toggle>> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
@@ -373,7 +373,7 @@ TEST_F(UiGraphicsTest, LayoutGroupsPlaceTheirChildren) {
 }
 
 TEST_F(UiGraphicsTest, InstantiateCopiesATreeAndMapsItsReferences) {
-    auto group = Node("group", {100, 100})->Attach<ToggleGroup>();
+    auto group = Node("group", {100, 100})->Attach<ToggleSet>();
     auto templ = Node("template", {30, 30});
     auto check = Node("check", {10, 10}, templ.get())->Attach<Image>();
     check->SetColor({0, 0, 1, 1});

@@ -209,14 +209,14 @@ TEST_F(UiModelsTest, AnimatorStatesAndTriggers) {
 TEST_F(UiModelsTest, FontMeasuresPreparedGlyphsOnly) {
     Font font("Body", 0.5f);
     font.SetEmAdvance(U'中', 1.0f);
-    EXPECT_FALSE(font.GetCharacterInfo(U'a', 14));
-    font.RequestCharactersInTexture(U"a中", 15);
-    EXPECT_EQ(font.GetCharacterInfo(U'a', 15)->advance, 8);  // 7.5 rounded
-    EXPECT_EQ(font.GetCharacterInfo(U'中', 15)->advance, 15);
-    EXPECT_FALSE(font.GetCharacterInfo(U'a', 16));                   // another size
-    EXPECT_FALSE(font.GetCharacterInfo(U'a', 15, FontStyle::Bold));  // another style
-    font.RequestCharactersInTexture(U"a", 0);
-    EXPECT_FALSE(font.GetCharacterInfo(U'a', 0));
+    EXPECT_FALSE(font.GetGlyphInfo(U'a', 14));
+    font.RequestGlyphs(U"a中", 15);
+    EXPECT_EQ(font.GetGlyphInfo(U'a', 15)->advance, 8);  // 7.5 rounded
+    EXPECT_EQ(font.GetGlyphInfo(U'中', 15)->advance, 15);
+    EXPECT_FALSE(font.GetGlyphInfo(U'a', 16));                   // another size
+    EXPECT_FALSE(font.GetGlyphInfo(U'a', 15, TextStyle::Bold));  // another style
+    font.RequestGlyphs(U"a", 0);
+    EXPECT_FALSE(font.GetGlyphInfo(U'a', 0));
 }
 
 }  // namespace

@@ -9,17 +9,17 @@
 
 namespace vorn::engine::ui {
 
-enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+enum class TextStyle { Normal, Bold, Italic, BoldAndItalic };
 
-struct CharacterInfo {
+struct GlyphInfo {
     char32_t index = 0;
     int size = 0;
-    FontStyle style = FontStyle::Normal;
+    TextStyle style = TextStyle::Normal;
     int advance = 0;  // pixels the pen moves on
 };
 
 // A dynamic font. Glyphs are measured only once prepared at a size and style
-// (RequestCharactersInTexture), as the engine's font texture holds them. A character's
+// (RequestGlyphs), as the engine's font texture holds them. A character's
 // advance is its width per unit of font size times the size, rounded. Main thread only.
 class Font {
 public:
@@ -29,17 +29,17 @@ public:
     // Width per unit of font size of one character; the others use the default.
     void SetEmAdvance(char32_t ch, float emAdvance) { emAdvance_[ch] = emAdvance; }
 
-    void RequestCharactersInTexture(std::u32string_view characters, int size,
-                                    FontStyle style = FontStyle::Normal);
+    void RequestGlyphs(std::u32string_view characters, int size,
+                       TextStyle style = TextStyle::Normal);
     // Nothing when the character was not prepared at that size and style.
-    std::optional<CharacterInfo> GetCharacterInfo(char32_t ch, int size,
-                                                  FontStyle style = FontStyle::Normal) const;
+    std::optional<GlyphInfo> GetGlyphInfo(char32_t ch, int size,
+                                          TextStyle style = TextStyle::Normal) const;
 
 private:
     std::string name_;
     float defaultEmAdvance_;
     std::map<char32_t, float> emAdvance_;
-    std::set<std::tuple<char32_t, int, FontStyle>> prepared_;
+    std::set<std::tuple<char32_t, int, TextStyle>> prepared_;
 };
 
 }  // namespace vorn::engine::ui

@@ -31,10 +31,10 @@ void Text::SetFontSize(int size) {
     Changed();
 }
 
-void Text::SetFontStyle(FontStyle style) {
-    VORN_MAIN_THREAD_ONLY("Text::SetFontStyle");
-    if (style == fontStyle_) return;
-    fontStyle_ = style;
+void Text::SetTextStyle(TextStyle style) {
+    VORN_MAIN_THREAD_ONLY("Text::SetTextStyle");
+    if (style == textStyle_) return;
+    textStyle_ = style;
     Changed();
 }
 
@@ -51,7 +51,7 @@ std::shared_ptr<Component> Text::CloneOnto(SceneObject& copy) const {
     c->text_ = text_;
     c->font_ = font_;
     c->fontSize_ = fontSize_;
-    c->fontStyle_ = fontStyle_;
+    c->textStyle_ = textStyle_;
     c->alignment_ = alignment_;
     return c;
 }

@@ -37,8 +37,8 @@ public:
     void SetFont(std::shared_ptr<Font> font);
     int fontSize() const { return fontSize_; }
     void SetFontSize(int size);
-    FontStyle fontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle style);
+    TextStyle textStyle() const { return textStyle_; }
+    void SetTextStyle(TextStyle style);
     TextAlignment alignment() const { return alignment_; }
     void SetAlignment(TextAlignment alignment);
 
@@ -54,7 +54,7 @@ private:
     std::string text_;
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
-    FontStyle fontStyle_ = FontStyle::Normal;
+    TextStyle textStyle_ = TextStyle::Normal;
     TextAlignment alignment_ = TextAlignment::UpperLeft;
 };
 

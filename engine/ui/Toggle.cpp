@@ -2,7 +2,7 @@
 
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/ToggleSet.h"
 
 namespace vorn::engine::ui {
 
@@ -31,7 +31,7 @@ void Toggle::ShowGraphic() {
     if (Alive(graphic_)) graphic_->SetEnabled(isOn_);
 }
 
-void Toggle::SetGroup(std::shared_ptr<ToggleGroup> group) {
+void Toggle::SetGroup(std::shared_ptr<ToggleSet> group) {
     VORN_MAIN_THREAD_ONLY("Toggle::SetGroup");
     if (group == group_) return;
     if (Alive(group_)) group_->UnregisterToggle(*this);

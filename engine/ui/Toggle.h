@@ -10,7 +10,7 @@
 
 namespace vorn::engine::ui {
 
-class ToggleGroup;
+class ToggleSet;
 
 // An on/off switch. Its graphic (a check mark) is enabled while it is on. A left click flips
 // it when active and interactable. In an active group, switching one on switches the others
@@ -29,9 +29,9 @@ public:
     void SetInteractable(bool on) { interactable_ = on; }
     const std::shared_ptr<Graphic>& graphic() const { return graphic_; }
     void SetGraphic(std::shared_ptr<Graphic> graphic);
-    const std::shared_ptr<ToggleGroup>& group() const { return group_; }
+    const std::shared_ptr<ToggleSet>& group() const { return group_; }
     // Leaves the old group and joins the new one (null: none).
-    void SetGroup(std::shared_ptr<ToggleGroup> group);
+    void SetGroup(std::shared_ptr<ToggleSet> group);
 
     void OnClicked(PointerInfo& eventData) override;
     std::shared_ptr<Component> CloneOnto(SceneObject& copy) const override;
@@ -43,14 +43,14 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class ToggleGroup;
+    friend class ToggleSet;
     void Set(bool on, bool notify);
     void ShowGraphic();
 
     bool isOn_ = false;
     bool interactable_ = true;
     std::shared_ptr<Graphic> graphic_;
-    std::shared_ptr<ToggleGroup> group_;
+    std::shared_ptr<ToggleSet> group_;
     UIEvent<bool> onValueChanged_;
 };
 

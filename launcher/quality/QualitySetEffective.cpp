@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/rendering/OceanSettings.h"
-#include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderSettingsAsset.h"
+#include "engine/rendering/RenderingValues.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGpuInfoType.h"
 
@@ -125,14 +125,14 @@ void QualitySetEffective::EffectiveTexture() {
     if (!type) return;
     const TextureInfo* row = At(data_->m_TextureInfos, static_cast<int>(*type), "m_TextureInfos");
     if (!row) return;
-    using engine::QualitySettings;
-    const int limit = QualitySettings::globalTextureMipmapLimit();
+    using engine::RenderingValues;
+    const int limit = RenderingValues::globalTextureMipmapLimit();
     if (row->m_LowTurnOn) {
-        if (limit != 3) QualitySettings::SetGlobalTextureMipmapLimit(2);
+        if (limit != 3) RenderingValues::SetGlobalTextureMipmapLimit(2);
     } else if (row->m_MiddleTurnOn) {
-        if (limit != 2) QualitySettings::SetGlobalTextureMipmapLimit(1);
+        if (limit != 2) RenderingValues::SetGlobalTextureMipmapLimit(1);
     } else if (limit != 0) {
-        QualitySettings::SetGlobalTextureMipmapLimit(0);
+        RenderingValues::SetGlobalTextureMipmapLimit(0);
     }
 }
 
@@ -189,7 +189,7 @@ void QualitySetEffective::EffectiveWater(const QualityBaseConfigAsset* asset) {
         CustomQualityManager::SetBloomSkipIteraions(2, true);
     else if (w == 2 || w == 3)
         CustomQualityManager::SetBloomSkipIteraions(5, true);
-    engine::QualitySettings::SetReflectionIntensity(row->m_EnvironmentIntensityMultiplier);
+    engine::RenderingValues::SetReflectionIntensity(row->m_EnvironmentIntensityMultiplier);
 }
 
 void QualitySetEffective::EffectiveSub(const QualityBaseConfigAsset* asset) {

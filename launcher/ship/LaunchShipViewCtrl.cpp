@@ -196,12 +196,12 @@ Vector2 LaunchShipViewCtrl::TouchMovement() {
         const engine::Touch touch = engine::Input::GetTouch(0);
         const Vector3 position{touch.position.x, touch.position.y, 0};
         switch (touch.phase) {
-            case engine::TouchPhase::Began:
+            case engine::TouchStage::Began:
                 mLastTouchID = touch.fingerId;
                 mLastTouchPosition = position;
                 if (!CheckOverUI()) isDown = true;
                 return {};
-            case engine::TouchPhase::Moved:
+            case engine::TouchStage::Moved:
                 if (mLastTouchID == -1) {
                     mLastTouchID = touch.fingerId;
                     mLastTouchPosition = position;
@@ -211,7 +211,7 @@ Vector2 LaunchShipViewCtrl::TouchMovement() {
                                     position.y - mLastTouchPosition.y};
                 mLastTouchPosition = position;
                 break;
-            case engine::TouchPhase::Ended:
+            case engine::TouchStage::Ended:
                 mLastTouchID = -1;
                 mLastTouchPosition = {};
                 isDown = false;
@@ -229,8 +229,8 @@ float LaunchShipViewCtrl::PinchStep() {
         mLastTouchID = -1;
         mLastTouchPosition = {};
         const engine::Touch t0 = engine::Input::GetTouch(0), t1 = engine::Input::GetTouch(1);
-        if (t0.phase != engine::TouchPhase::Ended && t1.phase != engine::TouchPhase::Ended) {
-            if (t0.phase != engine::TouchPhase::Moved && t1.phase != engine::TouchPhase::Moved) {
+        if (t0.phase != engine::TouchStage::Ended && t1.phase != engine::TouchStage::Ended) {
+            if (t0.phase != engine::TouchStage::Moved && t1.phase != engine::TouchStage::Moved) {
                 ZoomFactor_ = 0;
                 return 0;
             }

@@ -18,8 +18,8 @@
 #include "engine/core/PlayerPreferences.h"
 #include "engine/core/Screen.h"
 #include "engine/rendering/OceanSettings.h"
-#include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderSettingsAsset.h"
+#include "engine/rendering/RenderingValues.h"
 #include "launcher/Define.h"
 #include "launcher/localization/LaunchLocalizationMgr.h"
 #include "launcher/quality/AnalysisGameQuality.h"
@@ -88,7 +88,7 @@ struct LaunchScreenFixture : ::testing::Test {
         engine::Screen::Reset();
         engine::Input::ClearTouches();
         engine::RenderSettingsAsset::Reset();
-        engine::QualitySettings::Reset();
+        engine::RenderingValues::Reset();
         engine::OceanSettings::Reset();
         CustomQualityManager::Reset();
         QualitySetEffective::Reset();

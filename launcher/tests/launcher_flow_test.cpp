@@ -10,8 +10,8 @@
 #include "engine/core/Screen.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/rendering/OceanSettings.h"
-#include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderSettingsAsset.h"
+#include "engine/rendering/RenderingValues.h"
 #include "launcher/boot/Launcher.h"
 #include "launcher/boot/ReturnToLoginPrompt.h"
 #include "launcher/config/UpdaterDefine.h"
@@ -85,7 +85,7 @@ struct LauncherFlowTest : testing::LauncherFixture {
         engine::DeviceInfo::Reset();
         engine::Screen::Reset();
         engine::RenderSettingsAsset::Reset();
-        engine::QualitySettings::Reset();
+        engine::RenderingValues::Reset();
         engine::OceanSettings::Reset();
         engine::Permission::Reset();
         CustomQualityManager::Reset();

@@ -10,8 +10,8 @@
 #include "engine/core/PlayerPreferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/rendering/OceanSettings.h"
-#include "engine/rendering/QualitySettings.h"
 #include "engine/rendering/RenderSettingsAsset.h"
+#include "engine/rendering/RenderingValues.h"
 #include "launcher/quality/AnalysisGameQuality.h"
 #include "launcher/quality/CustomQualityManager.h"
 #include "launcher/quality/DeviceGPUAsset.h"
@@ -378,7 +378,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     Q::SetCurQuality(Preset::Recommend);
     EXPECT_EQ(engine->frameRateCap(), 90);
     EXPECT_EQ(Q::renderScale(), 1.0f);
-    EXPECT_EQ(engine::QualitySettings::globalTextureMipmapLimit(), 2);  // low texture: limit 2
+    EXPECT_EQ(engine::RenderingValues::globalTextureMipmapLimit(), 2);  // low texture: limit 2
     EXPECT_EQ(QualitySetEffective::Inst().GetSceneMeshQuality(), 2);
 
     QualityBaseConfigAsset scene;
@@ -397,7 +397,7 @@ TEST_F(QualityTest, EffectsFollowTheCurrentPreset) {
     EXPECT_TRUE(Q::supportsSoftShadows());
     EXPECT_TRUE(Q::supportsMainLightShadows());
     EXPECT_FALSE(engine::OceanSettings::Global().caustics);  // water level 1: row 2
-    EXPECT_EQ(engine::QualitySettings::reflectionIntensity(), 0.5f);
+    EXPECT_EQ(engine::RenderingValues::reflectionIntensity(), 0.5f);
     EXPECT_EQ(Q::bloomSkipIteraions(), 2);
     EXPECT_TRUE(Q::bloomHighQuality());
 

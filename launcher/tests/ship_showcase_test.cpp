@@ -25,7 +25,7 @@ using namespace vorn;
 using namespace vorn::launcher;
 using engine::LogKind;
 using engine::Touch;
-using engine::TouchPhase;
+using engine::TouchStage;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -75,13 +75,13 @@ struct ShipShowcaseTest : vorn::launcher::testing::LaunchScreenFixture {
         Frame(kDt);
         ctrl->Update();
     }
-    static Touch Finger(TouchPhase phase, Vector2 at, int id = 0) {
+    static Touch Finger(TouchStage phase, Vector2 at, int id = 0) {
         return {.fingerId = id, .position = at, .phase = phase};
     }
     // A one-finger drag from `from` by `by` in one frame, then the finger stays down.
     void Drag(Vector2 from, Vector2 by) {
-        Step({Finger(TouchPhase::Began, from)});
-        Step({Finger(TouchPhase::Moved, from + by)});
+        Step({Finger(TouchStage::Began, from)});
+        Step({Finger(TouchStage::Moved, from + by)});
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(ShipShowcaseTest, OneFingerOrbitsAndGlides) {
     EXPECT_NEAR(offset.magnitude(), 30, 1e-2);
 
     // Released: it glides on from half the last move, losing the fraction dt x 12 each frame.
-    Step({Finger(TouchPhase::Ended, {1920, 500})});
+    Step({Finger(TouchStage::Ended, {1920, 500})});
     EXPECT_NEAR(Yaw(*camera), 150 + 960 * 0.6f / 1920 * 150, 1e-2);
     float remaining = 960 * 0.6f;
     float expected = Yaw(*camera);
@@ -156,7 +156,7 @@ TEST_F(ShipShowcaseTest, SteepDragTurnsHalfAsFar) {
 TEST_F(ShipShowcaseTest, PinchZoomsWithinLimitsAndPausesRotation) {
     Show("A");
     Drag({0, 500}, {10, 0});  // wakes the camera
-    const auto pinch = [&](float spread, TouchPhase phase = TouchPhase::Moved) {
+    const auto pinch = [&](float spread, TouchStage phase = TouchStage::Moved) {
         Step({Finger(phase, {900 - spread, 500}, 0), Finger(phase, {1000 + spread, 500}, 1)});
     };
     pinch(100);  // first pinch frame: nothing to compare with yet
@@ -170,16 +170,16 @@ TEST_F(ShipShowcaseTest, PinchZoomsWithinLimitsAndPausesRotation) {
     for (int i = 0; i < 200; ++i) pinch(2000 - 10 * i);
     EXPECT_EQ(ctrl->distance(), 60);  // nor above the largest
     EXPECT_NEAR(ctrl->minAngle(), ctrl->minMaxAngle(), 1e-4);
-    pinch(0, TouchPhase::Stationary);  // fingers still: no zoom
+    pinch(0, TouchStage::Stationary);  // fingers still: no zoom
     EXPECT_EQ(ctrl->ZoomFactor(), 0);
 
     // For 0.3 s after the last pinch frame a drag does not turn the camera.
     const float yaw = Yaw(*camera);
-    Step({Finger(TouchPhase::Began, {0, 500})});
-    Step({Finger(TouchPhase::Moved, {400, 500})});
+    Step({Finger(TouchStage::Began, {0, 500})});
+    Step({Finger(TouchStage::Moved, {400, 500})});
     EXPECT_NEAR(Yaw(*camera), yaw, 1e-3);
-    for (int i = 0; i < 10; ++i) Step({Finger(TouchPhase::Stationary, {400, 500})});
-    Step({Finger(TouchPhase::Moved, {800, 500})});
+    for (int i = 0; i < 10; ++i) Step({Finger(TouchStage::Stationary, {400, 500})});
+    Step({Finger(TouchStage::Moved, {800, 500})});
     EXPECT_NEAR(std::fmod(Yaw(*camera) - yaw + 360, 360), 400.0f / 1920 * 150, 1e-2);
 }
 

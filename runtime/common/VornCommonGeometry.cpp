@@ -96,12 +96,12 @@ std::vector<std::string> VornCommon::SplitBattleLogText(const engine::ui::Text* 
         i += n == 0 ? 1 : n;
     }
     const int size = text->fontSize();
-    const auto style = text->fontStyle();
-    font->RequestCharactersInTexture(glyphs, size, style);
+    const auto style = text->textStyle();
+    font->RequestGlyphs(glyphs, size, style);
     return SplitBattleLogText(
         width,
         [&](char32_t cp) {
-            auto info = font->GetCharacterInfo(cp, size, style);
+            auto info = font->GetGlyphInfo(cp, size, style);
             return info ? static_cast<float>(info->advance) : 0.0f;
         },
         value);

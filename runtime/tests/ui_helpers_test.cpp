@@ -254,7 +254,7 @@ TEST_F(UiHelpersTest, BattleLogFitsTheLabel) {
     auto font = std::make_shared<engine::ui::Font>("Body", 0.5f);
     font->SetEmAdvance(U'中', 0.6f);
     label->SetFontSize(20);  // latin 10, 中 12
-    label->SetFontStyle(engine::ui::FontStyle::Bold);
+    label->SetTextStyle(engine::ui::TextStyle::Bold);
 
     EXPECT_EQ(VornCommon::SplitBattleLogText(label.get(), "abcdefg"),
               (std::vector<std::string>{"abcdefg"}));  // no font: nothing measures
@@ -271,8 +271,8 @@ TEST_F(UiHelpersTest, BattleLogFitsTheLabel) {
     for (const auto& c : cases)
         EXPECT_EQ(VornCommon::SplitBattleLogText(label.get(), c.value), c.lines) << c.value;
     // The label's font was asked for the glyphs at its size and style.
-    EXPECT_TRUE(font->GetCharacterInfo(U'中', 20, engine::ui::FontStyle::Bold));
-    EXPECT_FALSE(font->GetCharacterInfo(U'中', 20, engine::ui::FontStyle::Normal));
+    EXPECT_TRUE(font->GetGlyphInfo(U'中', 20, engine::ui::TextStyle::Bold));
+    EXPECT_FALSE(font->GetGlyphInfo(U'中', 20, engine::ui::TextStyle::Normal));
     EXPECT_TRUE(VornCommon::SplitBattleLogText(nullptr, "abc").empty());
 }
 

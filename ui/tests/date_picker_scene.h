@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/ToggleSet.h"
 #include "ui/tests/ui_fixture.h"
 #include "ui/widgets/DatePicker.h"
 
@@ -20,7 +20,7 @@ struct DatePickerScene {
     std::shared_ptr<engine::SceneObject> panel, grid;
     std::shared_ptr<engine::ui::Button> left, right;
     std::shared_ptr<engine::ui::Text> label;
-    std::shared_ptr<engine::ui::ToggleGroup> group;
+    std::shared_ptr<engine::ui::ToggleSet> group;
     std::shared_ptr<DatePicker> picker;
 
     static constexpr engine::Color kCheck{0.1f, 0.5f, 0.9f, 1};
@@ -54,7 +54,7 @@ struct DatePickerScene {
         layout->SetCellSize({40, 40});
         layout->SetConstraint(GridLayout::Constraint::FixedColumnCount);
         layout->SetConstraintCount(7);
-        group = grid->Attach<ToggleGroup>();
+        group = grid->Attach<ToggleSet>();
 
         auto cell = f.Node("DayTemplate", {40, 40}, grid.get());
         cell->Attach<Image>()->SetColor({1, 1, 1, 1});

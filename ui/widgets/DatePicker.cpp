@@ -6,7 +6,7 @@
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/ToggleSet.h"
 #include "runtime/text/VornDateFormatUtil.h"
 
 namespace vorn::ui {

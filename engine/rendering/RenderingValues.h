@@ -5,7 +5,7 @@ namespace vorn::engine {
 // Engine-wide rendering values the quality code sets: the texture mip limit (0 full
 // resolution, each step halves it) and the reflection intensity of the environment.
 // Plain values here. Main thread only.
-class QualitySettings {
+class RenderingValues {
 public:
     static int globalTextureMipmapLimit();
     static void SetGlobalTextureMipmapLimit(int limit);

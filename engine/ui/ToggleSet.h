@@ -11,7 +11,7 @@ class Toggle;
 
 // Keeps at most one of its toggles on. Toggles join it while they are enabled.
 // Main thread only.
-class ToggleGroup : public UiComponent {
+class ToggleSet : public UiComponent {
 public:
     // Whether the last toggle on may be switched off; false by default.
     bool allowSwitchOff() const { return allowSwitchOff_; }
