@@ -15,7 +15,7 @@
 #include "engine/core/PlayerPreferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "launcher/Define.h"
 #include "launcher/boot/CodePackageLoader.h"
 #include "launcher/boot/ReturnToLoginPrompt.h"
@@ -68,7 +68,7 @@ std::string MessageOf(const std::exception_ptr& error) {
 // The Android API level, from the Java side; 0 off Android.
 int ApiLevel() {
     if (engine::Application::platform() != engine::PlatformKind::Android) return 0;
-    return engine::java::AndroidJavaClass(kBuildVersionClass).GetStatic<int32_t>("SDK_INT");
+    return engine::java::JavaClassRef(kBuildVersionClass).GetStatic<int32_t>("SDK_INT");
 }
 
 // A step waits on a box of its own while this lives.

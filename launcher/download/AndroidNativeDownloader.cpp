@@ -6,21 +6,21 @@
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneObject.h"
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "launcher/download/AndroidNativeListenner.h"
 #include "launcher/download/AndroidNativeResourceDownloaderOperation.h"
 
 namespace vorn::launcher {
 namespace {
 
-using engine::java::AndroidJavaClass;
-using engine::java::AndroidJavaObject;
+using engine::java::JavaClassRef;
+using engine::java::JavaObjectRef;
 
 // Main thread only; set once per run by Initialize.
 struct Native {
     bool initialized = false;
-    AndroidJavaObject activity;
-    AndroidJavaObject pluginInstance;
+    JavaObjectRef activity;
+    JavaObjectRef pluginInstance;
 };
 Native& TheNative() {
     static Native native;
@@ -32,7 +32,7 @@ void CallPlugin(const std::string& method, A&&... args) {
     auto& n = TheNative();
     if (n.pluginInstance.isNull()) return;
     // Static methods of the plug-in's class, through its instance.
-    AndroidJavaClass(AndroidNativeDownloader::kPluginClass)
+    JavaClassRef(AndroidNativeDownloader::kPluginClass)
         .CallStatic<void>(method, n.activity, std::forward<A>(args)...);
 }
 
@@ -71,14 +71,14 @@ void AndroidNativeDownloader::Initialize() {
     n.initialized = true;
     if (engine::Application::platform() != engine::PlatformKind::Android) return;
     try {
-        n.activity = AndroidJavaClass(engine::java::JavaVM::kPlayerClass)
-                         .GetStatic<AndroidJavaObject>(engine::java::JavaVM::kCurrentActivity);
-        n.pluginInstance = AndroidJavaObject::New(kPluginClass);
+        n.activity = JavaClassRef(engine::java::JavaVM::kPlayerClass)
+                         .GetStatic<JavaObjectRef>(engine::java::JavaVM::kCurrentActivity);
+        n.pluginInstance = JavaObjectRef::New(kPluginClass);
     } catch (const std::exception& e) {
         // Without the plug-in the built-in downloader stays: an operation nobody would
         // complete is never made.
         engine::Debug::LogError(std::string("Android native downloader unavailable: ") + e.what());
-        n.pluginInstance = AndroidJavaObject();
+        n.pluginInstance = JavaObjectRef();
         return;
     }
     InstallFactory();

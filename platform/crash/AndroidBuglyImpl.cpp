@@ -5,8 +5,8 @@
 
 namespace vorn::platform {
 
-using engine::java::AndroidJavaClass;
-using engine::java::AndroidJavaObject;
+using engine::java::JavaClassRef;
+using engine::java::JavaObjectRef;
 using engine::java::JavaVM;
 
 template <class F>
@@ -25,8 +25,8 @@ void AndroidBuglyImpl::Init(const std::string& appVersion,
     if (_isInitialized) return;
     try {
         {
-            AndroidJavaClass player(JavaVM::kPlayerClass);  // released at the end of the step
-            _context = player.GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+            JavaClassRef player(JavaVM::kPlayerClass);  // released at the end of the step
+            _context = player.GetStatic<JavaObjectRef>(JavaVM::kCurrentActivity);
         }
         _crashReportClass.emplace(kCrashReport);
         _buglyLogClass.emplace(kBuglyLog);
@@ -72,7 +72,7 @@ void AndroidBuglyImpl::PostCatchedException(std::exception_ptr exception) {
     Guarded([&] {
         // The Java side takes a throwable: the failure's kind and message travel in one.
         auto throwable = JavaVM::NewThrowable(engine::Debug::Describe(exception));
-        _crashReportClass->CallStatic("postCatchedException", AndroidJavaObject(throwable));
+        _crashReportClass->CallStatic("postCatchedException", JavaObjectRef(throwable));
     });
 }
 

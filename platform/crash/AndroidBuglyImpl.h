@@ -3,7 +3,7 @@
 #include <atomic>
 #include <optional>
 
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "platform/crash/IBuglyAdapter.h"
 
 namespace vorn::platform {
@@ -39,10 +39,10 @@ private:
     template <class F>
     void Guarded(F&& f);
 
-    std::optional<engine::java::AndroidJavaClass> _crashReportClass;
-    engine::java::AndroidJavaObject _context;
+    std::optional<engine::java::JavaClassRef> _crashReportClass;
+    engine::java::JavaObjectRef _context;
     std::atomic<bool> _isInitialized{false};
-    std::optional<engine::java::AndroidJavaClass> _buglyLogClass;
+    std::optional<engine::java::JavaClassRef> _buglyLogClass;
 };
 
 }  // namespace vorn::platform

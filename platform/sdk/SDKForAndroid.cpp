@@ -8,8 +8,8 @@
 
 namespace vorn::platform {
 
-using engine::java::AndroidJavaClass;
-using engine::java::AndroidJavaObject;
+using engine::java::JavaClassRef;
+using engine::java::JavaObjectRef;
 using engine::java::JavaProxyPtr;
 using engine::java::JavaVM;
 using CB = VornUSDKCallback;
@@ -51,8 +51,7 @@ SDKForAndroid::SDKForAndroid() {
     go->Attach<MainThreadDispatcher>();
     listener = std::make_shared<PlatformCallbackListener>();
     Java("currentActivity", std::nullopt, [&] {
-        ao = AndroidJavaClass(JavaVM::kPlayerClass)
-                 .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+        ao = JavaClassRef(JavaVM::kPlayerClass).GetStatic<JavaObjectRef>(JavaVM::kCurrentActivity);
     });
     Java("setlistener", std::nullopt, [&] { ao.Call("setlistener", JavaProxyPtr(listener)); });
 }
@@ -331,7 +330,7 @@ void SDKForAndroid::CpKickOffCallBackWithResult(const std::string& result) {
 }
 
 namespace {
-int CiiOrZero(const AndroidJavaObject& ao, const char* method, const char* failText) {
+int CiiOrZero(const JavaObjectRef& ao, const char* method, const char* failText) {
     try {
         return ao.Call<int>(method);
     } catch (const std::exception& e) {

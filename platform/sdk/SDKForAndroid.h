@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/PlatformCallbackListener.h"
 #include "platform/sdk/SDKBase.h"
@@ -21,7 +21,7 @@ public:
     // Main thread: creates the scene object "VornSdk" with the dispatcher.
     SDKForAndroid();
 
-    engine::java::AndroidJavaObject ao;
+    engine::java::JavaObjectRef ao;
     std::shared_ptr<PlatformCallbackListener> listener;
 
     void LogEvent_Mobile(const std::string& eventName, const TextDict& parameters) override;

@@ -9,8 +9,8 @@
 
 namespace vorn::platform {
 
-using engine::java::AndroidJavaClass;
-using engine::java::AndroidJavaObject;
+using engine::java::JavaClassRef;
+using engine::java::JavaObjectRef;
 using engine::java::JavaProxyPtr;
 using engine::java::JavaVM;
 
@@ -19,7 +19,7 @@ vorn::Mutex g_mutex;
 std::shared_ptr<VornNewQDZInitListener> g_listener GUARDED_BY(g_mutex);
 std::shared_ptr<VornNewQDZDynamicCallback> g_dynamic GUARDED_BY(g_mutex);
 std::shared_ptr<VornNewQDZLog> g_log GUARDED_BY(g_mutex);
-std::optional<AndroidJavaClass> g_javaClass GUARDED_BY(g_mutex);
+std::optional<JavaClassRef> g_javaClass GUARDED_BY(g_mutex);
 }  // namespace
 
 VornNewQDZImpl& VornNewQDZImpl::getInstance() {
@@ -59,18 +59,18 @@ void VornNewQDZImpl::setLogCallBack(std::shared_ptr<VornNewQDZLog> log) {
     g_log = std::move(log);
 }
 
-AndroidJavaObject VornNewQDZImpl::getActivity() {
+JavaObjectRef VornNewQDZImpl::getActivity() {
     try {
-        return AndroidJavaClass(JavaVM::kPlayerClass)
-            .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+        return JavaClassRef(JavaVM::kPlayerClass)
+            .GetStatic<JavaObjectRef>(JavaVM::kCurrentActivity);
     } catch (const std::exception& e) {
         Failed("currentActivity", e);
         return {};
     }
 }
 
-AndroidJavaObject VornNewQDZImpl::Singleton() {
-    std::optional<AndroidJavaClass> cls;
+JavaObjectRef VornNewQDZImpl::Singleton() {
+    std::optional<JavaClassRef> cls;
     {
         vorn::MutexLock lock(g_mutex);
         cls = g_javaClass;
@@ -80,7 +80,7 @@ AndroidJavaObject VornNewQDZImpl::Singleton() {
         vorn::MutexLock lock(g_mutex);
         g_javaClass = cls;
     }
-    return cls->CallStatic<AndroidJavaObject>("getInstance");
+    return cls->CallStatic<JavaObjectRef>("getInstance");
 }
 
 void VornNewQDZImpl::Failed(const char* method, const std::exception& e) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "platform/telemetry/VornNewQDZListeners.h"
 #include "platform/telemetry/VornQDZJson.h"
 
@@ -53,14 +53,14 @@ public:
     static std::shared_ptr<VornNewQDZDynamicCallback> mVornNewQDZDynamicCallback();
     // Passes the text to the log sink when one is set.
     void mLog(const std::string& text);
-    engine::java::AndroidJavaObject getActivity();
+    engine::java::JavaObjectRef getActivity();
 
     // Forgets listeners, sink and the Java class (tests).
     static void ResetForTests();
 
 private:
     VornNewQDZImpl() = default;
-    engine::java::AndroidJavaObject Singleton();
+    engine::java::JavaObjectRef Singleton();
     template <class... A>
     void Java(const char* method, A&&... args);
     void Failed(const char* method, const std::exception& e);

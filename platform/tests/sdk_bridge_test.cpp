@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/core/ThreadPool.h"
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "platform/sdk/FunctionType.h"
 #include "platform/sdk/PendingPayments.h"
 #include "platform/sdk/PlatformCallbackDispatch.h"

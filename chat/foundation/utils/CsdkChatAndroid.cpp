@@ -9,8 +9,8 @@
 namespace vorn::chat {
 namespace {
 
-using engine::java::AndroidJavaClass;
-using engine::java::AndroidJavaObject;
+using engine::java::JavaClassRef;
+using engine::java::JavaObjectRef;
 
 bool OnAndroid(const char* what) {
     if (engine::Application::platform() == engine::PlatformKind::Android) return true;
@@ -20,11 +20,10 @@ bool OnAndroid(const char* what) {
 
 }  // namespace
 
-AndroidJavaObject AndroidPlatformUtil::CurrentActivity(const std::string& MainActivityClassName) {
+JavaObjectRef AndroidPlatformUtil::CurrentActivity(const std::string& MainActivityClassName) {
     if (!OnAndroid("AndroidPlatformUtil.CurrentActivity")) return {};
     try {
-        return AndroidJavaClass(MainActivityClassName)
-            .GetStatic<AndroidJavaObject>("currentActivity");
+        return JavaClassRef(MainActivityClassName).GetStatic<JavaObjectRef>("currentActivity");
     } catch (const std::exception& e) {
         engine::Debug::LogError("AndroidPlatformUtil.CurrentActivity: no current activity on " +
                                 MainActivityClassName + ": " + e.what());
@@ -32,7 +31,7 @@ AndroidJavaObject AndroidPlatformUtil::CurrentActivity(const std::string& MainAc
     }
 }
 
-AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
+JavaObjectRef CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
     {
         vorn::MutexLock lock(mutex_);
         if (!proxy_.isNull()) return proxy_;
@@ -42,8 +41,7 @@ AndroidJavaObject CsdkChatAndroid::GetCSDKProxy4Android(const std::string&) {
         return {};
     }
     try {
-        auto proxy =
-            AndroidJavaClass(AndroidChatProxyClass).CallStatic<AndroidJavaObject>("getInstance");
+        auto proxy = JavaClassRef(AndroidChatProxyClass).CallStatic<JavaObjectRef>("getInstance");
         vorn::MutexLock lock(mutex_);
         if (proxy_.isNull()) proxy_ = proxy;
         return proxy_;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/ThreadSafety.h"
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "runtime/singleton/VLockSingleton.h"
 
 namespace vorn::chat {
@@ -15,8 +15,7 @@ namespace vorn::chat {
 class AndroidPlatformUtil {
 public:
     // The static field "currentActivity" of the named Java class (the engine's player class).
-    static engine::java::AndroidJavaObject CurrentActivity(
-        const std::string& MainActivityClassName);
+    static engine::java::JavaObjectRef CurrentActivity(const std::string& MainActivityClassName);
 };
 
 // The chat SDK's Android proxy object, obtained once and cached.
@@ -28,7 +27,7 @@ public:
     // when not null). A failure is the console warning "Platform android error: <error>"
     // and a null answer; the next call tries again. The activity class name is kept for
     // the callers' sake; the proxy class is fixed.
-    engine::java::AndroidJavaObject GetCSDKProxy4Android(const std::string& MainActivityClassName);
+    engine::java::JavaObjectRef GetCSDKProxy4Android(const std::string& MainActivityClassName);
 
     // {"code":"CODE_ERROR","msg":<msg>}
     static std::string ErrorMsgJson(const std::string& msg);
@@ -39,7 +38,7 @@ protected:
 
 private:
     vorn::Mutex mutex_;
-    engine::java::AndroidJavaObject proxy_ GUARDED_BY(mutex_);
+    engine::java::JavaObjectRef proxy_ GUARDED_BY(mutex_);
 };
 
 class PlatformPermissions {

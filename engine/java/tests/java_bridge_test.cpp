@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/Application.h"
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 #include "engine/java/sim/SimulatedJavaSide.h"
 #include "engine/pc/ReVaro.h"
 #include "engine/pc/User32.h"
@@ -54,15 +54,15 @@ std::string JavaClassOf(const std::function<void()>& f) {
 
 TEST_F(JavaBridgeTest, TypedArgumentsSelectTheMethodBySignature) {
     RegisterEcho();
-    AndroidJavaClass echo("com.example.Echo");
+    JavaClassRef echo("com.example.Echo");
     EXPECT_EQ(echo.CallStatic<std::string>("echo", "text"), "text");
     EXPECT_EQ(echo.CallStatic<int>("echo", 42), 42);
     EXPECT_EQ(echo.CallStatic<int64_t>("echo", int64_t{1} << 40), int64_t{1} << 40);
     EXPECT_EQ(echo.CallStatic<bool>("echo", true), true);
     EXPECT_FLOAT_EQ(echo.CallStatic<float>("echo", 1.5f), 1.5f);
     EXPECT_DOUBLE_EQ(echo.CallStatic<double>("echo", 2.25), 2.25);
-    auto obj = AndroidJavaObject::New("com.example.Echo", "me");
-    EXPECT_EQ(echo.CallStatic<AndroidJavaObject>("echo", obj).Call<std::string>("name"), "me");
+    auto obj = JavaObjectRef::New("com.example.Echo", "me");
+    EXPECT_EQ(echo.CallStatic<JavaObjectRef>("echo", obj).Call<std::string>("name"), "me");
     auto proxy = std::make_shared<FunctionProxy>("com.example.Listener");
     EXPECT_EQ(echo.CallStatic<JavaProxyPtr>("echo", JavaProxyPtr(proxy)), proxy);
     EXPECT_EQ(echo.CallStatic<std::string>("concat", std::string("a"), 7, false), "a7F");
@@ -72,14 +72,14 @@ TEST_F(JavaBridgeTest, TypedArgumentsSelectTheMethodBySignature) {
 
 TEST_F(JavaBridgeTest, MisusesAreJavaExceptionsNotCrashes) {
     RegisterEcho();
-    AndroidJavaClass echo("com.example.Echo");
+    JavaClassRef echo("com.example.Echo");
     struct Case {
         const char* what;
         std::function<void()> call;
         const char* javaClass;
     };
     Case cases[] = {
-        {"unknown class", [] { AndroidJavaClass("com.example.Missing"); },
+        {"unknown class", [] { JavaClassRef("com.example.Missing"); },
          "java.lang.ClassNotFoundException"},
         {"unknown method", [&] { echo.CallStatic("nothing"); }, "java.lang.NoSuchMethodError"},
         {"wrong argument type", [&] { echo.CallStatic<std::string>("concat", "a", "b", true); },
@@ -89,15 +89,15 @@ TEST_F(JavaBridgeTest, MisusesAreJavaExceptionsNotCrashes) {
         {"wrong result type", [&] { echo.CallStatic<int>("echo", "text"); },
          "java.lang.NoSuchMethodError"},
         {"static called as instance",
-         [&] { AndroidJavaObject::New("com.example.Echo", "x").Call<std::string>("echo", "t"); },
+         [&] { JavaObjectRef::New("com.example.Echo", "x").Call<std::string>("echo", "t"); },
          "java.lang.NoSuchMethodError"},
         {"unsigned argument", [&] { echo.CallStatic<int>("echo", 5u); },
          "java.lang.IllegalArgumentException"},
         {"char argument", [&] { echo.CallStatic<int>("echo", 'c'); },
          "java.lang.IllegalArgumentException"},
-        {"call on null", [] { AndroidJavaObject().Call("anything"); },
+        {"call on null", [] { JavaObjectRef().Call("anything"); },
          "java.lang.NullPointerException"},
-        {"no such constructor", [] { AndroidJavaObject::New("com.example.Echo", 1); },
+        {"no such constructor", [] { JavaObjectRef::New("com.example.Echo", 1); },
          "java.lang.NoSuchMethodError"},
         {"unknown field", [&] { echo.GetStatic<int>("NOPE"); }, "java.lang.NoSuchFieldError"},
     };
@@ -106,15 +106,15 @@ TEST_F(JavaBridgeTest, MisusesAreJavaExceptionsNotCrashes) {
 
 TEST_F(JavaBridgeTest, StaticFieldsByTypeAndTheBuildVersion) {
     SimulatedJavaSide::Install(33);
-    AndroidJavaClass version("android.os.Build$VERSION");
+    JavaClassRef version("android.os.Build$VERSION");
     EXPECT_EQ(version.GetStatic<int>("SDK_INT"), 33);
     EXPECT_EQ(JavaClassOf([&] { version.GetStatic<std::string>("SDK_INT"); }),
               "java.lang.NoSuchFieldError");
     SimulatedJavaSide::SetSdkInt(30);
     EXPECT_EQ(version.GetStatic<int>("SDK_INT"), 30);
     // The player class exposes the simulated activity.
-    auto activity = AndroidJavaClass(JavaVM::kPlayerClass)
-                        .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+    auto activity =
+        JavaClassRef(JavaVM::kPlayerClass).GetStatic<JavaObjectRef>(JavaVM::kCurrentActivity);
     EXPECT_EQ(activity.className(), SimulatedPlatformSdk::kActivityClass);
 }
 
@@ -179,8 +179,8 @@ TEST_F(JavaBridgeTest, ProxyIsCalledOnJavaThreadsAndUnknownMethodsAreRejected) {
         got.push_back(a[0].AsString() + "/" + std::to_string(a[1].AsInt()) + "/" + a[2].AsString());
         return JavaValue{};
     });
-    auto activity = AndroidJavaClass(JavaVM::kPlayerClass)
-                        .GetStatic<AndroidJavaObject>(JavaVM::kCurrentActivity);
+    auto activity =
+        JavaClassRef(JavaVM::kPlayerClass).GetStatic<JavaObjectRef>(JavaVM::kCurrentActivity);
     activity.Call("setlistener", JavaProxyPtr(listener));
     activity.Call("Init");
     ASSERT_TRUE(JavaVM::Threads().WaitIdle(5));
@@ -213,7 +213,7 @@ TEST_F(JavaBridgeTest, HeldAnswersAreReleasedInTheChosenOrderAndRefusalsThrow) {
         kinds.push_back(a[0].AsString());
         return JavaValue{};
     });
-    AndroidJavaObject activity(java.platform->activity());
+    JavaObjectRef activity(java.platform->activity());
     activity.Call("setlistener", JavaProxyPtr(listener));
     java.platform->SetHold(true);
     activity.Call("Login");
@@ -246,11 +246,10 @@ TEST_F(JavaBridgeTest, TelemetryInitAnswersOnAJavaThreadAndKeepsAttributes) {
         failure = a[0].AsString();
         return JavaValue{};
     });
-    auto qdz =
-        AndroidJavaClass(SimulatedTelemetry::kClass).CallStatic<AndroidJavaObject>("getInstance");
-    qdz.Call("init", AndroidJavaObject(java.platform->activity()), JavaProxyPtr(cb));
+    auto qdz = JavaClassRef(SimulatedTelemetry::kClass).CallStatic<JavaObjectRef>("getInstance");
+    qdz.Call("init", JavaObjectRef(java.platform->activity()), JavaProxyPtr(cb));
     java.telemetry->SetInitOutcome(SimulatedTelemetry::InitOutcome::Fail, "no network", 10);
-    qdz.Call("init", AndroidJavaObject(java.platform->activity()), JavaProxyPtr(cb));
+    qdz.Call("init", JavaObjectRef(java.platform->activity()), JavaProxyPtr(cb));
     ASSERT_TRUE(JavaVM::Threads().WaitIdle(5));
     EXPECT_EQ(success, 1);
     EXPECT_EQ(failure, "no network");
@@ -270,10 +269,10 @@ TEST_F(JavaBridgeTest, TelemetryInitAnswersOnAJavaThreadAndKeepsAttributes) {
 
 TEST_F(JavaBridgeTest, CrashReporterRecordsStaticCalls) {
     auto java = SimulatedJavaSide::Install();
-    AndroidJavaClass report(SimulatedCrashReport::kCrashReport);
-    AndroidJavaObject ctx(java.platform->activity());
+    JavaClassRef report(SimulatedCrashReport::kCrashReport);
+    JavaObjectRef ctx(java.platform->activity());
     report.CallStatic("initCrashReport", ctx, "7b31d94f02", false);
-    AndroidJavaClass(SimulatedCrashReport::kBuglyLog).CallStatic("i", "tag", "line");
+    JavaClassRef(SimulatedCrashReport::kBuglyLog).CallStatic("i", "tag", "line");
     auto calls = java.crash->calls().All();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].className, SimulatedCrashReport::kCrashReport);

@@ -17,7 +17,7 @@
 // thrown as a JavaException, never a crash.
 namespace vorn::engine::java {
 
-class AndroidJavaObject;
+class JavaObjectRef;
 
 namespace detail {
 std::string TypeName(const std::type_info& type);
@@ -45,7 +45,7 @@ constexpr JavaType ReturnType() {
     else if constexpr (std::is_same_v<R, JavaProxyPtr>)
         return JavaType::Proxy;
     else
-        return JavaType::Object;  // AndroidJavaObject, JavaObjectPtr
+        return JavaType::Object;  // JavaObjectRef, JavaObjectPtr
 }
 
 template <class R>
@@ -53,15 +53,15 @@ R FromJava(const JavaValue& v);
 }  // namespace detail
 
 // A handle to a Java object; a default one is Java null.
-class AndroidJavaObject {
+class JavaObjectRef {
 public:
-    AndroidJavaObject() = default;
-    explicit AndroidJavaObject(JavaObjectPtr object) : object_(std::move(object)) {}
+    JavaObjectRef() = default;
+    explicit JavaObjectRef(JavaObjectPtr object) : object_(std::move(object)) {}
 
     // new <className>(args...).
     template <class... A>
-    static AndroidJavaObject New(const std::string& className, A&&... args) {
-        return AndroidJavaObject(
+    static JavaObjectRef New(const std::string& className, A&&... args) {
+        return JavaObjectRef(
             JavaVM::FindClass(className)->New({detail::ToJava(std::forward<A>(args))...}));
     }
 
@@ -85,9 +85,9 @@ private:
 };
 
 // A Java class by name; java.lang.ClassNotFoundException when the VM has none.
-class AndroidJavaClass {
+class JavaClassRef {
 public:
-    explicit AndroidJavaClass(const std::string& name) : class_(JavaVM::FindClass(name)) {}
+    explicit JavaClassRef(const std::string& name) : class_(JavaVM::FindClass(name)) {}
 
     template <class R = void, class... A>
     R CallStatic(const std::string& method, A&&... args) const {
@@ -136,7 +136,7 @@ JavaValue ToJava(T&& value) {
         return JavaValue(static_cast<float>(value));
     } else if constexpr (std::is_same_v<D, double>) {
         return JavaValue(static_cast<double>(value));
-    } else if constexpr (std::is_same_v<D, AndroidJavaObject>) {
+    } else if constexpr (std::is_same_v<D, JavaObjectRef>) {
         return JavaValue(value.raw());
     } else if constexpr (std::is_convertible_v<D, JavaObjectPtr>) {
         return JavaValue(JavaObjectPtr(value));
@@ -168,8 +168,8 @@ R FromJava(const JavaValue& v) {
         return v.AsProxy();
     else if constexpr (std::is_same_v<R, JavaObjectPtr>)
         return v.AsObject();
-    else if constexpr (std::is_same_v<R, AndroidJavaObject>)
-        return AndroidJavaObject(v.AsObject());
+    else if constexpr (std::is_same_v<R, JavaObjectRef>)
+        return JavaObjectRef(v.AsObject());
     else
         static_assert(sizeof(R) == 0, "no Java type for this result");
 }

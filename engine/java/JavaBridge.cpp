@@ -1,4 +1,4 @@
-#include "engine/java/AndroidJava.h"
+#include "engine/java/JavaBridge.h"
 
 #include "engine/core/Debug.h"
 
