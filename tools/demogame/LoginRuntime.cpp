@@ -175,25 +175,36 @@ private:
             return;
         }
         ChatLog("conversation with " + settings_->peerRoleId + " open");
-        for (const auto& greeting : settings_->greetings) {
-            auto message = vorn::chat::CsdkMsgStructUtil::NewTxt(conversation, greeting, nullptr);
-            if (!message) {
-                Debug::LogError("[Login] chat: \"" + Printable(greeting) + "\" was not built");
-                continue;
-            }
-            CsdkCompatV2::MsgSend()->SendMessage(
-                message, vorn::chat::CsdkMsgSendDp::MsgSendCall(
-                             [greeting](const CsdkChatCode& sent, const std::string& info,
-                                        const std::shared_ptr<vorn::chat::CsdkMessage>&) {
-                                 vorn::runtime::VSLoom::QueueOnMainThread([=] {
-                                     if (sent == CsdkChatCode::CODE_SUCCEED)
-                                         ChatLog("sent \"" + Printable(greeting) + "\"");
-                                     else
-                                         Debug::LogError("[Login] chat: \"" + Printable(greeting) +
-                                                         "\" was not sent: " + Failure(sent, info));
-                                 });
-                             }));
+        SendGreeting(conversation, 0);
+    }
+
+    // The greetings go one after another, each once the previous one is answered: sent at
+    // once, they would race to the service and could reach the peer in either order.
+    void SendGreeting(const std::shared_ptr<vorn::chat::CsdkChatConversation>& conversation,
+                      size_t index) {
+        if (index >= settings_->greetings.size()) return;
+        const std::string greeting = settings_->greetings[index];
+        auto message = vorn::chat::CsdkMsgStructUtil::NewTxt(conversation, greeting, nullptr);
+        if (!message) {
+            Debug::LogError("[Login] chat: \"" + Printable(greeting) + "\" was not built");
+            return SendGreeting(conversation, index + 1);
         }
+        auto self = Self();
+        CsdkCompatV2::MsgSend()->SendMessage(
+            message, vorn::chat::CsdkMsgSendDp::MsgSendCall(
+                         [self, conversation, index, greeting](
+                             const CsdkChatCode& sent, const std::string& info,
+                             const std::shared_ptr<vorn::chat::CsdkMessage>&) {
+                             vorn::runtime::VSLoom::QueueOnMainThread([=] {
+                                 if (sent == CsdkChatCode::CODE_SUCCEED)
+                                     ChatLog("sent \"" + Printable(greeting) + "\"");
+                                 else
+                                     Debug::LogError("[Login] chat: \"" + Printable(greeting) +
+                                                     "\" was not sent: " + Failure(sent, info));
+                                 if (auto scene = self.lock())
+                                     scene->SendGreeting(conversation, index + 1);
+                             });
+                         }));
     }
 
     std::optional<LoginChatSettings> settings_;

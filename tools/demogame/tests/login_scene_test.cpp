@@ -93,7 +93,7 @@ TEST_F(LoginSceneTest, TheSceneSignsTheRoleInGreetsThePeerAndLogsWhatThePeerWrit
     EXPECT_TRUE(Compat()->IsInit());
     EXPECT_TRUE(log->Contains("[Login] chat: role rex signed in as " + SelfUid()));
     EXPECT_TRUE(log->Contains("[Login] chat: conversation with peer open"));
-    // The service holds both greetings from the role.
+    // The service holds both greetings from the role, in the order they were written.
     auto session =
         chatd->social().messages().Find(chatd::ChatdSessionRef::Single(SelfUid(), peer.uid));
     ASSERT_TRUE(session);
@@ -102,8 +102,7 @@ TEST_F(LoginSceneTest, TheSceneSignsTheRoleInGreetsThePeerAndLogsWhatThePeerWrit
         EXPECT_EQ(m.fromUid, SelfUid());
         contents.push_back(m.content);
     }
-    std::sort(contents.begin(), contents.end());
-    EXPECT_EQ(contents, (Names{"a second line", "hello Pia"}));
+    EXPECT_EQ(contents, (Names{"hello Pia", "a second line"}));
 
     // The peer answers; a control character it sends is shown escaped on the console.
     PeerWrites("hi Rex");
