@@ -10,9 +10,10 @@
 // given with --peer-client (run with the mate's role), or else a stand-in that answers through
 // the chat service's own message store. Each step is printed; each launch screen the run
 // passes through is also written as a picture (PNG) into the pictures folder.
-// Exit code 0 once the captain has seen the mate's answers, 1 on an error or after the
-// time-out. SIGINT or SIGTERM ends the run the same way, early: the mate's program ends and the
-// run's folder is removed before the demo exits. The options: --help.
+// Exit code 0 once the mate has shown the captain's greetings and the captain has seen the
+// mate's answers, 1 on an error or after the time-out. SIGINT or SIGTERM ends the run the same
+// way, early: the mate's program ends and the run's folder is removed before the demo exits.
+// The options: --help.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -119,14 +122,24 @@ const char* QualityName(launcher::CustomQualityManager::ConfigQuality quality) {
 struct ChatProgress {
     std::atomic<bool> conversationOpen{false};
     std::atomic<int> answersSeen{0};
+    // The captain's greetings the mate has shown (the chat client's lines, or the stand-in).
+    std::atomic<int> greetingsShown{0};
 };
+
+// Whether a line of the chat client shows a message with one of the captain's greetings.
+bool ShowsAGreeting(const std::string& line) {
+    if (line.rfind("message ", 0) != 0) return false;
+    return std::any_of(kGreetings.begin(), kGreetings.end(), [&](const std::string& greeting) {
+        return line.find("text=\"" + greeting + "\"") != std::string::npos;
+    });
+}
 
 // The mate's side of the chat as a stand-in: once both greetings are in the chat service's
 // store, the mate answers through it, and the service pushes the answers to the captain.
 class StandInMate {
 public:
-    StandInMate(chatd::Chatd& chatd, chatd::ChatdUser mate)
-        : chatd_(chatd), mate_(std::move(mate)) {}
+    StandInMate(chatd::Chatd& chatd, chatd::ChatdUser mate, ChatProgress& progress)
+        : chatd_(chatd), mate_(std::move(mate)), progress_(progress) {}
 
     void Poll(const std::string& captainUid) {
         if (answered_ || captainUid.empty()) return;
@@ -134,8 +147,10 @@ public:
         const auto session = chatd_.social().messages().Find(ref);
         if (!session) return;
         for (const auto& m : session->messages)
-            if (m.fromUid == captainUid && seen_.insert(m.msgId).second)
+            if (m.fromUid == captainUid && seen_.insert(m.msgId).second) {
                 std::printf("mate:   sees \"%s\"\n", m.content.c_str());
+                ++progress_.greetingsShown;
+            }
         if (seen_.size() < kGreetings.size()) return;
         answered_ = true;
         for (const auto& text : kAnswers) {
@@ -153,15 +168,20 @@ public:
 private:
     chatd::Chatd& chatd_;
     chatd::ChatdUser mate_;
+    ChatProgress& progress_;
     std::set<std::string> seen_;
     bool answered_ = false;
 };
 
-// The mate as a chat client program of its own: it signs the mate in, answers, and listens.
+// The mate as a chat client program of its own: it signs the mate in, answers, and listens;
+// or, without the answers, only signs in and out. Its lines come through a pipe: a thread of
+// the demo prints them and counts the greetings they show.
 class PeerClientProcess {
 public:
+    explicit PeerClientProcess(ChatProgress& progress) : progress_(progress) {}
+
     bool Start(const std::string& program, chatd::Chatd& chatd, const std::string& key,
-               const fs::path& dataDir) {
+               const fs::path& dataDir, bool answer) {
         std::vector<std::string> args = {program,
                                          "--service",
                                          chatd.HttpUrl(),
@@ -172,15 +192,12 @@ public:
                                          "--server",
                                          kServer,
                                          "--data-dir",
-                                         dataDir.string(),
-                                         "--to",
-                                         kCaptain};
-        for (const auto& text : kAnswers) {
-            args.push_back("--say");
-            args.push_back(text);
+                                         dataDir.string()};
+        if (answer) {
+            args.insert(args.end(), {"--to", kCaptain});
+            for (const auto& text : kAnswers) args.insert(args.end(), {"--say", text});
+            args.insert(args.end(), {"--listen", "30"});
         }
-        args.push_back("--listen");
-        args.push_back("30");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -191,19 +208,60 @@ public:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        return posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        const bool started =
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (!started) {
+            ::close(out[0]);
+            pid_ = -1;
+            return false;
+        }
+        reader_ = std::thread([this, fd = out[0]] { Forward(fd); });
+        return true;
+    }
+    // Waits for the program to end; true when it exited with 0.
+    bool Wait() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        pid_t ended;
+        do {
+            ended = ::waitpid(pid_, &status, 0);
+        } while (ended < 0 && errno == EINTR);
+        pid_ = -1;
+        if (reader_.joinable()) reader_.join();  // the program's end closed the pipe
+        return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     void Stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        Wait();
     }
     ~PeerClientProcess() { Stop(); }
 
 private:
+    void Forward(int fd) {
+        FILE* lines = ::fdopen(fd, "r");
+        if (!lines) {
+            ::close(fd);
+            return;
+        }
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, lines)) {
+            std::fputs(buffer, stdout);
+            if (ShowsAGreeting(buffer)) ++progress_.greetingsShown;
+        }
+        std::fclose(lines);
+    }
+
+    ChatProgress& progress_;
     pid_t pid_ = -1;
+    std::thread reader_;
 };
 
 // Watches the run from the frame loop: prints each telemetry step, the quality, the progress
@@ -284,9 +342,12 @@ protected:
         }
         if (mate) mate->Poll(captainUid());
         if (startPeer && progress->conversationOpen) std::exchange(startPeer, nullptr)();
-        if (progress->answersSeen >= static_cast<int>(kAnswers.size())) {
-            std::printf("chat:   the captain has the mate's answers after %.1f s\n",
-                        engine->realTimeSinceStart() - startedAt);
+        if (progress->answersSeen >= static_cast<int>(kAnswers.size()) &&
+            progress->greetingsShown >= static_cast<int>(kGreetings.size())) {
+            std::printf(
+                "chat:   the mate has shown the greetings and the captain has the "
+                "mate's answers after %.1f s\n",
+                engine->realTimeSinceStart() - startedAt);
             Finish(0);
         }
         if (engine->realTimeSinceStart() - startedAt > timeout) {
@@ -391,8 +452,9 @@ int main(int argc, char** argv) {
     app->footer(
         "SIGINT or SIGTERM ends the run early: the mate's program ends and the run's folder is\n"
         "removed before the demo exits.\n\n"
-        "Exit status: 0 once the captain has seen the mate's answers, 1 on an error or after "
-        "the\ntime-out, 2 for a wrong command line, 130 or 143 after SIGINT or SIGTERM.");
+        "Exit status: 0 once the mate has shown the captain's greetings and the captain has "
+        "seen\nthe mate's answers, 1 on an error or after the time-out, 2 for a wrong command "
+        "line,\n130 or 143 after SIGINT or SIGTERM.");
     if (auto exit = tools::CommandLine::ParseMain(*app, argc, argv)) return *exit;
     std::error_code ec;
     fs::create_directories(options.pictures, ec);
@@ -492,19 +554,28 @@ int main(int argc, char** argv) {
     mateRole.roleId = kMate;
     mateRole.roleName = "Mate";
     const auto mate = chatd.state().LoginRole(mateRole).first;
-    PeerClientProcess peerProcess;
+    PeerClientProcess peerProcess(progress);
     std::unique_ptr<StandInMate> standIn;
     std::function<void()> startPeer;
     if (!options.peerClient.empty()) {
         std::printf("mate:   the chat client %s\n", options.peerClient.c_str());
+        // A chat client shows what came while it was away only once it has signed in from its
+        // data folder before: the mate signs in once now, so its next run shows the greetings.
+        std::printf("mate:   signs in once before the captain writes (its own lines follow)\n");
+        if (!peerProcess.Start(options.peerClient, chatd, product.key, root / "mate", false) ||
+            !peerProcess.Wait()) {
+            if (g_interrupt) return 128 + g_interrupt;
+            std::printf("mate:   the chat client's first sign-in failed\n");
+            return 1;
+        }
         startPeer = [&] {
-            if (peerProcess.Start(options.peerClient, chatd, product.key, root / "mate"))
+            if (peerProcess.Start(options.peerClient, chatd, product.key, root / "mate", true))
                 std::printf("mate:   signs in with the chat client (its own lines follow)\n");
             else
                 std::printf("mate:   the chat client does not start\n");
         };
     } else {
-        standIn = std::make_unique<StandInMate>(chatd, mate);
+        standIn = std::make_unique<StandInMate>(chatd, mate, progress);
         std::printf("mate:   a stand-in that answers through the chat service's store\n");
     }
 

@@ -1,6 +1,7 @@
 // The whole-client demo as a person runs it and stops it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,32 @@ TEST(ClientDemoProgramTest, SigintDuringTheChatLeavesNoFolderAndNoProgramBehind)
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     EXPECT_TRUE(ProgramsNaming((dir / "tmp").string()).empty())
         << ::testing::PrintToString(ProgramsNaming((dir / "tmp").string()));
+    fs::remove_all(dir);
+}
+
+// With the chat client as the mate, the mate shows the captain's greetings, which came while
+// it was away, in order, and the run ends with 0 once the captain has the mate's answers.
+TEST(ClientDemoProgramTest, TheMateShowsTheCaptainsGreetingsAndTheCaptainItsAnswers) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("vorn-client-demo-chat-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "tmp");
+    testing::ChildProcess demo({VORN_CLIENT_DEMO, "--pictures", (dir / "pictures").string(),
+                                "--peer-client", VORN_CHAT_CLIENT, "--timeout", "240"},
+                               {{"TMPDIR", (dir / "tmp").string()}}, (dir / "err").string());
+    EXPECT_EQ(demo.Wait(std::chrono::seconds(280)), 0) << demo.Output();
+    const auto lines = demo.Lines();
+    const auto index = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                                return line.rfind("message ", 0) == 0 &&
+                                       line.find(text) != std::string::npos;
+                            }) -
+               lines.begin();
+    };
+    const auto greeting = index("text=\"Ahoy, mate!\"");
+    const auto ready = index("text=\"The ship is updated and ready.\"");
+    EXPECT_LT(greeting, ready) << demo.Output();
+    EXPECT_LT(ready, static_cast<long>(lines.size())) << demo.Output();
     fs::remove_all(dir);
 }
 
