@@ -98,27 +98,6 @@ std::string RootFor(const LogHelperData& data) {
     }
 }
 
-const char* PlatformName(engine::PlatformKind p) {
-    using P = engine::PlatformKind;
-    switch (p) {
-        case P::Android:
-            return "Android";
-        case P::Ios:
-            return "Ios";
-        case P::WindowsApp:
-            return "WindowsApp";
-        case P::EditorOnWindows:
-            return "EditorOnWindows";
-        case P::LinuxApp:
-            return "LinuxApp";
-        case P::MacApp:
-            return "MacApp";
-        case P::HarmonyOs:
-            return "HarmonyOs";
-    }
-    return "Unknown";
-}
-
 ReportLogReq MakeReport(const std::string& deviceId, const std::vector<LogObject>& entries) {
     ReportLogReq req;
     req.DeviceID = deviceId;
@@ -474,7 +453,7 @@ void LogUtil::Execute(const std::string& folder) {
     auto platform = engine::Application::platform();
     if (platform != engine::PlatformKind::EditorOnWindows) {
         throw std::runtime_error(std::string("Not support open folder on '") +
-                                 PlatformName(platform) + "' platform.");
+                                 engine::PlatformKindName(platform) + "' platform.");
     }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw std::runtime_error("找不到路径:" + folder);
